@@ -1,0 +1,187 @@
+// The simulated CPU shared by every stand-in.
+//
+// Rules the callers may rely on:
+// - Every context of execution (an NDIS handler call, a timer or DPC, a work
+//   item, a tool's thread, a dialog's message loop) is a task. Exactly one task
+//   runs at a time; it runs until it waits (an Event, a sleep, Scheduler::outside).
+//   The next task is then picked in a fixed order: ready dispatch-level tasks
+//   first, then passive ones, each in the order they became ready.
+// - All scheduler state is owned by whoever runs (a task, or the thread driving
+//   run()). Only post() and stop() may be called from other threads.
+// - On the simulated clock, time moves only when nothing is ready: it jumps to
+//   the next deadline. A run is the same every time. On the real clock the
+//   driving thread sleeps until the next deadline or outside input.
+// - Levels: waiting at dispatch level, taking a spin lock the task already
+//   holds, or releasing one it does not hold is reported at once through the
+//   fault handler (by default: message and abort). The call then goes on as
+//   if it had been allowed (a second acquire does not deadlock).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sched {
+
+using Nanos = int64_t;
+inline constexpr Nanos kInfinite = -1;
+constexpr Nanos ms(int64_t v) { return v * 1'000'000; }
+constexpr Nanos us(int64_t v) { return v * 1'000; }
+constexpr Nanos seconds(int64_t v) { return v * 1'000'000'000; }
+
+enum class Level : uint8_t { Passive = 0, Dispatch = 2 };
+
+struct TaskState;
+class Scheduler;
+
+struct TaskOptions {
+    std::string name = "task";
+    Level level = Level::Passive;
+};
+
+// Signalled state with waiters, as kernel and Win32 events. set() and reset()
+// may be called at any level from a task; wait() only at passive level.
+class Event {
+public:
+    enum class Kind { AutoReset, Manual };
+    explicit Event(Kind kind = Kind::AutoReset, bool signaled = false);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void set();    // wakes all waiters (manual) or one (auto-reset, which then clears)
+    void reset();
+    bool isSet() const { return signaled_; }
+    // Returns false when the time-out passed first. A zero time-out polls.
+    bool wait(Nanos timeout = kInfinite);
+
+private:
+    friend class Scheduler;
+    Kind kind_;
+    bool signaled_;
+    std::deque<TaskState*> waiters_;
+};
+
+// One-shot or periodic timer whose routine runs as a new task at the given
+// level (Dispatch for DPC-style routines). Destroying the timer cancels it; a
+// routine already started runs to its end.
+class Timer {
+public:
+    Timer() = default;
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    // Arms (or re-arms) the timer: due is relative to now, period 0 means once.
+    void set(Nanos due, std::function<void()> routine, Level level = Level::Dispatch,
+             Nanos period = 0, std::string name = "timer");
+    // True when the timer was pending and is now cancelled.
+    bool cancel();
+    bool pending() const { return pending_; }
+
+private:
+    friend class Scheduler;
+    Scheduler* owner_ = nullptr;
+    bool pending_ = false;
+    uint64_t seq_ = 0;
+    Nanos deadline_ = 0;
+    Nanos period_ = 0;
+    Level level_ = Level::Dispatch;
+    std::string name_;
+    std::function<void()> routine_;
+};
+
+// Spin lock with the level rules of the kernel: acquire raises to dispatch
+// level and release restores the level given back.
+class SpinLock {
+public:
+    Level acquire();
+    void release(Level old);
+    bool heldByCurrent() const;
+
+private:
+    TaskState* owner_ = nullptr;
+};
+
+class Scheduler {
+public:
+    enum class Clock { Simulated, Real };
+    using FaultHandler = std::function<void(const std::string&)>;
+
+    explicit Scheduler(Clock clock = Clock::Simulated);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // The scheduler of the running task, else the one bound to this thread
+    // (the constructing thread is bound). Aborts when there is none.
+    static Scheduler& current();
+    static Scheduler* currentOrNull();
+    Clock clock() const { return clock_; }
+
+    // From a task or the driving thread: a new task, ready at once.
+    void spawn(std::function<void()> body, TaskOptions options = {});
+    // From any thread: a new task, picked up as soon as the scheduler looks.
+    void post(std::function<void()> body, TaskOptions options = {});
+
+    // Driving, from the thread that owns the scheduler, outside any task.
+    // run(): simulated, until nothing is ready, nothing is due and no outside
+    // call is running; real, until stop().
+    void run();
+    // Until now() has moved on by d (simulated: jumps through the deadlines).
+    void runFor(Nanos d);
+    // Until done() holds (checked whenever nothing is ready), the limit has
+    // passed, or (simulated) nothing is left to happen. Returns done().
+    bool runUntil(const std::function<bool()>& done, Nanos limit = kInfinite);
+    // Spawns body and runs until it has finished.
+    void runTask(std::function<void()> body, TaskOptions options = {});
+    void stop();  // any thread
+
+    // Time since the scheduler started, on its clock.
+    Nanos now() const;
+    // Calendar time (Unix epoch, ns): base plus now() on the simulated clock,
+    // the system's own on the real clock.
+    int64_t calendarNow() const;
+    void setCalendarBase(int64_t unixNanos) { calendarBase_ = unixNanos; }
+
+    // In a task only.
+    static void sleep(Nanos d);
+    static void yield();
+    static Level level();
+    static Level raiseLevel(Level to);  // returns the old level
+    static void lowerLevel(Level to);
+    static bool inTask();
+    static std::string taskName();
+    // Runs fn (which must not touch scheduler state) without holding the CPU,
+    // so that other tasks go on while it blocks on real outside I/O.
+    static void outside(const std::function<void()>& fn);
+
+    void setFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
+    void fault(const std::string& what);
+    uint64_t faultCount() const { return faults_; }
+    // Tasks that never finished when the scheduler was destroyed.
+    uint64_t abandonedTasks() const { return abandoned_; }
+
+private:
+    friend class Event;
+    friend class Timer;
+    friend class SpinLock;
+    struct Impl;
+
+    static TaskState* holder();  // the running task, or the driving thread's stand-in
+    void armTimer(Timer* t);
+    void disarmTimer(Timer* t);
+    void block(TaskState* self, Nanos timeout);
+    void makeReady(TaskState* t);
+
+    Clock clock_;
+    int64_t calendarBase_;
+    uint64_t faults_ = 0;
+    uint64_t abandoned_ = 0;
+    FaultHandler faultHandler_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sched

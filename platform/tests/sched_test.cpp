@@ -1,0 +1,191 @@
+#include "platform/sched/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sched;
+
+namespace {
+
+struct FaultRecorder {
+    std::vector<std::string> faults;
+    explicit FaultRecorder(Scheduler& s) {
+        s.setFaultHandler([this](const std::string& f) { faults.push_back(f); });
+    }
+};
+
+std::vector<std::string> runScenario() {
+    Scheduler s;
+    std::vector<std::string> log;
+    Event go;
+    Timer tick;
+    s.runTask([&] {
+        int ticks = 0;
+        tick.set(
+            ms(500), [&] { log.push_back("tick@" + std::to_string(s.now() / ms(1))); ++ticks; },
+            Level::Dispatch, ms(500));
+        Scheduler::current().spawn([&] {
+            for (int i = 0; i < 3; ++i) {
+                Scheduler::sleep(ms(300));
+                log.push_back("worker@" + std::to_string(s.now() / ms(1)));
+            }
+            go.set();
+        });
+        go.wait();
+        log.push_back("main woke@" + std::to_string(s.now() / ms(1)));
+        tick.cancel();
+    });
+    return log;
+}
+
+}  // namespace
+
+TEST(Scheduler, RunsTheSameWayEveryTime) {
+    const auto first = runScenario();
+    EXPECT_EQ(first, (std::vector<std::string>{"worker@300", "tick@500", "worker@600", "worker@900",
+                                               "main woke@900"}));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(runScenario(), first);
+}
+
+TEST(Scheduler, TimeJumpsToTheNextDeadlineWithoutWallTime) {
+    Scheduler s;
+    const auto wallStart = std::chrono::steady_clock::now();
+    s.runTask([&] {
+        for (int i = 0; i < 6; ++i) Scheduler::sleep(ms(1500));
+    });
+    EXPECT_EQ(s.now(), ms(9000));
+    EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(2));
+    s.runFor(seconds(60));
+    EXPECT_EQ(s.now(), ms(69000));
+}
+
+TEST(Scheduler, WaitWithTimeOut) {
+    Scheduler s;
+    Event never(Event::Kind::Manual);
+    Event later;
+    bool first = true, second = false;
+    s.runTask([&] {
+        first = never.wait(ms(100));
+        Scheduler::current().spawn([&] {
+            Scheduler::sleep(ms(50));
+            later.set();
+        });
+        second = later.wait(ms(100));
+    });
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(s.now(), ms(150));
+}
+
+TEST(Scheduler, AutoResetWakesOneManualWakesAll) {
+    Scheduler s;
+    Event autoEv(Event::Kind::AutoReset), manual(Event::Kind::Manual);
+    int autoWoken = 0, manualWoken = 0;
+    for (int i = 0; i < 3; ++i) {
+        s.spawn([&] { if (autoEv.wait(ms(10))) ++autoWoken; });
+        s.spawn([&] { if (manual.wait(ms(10))) ++manualWoken; });
+    }
+    s.spawn([&] { autoEv.set(); manual.set(); });
+    s.run();
+    EXPECT_EQ(autoWoken, 1);
+    EXPECT_EQ(manualWoken, 3);
+    EXPECT_FALSE(autoEv.isSet());
+    EXPECT_TRUE(manual.isSet());
+}
+
+TEST(Scheduler, DispatchLevelTasksRunFirst) {
+    Scheduler s;
+    std::vector<std::string> order;
+    s.spawn([&] { order.push_back("passive"); });
+    s.spawn([&] { order.push_back("dpc"); }, {"dpc", Level::Dispatch});
+    s.run();
+    EXPECT_EQ(order, (std::vector<std::string>{"dpc", "passive"}));
+}
+
+TEST(Scheduler, LevelFaultsAreReportedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> body;
+        const char* fault;
+    };
+    SpinLock lock;
+    Event ev;
+    const Case cases[] = {
+        {"wait at dispatch", [&] { Level old = lock.acquire(); ev.wait(ms(1)); lock.release(old); },
+         "wait at dispatch level"},
+        {"sleep at dispatch", [&] { Level old = lock.acquire(); Scheduler::sleep(ms(1)); lock.release(old); },
+         "sleep at dispatch level"},
+        {"lock twice", [&] { Level old = lock.acquire(); lock.acquire(); lock.release(old); },
+         "spin lock acquired twice"},
+        {"release unheld", [&] { lock.release(Level::Passive); }, "does not hold it"},
+    };
+    for (const Case& c : cases) {
+        Scheduler s;
+        FaultRecorder rec(s);
+        s.runTask(c.body);
+        ASSERT_EQ(rec.faults.size(), 1u) << c.name;
+        EXPECT_NE(rec.faults[0].find(c.fault), std::string::npos) << c.name << ": " << rec.faults[0];
+    }
+}
+
+TEST(Scheduler, SpinLockRaisesAndRestoresTheLevel) {
+    Scheduler s;
+    SpinLock lock;
+    s.runTask([&] {
+        EXPECT_EQ(Scheduler::level(), Level::Passive);
+        Level old = lock.acquire();
+        EXPECT_EQ(Scheduler::level(), Level::Dispatch);
+        EXPECT_TRUE(lock.heldByCurrent());
+        lock.release(old);
+        EXPECT_EQ(Scheduler::level(), Level::Passive);
+    });
+}
+
+TEST(Scheduler, PeriodicTimerKeepsItsCadenceAndCancelStopsIt) {
+    Scheduler s;
+    Timer t;
+    std::vector<Nanos> at;
+    s.runTask([&] { t.set(ms(500), [&] { at.push_back(s.now()); }, Level::Dispatch, ms(500)); });
+    s.runFor(ms(2000));
+    EXPECT_EQ(at, (std::vector<Nanos>{ms(500), ms(1000), ms(1500), ms(2000)}));
+    EXPECT_TRUE(t.cancel());
+    EXPECT_FALSE(t.cancel());
+    s.run();
+    EXPECT_EQ(at.size(), 4u);
+}
+
+TEST(Scheduler, OutsideCallLetsOtherTasksRunAndPostedTasksArrive) {
+    Scheduler s;
+    std::vector<std::string> order;
+    std::atomic<bool> release{false};
+    s.spawn([&] {
+        Scheduler::outside([&] {
+            while (!release.load()) std::this_thread::yield();
+        });
+        order.push_back("outside done");
+    });
+    s.spawn([&] {
+        order.push_back("other ran");
+        std::thread([&s, &release] {
+            s.post([&release] { release = true; });
+        }).detach();
+    });
+    s.run();
+    EXPECT_EQ(order, (std::vector<std::string>{"other ran", "outside done"}));
+}
+
+TEST(Scheduler, RealClockSleepsUntilTheDeadline) {
+    Scheduler s(Scheduler::Clock::Real);
+    const auto start = std::chrono::steady_clock::now();
+    s.runTask([] { Scheduler::sleep(ms(20)); });
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST(Scheduler, CalendarFollowsTheSimulatedClock) {
+    Scheduler s;
+    const int64_t start = s.calendarNow();
+    s.runTask([] { Scheduler::sleep(seconds(3600)); });
+    EXPECT_EQ(s.calendarNow() - start, seconds(3600));
+}
