@@ -1,0 +1,119 @@
+#include "platform/win32/machine_env.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace win32 {
+
+namespace {
+struct EditionName {
+    Edition edition;
+    std::string_view name;
+};
+constexpr EditionName kEditions[] = {
+    {Edition::Win95, "95"},     {Edition::Win98, "98"}, {Edition::WinME, "me"},
+    {Edition::NT4, "nt4"},      {Edition::Win2000, "2000"}, {Edition::WinXP, "xp"},
+};
+
+std::mutex envMutex;
+std::unique_ptr<MachineEnv> env;
+}  // namespace
+
+std::string_view editionName(Edition e) {
+    for (const auto& n : kEditions)
+        if (n.edition == e) return n.name;
+    return "?";
+}
+
+std::optional<Edition> parseEdition(std::string_view text) {
+    for (const auto& n : kEditions)
+        if (n.name == text) return n.edition;
+    return std::nullopt;
+}
+
+bool isNtFamily(Edition e) { return e == Edition::NT4 || e == Edition::Win2000 || e == Edition::WinXP; }
+
+std::optional<MachineSettings> loadSettings(const std::filesystem::path& dir) {
+    std::ifstream in(dir / kSettingsFile);
+    if (!in) return std::nullopt;
+    MachineSettings s;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || line.empty() || line[0] == '#') continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "edition") {
+            auto e = parseEdition(value);
+            if (!e) return std::nullopt;
+            s.edition = *e;
+        } else if (key == "cpus") {
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end || n < 1 || n > 64) return std::nullopt;
+            s.cpus = static_cast<int>(n);
+        } else if (key == "user") {
+            if (value != "admin" && value != "user") return std::nullopt;
+            s.admin = value == "admin";
+        } else if (key == "computername") {
+            s.computerName = value;
+        }
+    }
+    return s;
+}
+
+bool saveSettings(const std::filesystem::path& dir, const MachineSettings& s) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const auto tmp = dir / (std::string(kSettingsFile) + ".tmp");
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        if (!out) return false;
+        out << "edition=" << editionName(s.edition) << "\n"
+            << "cpus=" << s.cpus << "\n"
+            << "user=" << (s.admin ? "admin" : "user") << "\n"
+            << "computername=" << s.computerName << "\n";
+        if (!out.flush()) return false;
+    }
+    std::filesystem::rename(tmp, dir / kSettingsFile, ec);
+    return !ec;
+}
+
+std::filesystem::path MachineEnv::defaultDir() {
+    if (const char* m = std::getenv("TARNET_MACHINE"); m && *m) return m;
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x)
+        return std::filesystem::path(x) / "tarnet" / "machine";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "/tmp") / ".local" / "state" / "tarnet" / "machine";
+}
+
+MachineEnv& MachineEnv::current() {
+    std::lock_guard<std::mutex> lock(envMutex);
+    if (!env) {
+        env = std::make_unique<MachineEnv>();
+        env->dir_ = defaultDir();
+        if (auto s = loadSettings(env->dir_)) env->settings_ = *s;
+    }
+    return *env;
+}
+
+void MachineEnv::use(const std::filesystem::path& dir, std::optional<MachineSettings> settings) {
+    auto next = std::make_unique<MachineEnv>();
+    next->dir_ = dir;
+    if (auto s = loadSettings(dir)) {
+        next->settings_ = *s;
+    } else if (settings) {
+        next->settings_ = *settings;
+        saveSettings(dir, *settings);
+    }
+    std::lock_guard<std::mutex> lock(envMutex);
+    env = std::move(next);
+}
+
+void MachineEnv::setSettings(const MachineSettings& s, bool persist) {
+    settings_ = s;
+    if (persist) saveSettings(dir_, s);
+}
+
+}  // namespace win32
