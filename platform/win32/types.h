@@ -1,0 +1,38 @@
+// The Win32 base types the system's code is written in. Fixed widths, as on
+// the 32-bit Windows the system ran on; handles are opaque 32-bit tokens
+// where they crossed a 32-bit boundary, pointers to our own objects inside
+// one process.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using LONG = int32_t;
+using ULONG = uint32_t;
+using UINT = uint32_t;
+using INT = int32_t;
+using BOOL = int32_t;
+using ATOM = uint16_t;
+using REGSAM = uint32_t;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+// Opaque handles. HKEY values are tokens of the registry stand-in; the
+// predefined roots are the small constants below.
+struct HKEY__;
+using HKEY = HKEY__*;
+struct HANDLE__;
+using HANDLE = HANDLE__*;
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+using HINSTANCE = HMODULE;
+using FARPROC = void (*)();
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+}  // namespace win32
