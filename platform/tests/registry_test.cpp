@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/tests/registry_machine.h"
+#include "platform/win32/regedit.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_path.h"
 
@@ -446,6 +447,8 @@ TEST_F(RegistryMachine, ForeignSqliteDatabaseIsNotARegistry) {
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, kBase, "x", 1), ERROR_BADDB);
+    std::string text;
+    EXPECT_EQ(regeditExport("", text).error, ERROR_BADDB);
 }
 
 }  // namespace
