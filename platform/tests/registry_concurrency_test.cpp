@@ -1,12 +1,14 @@
-// Several processes of one machine use the registry at once.
+// Several processes, threads and tasks of one machine use the registry at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/sched/scheduler.h"
 #include "platform/tests/registry_machine.h"
 #include "platform/win32/regedit.h"
 #include "platform/win32/registry.h"
@@ -115,6 +117,36 @@ TEST_F(RegistryMachine, ProcessesWritingAtOnceTearAndLoseNothing) {
     }
     EXPECT_TRUE(blobWhole(reg::readBinary(HKEY_LOCAL_MACHINE, kShared, "Blob")));
     EXPECT_TRUE(batchWhole());
+}
+
+// Plain threads and a task of the simulated CPU, each with handles of its
+// own, in one process.
+TEST_F(RegistryMachine, ThreadsAndTasksShareTheStore) {
+    auto work = [](int id) {
+        int failures = 0;
+        for (int j = 0; j < 50; ++j) {
+            HKEY h = nullptr;
+            const std::string path = "Software\\T" + std::to_string(id) + "\\K" + std::to_string(j);
+            failures += RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                       KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS;
+            const BYTE b = static_cast<BYTE>(j);
+            failures += RegSetValueEx(h, "v", 0, REG_BINARY, &b, 1) != ERROR_SUCCESS;
+            failures += RegCloseKey(h) != ERROR_SUCCESS;
+        }
+        return failures;
+    };
+    std::vector<std::thread> threads;
+    int failures[3] = {};
+    for (int id = 0; id < 3; ++id) threads.emplace_back([&, id] { failures[id] = work(id); });
+    int taskFailures = -1;
+    sched::Scheduler cpu;
+    cpu.runTask([&] { taskFailures = work(3); });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(taskFailures, 0);
+    for (int f : failures) EXPECT_EQ(f, 0);
+    for (int id = 0; id < 4; ++id)
+        EXPECT_EQ(reg::readBinary(HKEY_LOCAL_MACHINE, "Software\\T" + std::to_string(id) + "\\K49", "v"),
+                  std::vector<BYTE>{49});
 }
 
 }  // namespace
