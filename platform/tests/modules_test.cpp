@@ -21,6 +21,7 @@ namespace {
 // The test modules lie in the bin folder with the built ones.
 struct Modules : ::testing::Test {
     TempMachine machine;
+    void SetUp() override { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
 };
 
 int add(HMODULE m, int a, int b) {

@@ -44,6 +44,17 @@ std::shared_ptr<FileObject> fileOf(HANDLE handle) {
     return file;
 }
 
+// The file behind a handle for a read or write of count bytes, or null with
+// the last error set.
+std::shared_ptr<FileObject> fileFor(HANDLE handle, const void* buffer, DWORD count,
+                                    OVERLAPPED* overlapped, bool writing) {
+    auto file = fileOf(handle);
+    if (!file) return nullptr;
+    if (overlapped || (!buffer && count)) return fail(ERROR_INVALID_PARAMETER, std::shared_ptr<FileObject>());
+    if (!(writing ? file->canWrite : file->canRead)) return fail(ERROR_ACCESS_DENIED, std::shared_ptr<FileObject>());
+    return file;
+}
+
 // The mapped path of a name, or nothing with the last error set.
 std::optional<MappedPath> mapped(const char* name) {
     if (!name) return fail(ERROR_INVALID_PARAMETER, std::optional<MappedPath>());
@@ -96,10 +107,8 @@ HANDLE CreateFile(const char* name, DWORD access, DWORD share, SECURITY_ATTRIBUT
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped) {
     if (read) *read = 0;
-    auto file = fileOf(handle);
+    auto file = fileFor(handle, buffer, count, overlapped, false);
     if (!file) return FALSE;
-    if (overlapped || (!buffer && count)) return fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!file->canRead) return fail(ERROR_ACCESS_DENIED, FALSE);
     DWORD done = 0;
     while (done < count) {
         const ssize_t n = ::read(file->fd, static_cast<char*>(buffer) + done, count - done);
@@ -115,10 +124,8 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, OVERLAPPED*
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written,
                OVERLAPPED* overlapped) {
     if (written) *written = 0;
-    auto file = fileOf(handle);
+    auto file = fileFor(handle, buffer, count, overlapped, true);
     if (!file) return FALSE;
-    if (overlapped || (!buffer && count)) return fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!file->canWrite) return fail(ERROR_ACCESS_DENIED, FALSE);
     DWORD done = 0;
     while (done < count) {
         const ssize_t n = ::write(file->fd, static_cast<const char*>(buffer) + done, count - done);
