@@ -12,7 +12,9 @@ namespace {
 constexpr int64_t kNanosPerMs = 1'000'000;
 constexpr int64_t kMsPerDay = 86'400'000;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 int64_t calendarNanos() {
     if (const sched::Scheduler* s = sched::Scheduler::currentOrNull()) return s->calendarNow();
@@ -42,7 +44,8 @@ SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos) {
     t.wYear = static_cast<WORD>(year);
     t.wMonth = static_cast<WORD>(month);
     t.wDay = static_cast<WORD>(day);
-    t.wDayOfWeek = static_cast<WORD>(days - floorDiv(days + 4, 7) * 7 + 4);  // 1970-01-01 was a Thursday
+    t.wDayOfWeek =
+        static_cast<WORD>(days - floorDiv(days + 4, 7) * 7 + 4);  // 1970-01-01 was a Thursday
     t.wHour = static_cast<WORD>(msOfDay / 3'600'000);
     t.wMinute = static_cast<WORD>(msOfDay / 60'000 % 60);
     t.wSecond = static_cast<WORD>(msOfDay / 1000 % 60);
@@ -65,7 +68,9 @@ void GetSystemTime(SYSTEMTIME* time) {
     if (time) *time = systemTimeFromUnixNanos(calendarNanos());
 }
 
-void GetLocalTime(SYSTEMTIME* time) { GetSystemTime(time); }
+void GetLocalTime(SYSTEMTIME* time) {
+    GetSystemTime(time);
+}
 
 void Sleep(DWORD milliseconds) {
     if (!sched::Scheduler::inTask()) {

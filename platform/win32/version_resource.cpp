@@ -70,16 +70,24 @@ size_t infoSize(const VersionBlock& b) {
     return n;
 }
 
-void putDword(BYTE* at, DWORD v) { std::memcpy(at, &v, sizeof v); }
-void putWord(BYTE* at, WORD v) { std::memcpy(at, &v, sizeof v); }
+void putDword(BYTE* at, DWORD v) {
+    std::memcpy(at, &v, sizeof v);
+}
+void putWord(BYTE* at, WORD v) {
+    std::memcpy(at, &v, sizeof v);
+}
 DWORD getDword(const BYTE* at) {
     DWORD v;
     std::memcpy(&v, at, sizeof v);
     return v;
 }
 
-DWORD versionMs(const WORD (&v)[4]) { return (DWORD{v[0]} << 16) | v[1]; }
-DWORD versionLs(const WORD (&v)[4]) { return (DWORD{v[2]} << 16) | v[3]; }
+DWORD versionMs(const WORD (&v)[4]) {
+    return (DWORD{v[0]} << 16) | v[1];
+}
+DWORD versionLs(const WORD (&v)[4]) {
+    return (DWORD{v[2]} << 16) | v[3];
+}
 
 std::vector<std::string_view> splitKey(std::string_view key) {
     std::vector<std::string_view> out;
@@ -183,13 +191,16 @@ BOOL VerQueryValue(const void* data, const char* subBlock, void** buffer, UINT* 
     const auto* p = info + kStringsAt;
     const DWORD count = getDword(info + kCountAt);
     for (DWORD i = 0; i < count && p < end; ++i) {
-        const auto* nameEnd = static_cast<const BYTE*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+        const auto* nameEnd =
+            static_cast<const BYTE*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
         if (!nameEnd) return FALSE;
         const auto* value = nameEnd + 1;
         if (value >= end) return FALSE;
-        const auto* valueEnd = static_cast<const BYTE*>(std::memchr(value, 0, static_cast<size_t>(end - value)));
+        const auto* valueEnd =
+            static_cast<const BYTE*>(std::memchr(value, 0, static_cast<size_t>(end - value)));
         if (!valueEnd) return FALSE;
-        const std::string_view name(reinterpret_cast<const char*>(p), static_cast<size_t>(nameEnd - p));
+        const std::string_view name(reinterpret_cast<const char*>(p),
+                                    static_cast<size_t>(nameEnd - p));
         if (equalsIgnoreCaseAnsi(name, key[2]))
             return answer(value, static_cast<size_t>(valueEnd - value) + 1);
         p = valueEnd + 1;
