@@ -72,6 +72,25 @@ void GetLocalTime(SYSTEMTIME* time) {
     GetSystemTime(time);
 }
 
+int64_t crtTime() { return floorDiv(calendarNanos(), 1'000'000'000); }
+
+std::tm crtLocalTime(int64_t seconds) {
+    const SYSTEMTIME t = systemTimeFromUnixNanos(seconds * 1'000'000'000);
+    static constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    std::tm out{};
+    out.tm_year = t.wYear - 1900;
+    out.tm_mon = t.wMonth - 1;
+    out.tm_mday = t.wDay;
+    out.tm_hour = t.wHour;
+    out.tm_min = t.wMinute;
+    out.tm_sec = t.wSecond;
+    out.tm_wday = t.wDayOfWeek;
+    out.tm_yday = kDaysBefore[t.wMonth - 1] + t.wDay - 1 + (leap && t.wMonth > 2 ? 1 : 0);
+    out.tm_isdst = 0;
+    return out;
+}
+
 void Sleep(DWORD milliseconds) {
     if (!sched::Scheduler::inTask()) {
         if (milliseconds == INFINITE)
