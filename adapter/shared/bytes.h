@@ -1,0 +1,108 @@
+// The one bounds-checked reader and writer for every wire and record format.
+//
+// Both are sticky: the first read or write that does not fit marks the
+// object failed, yields zeros (reads) or writes nothing (writes), and every
+// later call fails too, so a parser checks ok() once at the end instead of
+// after every field. Lengths taken from outside go through need() or sub(),
+// never through arithmetic at the call site.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace bytes {
+
+class Reader {
+public:
+    Reader() = default;
+    explicit Reader(std::span<const uint8_t> data) : data_(data) {}
+
+    bool ok() const { return ok_; }
+    size_t position() const { return pos_; }
+    size_t remaining() const { return ok_ ? data_.size() - pos_ : 0; }
+    size_t size() const { return data_.size(); }
+    // True when n more bytes are there; marks the reader failed otherwise.
+    bool need(size_t n);
+
+    uint8_t u8();
+    uint16_t u16();  // little-endian
+    uint32_t u32();
+    uint16_t u16be();
+    uint32_t u32be();
+    std::span<const uint8_t> take(size_t n);  // empty on failure
+    void copy(std::span<uint8_t> out);        // exactly out.size() bytes
+    bool skip(size_t n);
+    bool seek(size_t pos);
+    // A reader over the next n bytes; this reader moves past them.
+    Reader sub(size_t n);
+    std::span<const uint8_t> rest() const { return ok_ ? data_.subspan(pos_) : std::span<const uint8_t>{}; }
+    // Marks the reader failed, for a parser that refuses what it read.
+    void fail() { ok_ = false; }
+
+private:
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// Writes into a fixed destination.
+class Writer {
+public:
+    explicit Writer(std::span<uint8_t> dest) : dest_(dest) {}
+
+    bool ok() const { return ok_; }
+    size_t position() const { return pos_; }
+    size_t remaining() const { return ok_ ? dest_.size() - pos_ : 0; }
+    std::span<uint8_t> written() const { return dest_.first(pos_); }
+
+    void u8(uint8_t v);
+    void u16(uint16_t v);  // little-endian
+    void u32(uint32_t v);
+    void u16be(uint16_t v);
+    void u32be(uint32_t v);
+    void put(std::span<const uint8_t> data);
+    void text(std::string_view s);  // the bytes of s, no terminator
+    void zeros(size_t n);
+    bool seek(size_t pos);
+    // Marks the writer failed, for a caller that refuses what it was given.
+    void fail() { ok_ = false; }
+
+private:
+    bool room(size_t n);
+    std::span<uint8_t> dest_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// Appends to a growable buffer; never fails.
+class Builder {
+public:
+    void u8(uint8_t v) { out_.push_back(v); }
+    void u16(uint16_t v);
+    void u32(uint32_t v);
+    void u16be(uint16_t v);
+    void u32be(uint32_t v);
+    void put(std::span<const uint8_t> data) { out_.insert(out_.end(), data.begin(), data.end()); }
+    void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+    void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
+    size_t size() const { return out_.size(); }
+    // Patches a little-endian word already written.
+    void patch16(size_t at, uint16_t v);
+    const std::vector<uint8_t>& data() const { return out_; }
+    std::vector<uint8_t> take() { return std::move(out_); }
+
+private:
+    std::vector<uint8_t> out_;
+};
+
+// Fixed-offset access for layouts read in place; false (and nothing done)
+// when the field does not lie wholly inside the span.
+bool load16(std::span<const uint8_t> s, size_t at, uint16_t& v);
+bool load32(std::span<const uint8_t> s, size_t at, uint32_t& v);
+bool store16(std::span<uint8_t> s, size_t at, uint16_t v);
+bool store32(std::span<uint8_t> s, size_t at, uint32_t v);
+
+}  // namespace bytes
