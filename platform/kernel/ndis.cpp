@@ -265,14 +265,16 @@ void NdisAdapter::pump() {
     ndis_.kernel().scheduler().spawn(
         [this] {
             pumpScheduled_ = false;
-            if (state_ != State::Running) {
+            if (state_ == State::Initializing) {
+                // Held until Initialize has succeeded.
+            } else if (state_ != State::Running) {
                 // Halting or gone: what never started fails.
                 while (!requests_.empty()) {
                     Request r = std::move(requests_.front());
                     requests_.pop_front();
                     r.complete(NDIS_STATUS_CLOSING, 0, 0);
                 }
-                while (!sends_.empty() && state_ != State::Initializing) {
+                while (!sends_.empty()) {
                     NDIS_PACKET* p = sends_.front();
                     sends_.pop_front();
                     protocol_->onSendDone(p, NDIS_STATUS_FAILURE);
