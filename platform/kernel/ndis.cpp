@@ -52,6 +52,7 @@ void Ndis::refuseVersion(UCHAR major, UCHAR minor) { refused_.insert({major, min
 
 bool Ndis::offers(UCHAR major, UCHAR minor) const {
     if (refused_.count({major, minor})) return false;
+    if (allowed_.count({major, minor})) return true;
     if (major != 5) return false;
     switch (kernel_.edition()) {
         case win32::Edition::Win98:

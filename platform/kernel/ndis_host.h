@@ -78,6 +78,8 @@ public:
     // The versions the machine accepts: by edition (5.0 everywhere NDIS 5
     // runs, 5.1 on XP), less what a test refuses.
     void refuseVersion(UCHAR major, UCHAR minor);
+    // For tests of editions without NDIS 5 (NT 4): a test miniport may register.
+    void allowVersion(UCHAR major, UCHAR minor) { allowed_.insert({major, minor}); }
     bool offers(UCHAR major, UCHAR minor) const;
 
     // Runs the driver's entry at passive level. Returns its status; the
@@ -116,7 +118,7 @@ public:
 
 private:
     Kernel& kernel_;
-    std::set<std::pair<UCHAR, UCHAR>> refused_;
+    std::set<std::pair<UCHAR, UCHAR>> refused_, allowed_;
     std::vector<std::unique_ptr<NdisDriver>> drivers_;
     std::vector<std::unique_ptr<NdisAdapter>> adapters_;
     std::vector<ErrorLogEntry> errorLog_;
