@@ -39,6 +39,10 @@ constexpr RecordSpec kSpecs[] = {
     {0xFFFC, 2, 0, RO},   {0xFFFD, 2, 0, RO},   {0xFFFF, 16, 0, RO},
 };
 
+// Lookups bisect the table.
+static_assert(std::is_sorted(std::begin(kSpecs), std::end(kSpecs),
+                             [](const RecordSpec& a, const RecordSpec& b) { return a.type < b.type; }));
+
 struct Default {
     uint16_t type;
     std::vector<uint16_t> data;
