@@ -76,3 +76,95 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(UsbStart, ResidentRegionDescriptorDecidesBetweenFullAndPartialLoad) {
+    struct Case {
+        bool resident;
+        uint16_t size;
+        bool partial;
+    } cases[] = {{true, 512, true}, {true, 600, false}, {true, 256, true}, {false, 512, false}};
+    for (const Case& c : cases) {
+        TestDeviceOptions o;
+        o.residentRegion = c.resident;
+        o.residentSize = c.size;
+        DeviceMachine m(o);
+        ASSERT_NE(m.create(), nullptr);
+        const auto written = memoryWritten(m);
+        EXPECT_EQ(written[300], !c.partial) << c.size;
+        EXPECT_TRUE(written[100] && written[800]);
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(DeviceMachine&)> spoil;
+    kern::LONG flag;
+    bool heldInReset;
+};
+
+class StartFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartFailure, LeavesItsFlagAndCreationFails) {
+    const FailureCase& c = GetParam();
+    TestDeviceOptions o;
+    o.bulkPair = std::string(c.name) != "NoBulkPipes";
+    DeviceMachine m(o);
+    c.spoil(m);
+    USBDevice* d = nullptr;
+    kern::NTSTATUS status = 0;
+    m.run([&] {
+        d = USBAllocateDevice(&m.upper, nullptr, m.port.deviceObject(), 0, 0, 250, 3);
+        status = USBStartDevice(d);
+    });
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(kern::NT_SUCCESS(status));
+    EXPECT_EQ(d->flags & (kUsbNoPipes | kUsbStartFailed | kUsbStarted), c.flag);
+    // Held in reset: the last write to the reset register was a 1.
+    uint8_t reset = 0;
+    for (const auto& ctl : m.port.controls())
+        if (ctl.setup.bRequest == kVendorWriteMemory && ctl.setup.wValue == kBridgeResetRegister) reset = ctl.dataOut[0];
+    EXPECT_EQ(reset == 1, c.heldInReset);
+    m.run([&] { USBDestroyDevice(d); });
+    EXPECT_EQ(m.kernel.poolInUse(kUsbPoolTag).allocations, 0u);
+    // The same failure through the creation gives none.
+    EXPECT_EQ(m.create(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usb, StartFailure,
+    ::testing::Values(
+        FailureCase{"NoBulkPipes", [](DeviceMachine&) {}, kUsbNoPipes, false},
+        FailureCase{"BridgeMemoryRefused",
+                    [](DeviceMachine& m) { m.dev.refuseMemoryWrites = true; }, kUsbStartFailed, true},
+        FailureCase{"BridgeStartRefused",
+                    [](DeviceMachine& m) { m.dev.refusedVendorRequests.insert(kVendorBridgeStarted); },
+                    kUsbStartFailed, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UsbStart, ARegionIsTriedFiveTimes) {
+    DeviceMachine m;
+    m.dev.refuseMemoryWrites = true;
+    EXPECT_EQ(m.create(), nullptr);
+    size_t firstPiece = 0;
+    for (const auto& c : m.port.controls()) firstPiece += c.setup.bRequest == kVendorWriteMemory && c.setup.wValue == 0;
+    EXPECT_EQ(firstPiece, 5u);
+}
+
+TEST(UsbStart, ImageWithoutFirmwareIsNotLoadedButTheStartIsSent) {
+    std::vector<uint8_t> none(kBridgeImageLength, 0xFF);
+    USBUseBridgeImage(none);
+    for (bool resident : {true, false}) {
+        TestDeviceOptions o;
+        o.residentRegion = resident;
+        DeviceMachine m(o);
+        USBDevice* d = m.create();
+        EXPECT_EQ(d != nullptr, resident);
+        EXPECT_EQ(m.controlsWith(kVendorWriteMemory), 0u);
+        EXPECT_EQ(m.controlsWith(kVendorBridgeStarted), resident ? 1u : 0u);
+    }
+    USBUseBridgeImage({});
+}
+
+}  // namespace

@@ -36,7 +36,8 @@ ControlResult TestDevice::control(const kern::usb::SetupPacket& s, std::span<con
     ControlResult r;
     const bool vendor = (s.bmRequestType & 0x60) == 0x40;
     if (vendor) {
-        if (refusedVendorRequests.count(s.bRequest)) r.handshake = Handshake::Stall;
+        if (refusedVendorRequests.count(s.bRequest) || (refuseMemoryWrites && s.bRequest == 0xA0 && s.wValue < 0x7F92))
+            r.handshake = Handshake::Stall;
         return r;
     }
     if (s.bRequest != kern::usb::kGetDescriptor) return r;

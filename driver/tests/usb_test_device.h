@@ -47,6 +47,7 @@ public:
     std::vector<std::vector<uint8_t>> written;  // bulk OUT, in order
     bool holdWrites = false;
     std::set<uint8_t> refusedVendorRequests;
+    bool refuseMemoryWrites = false;  // 0xA0 below the reset register stalls
 
 private:
     std::vector<uint8_t> configuration() const;

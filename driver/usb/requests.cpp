@@ -155,8 +155,11 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
     if (type == kPowerManagement) followPowerSave(d, data);
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) return requestAsync(d, type, data, answer);
 
+    // A retry finds the device gone when a suspend ended the last attempt:
+    // that attempt's time-out is the answer.
+    uint16_t last = kNoNic;
     while (true) {
-        if (!usable(d)) return kNoNic;
+        if (!usable(d)) return last;
         if (data.size() > kUsbRequestMaxWords) return kLength;
         USBMessage* m = buildRequest(d, type, data);
         if (!m) return kBusy;
@@ -209,6 +212,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         }
         releaseOwner(d);
         if (!retry) return result;
+        last = result;
     }
 }
 
