@@ -36,8 +36,13 @@ bool refused(uint16_t type) {
 
 bool usable(const USBDevice* d) { return USBIsOpen(d) && USBIsRunning(d) && !d->suspending; }
 
-bool matches(uint16_t expected, uint16_t type) {
-    return type == expected || type == kAnyAnswer || (expected == kProductionData && type == kProductionDataAnswer);
+// A put is answered {1, type}, a get with the record (or length 0): an
+// answer of the other form is a late one of an earlier request of the same
+// type and must not end this one.
+bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
+    if (type == kAnyAnswer) return true;
+    if (type != expected && !(expected == kProductionData && type == kProductionDataAnswer)) return false;
+    return get ? length != 1 : length <= 1;
 }
 
 // Clears the owner state; the caller holds the request lock and sets the
@@ -268,7 +273,7 @@ AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool type
     {
         SpinGuard guard(d->requestLock);
         const bool outstanding = d->requestOwner && d->expectedType != kNoType;
-        if (!outstanding || (typeKnown && !matches(d->expectedType, type))) {
+        if (!outstanding || (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength))) {
             offer.queue = typeKnown;
             return offer;
         }
