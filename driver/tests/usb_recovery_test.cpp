@@ -13,6 +13,7 @@ namespace {
 struct FaultCase {
     const char* name;
     std::function<void(sim::rq630::Rq630&)> inject;
+    std::function<void(sim::rq630::Rq630&)> heal = {};  // three seconds later
 };
 
 class Recovery : public ::testing::TestWithParam<FaultCase> {};
@@ -21,6 +22,8 @@ TEST_P(Recovery, EveryRequestIsAnsweredOnceWithItsOwnAnswer) {
     SimMachine m;
     ASSERT_NE(m.create(), nullptr);
     GetParam().inject(m.rq());
+    sched::Timer heal;
+    if (GetParam().heal) heal.set(sched::seconds(3), [&] { GetParam().heal(m.rq()); });
     for (uint16_t i = 1; i <= 25; ++i) {
         ASSERT_EQ(m.put(0xFC0C, {i}), usbresult::kSuccess) << "put " << i;
         LTV answer;
@@ -29,6 +32,9 @@ TEST_P(Recovery, EveryRequestIsAnsweredOnceWithItsOwnAnswer) {
         ASSERT_EQ(answer.words, (std::vector<uint16_t>{i})) << "get " << i;
     }
     EXPECT_TRUE(USBIsRunning(m.device));
+    if (GetParam().heal) {
+        EXPECT_GE(m.device->writeErrors, 2u);
+    }
     // The bridge saw nothing a host must not send.
     const auto& v = m.rq().violations();
     using sim::rq630::Violation;
@@ -59,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                       a.faults().delayBy = sched::ms(1400);
                       a.faults().set(MessageFault::Delay, Direction::In, 0.2);
                   }},
+        // Two write time-outs in a row reset the protocol.
+        FaultCase{"WritesUnansweredForAWhile", [](sim::rq630::Rq630& a) { a.faults().stall(0x02); },
+                  [](sim::rq630::Rq630& a) { a.faults().stall(0x02, false); }},
         FaultCase{"HaltedBulkOut", [](sim::rq630::Rq630& a) { a.faults().halt(0x02); }},
         FaultCase{"HaltedBulkIn", [](sim::rq630::Rq630& a) { a.faults().halt(0x82); }},
         FaultCase{"EverythingAtOnce",

@@ -143,6 +143,31 @@ INSTANTIATE_TEST_SUITE_P(
                     kUsbStartFailed, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(UsbStart, OneReadAndOneWriteOnMultiprocessorNtOrWhenAsked) {
+    struct Case {
+        win32::Edition edition;
+        int cpus;
+        uint32_t options;
+        kern::LONG reads, writes;
+    } cases[] = {
+        {win32::Edition::WinXP, 1, 0, 3, 4},
+        {win32::Edition::WinXP, 2, 0, 1, 1},
+        {win32::Edition::Win2000, 2, 0, 1, 1},
+        {win32::Edition::WinME, 1, kUsbOptionOneReadOneWrite, 1, 1},
+        {win32::Edition::Win98, 1, 0, 3, 4},
+    };
+    for (const Case& c : cases) {
+        Machine m(c.edition, c.cpus);
+        m.run([&] {
+            USBDevice* d = USBAllocateDevice(&m.upper, nullptr, m.port.deviceObject(), 0, c.options, 250, 3);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->readLimit, c.reads);
+            EXPECT_EQ(d->writeLimit, c.writes);
+            USBDestroyDevice(d);
+        });
+    }
+}
+
 TEST(UsbStart, ARegionIsTriedFiveTimes) {
     DeviceMachine m;
     m.dev.refuseMemoryWrites = true;
