@@ -241,6 +241,17 @@ TEST_F(Receive, AnswerOfAPutDoesNotEndAGetOfTheSameRecordNorTheOtherWay) {
     EXPECT_EQ(result, usbresult::kSuccess);
 }
 
+TEST_F(Receive, RecordTypeFFFFIsAnsweredAndTimesOutLikeAnyOther) {
+    start();
+    startGet(0xFFFF, 4);
+    feedRecord(0xFFFF, {1});
+    EXPECT_EQ(result, usbresult::kSuccess);
+    result = 0xFFFF;
+    startGet(0xFFFF, 4);
+    m.runFor(sched::seconds(10));
+    EXPECT_EQ(result, usbresult::kTimeOut);
+}
+
 TEST_F(Receive, AnswerAfterTheTimeOutDoesNotTurnItIntoSuccess) {
     start();
     startGet(0xFD43, 4);

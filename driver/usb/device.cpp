@@ -66,7 +66,7 @@ bool workersIdle(USBDevice* d) {
 
 bool quiesced(USBDevice* d) {
     return d->irpsOutstanding == 0 && d->timersOutstanding == 0 && d->controlsOutstanding == 0 &&
-           d->tickActive == 0 && workersIdle(d);
+           d->tickActive == 0 && d->requestCallers == 0 && workersIdle(d);
 }
 
 void copyString(char16_t* out, const WCHAR* in, int n) {
@@ -348,7 +348,7 @@ void USBSuspend(USBDevice* d) {
     // (which may wait for one) must have finished.
     for (int polls = 0; polls < 50; ++polls) {
         USBEndRequest(d, 4);
-        if (d->requestOwner == 0 && d->workers[0].running == 0) break;
+        if (d->requestOwner == 0 && d->requestCallers == 0 && d->workers[0].running == 0) break;
         USBSleep(200);
     }
 

@@ -137,9 +137,11 @@ struct USBDevice {
     bool answerWanted;
     uint16_t requestResult;
     uint16_t expectedType;  // 0xFFFF when nothing is outstanding
+    bool requestPending;    // sent and neither answered, timed out nor ended (0xFFFF is a record type too)
     USBMessage* answer;
     uint8_t countdown;
     uint8_t consecutiveTimeouts;
+    volatile kern::LONG requestCallers;  // callers inside USBRequest, waiting or not
 
     // Read cache, under cacheLock.
     kern::KSPIN_LOCK cacheLock;

@@ -52,6 +52,7 @@ USBMessage* clearOwnerLocked(USBDevice* d) {
     d->syncWaiter = false;
     d->answerWanted = false;
     d->expectedType = kNoType;
+    d->requestPending = false;
     d->requestResult = kRequestPending;
     d->answer = nullptr;
     d->countdown = 0;
@@ -74,6 +75,7 @@ void releaseOwner(USBDevice* d) {
 // event must be set.
 bool endLocked(USBDevice* d, uint16_t result) {
     d->expectedType = kNoType;
+    d->requestPending = false;
     d->requestResult = result;
     if (d->syncWaiter) {
         KeSetEvent(&d->requestDone, 0, FALSE);
@@ -124,6 +126,18 @@ void followPowerSave(USBDevice* d, std::span<const uint16_t> data) {
     if (!on && InterlockedExchange(&d->powerSaveOn, 0) == 1) USBInterfaceFeature(d, kFeaturePowerSaveOff);
 }
 
+// Counts the callers inside USBRequest, so that teardown waits for them.
+class CallerCount {
+public:
+    explicit CallerCount(USBDevice* d) : d_(d) { InterlockedIncrement(&d_->requestCallers); }
+    ~CallerCount() { InterlockedDecrement(&d_->requestCallers); }
+    CallerCount(const CallerCount&) = delete;
+    CallerCount& operator=(const CallerCount&) = delete;
+
+private:
+    USBDevice* d_;
+};
+
 uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> data, LTV* answer) {
     if (answer) return kBusy;
     if (!d || !usable(d)) return kNoNic;
@@ -141,6 +155,7 @@ uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> dat
         d->answer = nullptr;
         d->requestResult = kRequestPending;
         d->expectedType = type;
+        d->requestPending = true;
         d->countdown = kRequestTicks;
     }
     USBQueueReliable(d, m);
@@ -151,6 +166,7 @@ uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> dat
 
 uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data, LTV* answer) {
     if (!d || refused(type)) return kNoNic;
+    CallerCount inside(d);
     if (d->retired) {
         uint16_t cached = kSuccess;
         if (answer && data.empty() && USBCacheLookup(d, type, answer, &cached)) return cached;
@@ -180,6 +196,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
                 d->answer = nullptr;
                 d->requestResult = kRequestPending;
                 d->expectedType = type;
+                d->requestPending = true;
                 d->countdown = kRequestTicks;
                 KeClearEvent(&d->requestDone);
             }
@@ -196,7 +213,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         while (true) {
             KeWaitForSingleObject(&d->requestDone, Executive, KernelMode, FALSE, nullptr);
             SpinGuard guard(d->requestLock);
-            if (d->expectedType != kNoType) continue;  // not ended yet
+            if (d->requestPending) continue;  // not ended yet
             result = d->requestResult;
             reply = d->answer;
             d->answer = nullptr;
@@ -245,7 +262,7 @@ void USBRequestTimeout(USBDevice* d) {
     bool freed = false;
     {
         SpinGuard guard(d->requestLock);
-        if (!d->requestOwner || d->expectedType == kNoType || d->countdown == 0) return;
+        if (!d->requestOwner || !d->requestPending || d->countdown == 0) return;
         if (--d->countdown == 0) freed = endLocked(d, kTimeOut);
     }
     if (freed) KeSetEvent(&d->ownerFree, 0, FALSE);
@@ -255,7 +272,7 @@ void USBEndRequest(USBDevice* d, uint16_t result) {
     bool freed = false;
     {
         SpinGuard guard(d->requestLock);
-        if (!d->requestOwner || d->expectedType == kNoType) return;
+        if (!d->requestOwner || !d->requestPending) return;
         freed = endLocked(d, result);
     }
     if (freed) KeSetEvent(&d->ownerFree, 0, FALSE);
@@ -263,7 +280,7 @@ void USBEndRequest(USBDevice* d, uint16_t result) {
 
 bool USBRequestOutstanding(USBDevice* d) {
     SpinGuard guard(d->requestLock);
-    return d->requestOwner && d->expectedType != kNoType;
+    return d->requestOwner && d->requestPending;
 }
 
 AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool typeKnown) {
@@ -272,7 +289,7 @@ AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool type
     USBMessage* replaced = nullptr;
     {
         SpinGuard guard(d->requestLock);
-        const bool outstanding = d->requestOwner && d->expectedType != kNoType;
+        const bool outstanding = d->requestOwner && d->requestPending;
         if (!outstanding || (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength))) {
             offer.queue = typeKnown;
             return offer;
