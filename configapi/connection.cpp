@@ -130,9 +130,9 @@ uint32_t QLGenericSendDiagMsg(const void* Val, uint32_t Size) {
     Call call("QLGenericSendDiagMsg");
     if (!Val) return call.fail(qltext::kValNull, QL_INVALID_PARAMETER);
     if (!Connected()) return call.fail(qltext::kNotConnected, QL_NOT_CONNECTED);
-    // The request carries at most this much; more is not read.
-    const size_t n = std::min<size_t>(Size, kUilDataBytes);
-    return call.end(UILSendDiagMsg({static_cast<const uint8_t*>(Val), n}));
+    // More than a request carries is refused before a byte of it is read.
+    if (Size > kUilDataBytes) return call.fail(qltext::kSizeOver8192, QL_INVALID_PARAMETER);
+    return call.end(UILSendDiagMsg({static_cast<const uint8_t*>(Val), Size}));
 }
 
 uint32_t QLGeneralErrorStringGet(char* Val, uint32_t* Size) {
