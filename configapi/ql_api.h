@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "configapi/log_file.h"
+#include "configapi/setting_exports.h"
 
 // The connection, records and result texts.
 QL_EXPORT uint32_t QLReturnStringGet(char* Val, uint32_t* Size);           // 1
@@ -34,7 +35,6 @@ QL_EXPORT uint32_t QLFirstProfileHandleGet(uint32_t* Val);                  // 1
 QL_EXPORT uint32_t QLNextProfileHandleGet(uint32_t Cur, uint32_t* Val);     // 138
 QL_EXPORT uint32_t QLConfigNameGet(uint32_t Cur, char* Val, uint32_t* Size);  // 139
 
-// The setting exports: setting_exports.h.
 
 // For tests that run several callers in one process: closes a connection
 // left open and puts the library's state back as it is at load.

@@ -204,7 +204,7 @@ uint32_t encryptionSet(const SettingRow& row, const char* Val, uint32_t Size) {
     // disables the card at its next start for anything else.
     if (Size != kEncryptionTextChars && Size != kEncryptionTextChars + 1)
         return call.fail(qltext::kEncryptionSize, QL_INVALID_PARAMETER);
-    if (!IsEncryptionText({Val, strnlen(Val, kEncryptionTextChars + 1)}))
+    if (!IsEncryptionText({Val, strnlen(Val, Size)}))
         return call.fail(qltext::kEncryptionText, QL_INVALID_PARAMETER);
     return putBytes(call, row.setRecord, reinterpret_cast<const uint8_t*>(Val), Size, true);
 }

@@ -249,6 +249,11 @@ TEST_F(FrameWithDriver, TheKeyTextNeverReachesTheLog) {
     EXPECT_EQ(log.find(key.substr(0, 8)), std::string::npos);
     EXPECT_NE(log.find("String of size <103> has value <" + std::string(103, 'x') + ">"), std::string::npos);
     EXPECT_EQ(driver_.count(UIL_FUNC_PUT_INFO, 0x0900), 1);
+    // The 102 characters alone, with nothing behind them to read.
+    const std::vector<char> exact(key.begin(), key.end());
+    run([&] { result = fn<TextSet>("QLEncryptionSet")(exact.data(), 102); });
+    EXPECT_EQ(result, QL_SUCCESS);
+    EXPECT_EQ(driver_.count(UIL_FUNC_PUT_INFO, 0x0900), 2);
 }
 
 TEST_F(Frame, ProfilesLoadThroughTheLoadedLibraryWithoutAnAdapter) {
