@@ -1,4 +1,6 @@
 // The machine-wide global atom table.
+#include "platform/win32/atoms.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "platform/tests/temp_machine.h"
-#include "platform/win32/atoms.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -62,8 +63,12 @@ TEST(GlobalAtoms, IgnoreCaseAndKeepTheFirstSpelling) {
     EXPECT_EQ(GlobalAddAtom("USBFLAGS SET 1"), a);
     EXPECT_EQ(nameOf(a), "USBFlags Set 1");
     // Windows-1252 letters fold too: "Größe" and "GRÖßE".
-    const ATOM g = GlobalAddAtom("Gr\xF6\xDF" "e");
-    EXPECT_EQ(GlobalFindAtom("GR\xD6\xDF" "E"), g);
+    const ATOM g = GlobalAddAtom(
+        "Gr\xF6\xDF"
+        "e");
+    EXPECT_EQ(GlobalFindAtom("GR\xD6\xDF"
+                             "E"),
+              g);
     EXPECT_NE(g, a);
     EXPECT_NE(GlobalAddAtom("USBFlags Set 0"), a);
 }
@@ -75,8 +80,15 @@ TEST(GlobalAtoms, IntegerAtomsAndBadNames) {
         ATOM expected;  // 0: refused with 87; 1: some string atom
     };
     const Case cases[] = {
-        {"#123", 123},      {"#49151", 0xBFFF}, {"#0", 0}, {"#49152", 0}, {"#99999999", 0},
-        {"#12a", 1},        {"#", 1},           {"", 0},   {std::string(256, 'a'), 0},
+        {"#123", 123},
+        {"#49151", 0xBFFF},
+        {"#0", 0},
+        {"#49152", 0},
+        {"#99999999", 0},
+        {"#12a", 1},
+        {"#", 1},
+        {"", 0},
+        {std::string(256, 'a'), 0},
         {std::string(255, 'a'), 1},
     };
     for (const auto& c : cases) {

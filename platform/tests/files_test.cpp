@@ -1,5 +1,7 @@
 // Windows paths on the machine's folders, files on the handle table, the
 // device namespace and the runtime's text files.
+#include "platform/win32/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,7 +14,6 @@
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/crt_file.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/files.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/time.h"
@@ -67,12 +68,15 @@ TEST_F(Files, WindowsPathsMapToTheMachinesFolders) {
         {"C:\\WINDOWS", 0, "machine/c/WINDOWS", true, true, false},
         {"C:\\WINDOWS\\system32\\qakiv51.dll", 0, "bin/QAKIV51.DLL", true, false, true},
         {"c:\\program files\\TARNET\\smkiv", 0, "bin/SMKIV", true, false, true},
-        {"C:\\Program Files\\Tarnet\\smkivnls.dll", 0, "machine/c/Program Files/Tarnet/SMKIVNLS.DLL", true, false, false},
-        {"C:\\Program Files\\Tarnet\\aplist.txt", 0, "machine/c/Program Files/Tarnet/aplist.txt", false, false, false},
+        {"C:\\Program Files\\Tarnet\\smkivnls.dll", 0,
+         "machine/c/Program Files/Tarnet/SMKIVNLS.DLL", true, false, false},
+        {"C:\\Program Files\\Tarnet\\aplist.txt", 0, "machine/c/Program Files/Tarnet/aplist.txt",
+         false, false, false},
         {"C:\\Nowhere\\new.txt", ERROR_PATH_NOT_FOUND},
         {"C:\\Data\\Report.TXT\\x", ERROR_PATH_NOT_FOUND},
         {"E:\\x.txt", ERROR_PATH_NOT_FOUND},
-        {"C:\\WINDOWS\\SYSTEM\\qakiv51.dll", ERROR_PATH_NOT_FOUND},  // the 95 family's system folder
+        {"C:\\WINDOWS\\SYSTEM\\qakiv51.dll",
+         ERROR_PATH_NOT_FOUND},  // the 95 family's system folder
         {"C:\\WINDOWS\\system32\\sub\\new.dll", ERROR_ACCESS_DENIED},
         {"", ERROR_PATH_NOT_FOUND},
         {"C:\\Data\\bad?.txt", ERROR_INVALID_NAME},
@@ -102,7 +106,8 @@ TEST_F(Files, RelativePathsFollowTheWorkingDirectory) {
     EXPECT_EQ(GetCurrentDirectory(4, cwd), 8u);  // the size needed
 
     const fs::path report = machine.root() / "machine/c/Data/Report.TXT";
-    for (const char* path : {"report.txt", "sub\\..\\REPORT.TXT", "\\data\\report.txt", "C:report.txt"}) {
+    for (const char* path :
+         {"report.txt", "sub\\..\\REPORT.TXT", "\\data\\report.txt", "C:report.txt"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(mapPath(path).path.host, report);
     }
@@ -147,7 +152,8 @@ TEST_F(Files, CreateFileDispositions) {
         {TRUNCATE_EXISTING, true, 0, false, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.disposition << (c.existsBefore ? " existing" : " new"));
+        SCOPED_TRACE(::testing::Message()
+                     << c.disposition << (c.existsBefore ? " existing" : " new"));
         const fs::path host = machine.root() / "machine/c/Data/f.bin";
         fs::remove(host);
         if (c.existsBefore) machine.write("machine/c/Data/f.bin", "old");
@@ -283,11 +289,13 @@ struct FakeDevices : DeviceNamespace {
     struct Device : DeviceObject {
         std::shared_ptr<Log> log;
         explicit Device(std::shared_ptr<Log> l) : log(std::move(l)) {}
-        LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out, DWORD& returned) override {
+        LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out,
+                       DWORD& returned) override {
             log->codes.push_back(code);
             if (log->hold) log->hold->wait();
             // Echo the input into the output, as a driver rewrites the request in place.
-            for (size_t i = 0; i < in.size() && i < out.size(); ++i) out[i] = static_cast<BYTE>(in[i] + 1);
+            for (size_t i = 0; i < in.size() && i < out.size(); ++i)
+                out[i] = static_cast<BYTE>(in[i] + 1);
             returned = 10;
             return log->answer;
         }
@@ -302,13 +310,15 @@ struct FakeDevices : DeviceNamespace {
     LONG defineDosDevice(DWORD flags, const std::string& name,
                          const std::optional<std::string>& target) override {
         if (flags & DDD_REMOVE_DEFINITION) {
-            std::erase_if(log->dosNames, [&](const std::string& d) { return d.starts_with(name + "="); });
+            std::erase_if(log->dosNames,
+                          [&](const std::string& d) { return d.starts_with(name + "="); });
             return 0;
         }
         log->dosNames.push_back(name + "=" + *target);
         return 0;
     }
-    LONG queryDosDevice(const std::optional<std::string>& name, std::vector<std::string>& out) override {
+    LONG queryDosDevice(const std::optional<std::string>& name,
+                        std::vector<std::string>& out) override {
         for (const auto& d : log->dosNames)
             if (!name || d.starts_with(*name + "=")) out.push_back(d.substr(d.find('=') + 1));
         return out.empty() ? ERROR_FILE_NOT_FOUND : 0;
@@ -321,7 +331,8 @@ struct Devices : ::testing::Test {
     void SetUp() override { setDeviceNamespace(ns); }
     void TearDown() override { setDeviceNamespace(nullptr); }
     HANDLE open(const char* path) {
-        return CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        return CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
     }
 };
 

@@ -1,5 +1,7 @@
 // Loading modules by their Windows paths, their exports, DllMain, the
 // well-known folders and version resources.
+#include "platform/win32/modules.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
-#include "platform/win32/modules.h"
 #include "platform/win32/version_resource.h"
 
 using namespace win32;
@@ -38,10 +39,12 @@ TEST_F(Modules, LoadByACaseChangedPathInTheSystemOrProgramFolder) {
         const char* fileName;  // what GetModuleFileName gives back
     };
     const Case cases[] = {
-        {Edition::WinXP, "c:\\windows\\SYSTEM32\\w32test.dll", "C:\\windows\\SYSTEM32\\w32test.dll"},
+        {Edition::WinXP, "c:\\windows\\SYSTEM32\\w32test.dll",
+         "C:\\windows\\SYSTEM32\\w32test.dll"},
         {Edition::Win2000, "C:/WinNT/System32/W32Test.Dll", "C:\\WinNT\\System32\\W32Test.Dll"},
         {Edition::Win98, "C:\\WINDOWS\\SYSTEM\\W32TEST.DLL", "C:\\WINDOWS\\SYSTEM\\W32TEST.DLL"},
-        {Edition::WinME, "C:\\PROGRAM FILES\\tarnet\\w32TEST.dll", "C:\\PROGRAM FILES\\tarnet\\w32TEST.dll"},
+        {Edition::WinME, "C:\\PROGRAM FILES\\tarnet\\w32TEST.dll",
+         "C:\\PROGRAM FILES\\tarnet\\w32TEST.dll"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

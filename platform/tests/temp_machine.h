@@ -13,7 +13,7 @@
 namespace win32::testing {
 
 class TempMachine {
-public:
+  public:
     struct Options {
         Edition edition = Edition::WinXP;
         bool ownBinDir = false;  // TARNET_BIN_DIR points to an empty folder of this machine's
@@ -33,7 +33,7 @@ public:
     void write(const std::filesystem::path& relative, std::string_view content) const;
     std::string read(const std::filesystem::path& relative) const;
 
-private:
+  private:
     std::filesystem::path root_;
     std::filesystem::path savedCwd_;
     std::optional<std::string> savedBin_;

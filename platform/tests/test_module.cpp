@@ -5,12 +5,12 @@
 #include "platform/win32/modules.h"
 #include "platform/win32/version_block.h"
 
-TARNET_VERSION_BLOCK = win32::makeVersionBlock(
-    {7, 64, 0, 1}, {7, 64, 0, 0}, win32::VFT_DLL, 0x0407, 1252,
-    {{"CompanyName", "Tarnet"},
-     {"FileVersion", "7, 64, 0, 1"},
-     {"ProductVersion", "7, 64, 0, 0"},
-     {"InternalName", "w32test"}});
+TARNET_VERSION_BLOCK =
+    win32::makeVersionBlock({7, 64, 0, 1}, {7, 64, 0, 0}, win32::VFT_DLL, 0x0407, 1252,
+                            {{"CompanyName", "Tarnet"},
+                             {"FileVersion", "7, 64, 0, 1"},
+                             {"ProductVersion", "7, 64, 0, 0"},
+                             {"InternalName", "w32test"}});
 
 namespace {
 int attaches = 0;
@@ -29,6 +29,12 @@ EXPORT win32::BOOL DllMain(win32::HINSTANCE, win32::DWORD reason, void*) {
     return win32::TRUE;
 }
 
-EXPORT int W32TestAdd(int a, int b) { return a + b; }
-EXPORT int W32TestAttaches() { return attaches; }
-EXPORT void W32TestOnDetach(int* flag) { detachFlag = flag; }
+EXPORT int W32TestAdd(int a, int b) {
+    return a + b;
+}
+EXPORT int W32TestAttaches() {
+    return attaches;
+}
+EXPORT void W32TestOnDetach(int* flag) {
+    detachFlag = flag;
+}

@@ -124,14 +124,24 @@ TEST(Time, SleepAndTickCountRunOnTheSimulatedClock) {
     const auto wallStart = std::chrono::steady_clock::now();
     DWORD before = 0, after = 0;
     SYSTEMTIME at{};
+    int64_t seconds = 0;
     s.runTask([&] {
         before = GetTickCount();
         Sleep(3000);
         Sleep(1500);
         after = GetTickCount();
         GetLocalTime(&at);
+        seconds = crtTime();
     });
     EXPECT_EQ(after - before, 4500u);
+    EXPECT_EQ(seconds, 1054544404);
+    const std::tm tm = crtLocalTime(seconds);
+    EXPECT_EQ(tm.tm_year, 103);
+    EXPECT_EQ(tm.tm_mon, 5);
+    EXPECT_EQ(tm.tm_yday, 152);
+    EXPECT_EQ(tm.tm_wday, 1);
+    EXPECT_EQ(tm.tm_sec, 4);
+    EXPECT_EQ(crtLocalTime(951868800).tm_yday, 60);  // 2000-03-01, after a leap day
     EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(2));
     // The scheduler's calendar starts at Monday 2003-06-02 09:00:00 UTC.
     EXPECT_EQ(at.wYear, 2003);

@@ -10,11 +10,16 @@ char upperAnsi(char c) {
     // à..þ to À..Þ, except ÷ (0xF7), which is no letter.
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
     switch (b) {
-        case 0x9A: return static_cast<char>(0x8A);  // š Š
-        case 0x9C: return static_cast<char>(0x8C);  // œ Œ
-        case 0x9E: return static_cast<char>(0x8E);  // ž Ž
-        case 0xFF: return static_cast<char>(0x9F);  // ÿ Ÿ
-        default: return c;
+        case 0x9A:
+            return static_cast<char>(0x8A);  // š Š
+        case 0x9C:
+            return static_cast<char>(0x8C);  // œ Œ
+        case 0x9E:
+            return static_cast<char>(0x8E);  // ž Ž
+        case 0xFF:
+            return static_cast<char>(0x9F);  // ÿ Ÿ
+        default:
+            return c;
     }
 }
 

@@ -57,7 +57,7 @@ std::optional<Name> parseName(const char* name) {
 // One connection for one call, so that every process (and a machine switched
 // by a test) sees the table as it is on disk.
 class Table {
-public:
+  public:
     Table() {
         const MachineEnv& machine = MachineEnv::current();
         std::error_code ec;
@@ -78,13 +78,15 @@ public:
     Table& operator=(const Table&) = delete;
 
     bool ok() const { return db_ != nullptr; }
-    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     bool begin() { return exec("BEGIN IMMEDIATE"); }
     bool commit() { return exec("COMMIT"); }
     void rollback() { exec("ROLLBACK"); }
 
     class Statement {
-    public:
+      public:
         Statement(sqlite3* db, const char* sql) {
             if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
         }
@@ -93,7 +95,8 @@ public:
         Statement& operator=(const Statement&) = delete;
         bool ok() const { return stmt_ != nullptr; }
         Statement& bind(int i, std::string_view blob) {
-            sqlite3_bind_blob(stmt_, i, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt_, i, blob.data(), static_cast<int>(blob.size()),
+                              SQLITE_TRANSIENT);
             return *this;
         }
         Statement& bind(int i, int64_t v) {
@@ -105,15 +108,16 @@ public:
         std::string blob(int col) {
             const void* p = sqlite3_column_blob(stmt_, col);
             const int n = sqlite3_column_bytes(stmt_, col);
-            return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+            return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n))
+                     : std::string();
         }
 
-    private:
+      private:
         sqlite3_stmt* stmt_ = nullptr;
     };
     Statement statement(const char* sql) { return Statement(db_, sql); }
 
-private:
+  private:
     void close() {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
@@ -150,7 +154,8 @@ ATOM addString(const std::string& text) {
             auto up = table.statement("UPDATE atoms SET refs = refs + 1 WHERE atom = ?");
             written = up.bind(1, atom).step() == SQLITE_DONE;
         } else if ((atom = freeAtom(table)) != 0) {
-            auto insert = table.statement("INSERT INTO atoms (atom, name, folded, refs) VALUES (?, ?, ?, 1)");
+            auto insert =
+                table.statement("INSERT INTO atoms (atom, name, folded, refs) VALUES (?, ?, ?, 1)");
             written = insert.bind(1, atom).bind(2, text).bind(3, folded).step() == SQLITE_DONE;
         } else {
             table.rollback();
@@ -259,7 +264,8 @@ std::vector<AtomEntry> listGlobalAtoms() {
     if (!table.ok()) return out;
     auto all = table.statement("SELECT atom, name, refs FROM atoms ORDER BY atom");
     while (all.step() == SQLITE_ROW)
-        out.push_back({static_cast<ATOM>(all.integer(0)), all.blob(1), static_cast<DWORD>(all.integer(2))});
+        out.push_back(
+            {static_cast<ATOM>(all.integer(0)), all.blob(1), static_cast<DWORD>(all.integer(2))});
     return out;
 }
 

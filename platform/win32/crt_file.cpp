@@ -25,10 +25,17 @@ bool parseMode(const char* text, Mode& m) {
     m.kind = text[0];
     for (const char* c = text + 1; *c; ++c) {
         switch (*c) {
-            case '+': m.plus = true; break;
-            case 'b': m.binary = true; break;
-            case 't': m.binary = false; break;
-            default: return false;
+            case '+':
+                m.plus = true;
+                break;
+            case 'b':
+                m.binary = true;
+                break;
+            case 't':
+                m.binary = false;
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -38,12 +45,18 @@ int errnoFromWin32(LONG error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_NETPATH: return ENOENT;
-        case ERROR_ACCESS_DENIED: return EACCES;
-        case ERROR_FILE_EXISTS: return EEXIST;
-        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-        case ERROR_DISK_FULL: return ENOSPC;
-        default: return EINVAL;
+        case ERROR_BAD_NETPATH:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+            return EEXIST;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EINVAL;
     }
 }
 
@@ -157,9 +170,15 @@ FILE* openCrtFile(const char* path, const char* modeText) {
         }
     int flags = O_CLOEXEC;
     switch (mode.kind) {
-        case 'r': flags |= mode.plus ? O_RDWR : O_RDONLY; break;
-        case 'w': flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-        default: flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        case 'r':
+            flags |= mode.plus ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        default:
+            flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
     }
     const int fd = ::open(p.host.c_str(), flags, 0666);
     if (fd < 0) return nullptr;

@@ -15,12 +15,12 @@ std::mutex nsMutex;
 std::shared_ptr<DeviceNamespace> currentNs;
 
 class DeviceHandle : public KernelObject {
-public:
+  public:
     explicit DeviceHandle(std::unique_ptr<DeviceObject> device) : device_(std::move(device)) {}
     ~DeviceHandle() override { device_->close(); }
     DeviceObject& device() { return *device_; }
 
-private:
+  private:
     std::unique_ptr<DeviceObject> device_;
 };
 
@@ -69,11 +69,12 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, void* in, DWORD inSize, void* ou
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::vector<BYTE> input(static_cast<const BYTE*>(in), static_cast<const BYTE*>(in) + (in ? inSize : 0));
+    const std::vector<BYTE> input(static_cast<const BYTE*>(in),
+                                  static_cast<const BYTE*>(in) + (in ? inSize : 0));
     DWORD returned = 0;
     const LONG error = device->device().ioControl(
-        code, std::span<const BYTE>(input), std::span<BYTE>(static_cast<BYTE*>(out), out ? outSize : 0),
-        returned);
+        code, std::span<const BYTE>(input),
+        std::span<BYTE>(static_cast<BYTE*>(out), out ? outSize : 0), returned);
     if (bytesReturned) *bytesReturned = returned > outSize ? outSize : returned;
     if (error) {
         SetLastError(static_cast<DWORD>(error));

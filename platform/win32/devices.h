@@ -36,7 +36,7 @@ struct OVERLAPPED;
 
 // What a namespace opens.
 class DeviceObject {
-public:
+  public:
     virtual ~DeviceObject() = default;
     // One device-control request: 0 or a Win32 error. bytesReturned starts at 0.
     virtual LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out,
@@ -48,7 +48,7 @@ public:
 // The machine's device namespace. Names arrive as the caller wrote them;
 // the namespace compares them ignoring case, as Windows does.
 class DeviceNamespace {
-public:
+  public:
     virtual ~DeviceNamespace() = default;
 
     struct Opened {

@@ -17,8 +17,9 @@ namespace win32 {
 namespace {
 
 class FileObject : public KernelObject {
-public:
-    FileObject(int fd, bool canRead, bool canWrite) : fd(fd), canRead(canRead), canWrite(canWrite) {}
+  public:
+    FileObject(int fd, bool canRead, bool canWrite)
+        : fd(fd), canRead(canRead), canWrite(canWrite) {}
     ~FileObject() override { ::close(fd); }
     const int fd;
     const bool canRead;
@@ -50,8 +51,10 @@ std::shared_ptr<FileObject> fileFor(HANDLE handle, const void* buffer, DWORD cou
                                     OVERLAPPED* overlapped, bool writing) {
     auto file = fileOf(handle);
     if (!file) return nullptr;
-    if (overlapped || (!buffer && count)) return fail(ERROR_INVALID_PARAMETER, std::shared_ptr<FileObject>());
-    if (!(writing ? file->canWrite : file->canRead)) return fail(ERROR_ACCESS_DENIED, std::shared_ptr<FileObject>());
+    if (overlapped || (!buffer && count))
+        return fail(ERROR_INVALID_PARAMETER, std::shared_ptr<FileObject>());
+    if (!(writing ? file->canWrite : file->canRead))
+        return fail(ERROR_ACCESS_DENIED, std::shared_ptr<FileObject>());
     return file;
 }
 
@@ -84,17 +87,27 @@ HANDLE CreateFile(const char* name, DWORD access, DWORD share, SECURITY_ATTRIBUT
     if (!p.exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))
         return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    if (p.readOnly && (canWrite || truncates)) return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (p.readOnly && (canWrite || truncates))
+        return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     if (!p.exists)
         if (const LONG e = prepareCreate(p)) return fail(e, INVALID_HANDLE_VALUE);
 
     int flags = O_CLOEXEC | ((canWrite || truncates) ? O_RDWR : O_RDONLY);
     switch (disposition) {
-        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-        default: break;
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case TRUNCATE_EXISTING:
+            flags |= O_TRUNC;
+            break;
+        default:
+            break;
     }
     const int fd = ::open(p.host.c_str(), flags, 0666);
     if (fd < 0) return fail(win32ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
@@ -143,7 +156,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written,
 DWORD GetFileSize(HANDLE handle, DWORD* high) {
     auto file = fileOf(handle);
     if (!file) return INVALID_FILE_SIZE;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(file->fd, &st) != 0) return fail(win32ErrorFromErrno(errno), INVALID_FILE_SIZE);
     const auto size = static_cast<uint64_t>(st.st_size);
     if (high) *high = static_cast<DWORD>(size >> 32);
@@ -155,19 +168,26 @@ DWORD GetFileSize(HANDLE handle, DWORD* high) {
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method) {
     auto file = fileOf(handle);
     if (!file) return INVALID_SET_FILE_POINTER;
-    const int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                                             static_cast<uint32_t>(distance))
-                                      : static_cast<int64_t>(distance);
+    const int64_t move =
+        distanceHigh ? static_cast<int64_t>(
+                           (static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                           static_cast<uint32_t>(distance))
+                     : static_cast<int64_t>(distance);
     int64_t base;
     switch (method) {
-        case FILE_BEGIN: base = 0; break;
-        case FILE_CURRENT: base = ::lseek(file->fd, 0, SEEK_CUR); break;
+        case FILE_BEGIN:
+            base = 0;
+            break;
+        case FILE_CURRENT:
+            base = ::lseek(file->fd, 0, SEEK_CUR);
+            break;
         case FILE_END: {
-            struct stat st{};
+            struct stat st {};
             base = ::fstat(file->fd, &st) == 0 ? st.st_size : -1;
             break;
         }
-        default: return fail(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+        default:
+            return fail(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
     }
     if (base < 0) return fail(win32ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
     if (base + move < 0) return fail(ERROR_NEGATIVE_SEEK, INVALID_SET_FILE_POINTER);

@@ -8,8 +8,10 @@ namespace win32 {
 std::string windowsFolder(Edition edition) {
     switch (edition) {
         case Edition::NT4:
-        case Edition::Win2000: return "C:\\WINNT";
-        default: return "C:\\WINDOWS";
+        case Edition::Win2000:
+            return "C:\\WINNT";
+        default:
+            return "C:\\WINDOWS";
     }
 }
 
@@ -17,10 +19,13 @@ std::string systemFolder(Edition edition) {
     switch (edition) {
         case Edition::Win95:
         case Edition::Win98:
-        case Edition::WinME: return "C:\\WINDOWS\\SYSTEM";
+        case Edition::WinME:
+            return "C:\\WINDOWS\\SYSTEM";
         case Edition::NT4:
-        case Edition::Win2000: return "C:\\WINNT\\system32";
-        case Edition::WinXP: return "C:\\WINDOWS\\system32";
+        case Edition::Win2000:
+            return "C:\\WINNT\\system32";
+        case Edition::WinXP:
+            return "C:\\WINDOWS\\system32";
     }
     return "C:\\WINDOWS\\system32";
 }

@@ -21,7 +21,7 @@ namespace win32 {
 
 // What a handle stands for. Each kind derives from it.
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
 };
 

@@ -1,13 +1,16 @@
 #include "platform/win32/last_error.h"
 
+#include "platform/sched/scheduler.h"
+
 namespace win32 {
 
+// Per task: a new task, even on a reused thread, starts with 0.
 namespace {
-thread_local DWORD lastError = 0;
+constexpr unsigned kLastErrorSlot = 0;
 }
 
-DWORD GetLastError() { return lastError; }
+DWORD GetLastError() { return static_cast<DWORD>(sched::Scheduler::taskLocal(kLastErrorSlot)); }
 
-void SetLastError(DWORD code) { lastError = code; }
+void SetLastError(DWORD code) { sched::Scheduler::taskLocal(kLastErrorSlot) = code; }
 
 }  // namespace win32

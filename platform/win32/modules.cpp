@@ -38,8 +38,12 @@ Loader& loader() {
     return *l;
 }
 
-uintptr_t tokenOf(HMODULE m) { return reinterpret_cast<uintptr_t>(m); }
-HMODULE moduleOf(uintptr_t token) { return reinterpret_cast<HMODULE>(token); }
+uintptr_t tokenOf(HMODULE m) {
+    return reinterpret_cast<uintptr_t>(m);
+}
+HMODULE moduleOf(uintptr_t token) {
+    return reinterpret_cast<HMODULE>(token);
+}
 
 bool isFullPath(const char* p) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };

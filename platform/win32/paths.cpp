@@ -22,11 +22,17 @@ struct AbsolutePath {
     Components components;
 };
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char upperDrive(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+char upperDrive(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
 
 bool validComponent(std::string_view c) {
     for (const char ch : c) {
@@ -150,8 +156,8 @@ bool prefixMatches(const Components& path, const Components& of, size_t count) {
 
 std::vector<AbsolutePath> mappedFolders() {
     std::vector<AbsolutePath> out;
-    for (const std::string& f : {systemFolder(MachineEnv::current().settings().edition),
-                                 std::string(kProgramFolder)})
+    for (const std::string& f :
+         {systemFolder(MachineEnv::current().settings().edition), std::string(kProgramFolder)})
         if (auto p = parseAbsolute(f)) out.push_back(*p);
     return out;
 }
@@ -166,7 +172,8 @@ MappedPath fromHost(const fs::path& host, std::string windows) {
 }
 
 PathResult resolveAbsolute(const AbsolutePath& path) {
-    const fs::path drive = MachineEnv::current().dir() / std::string(1, static_cast<char>(path.drive + 0x20));
+    const fs::path drive =
+        MachineEnv::current().dir() / std::string(1, static_cast<char>(path.drive + 0x20));
     const auto folders = mappedFolders();
     const Components& c = path.components;
     const size_t n = c.size();
@@ -176,7 +183,8 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
     auto implicit = [&](size_t count) {
         if (count == 0) return true;
         for (const auto& f : folders)
-            if (f.drive == path.drive && count <= f.components.size() && prefixMatches(c, f.components, count))
+            if (f.drive == path.drive && count <= f.components.size() &&
+                prefixMatches(c, f.components, count))
                 return true;
         return false;
     };
@@ -185,11 +193,13 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
     if (!driveExists) return {ERROR_PATH_NOT_FOUND, {}};
 
     const Walk upper = walk(drive, c);
-    if (upper.resolved == n && (n > 0 || isDirectory(drive))) return {0, fromHost(upper.host, windows)};
+    if (upper.resolved == n && (n > 0 || isDirectory(drive)))
+        return {0, fromHost(upper.host, windows)};
 
     const AbsolutePath* mapped = nullptr;
     for (const auto& f : folders)
-        if (f.drive == path.drive && prefixMatches(c, f.components, f.components.size())) mapped = &f;
+        if (f.drive == path.drive && prefixMatches(c, f.components, f.components.size()))
+            mapped = &f;
     Walk lower;
     // The mapped folder itself is the machine's own, so that what is created
     // there lands in the machine; the built modules show only below it.
@@ -325,24 +335,35 @@ LONG prepareCreate(const MappedPath& path) {
 
 LONG win32ErrorFromErrno(int error) {
     switch (error) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
         case ENOTDIR:
-        case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
+        case ENAMETOOLONG:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-        case ELOOP: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_FILE_EXISTS;
+        case ELOOP:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_FILE_EXISTS;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        default: return ERROR_GEN_FAILURE;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EBADF:
+            return ERROR_INVALID_HANDLE;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_GEN_FAILURE;
     }
 }
 

@@ -31,7 +31,8 @@ void* ownSymbol(void* object, const char* name) {
     if (::dlinfo(object, RTLD_DI_LINKMAP, &self) != 0 || !self) return nullptr;
     Dl_info info{};
     link_map* owner = nullptr;
-    if (!::dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP)) return nullptr;
+    if (!::dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP))
+        return nullptr;
     return owner == self ? symbol : nullptr;
 }
 

@@ -12,7 +12,9 @@ namespace {
 constexpr int64_t kNanosPerMs = 1'000'000;
 constexpr int64_t kMsPerDay = 86'400'000;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 int64_t calendarNanos() {
     if (const sched::Scheduler* s = sched::Scheduler::currentOrNull()) return s->calendarNow();
@@ -42,7 +44,8 @@ SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos) {
     t.wYear = static_cast<WORD>(year);
     t.wMonth = static_cast<WORD>(month);
     t.wDay = static_cast<WORD>(day);
-    t.wDayOfWeek = static_cast<WORD>(days - floorDiv(days + 4, 7) * 7 + 4);  // 1970-01-01 was a Thursday
+    t.wDayOfWeek =
+        static_cast<WORD>(days - floorDiv(days + 4, 7) * 7 + 4);  // 1970-01-01 was a Thursday
     t.wHour = static_cast<WORD>(msOfDay / 3'600'000);
     t.wMinute = static_cast<WORD>(msOfDay / 60'000 % 60);
     t.wSecond = static_cast<WORD>(msOfDay / 1000 % 60);
@@ -65,7 +68,28 @@ void GetSystemTime(SYSTEMTIME* time) {
     if (time) *time = systemTimeFromUnixNanos(calendarNanos());
 }
 
-void GetLocalTime(SYSTEMTIME* time) { GetSystemTime(time); }
+void GetLocalTime(SYSTEMTIME* time) {
+    GetSystemTime(time);
+}
+
+int64_t crtTime() { return floorDiv(calendarNanos(), 1'000'000'000); }
+
+std::tm crtLocalTime(int64_t seconds) {
+    const SYSTEMTIME t = systemTimeFromUnixNanos(seconds * 1'000'000'000);
+    static constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    std::tm out{};
+    out.tm_year = t.wYear - 1900;
+    out.tm_mon = t.wMonth - 1;
+    out.tm_mday = t.wDay;
+    out.tm_hour = t.wHour;
+    out.tm_min = t.wMinute;
+    out.tm_sec = t.wSecond;
+    out.tm_wday = t.wDayOfWeek;
+    out.tm_yday = kDaysBefore[t.wMonth - 1] + t.wDay - 1 + (leap && t.wMonth > 2 ? 1 : 0);
+    out.tm_isdst = 0;
+    return out;
+}
 
 void Sleep(DWORD milliseconds) {
     if (!sched::Scheduler::inTask()) {

@@ -14,9 +14,13 @@
 //   that is a fault of the simulated CPU. Outside a task it sleeps for real.
 //   Sleep(0) gives the CPU to the other ready tasks; Sleep(INFINITE) never
 //   returns.
+// - crtTime and crtLocalTime stand for the C runtime's time() and
+//   localtime(), on the same calendar, so that what the tools stamp with
+//   seconds runs on the simulated clock too.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "platform/win32/types.h"
 
@@ -43,5 +47,10 @@ void Sleep(DWORD milliseconds);
 
 // The calendar fields of a Unix time in nanoseconds (UTC).
 SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos);
+
+// Seconds since 1970-01-01 00:00:00 UTC.
+int64_t crtTime();
+// The fields of such a time (tm_isdst 0: the machine keeps no summer time).
+std::tm crtLocalTime(int64_t seconds);
 
 }  // namespace win32

@@ -64,11 +64,13 @@ BOOL GetVersionEx(OSVERSIONINFO* info) {
     return TRUE;
 }
 
-ScopedVersionAnswer::ScopedVersionAnswer(VersionAnswer answer) : saved_(std::make_unique<Saved>(Saved{current})) {
+ScopedVersionAnswer::ScopedVersionAnswer(VersionAnswer answer)
+    : saved_(std::make_unique<Saved>(Saved{current})) {
     current = std::move(answer);
 }
 
-ScopedVersionAnswer::ScopedVersionAnswer(Failure failure) : saved_(std::make_unique<Saved>(Saved{current})) {
+ScopedVersionAnswer::ScopedVersionAnswer(Failure failure)
+    : saved_(std::make_unique<Saved>(Saved{current})) {
     current = failure.error;
 }
 

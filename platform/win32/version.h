@@ -62,14 +62,14 @@ VersionAnswer editionVersion(Edition edition);
 // machine's edition, or fails with the given error. Overrides nest; the
 // innermost holds. Not for concurrent use from several threads.
 class ScopedVersionAnswer {
-public:
+  public:
     explicit ScopedVersionAnswer(VersionAnswer answer);
     static ScopedVersionAnswer failing(DWORD error);
     ~ScopedVersionAnswer();
     ScopedVersionAnswer(const ScopedVersionAnswer&) = delete;
     ScopedVersionAnswer& operator=(const ScopedVersionAnswer&) = delete;
 
-private:
+  private:
     struct Failure {
         DWORD error;
     };

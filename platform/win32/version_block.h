@@ -34,16 +34,18 @@ struct VersionBlockString {
     char name[kVersionNameBytes];    // zero-terminated; empty: unused
     char value[kVersionValueBytes];  // zero-terminated
 };
+static_assert(sizeof(VersionBlockString) == 128);
 
 struct VersionBlock {
     DWORD magic;
-    WORD fileVersion[4];     // 1, 2, 90, 0 for "1.2.90.0"
+    WORD fileVersion[4];  // 1, 2, 90, 0 for "1.2.90.0"
     WORD productVersion[4];
-    DWORD fileType;          // VFT_APP, VFT_DLL ...
-    WORD language;           // 0x0407 German
-    WORD codepage;           // 1252
+    DWORD fileType;  // VFT_APP, VFT_DLL ...
+    WORD language;   // 0x0407 German
+    WORD codepage;   // 1252
     VersionBlockString strings[kVersionStrings];
 };
+static_assert(sizeof(VersionBlock) == 28 + 128 * kVersionStrings);
 
 // Not constexpr on purpose: reaching one while building a block at compile
 // time stops the build.
@@ -87,6 +89,6 @@ constexpr VersionBlock makeVersionBlock(
 
 }  // namespace win32
 
-#define TARNET_VERSION_BLOCK                                                      \
-    extern "C" __attribute__((visibility("default"), used)) constinit const \
-        ::win32::VersionBlock tarnet_version_block
+#define TARNET_VERSION_BLOCK                         \
+    extern "C" __attribute__((visibility("default"), \
+                              used)) constinit const ::win32::VersionBlock tarnet_version_block

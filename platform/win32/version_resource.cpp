@@ -4,10 +4,12 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "adapter/shared/bytes.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
@@ -19,7 +21,8 @@ namespace win32 {
 
 namespace {
 
-// The information handed to the caller, in the caller's (4-aligned) buffer:
+// The information handed to the caller, in the caller's (4-aligned) buffer,
+// little-endian as the machine is:
 //   0  DWORD magic        8  WORD language, WORD codepage (the translation)
 //   4  DWORD total bytes  12 DWORD count of strings
 //   16 VS_FIXEDFILEINFO   68 the strings, each name\0value\0
@@ -70,16 +73,12 @@ size_t infoSize(const VersionBlock& b) {
     return n;
 }
 
-void putDword(BYTE* at, DWORD v) { std::memcpy(at, &v, sizeof v); }
-void putWord(BYTE* at, WORD v) { std::memcpy(at, &v, sizeof v); }
-DWORD getDword(const BYTE* at) {
-    DWORD v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+DWORD versionMs(const WORD (&v)[4]) {
+    return (DWORD{v[0]} << 16) | v[1];
 }
-
-DWORD versionMs(const WORD (&v)[4]) { return (DWORD{v[0]} << 16) | v[1]; }
-DWORD versionLs(const WORD (&v)[4]) { return (DWORD{v[2]} << 16) | v[3]; }
+DWORD versionLs(const WORD (&v)[4]) {
+    return (DWORD{v[2]} << 16) | v[3];
+}
 
 std::vector<std::string_view> splitKey(std::string_view key) {
     std::vector<std::string_view> out;
@@ -119,17 +118,25 @@ BOOL GetFileVersionInfo(const char* path, DWORD, DWORD length, void* data) {
     const VersionBlock& b = l.block;
     const size_t total = infoSize(b);
     if (length < total) {
-        if (length >= sizeof(DWORD)) putDword(static_cast<BYTE*>(data), 0);
+        bytes::store32(std::span<uint8_t>(static_cast<BYTE*>(data), length), 0, 0);
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     auto* out = static_cast<BYTE*>(data);
     const auto strings = stringsOf(b);
-    putDword(out, kInfoMagic);
-    putDword(out + 4, static_cast<DWORD>(total));
-    putWord(out + kTranslationAt, b.language);
-    putWord(out + kTranslationAt + 2, b.codepage);
-    putDword(out + kCountAt, static_cast<DWORD>(strings.size()));
+    bytes::Writer w(std::span<uint8_t>(out, total));
+    w.u32(kInfoMagic);
+    w.u32(static_cast<uint32_t>(total));
+    w.u16(b.language);
+    w.u16(b.codepage);
+    w.u32(static_cast<uint32_t>(strings.size()));
+    w.zeros(sizeof(VS_FIXEDFILEINFO));  // the structure itself goes in below
+    for (const auto& [name, value] : strings) {
+        w.text(name);
+        w.u8(0);
+        w.text(value);
+        w.u8(0);
+    }
     VS_FIXEDFILEINFO fixed{};
     fixed.dwSignature = VS_FFI_SIGNATURE;
     fixed.dwStrucVersion = VS_FFI_STRUCVERSION;
@@ -140,16 +147,8 @@ BOOL GetFileVersionInfo(const char* path, DWORD, DWORD length, void* data) {
     fixed.dwFileFlagsMask = 0x3F;
     fixed.dwFileOS = VOS__WINDOWS32;
     fixed.dwFileType = b.fileType;
+    // Callers read it through the pointer VerQueryValue gives, as on Windows.
     new (out + kFixedAt) VS_FIXEDFILEINFO(fixed);
-    size_t at = kStringsAt;
-    for (const auto& [name, value] : strings) {
-        std::memcpy(out + at, name.data(), name.size());
-        out[at + name.size()] = 0;
-        at += name.size() + 1;
-        std::memcpy(out + at, value.data(), value.size());
-        out[at + value.size()] = 0;
-        at += value.size() + 1;
-    }
     return TRUE;
 }
 
@@ -158,9 +157,13 @@ BOOL VerQueryValue(const void* data, const char* subBlock, void** buffer, UINT* 
     if (buffer) *buffer = nullptr;
     if (!data || !subBlock || !buffer || !length) return FALSE;
     auto* info = static_cast<const BYTE*>(data);
-    if (getDword(info) != kInfoMagic) return FALSE;
-    const size_t total = getDword(info + 4);
-    if (total < kStringsAt) return FALSE;
+    bytes::Reader head(std::span<const uint8_t>(info, kStringsAt));
+    const uint32_t magic = head.u32();
+    const size_t total = head.u32();
+    const WORD language = head.u16();
+    const WORD codepage = head.u16();
+    const uint32_t count = head.u32();
+    if (!head.ok() || magic != kInfoMagic || total < kStringsAt) return FALSE;
     auto answer = [&](const void* p, size_t n) {
         *buffer = const_cast<void*>(p);
         *length = static_cast<UINT>(n);
@@ -172,27 +175,25 @@ BOOL VerQueryValue(const void* data, const char* subBlock, void** buffer, UINT* 
         equalsIgnoreCaseAnsi(key[1], "Translation"))
         return answer(info + kTranslationAt, 4);
     if (key.size() != 3 || !equalsIgnoreCaseAnsi(key[0], "StringFileInfo")) return FALSE;
-    WORD language, codepage;
-    std::memcpy(&language, info + kTranslationAt, 2);
-    std::memcpy(&codepage, info + kTranslationAt + 2, 2);
     char table[9];
     std::snprintf(table, sizeof table, "%04X%04X", language, codepage);
     if (!equalsIgnoreCaseAnsi(key[1], table)) return FALSE;
     // Walk the strings within the bytes the information says it has.
-    const auto* end = info + total;
-    const auto* p = info + kStringsAt;
-    const DWORD count = getDword(info + kCountAt);
-    for (DWORD i = 0; i < count && p < end; ++i) {
-        const auto* nameEnd = static_cast<const BYTE*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
-        if (!nameEnd) return FALSE;
-        const auto* value = nameEnd + 1;
-        if (value >= end) return FALSE;
-        const auto* valueEnd = static_cast<const BYTE*>(std::memchr(value, 0, static_cast<size_t>(end - value)));
-        if (!valueEnd) return FALSE;
-        const std::string_view name(reinterpret_cast<const char*>(p), static_cast<size_t>(nameEnd - p));
-        if (equalsIgnoreCaseAnsi(name, key[2]))
-            return answer(value, static_cast<size_t>(valueEnd - value) + 1);
-        p = valueEnd + 1;
+    bytes::Reader r(std::span<const uint8_t>(info, total));
+    r.seek(kStringsAt);
+    auto zeroTerminated = [&r]() -> std::optional<std::string_view> {
+        const auto rest = r.rest();
+        if (rest.empty()) return std::nullopt;
+        const auto* end = static_cast<const uint8_t*>(std::memchr(rest.data(), 0, rest.size()));
+        if (!end) return std::nullopt;
+        const auto text = r.take(static_cast<size_t>(end - rest.data()) + 1);
+        return std::string_view(reinterpret_cast<const char*>(text.data()), text.size() - 1);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto name = zeroTerminated();
+        const auto value = name ? zeroTerminated() : std::nullopt;
+        if (!value) return FALSE;
+        if (equalsIgnoreCaseAnsi(*name, key[2])) return answer(value->data(), value->size() + 1);
     }
     return FALSE;
 }
