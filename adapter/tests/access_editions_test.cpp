@@ -218,6 +218,17 @@ TEST_F(Editions, Nt4DefinesTheDosNameOnlyWhenMissingAndRemovesOnlyItsOwn) {
     EXPECT_EQ(connectResult(), UIL_ERR_NO_DRV);
 }
 
+TEST_F(Editions, AProductCodeThatCouldChangeADevicePathIsRefused) {
+    for (Edition e : {Edition::Win98, Edition::NT4, Edition::WinXP}) {
+        setEdition(e);
+        installDriver();
+        for (const char* code : {"", "KIVX", "..\\", "K V"}) {
+            runTool([&] { EXPECT_EQ(uil_connect(code), UIL_FAILURE) << code; });
+        }
+    }
+    EXPECT_TRUE(devices_->opened.empty());
+}
+
 TEST_F(Editions, RelayIsOpenedUnderItsInterfaceNameWhenItHasOne) {
     setEdition(Edition::WinME);
     TestDriver driver;
