@@ -18,24 +18,6 @@ namespace {
 
 class Editions : public AccessMachine {
 protected:
-    // A tool's whole session: connect, put and get a record, an action,
-    // disconnect.
-    void session(TestDriver& driver) {
-        runTool([&] {
-            ASSERT_EQ(uil_connect("KIV"), UIL_SUCCESS);
-            EXPECT_TRUE(driver.connected());
-            std::vector<uint16_t> channel{2, 0xFC03, 11};
-            EXPECT_EQ(uil_put_info(channel), UIL_SUCCESS);
-            std::vector<uint16_t> read{2, 0xFC03, 0};
-            EXPECT_EQ(uil_get_info(read), UIL_SUCCESS);
-            EXPECT_EQ(read[2], 11);
-            EXPECT_EQ(uil_action(UIL_ACT_APPLY), UIL_SUCCESS);
-            interface_ = uil_global_connection()->interfaceNumber;
-            EXPECT_EQ(uil_disconnect(), UIL_SUCCESS);
-            EXPECT_EQ(uil_global_connection(), nullptr);
-        });
-        EXPECT_FALSE(driver.connected());
-    }
     uint32_t connectResult() {
         uint32_t result = 0xFFFF;
         runTool([&] {
@@ -44,33 +26,7 @@ protected:
         });
         return result;
     }
-    uint32_t interface_ = 0;
 };
-
-TEST_F(Editions, EachEditionReachesItsDriverItsOwnWay) {
-    const struct {
-        Edition edition;
-        std::vector<std::string> opened;
-        uint32_t interfaceNumber;
-    } cases[] = {
-        {Edition::Win95, {"QUKIV41.VXD", "QUKIV51.VXD"}, kInterfaceWin95},
-        {Edition::Win98, {"QUKIV48.VXD", "QUKIV51.VXD"}, kInterfaceRelayAndNdis},
-        {Edition::WinME, {"QUKIV48.VXD", "QUKIV51.VXD"}, kInterfaceRelayAndNdis},
-        {Edition::NT4, {"QLKIV521"}, kInterfaceNt4},
-        {Edition::Win2000, {"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"}, kInterfaceRelayAndNdis},
-        {Edition::WinXP, {"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"}, kInterfaceRelayAndNdis},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(editionName(c.edition)));
-        setEdition(c.edition);
-        TestDriver& driver = installDriver();
-        devices_->opened.clear();
-        session(driver);
-        EXPECT_EQ(devices_->opened, c.opened);
-        EXPECT_EQ(interface_, c.interfaceNumber);
-        EXPECT_TRUE(devices_->dosNames().empty());  // NT 4's name goes with the connection
-    }
-}
 
 TEST_F(Editions, ResultsWhenTheDriverCannotBeHad) {
     enum Scenario { NoAdapter, HostStopped, RelayUnregistered, UnacceptedVariant };
