@@ -1,7 +1,8 @@
 // The access library through the kernel stand-in's own routes: NDIS's query
 // on the adapter named by its NetCfgInstanceId (2000, XP) and on the kernel
 // device a DOS name points to (NT 4), answered by a miniport that defers the
-// request to a work item as the real driver does.
+// request to a work item as the real driver does; the virtual-device
+// environment's relay file (95, 98, ME).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,9 +12,10 @@
 #include "machine/host/device_control.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/ndis_host.h"
+#include "platform/kernel/vxd_env.h"
 #include "platform/win32/errors.h"
 #include "tests/access_tool.h"
-#include "tests/access_uil_miniport.h"
+#include "tests/access_kernel_drivers.h"
 
 using namespace win32;
 
@@ -87,35 +89,41 @@ protected:
         runTool([&] { run = runAccessTool("KIV", 3); });
         return run;
     }
+    // The tool's whole session succeeds, under that interface number, and
+    // leaves no device open.
+    void expectWholeSession(uint32_t interfaceNumber) {
+        const AccessToolRun run = runToolSession();
+        EXPECT_EQ(run.connect, UIL_SUCCESS);
+        EXPECT_EQ(run.put, UIL_SUCCESS);
+        EXPECT_EQ(run.get, UIL_SUCCESS);
+        EXPECT_EQ(run.channelRead, 3);
+        EXPECT_EQ(run.action, UIL_SUCCESS);
+        EXPECT_EQ(run.interfaceNumber, interfaceNumber);
+        EXPECT_EQ(run.disconnect, UIL_SUCCESS);
+        EXPECT_FALSE(driver_.connected());
+        EXPECT_EQ(control_.openHandles(), 0u);
+    }
 
     TestDriver driver_;
     kern::Kernel kernel_{cpu_, {MachineEnv::current().settings().edition, 1, machine_.root() / "C"}};
     kern::Ndis ndis_{kernel_};
-    machine::DeviceControl control_{kernel_, &ndis_, nullptr};
+    kern::VxdEnvironment vxd_{machine_.root() / "SYSTEM"};
+    machine::DeviceControl control_{kernel_, &ndis_, &vxd_};
 };
 
-class KernelRouteXp : public KernelRoute {
+template <Edition E>
+class KernelRouteOn : public KernelRoute {
 protected:
-    KernelRouteXp() : KernelRoute(Edition::WinXP) {}
+    KernelRouteOn() : KernelRoute(E) {}
 };
-
-class KernelRouteNt4 : public KernelRoute {
-protected:
-    KernelRouteNt4() : KernelRoute(Edition::NT4) {}
-};
+using KernelRouteXp = KernelRouteOn<Edition::WinXP>;
+using KernelRouteMe = KernelRouteOn<Edition::WinME>;
+using KernelRouteNt4 = KernelRouteOn<Edition::NT4>;
 
 TEST_F(KernelRouteXp, ToolReachesTheMiniportThroughNdisByItsInstanceId) {
     installAdapter(adapterOf(usbId(), kInstanceId));
     startAdapter(kInstanceId);
-    const AccessToolRun run = runToolSession();
-    EXPECT_EQ(run.connect, UIL_SUCCESS);
-    EXPECT_EQ(run.put, UIL_SUCCESS);
-    EXPECT_EQ(run.get, UIL_SUCCESS);
-    EXPECT_EQ(run.channelRead, 3);
-    EXPECT_EQ(run.action, UIL_SUCCESS);
-    EXPECT_EQ(run.disconnect, UIL_SUCCESS);
-    EXPECT_FALSE(driver_.connected());
-    EXPECT_EQ(control_.openHandles(), 0u);
+    expectWholeSession(kInterfaceRelayAndNdis);
 }
 
 TEST_F(KernelRouteXp, AHaltedAdapterIsNoAdapterAndARefusalNoDriver) {
@@ -140,13 +148,18 @@ TEST_F(KernelRouteNt4, ToolReachesTheMiniportThroughADosDeviceName) {
     ndis_.allowVersion(5, 0);
     installNt4Service(1);
     control_.registerKernelDevice("\\Device\\QLKIV521", startAdapter(""));
-    const AccessToolRun run = runToolSession();
-    EXPECT_EQ(run.connect, UIL_SUCCESS);
-    EXPECT_EQ(run.get, UIL_SUCCESS);
-    EXPECT_EQ(run.channelRead, 3);
-    EXPECT_EQ(run.interfaceNumber, kInterfaceNt4);
-    EXPECT_EQ(run.disconnect, UIL_SUCCESS);
+    expectWholeSession(kInterfaceNt4);
     EXPECT_FALSE(control_.queryDosDevice("QLKIV521"));  // removed with the connection
+}
+
+TEST_F(KernelRouteMe, ToolReachesTheDriverThroughTheRelaysOwnFile) {
+    vxd_.registerFile("QUKIV51.VXD", &kUilRelayBlock);
+    expectWholeSession(kInterfaceRelayAndNdis);
+
+    // Loaded, nothing registered with it: no driver.
+    gUilMiniportDriver = nullptr;
+    EXPECT_EQ(runToolSession().connect, UIL_ERR_NO_DRV);
+    EXPECT_EQ(control_.openHandles(), 0u);
 }
 
 }  // namespace
