@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "driver/cxf/crc16_arc.h"
+#include "sim/firmware/crc16.h"
 #include "driver/cxf/cxf.h"
 
 namespace {
@@ -130,7 +130,7 @@ private:
             if (area_[p + 1] == 0) {
                 if (length < 2 || p + 2 >= kAreaWords) return false;
                 const std::vector<uint8_t> covered = wordBytes(std::span(area_).first(p + 2));
-                if (crc16Arc(covered) != area_[p + 2]) return false;
+                if (fw::crc16Arc(covered) != area_[p + 2]) return false;
                 endRecord_ = p;
                 infoStart_ = p + length + 1;
                 return true;
@@ -247,7 +247,7 @@ private:
         std::vector<uint8_t>& b = s.bytes;
         if (s.crc) {
             if (b.size() < 2) return CXF_ERR_DL_FAILED;
-            const uint16_t crc = crc16Arc(std::span(b).first(b.size() - 2));
+            const uint16_t crc = fw::crc16Arc(std::span(b).first(b.size() - 2));
             b[b.size() - 2] = static_cast<uint8_t>(crc);
             b[b.size() - 1] = static_cast<uint8_t>(crc >> 8);
         }

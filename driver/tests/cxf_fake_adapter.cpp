@@ -1,7 +1,7 @@
 #include "driver/tests/cxf_fake_adapter.h"
 
 #include "adapter/shared/bytes.h"
-#include "driver/cxf/crc16_arc.h"
+#include "sim/firmware/crc16.h"
 #include "driver/cxf/cxf_codes.h"
 
 std::vector<uint16_t> productionData(const std::vector<std::vector<uint16_t>>& records) {
@@ -14,7 +14,7 @@ std::vector<uint16_t> productionData(const std::vector<std::vector<uint16_t>>& r
     words.push_back(0);
     bytes::Builder b;
     for (uint16_t w : words) b.u16(w);
-    words.push_back(crc16Arc(b.data()));
+    words.push_back(fw::crc16Arc(b.data()));
     return words;
 }
 

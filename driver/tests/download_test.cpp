@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/cxf/crc16_arc.h"
+#include "sim/firmware/crc16.h"
 #include "driver/cxf/download.h"
 #include "driver/tests/cxf_fixture.h"
 
@@ -74,7 +74,7 @@ TEST_F(DownloadTest, StationImageIsPluggedSentAndReportedByTheAdapter) {
 
     Bytes second = pattern(64, 7);
     place(second, 4, le({5, RID_STA_IDENTITY, 31, 2, 8, 40}));  // whole record, as read before
-    const uint16_t crc = crc16Arc(std::span(second).first(62));
+    const uint16_t crc = fw::crc16Arc(std::span(second).first(62));
     second[62] = static_cast<uint8_t>(crc);
     second[63] = static_cast<uint8_t>(crc >> 8);
     EXPECT_EQ(adapter.loaded[1].address, 0x00020000u);
@@ -262,7 +262,7 @@ TEST(Crc16Arc, KnownValues) {
     const std::pair<std::string_view, uint16_t> cases[] = {{"123456789", 0xBB3D}, {"abc", 0x9738}, {"", 0}};
     for (const auto& [text, crc] : cases) {
         const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-        EXPECT_EQ(crc16Arc({p, text.size()}), crc) << text;
+        EXPECT_EQ(fw::crc16Arc({p, text.size()}), crc) << text;
     }
 }
 

@@ -1,9 +1,0 @@
-#include "driver/cxf/crc16_arc.h"
-
-uint16_t crc16Arc(std::span<const uint8_t> bytes, uint16_t crc) {
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int i = 0; i < 8; ++i) crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-    return crc;
-}
