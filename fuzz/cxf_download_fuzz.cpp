@@ -14,12 +14,18 @@
 #include "driver/cxf/release_image.h"
 #include "driver/tests/cxf_fake_adapter.h"
 #include "platform/sched/scheduler.h"
+#include "sim/firmware/images.h"
 
 namespace {
 
 class FuzzAdapter : public FakeAdapter {
 public:
-    explicit FuzzAdapter(bytes::Reader& input) : in_(input) {}
+    explicit FuzzAdapter(bytes::Reader& input) : in_(input) {
+        // The release's own production data, so that a download can get as
+        // far as the segments when the input leaves its answer alone.
+        const auto pd = fw::productionData();
+        records[RID_PRODUCTION_DATA].assign(pd.begin(), pd.end());
+    }
 
     uint16_t request(uint16_t type, std::span<const uint16_t> data, LTV* answer) override {
         const uint8_t how = in_.remaining() ? in_.u8() : 0;
