@@ -71,9 +71,10 @@ enum class DriverBuild : uint8_t {
 };
 
 struct DriverParameterRow {
-    // Registry value name (ASCII; the driver makes its counted wide string
-    // from it). An empty name ends the table.
+    // Registry value name, as text for the registry and as the wide string
+    // the driver asks NDIS with (zero-terminated). An empty name ends the table.
     std::string_view name;
+    std::u16string_view wideName;
     uint16_t required = 0;  // non-zero: a missing value fails the whole read
     ParamType type = ParamType::Integer;
     uint16_t keepRaw = 0;  // strings: leave unconverted
