@@ -31,8 +31,8 @@ constexpr DriverParameterRow integer(std::string_view name, std::u16string_view 
     return r;
 }
 
-constexpr DriverParameterRow text(std::string_view name, std::u16string_view wide,
-                                  DriverParam dest, uint16_t bytes, uint16_t record = 0) {
+constexpr DriverParameterRow text(std::string_view name, std::u16string_view wide, DriverParam dest,
+                                  uint16_t bytes, uint16_t record = 0) {
     DriverParameterRow r;
     r.name = name;
     r.wideName = wide;
@@ -122,7 +122,9 @@ static_assert(kTable51.size() == 41 + 1, "the NDIS 5.1 build reads 41 values");
 static_assert(kTable50.size() == 41 + 1, "the NDIS 5.0 build trades RTM and PowerMode for two");
 static_assert(kTable50.back().name.empty() && kTable51.back().name.empty());
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
