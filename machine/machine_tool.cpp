@@ -24,6 +24,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"create", createCommand},
     {"show", showCommand},
+    {"reg", regCommand},
     {"demo", demoCommand},
 };
 

@@ -25,5 +25,6 @@ bool useExistingMachine(std::ostream& err);
 int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int showCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int regCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -48,6 +48,10 @@ TEST_F(MachineTool, BadArgumentsGetAMessageAndTheUsageAndMakeNoMachine) {
         {{"create", "--os", "xp", "extra"}, "create does not take \"extra\""},
         {{"show", "now"}, "show takes no arguments"},
         {{"demo", "--os", "98"}, "demo takes no arguments"},
+        {{"reg"}, "reg needs export or import"},
+        {{"reg", "list"}, "reg does not know \"list\""},
+        {{"reg", "import"}, "reg import takes one file"},
+        {{"reg", "export", "HKEY_USERS", "x"}, "reg export takes at most one key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
