@@ -129,24 +129,25 @@ inline constexpr int USBD_MAX_INTERFACES = 4;
 
 // Filled by the bus at select configuration (the driver may set
 // MaximumTransferSize before).
+// (MaximumTransferSize 0 means USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE.)
 struct USBD_PIPE_INFORMATION {
-    USHORT MaximumPacketSize = 0;
-    UCHAR EndpointAddress = 0;  // bit 7 set for IN
-    UCHAR Interval = 0;
-    USBD_PIPE_TYPE PipeType = UsbdPipeTypeControl;
-    USBD_PIPE_HANDLE PipeHandle = nullptr;
-    ULONG MaximumTransferSize = USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE;
-    ULONG PipeFlags = 0;
+    USHORT MaximumPacketSize;
+    UCHAR EndpointAddress;  // bit 7 set for IN
+    UCHAR Interval;
+    USBD_PIPE_TYPE PipeType;
+    USBD_PIPE_HANDLE PipeHandle;
+    ULONG MaximumTransferSize;
+    ULONG PipeFlags;
 };
 inline bool USB_ENDPOINT_DIRECTION_IN(UCHAR address) { return (address & 0x80) != 0; }
 
 struct USBD_INTERFACE_INFORMATION {
-    USHORT Length = 0;
-    UCHAR InterfaceNumber = 0;
-    UCHAR AlternateSetting = 0;
-    UCHAR Class = 0, SubClass = 0, Protocol = 0, Reserved = 0;
-    USBD_INTERFACE_HANDLE InterfaceHandle = nullptr;
-    ULONG NumberOfPipes = 0;
+    USHORT Length;
+    UCHAR InterfaceNumber;
+    UCHAR AlternateSetting;
+    UCHAR Class, SubClass, Protocol, Reserved;
+    USBD_INTERFACE_HANDLE InterfaceHandle;
+    ULONG NumberOfPipes;
     USBD_PIPE_INFORMATION Pipes[USBD_MAX_PIPES];
 };
 

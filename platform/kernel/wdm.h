@@ -59,7 +59,6 @@ inline constexpr NTSTATUS STATUS_NOT_SUPPORTED = ntStatus(0xC00000BB);
 inline constexpr NTSTATUS STATUS_CANCELLED = ntStatus(0xC0000120);
 inline constexpr NTSTATUS STATUS_IO_DEVICE_ERROR = ntStatus(0xC0000185);
 inline constexpr NTSTATUS STATUS_CONNECTION_DISCONNECTED = ntStatus(0xC000020C);
-inline constexpr NTSTATUS STATUS_DEVICE_NOT_RESPONDING = ntStatus(0xC000022A);
 
 // ---- Levels
 
@@ -80,8 +79,11 @@ void KeLowerIrql(KIRQL newIrql);
 // Acquire raises to dispatch level and stores the level to give back;
 // release restores it. A second acquire by the holder, or a release by a
 // task that does not hold it, is a fault. Never wait while holding one.
+// The kernel keeps each object's state (spin lock, event, timer, DPC) by its
+// address; freeing the pool block that holds an object forgets it (a fault
+// while a timer is set, a DPC queued or a task waits on it).
 struct KSPIN_LOCK {
-    void* impl = nullptr;  // owned by the kernel stand-in
+    ULONG_PTR Reserved = 0;
 };
 void KeInitializeSpinLock(KSPIN_LOCK* lock);
 void KeAcquireSpinLock(KSPIN_LOCK* lock, KIRQL* oldIrql);
@@ -89,8 +91,6 @@ void KeReleaseSpinLock(KSPIN_LOCK* lock, KIRQL oldIrql);
 // The caller is already at dispatch level (a fault otherwise).
 void KeAcquireSpinLockAtDpcLevel(KSPIN_LOCK* lock);
 void KeReleaseSpinLockFromDpcLevel(KSPIN_LOCK* lock);
-// Frees what KeInitializeSpinLock made (our stand-in keeps state behind it).
-void KeFreeSpinLock(KSPIN_LOCK* lock);
 
 // ---- Interlocked operations (any level; atomic with respect to every context)
 
@@ -187,7 +187,7 @@ enum KPROCESSOR_MODE { KernelMode = 0, UserMode = 1 };
 // A synchronization event wakes one waiter per set (or stays set until one
 // wait consumes it); a notification event stays set and wakes all waiters.
 struct KEVENT {
-    void* impl = nullptr;
+    ULONG_PTR Reserved = 0;
 };
 void KeInitializeEvent(KEVENT* event, EVENT_TYPE type, BOOLEAN signaled);
 // Any level. Returns the previous state (non-zero when it was set).
@@ -195,8 +195,6 @@ LONG KeSetEvent(KEVENT* event, LONG increment, BOOLEAN wait);
 void KeClearEvent(KEVENT* event);
 LONG KeResetEvent(KEVENT* event);
 LONG KeReadStateEvent(KEVENT* event);
-// Frees the stand-in's state; no task may be waiting on it (a fault).
-void KeFreeEvent(KEVENT* event);
 
 // Waits on a KEVENT. Passive level only, unless the time-out is zero
 // (polling is allowed at dispatch level). timeout null: no time-out;
@@ -217,19 +215,17 @@ using PKDEFERRED_ROUTINE = void (*)(KDPC* dpc, PVOID context, PVOID arg1, PVOID 
 struct KDPC {
     PKDEFERRED_ROUTINE DeferredRoutine = nullptr;
     PVOID DeferredContext = nullptr;
-    void* impl = nullptr;
 };
 void KeInitializeDpc(KDPC* dpc, PKDEFERRED_ROUTINE routine, PVOID context);
 // Any level. FALSE when the DPC is already queued (it then runs once).
 BOOLEAN KeInsertQueueDpc(KDPC* dpc, PVOID arg1, PVOID arg2);
 // TRUE when it was queued and is now removed.
 BOOLEAN KeRemoveQueueDpc(KDPC* dpc);
-void KeFreeDpc(KDPC* dpc);
 
 // One-shot kernel timer: when it expires its DPC is queued (the routine
 // runs at dispatch level and may set the timer again).
 struct KTIMER {
-    void* impl = nullptr;
+    ULONG_PTR Reserved = 0;
 };
 void KeInitializeTimer(KTIMER* timer);
 // Any level. dueTime negative: relative, 100-ns units. Returns TRUE when
@@ -239,7 +235,6 @@ BOOLEAN KeSetTimer(KTIMER* timer, LARGE_INTEGER dueTime, KDPC* dpc);
 // or running is not affected.
 BOOLEAN KeCancelTimer(KTIMER* timer);
 BOOLEAN KeReadStateTimer(KTIMER* timer);  // TRUE once expired
-void KeFreeTimer(KTIMER* timer);
 
 // ---- System work items
 
@@ -329,7 +324,7 @@ struct IRP {
     char CurrentLocation = 0;  // 1-based; StackCount + 1 when not yet sent
     IO_STACK_LOCATION Stack[kMaxIrpStack + 1];
     // Stand-in bookkeeping: not for the driver.
-    void* impl = nullptr;
+    DEVICE_OBJECT* holder = nullptr;  // the device the IRP was sent to
     bool builtByIo = false;      // IoBuildDeviceIoControlRequest: freed by the I/O manager
     KEVENT* userEvent = nullptr;
     IO_STATUS_BLOCK* userIosb = nullptr;
@@ -387,6 +382,14 @@ void IoCompleteRequest(PIRP irp, char priorityBoost);
 PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input, ULONG inputLength,
                                    PVOID output, ULONG outputLength, BOOLEAN internal, KEVENT* event,
                                    IO_STATUS_BLOCK* iosb);
+
+// What DriverEntry receives: the driver's object and its service key.
+struct DRIVER_OBJECT {
+    const char* DriverName = "";
+};
+struct UNICODE_STRING;
+// The entry a driver module exports as extern "C" DriverEntry. Passive level.
+using PDRIVER_INITIALIZE = NTSTATUS (*)(DRIVER_OBJECT* driverObject, UNICODE_STRING* registryPath);
 
 // ---- Files by kernel name (the trace)
 
