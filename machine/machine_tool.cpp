@@ -22,10 +22,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"create", createCommand},
-    {"show", showCommand},
-    {"reg", regCommand},
-    {"demo", demoCommand},
+    {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
+    {"atoms", atomsCommand},   {"demo", demoCommand},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ const char* const kToolUsage =
     "       tarnet-machine show\n"
     "       tarnet-machine reg export [KEY]\n"
     "       tarnet-machine reg import FILE\n"
+    "       tarnet-machine atoms\n"
     "       tarnet-machine demo\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
@@ -20,6 +21,7 @@ const char* const kToolUsage =
     "  show     prints the machine and its installed adapters\n"
     "  reg      writes the registry, or the tree of KEY (HKEY_LOCAL_MACHINE\\...), as\n"
     "           REGEDIT4 text, or applies such a file (all of it or, on an error, nothing)\n"
+    "  atoms    lists the global atom table: atom, references and name, one a line\n"
     "  demo     makes an XP machine (replacing an earlier demo machine) and shows it\n";
 
 int usageError(std::ostream& err, const std::string& message) {

@@ -26,5 +26,6 @@ int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int showCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int regCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int atomsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine
