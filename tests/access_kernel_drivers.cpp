@@ -1,6 +1,5 @@
 #include "tests/access_kernel_drivers.h"
 
-#include <algorithm>
 #include <new>
 #include <span>
 
@@ -72,30 +71,6 @@ NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
 
 NDIS_STATUS set(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG*, ULONG*) { return NDIS_STATUS_NOT_SUPPORTED; }
 NDIS_STATUS reset(BOOLEAN*, NDIS_HANDLE) { return NDIS_STATUS_SUCCESS; }
-
-constexpr uint32_t kRelayNotRegistered = 100;
-constexpr uint32_t kRelayRefused = 50;
-
-void relayControl(VxdRegs& regs) {
-    if (regs.eax != W32_DEVICEIOCONTROL) {
-        regs.carry = false;
-        return;
-    }
-    auto* p = reinterpret_cast<DIOCPARAMETERS*>(regs.esi);
-    auto answer = [&](uint32_t code) {
-        regs.eax = code;
-        regs.carry = code != 0;
-    };
-    if (p->dwIoControlCode == DIOC_OPEN || p->dwIoControlCode == DIOC_CLOSEHANDLE) return answer(0);
-    if (!gUilMiniportDriver) return answer(kRelayNotRegistered);
-    if (p->dwIoControlCode != kUilDeviceControlCode || p->cbInBuffer < 4 || p->cbOutBuffer < 12)
-        return answer(kRelayRefused);
-    uint32_t written = 0;
-    const uint32_t status = gUilMiniportDriver->query(
-        std::span<uint8_t>(static_cast<uint8_t*>(p->lpvOutBuffer), p->cbOutBuffer), written);
-    if (p->lpcbBytesReturned) *p->lpcbBytesReturned = written;
-    answer(status == 0 ? 0 : kRelayRefused);
-}
 NDIS_STATUS send(NDIS_HANDLE, NDIS_PACKET*, UINT) { return NDIS_STATUS_SUCCESS; }
 
 }  // namespace
@@ -123,15 +98,14 @@ NTSTATUS UilMiniportEntry(DRIVER_OBJECT* object, UNICODE_STRING* registryPath) {
 
 namespace accesstest {
 
-const VxD_Desc_Block kUilRelayBlock = [] {
-    VxD_Desc_Block b;
-    b.DDB_SDK_Version = 0x0400;
-    b.DDB_Req_Device_Number = 0x4132;
-    b.DDB_Dev_Major_Version = 1;
-    const char name[8] = {'Q', 'U', 'K', 'I', 'V', '5', '1', ' '};
-    std::copy(name, name + 8, b.DDB_Name);
-    b.DDB_Control_Proc = relayControl;
-    return b;
-}();
+NDIS_STATUS uilRelayQuery(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* written,
+                          ULONG*) {
+    if (oid != OID_UIL_REQUEST) return NDIS_STATUS_NOT_SUPPORTED;
+    uint32_t count = 0;
+    const uint32_t status =
+        static_cast<TestDriver*>(context)->query(std::span<uint8_t>(static_cast<uint8_t*>(buffer), length), count);
+    *written = count;
+    return status == 0 ? NDIS_STATUS_SUCCESS : NDIS_STATUS_INVALID_LENGTH;
+}
 
 }  // namespace accesstest

@@ -7,7 +7,6 @@
 
 #include "adapter/tests/access_test_driver.h"
 #include "platform/kernel/ndis.h"
-#include "platform/kernel/vxd.h"
 
 namespace accesstest {
 
@@ -15,9 +14,9 @@ namespace accesstest {
 extern TestDriver* gUilMiniportDriver;
 kern::NTSTATUS UilMiniportEntry(kern::DRIVER_OBJECT* object, kern::UNICODE_STRING* registryPath);
 
-// 95, 98, ME: a relay device of ours that hands each request to the same
-// driver on the tool's thread, and fails the call when the driver refuses
-// it or none is there.
-extern const kern::VxD_Desc_Block kUilRelayBlock;
+// 98, ME: the query function a driver registers with the relay; its
+// context is the TestDriver that answers.
+kern::NDIS_STATUS uilRelayQuery(kern::NDIS_HANDLE context, kern::NDIS_OID oid, kern::PVOID buffer,
+                                kern::ULONG length, kern::ULONG* written, kern::ULONG* needed);
 
 }  // namespace accesstest

@@ -2,13 +2,17 @@
 // on the adapter named by its NetCfgInstanceId (2000, XP) and on the kernel
 // device a DOS name points to (NT 4), answered by a miniport that defers the
 // request to a work item as the real driver does; the virtual-device
-// environment's relay file (95, 98, ME).
+// environment's relay, with the query function registered through the
+// driver's relay link (98, ME).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "adapter/lib/driver_connection.h"
 #include "adapter/tests/access_fixture.h"
+#include "driver/relay_link/relay_link.h"
 #include "machine/host/device_control.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/ndis_host.h"
@@ -21,6 +25,12 @@ using namespace win32;
 
 namespace accesstest {
 namespace {
+
+// The folder the relay module is built into.
+std::filesystem::path moduleFolder() {
+    if (const char* dir = std::getenv("TARNET_BIN_DIR"); dir && *dir) return dir;
+    return ACCESS_TEST_BIN_DIR;
+}
 
 constexpr const char* kInstanceId = "{5B8C2D1E-0F4A-4B3C-9D2E-1A0B9C8D7E6F}";
 
@@ -107,7 +117,7 @@ protected:
     TestDriver driver_;
     kern::Kernel kernel_{cpu_, {MachineEnv::current().settings().edition, 1, machine_.root() / "C"}};
     kern::Ndis ndis_{kernel_};
-    kern::VxdEnvironment vxd_{machine_.root() / "SYSTEM"};
+    kern::VxdEnvironment vxd_{moduleFolder()};
     machine::DeviceControl control_{kernel_, &ndis_, &vxd_};
 };
 
@@ -152,12 +162,12 @@ TEST_F(KernelRouteNt4, ToolReachesTheMiniportThroughADosDeviceName) {
     EXPECT_FALSE(control_.queryDosDevice("QLKIV521"));  // removed with the connection
 }
 
-TEST_F(KernelRouteMe, ToolReachesTheDriverThroughTheRelaysOwnFile) {
-    vxd_.registerFile("QUKIV51.VXD", &kUilRelayBlock);
+TEST_F(KernelRouteMe, ToolReachesTheDriverThroughTheRelay) {
+    cpu_.runTask([&] { ASSERT_TRUE(relayLinkRegister(uilRelayQuery, &driver_)); });
     expectWholeSession(kInterfaceRelayAndNdis);
 
     // Loaded, nothing registered with it: no driver.
-    gUilMiniportDriver = nullptr;
+    cpu_.runTask([&] { relayLinkDeregister(&driver_); });
     EXPECT_EQ(runToolSession().connect, UIL_ERR_NO_DRV);
     EXPECT_EQ(control_.openHandles(), 0u);
 }
