@@ -1,6 +1,7 @@
 // The global level: the calling tool's one connection.
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/adapter_locator.h"
+#include "adapter/lib/device_names.h"
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/identifiers.h"
@@ -31,6 +32,7 @@ uint32_t uil_connect(std::string_view productCode) { return uil_connect(productC
 uint32_t uil_connect(std::string_view productCode, DeviceIds ids) {
     // A connection left from before would leak, and keep the driver's.
     uil_disconnect();
+    if (!validProductCode(productCode)) return UIL_FAILURE;
     const uint32_t result = connectGlobal(productCode, ids);
     // Connected, or nothing left open.
     if (result != UIL_SUCCESS) uil_disconnect();
