@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "adapter/lib/access_state.h"
+#include "adapter/lib/driver_connection.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
@@ -60,6 +62,23 @@ TEST_F(FrameWithDriver, ConnectTwiceSendsOneConnectAndRequestsUseTheHeldConnecti
     EXPECT_EQ(call("QLDisconnect"), QL_NOT_CONNECTED);
     EXPECT_EQ(returnString(),
               "\n<<< function <QLDisconnect> returned [!Connected] (QL_NOT_CONNECTED, 0x2330, 9008)\n");
+}
+
+TEST_F(FrameWithDriver, WhileTheLibraryHoldsTheConnectionOtherToolsAreRefused) {
+    // Another tool of the machine, with its own copy of the access library.
+    auto otherTool = [&] {
+        uint32_t result = 0;
+        run([&] {
+            ScopedAccessState own;
+            result = uil_connect("kiv");
+            uil_disconnect();
+        });
+        return result;
+    };
+    ASSERT_EQ(call("QLConnect"), QL_SUCCESS);
+    EXPECT_EQ(otherTool(), UIL_ERR_IN_USE);
+    EXPECT_EQ(call("QLDisconnect"), QL_SUCCESS);
+    EXPECT_EQ(otherTool(), UIL_SUCCESS);
 }
 
 TEST_F(Frame, WithoutADriverAGetFailsWithTheAccessLibrarysCode) {
