@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kFrameBytes = 1514;
 
 class QuietUpper : public USBUpperLayers {
-public:
+  public:
     void sendAccounting(int32_t) override {}
     bool receiveFrame(USBMessage*) override {
         ++frames;
@@ -43,10 +43,12 @@ public:
 // device created and its reads posted.
 struct Bench {
     explicit Bench(kern::usb::Device* device)
-        : kernel(sched, {win32::Edition::WinXP, 1, std::filesystem::temp_directory_path() / "tarnet-usb-bench-C"}),
+        : kernel(sched, {win32::Edition::WinXP, 1,
+                         std::filesystem::temp_directory_path() / "tarnet-usb-bench-C"}),
           port(bus.addPort()) {
         port.plug(device);
-        sched.runTask([&] { usb = USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, 0, 250, 3); });
+        sched.runTask(
+            [&] { usb = USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, 0, 250, 3); });
         sched.runFor(sched::ms(600));
     }
     ~Bench() {
@@ -146,7 +148,8 @@ void FrameMessageReceived(benchmark::State& state) {
         }
         b.sched.runFor(sched::us(10));
     }
-    if (b.upper.frames - before != uint64_t(state.iterations())) state.SkipWithError("a frame was lost");
+    if (b.upper.frames - before != uint64_t(state.iterations()))
+        state.SkipWithError("a frame was lost");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wire.size()));
 }
 BENCHMARK(FrameMessageReceived)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -49,7 +49,9 @@ struct CheckingUpper : USBUpperLayers {
     }
     void requestTimer() override {}
     void deferredWork() override {}
-    void queueRecord(uint16_t, std::span<const uint8_t> data) override { require(within(data, kWireHeaderSize + 4)); }
+    void queueRecord(uint16_t, std::span<const uint8_t> data) override {
+        require(within(data, kWireHeaderSize + 4));
+    }
     void setLinkStatus(uint16_t) override {}
     void addTallies(std::span<const uint32_t, 23>) override {}
 };
@@ -57,7 +59,8 @@ struct CheckingUpper : USBUpperLayers {
 std::vector<uint8_t> wellFormed(std::span<const uint8_t> b) {
     const uint8_t kind = b.size() > 0 ? b[0] : 1;
     const uint8_t ack = b.size() > 1 ? b[1] : 0;
-    const std::span<const uint8_t> payload = b.size() > 2 ? b.subspan(2) : std::span<const uint8_t>{};
+    const std::span<const uint8_t> payload =
+        b.size() > 2 ? b.subspan(2) : std::span<const uint8_t>{};
     std::vector<uint8_t> wire(kWireHeaderSize + payload.size());
     USBBuildHeader(wire, 0, kind, static_cast<uint16_t>(payload.size()));
     wire[3] = ack;
@@ -73,7 +76,8 @@ std::vector<uint8_t> wellFormed(std::span<const uint8_t> b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const std::filesystem::path cDrive = std::filesystem::temp_directory_path() / "tarnet-usb-fuzz-C";
+    static const std::filesystem::path cDrive =
+        std::filesystem::temp_directory_path() / "tarnet-usb-fuzz-C";
     sched::Scheduler sched;
     sched.setFaultHandler([](const std::string& what) {
         std::fprintf(stderr, "kernel fault: %s\n", what.c_str());
@@ -88,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint32_t options = (data[0] & 1) ? kUsbOptionPowerSave : 0;
     USBDevice* device = nullptr;
-    sched.runTask([&] { device = USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, options, 100, 3); });
+    sched.runTask([&] {
+        device = USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, options, 100, 3);
+    });
     if (!device) std::abort();
     sched.runFor(sched::ms(600));
 
@@ -101,14 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (op % 7) {
             case 0:
             case 1: {
-                std::vector<uint8_t> wire = op % 7 == 0 ? std::vector<uint8_t>(b.begin(), b.end()) : wellFormed(b);
+                std::vector<uint8_t> wire =
+                    op % 7 == 0 ? std::vector<uint8_t>(b.begin(), b.end()) : wellFormed(b);
                 if (wire.size() > kBulkReadSize) wire.resize(kBulkReadSize);
                 upper.sent.push_back(wire);
                 if (upper.sent.size() > 16) upper.sent.pop_front();
                 dev.feed(wire);
                 break;
             }
-            case 2: dev.interrupt(b.first(std::min<size_t>(b.size(), kInterruptReadSize))); break;
+            case 2:
+                dev.interrupt(b.first(std::min<size_t>(b.size(), kInterruptReadSize)));
+                break;
             case 3: {
                 using kern::usb::Handshake;
                 const Handshake h[] = {Handshake::Stall, Handshake::NoResponse, Handshake::Overrun,
@@ -117,17 +126,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (b.size() > 1 && (b[1] & 1)) ? dev.interrupt({}, pick) : dev.feed({}, pick);
                 break;
             }
-            case 4: sched.runFor(sched::ms(b.empty() ? 100 : b[0] * 10)); break;
+            case 4:
+                sched.runFor(sched::ms(b.empty() ? 100 : b[0] * 10));
+                break;
             case 5:
             case 6: {
                 const uint16_t type = b.size() >= 2 ? uint16_t(b[0] | b[1] << 8) : 0xFD43;
                 if (answers.size() == answers.capacity()) break;
-                answers.push_back(LTV{type, std::vector<uint16_t>(b.size() > 2 ? b[2] % 64 : 3, 0)});
+                answers.push_back(
+                    LTV{type, std::vector<uint16_t>(b.size() > 2 ? b[2] % 64 : 3, 0)});
                 LTV* answer = op % 7 == 5 ? &answers.back() : nullptr;
                 sched.spawn([device, type, answer, &upper] {
                     const uint16_t words[1] = {1};
                     const uint16_t result = USBRequest(
-                        device, type, answer ? std::span<const uint16_t>{} : std::span<const uint16_t>(words), answer);
+                        device, type,
+                        answer ? std::span<const uint16_t>{} : std::span<const uint16_t>(words),
+                        answer);
                     // An answer's words come from one message's record.
                     if (answer && result == usbresult::kSuccess && !answer->words.empty()) {
                         bytes::Builder got;

@@ -1,5 +1,7 @@
 // Trace rings and files: making room, texts, the switch, wrapping, and a
 // device's trace file read back record by record with its keys masked.
+#include "driver/trace/trace.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <iterator>
 
 #include "driver/tests/usb_sim_fixture.h"
-#include "driver/trace/trace.h"
 
 using namespace usbtest;
 
@@ -19,7 +20,7 @@ std::vector<uint8_t> readFile(const std::filesystem::path& p) {
 }
 
 class Trace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m.run([&] { TraceInit(&ring, 'U', 3, nullptr, nullptr); });
         TraceSetSwitch(true);
@@ -103,14 +104,15 @@ TEST(TraceFile, DeviceTraceReadsBackRecordByRecordWithKeysMasked) {
     const auto path = m.dir / "C" / "CLTrace.U0";
     const auto records = TraceParse(readFile(path));
     ASSERT_TRUE(records.has_value());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     size_t sent = 0, read = 0, keyRecords = 0;
     bool retired = false;
     for (const TraceRecord& r : *records) {
-        if (r.kind == kTraceText) retired |= std::string(r.data.begin(), r.data.end()) == "Bulk read retire";
+        if (r.kind == kTraceText)
+            retired |= std::string(r.data.begin(), r.data.end()) == "Bulk read retire";
         if (r.kind != kTraceSent && r.kind != kTraceReceived) continue;
         (r.kind == kTraceSent ? sent : read) += 1;
         ASSERT_GE(r.data.size(), 10u);

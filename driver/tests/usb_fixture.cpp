@@ -29,10 +29,15 @@ Machine::~Machine() {
     std::filesystem::remove_all(dir, ec);
 }
 
-void Machine::run(const std::function<void()>& body) { sched.runTask(body); }
+void Machine::run(const std::function<void()>& body) {
+    sched.runTask(body);
+}
 
 USBDevice* Machine::create(uint32_t options, uint16_t retire, uint16_t cacheSeconds) {
-    run([&] { device = USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, options, retire, cacheSeconds); });
+    run([&] {
+        device =
+            USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, options, retire, cacheSeconds);
+    });
     return device;
 }
 
@@ -58,18 +63,21 @@ uint16_t Machine::get(uint16_t type, LTV* answer, size_t room) {
 
 size_t Machine::controlsWith(uint8_t request) const {
     size_t n = 0;
-    for (const auto& c : port.controls()) n += (c.setup.bmRequestType & 0x60) == 0x40 && c.setup.bRequest == request;
+    for (const auto& c : port.controls())
+        n += (c.setup.bmRequestType & 0x60) == 0x40 && c.setup.bRequest == request;
     return n;
 }
 
 std::vector<uint16_t> Machine::features() const {
     std::vector<uint16_t> out;
     for (const auto& c : port.controls())
-        if (c.setup.bmRequestType == 0x01 && c.setup.bRequest == kern::usb::kSetFeature) out.push_back(c.setup.wValue);
+        if (c.setup.bmRequestType == 0x01 && c.setup.bRequest == kern::usb::kSetFeature)
+            out.push_back(c.setup.wValue);
     return out;
 }
 
-std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload, uint8_t sequence) {
+std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload,
+                                 uint8_t sequence) {
     std::vector<uint8_t> wire(kWireHeaderSize + payload.size());
     USBBuildHeader(wire, sequence, kind, static_cast<uint16_t>(payload.size()));
     wire[3] = ack;

@@ -11,7 +11,7 @@ using namespace usbtest;
 namespace {
 
 class Receive : public ::testing::Test {
-protected:
+  protected:
     void start(uint32_t options = 0) {
         ASSERT_NE(m.create(options), nullptr);
         m.runFor(sched::ms(600));
@@ -60,8 +60,12 @@ TEST_F(Receive, HeaderChecksDropAndCountBadMessages) {
         uint64_t errors;
         size_t queued;
     } cases[] = {
-        {"exact", good, 0, 1},         {"one byte more", plusOne, 0, 1}, {"two bytes more", plusTwo, 1, 0},
-        {"bad checksum", badSum, 1, 0}, {"filler", filler, 0, 0},       {"under ten bytes", shortOne, 1, 0},
+        {"exact", good, 0, 1},
+        {"one byte more", plusOne, 0, 1},
+        {"two bytes more", plusTwo, 1, 0},
+        {"bad checksum", badSum, 1, 0},
+        {"filler", filler, 0, 0},
+        {"under ten bytes", shortOne, 1, 0},
     };
     for (const Case& c : cases) {
         const uint64_t errors = d()->readErrors;
@@ -106,7 +110,8 @@ TEST_F(Receive, RetireBitCountsOnlyWithPowerSaveAndTwoAreIgnoredAfterAWake) {
 
 TEST_F(Receive, WithPowerSaveOffTheRetireBitIsIgnored) {
     start();
-    feed(wireMessage(kMessageData | kMessageRetire, 0, ltvPayload(0x0823, std::vector<uint16_t>{7})));
+    feed(wireMessage(kMessageData | kMessageRetire, 0,
+                     ltvPayload(0x0823, std::vector<uint16_t>{7})));
     EXPECT_FALSE(d()->retired);
     EXPECT_EQ(m.upper.ringCount(0x0823), 1u);
 }

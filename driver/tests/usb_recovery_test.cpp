@@ -38,8 +38,9 @@ TEST_P(Recovery, EveryRequestIsAnsweredOnceWithItsOwnAnswer) {
     // The bridge saw nothing a host must not send.
     const auto& v = m.rq().violations();
     using sim::rq630::Violation;
-    for (Violation bad : {Violation::BadMagic, Violation::BadLength, Violation::NonZeroAck, Violation::UnknownKind,
-                          Violation::BadRecord, Violation::HeaderOnlyWithPayload})
+    for (Violation bad :
+         {Violation::BadMagic, Violation::BadLength, Violation::NonZeroAck, Violation::UnknownKind,
+          Violation::BadRecord, Violation::HeaderOnlyWithPayload})
         EXPECT_EQ(v.count(bad), 0u) << sim::rq630::violationName(bad);
 }
 
@@ -72,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HaltedBulkIn", [](sim::rq630::Rq630& a) { a.faults().halt(0x82); }},
         FaultCase{"EverythingAtOnce",
                   [](sim::rq630::Rq630& a) {
-                      for (auto f : {MessageFault::Drop, MessageFault::Duplicate, MessageFault::Reorder,
-                                     MessageFault::Corrupt, MessageFault::Delay})
+                      for (auto f :
+                           {MessageFault::Drop, MessageFault::Duplicate, MessageFault::Reorder,
+                            MessageFault::Corrupt, MessageFault::Delay})
                           for (auto d : {Direction::Out, Direction::In}) a.faults().set(f, d, 0.03);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });

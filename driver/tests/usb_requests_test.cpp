@@ -99,7 +99,8 @@ TEST(UsbRequests, TimeOutComesOnTheThirdTick) {
         kern::KeLowerIrql(old);
     });
     EXPECT_EQ(result, usbresult::kSuccess);
-    m.sched.runUntil([&] { return m.device->requestOwner == 0 && (ended = m.now()) != 0; }, sched::seconds(3));
+    m.sched.runUntil([&] { return m.device->requestOwner == 0 && (ended = m.now()) != 0; },
+                     sched::seconds(3));
     EXPECT_GT(ended - start, sched::ms(1000));
     EXPECT_LE(ended - start, sched::ms(1500));
 }
@@ -129,7 +130,8 @@ TEST(UsbRequests, PowerSaveFollowsRecordFC09) {
     SimMachine m;
     ASSERT_NE(m.create(kUsbOptionPowerSaveFC09), nullptr);
     for (uint16_t v : {1, 1, 2, 0, 0, 2}) m.put(0xFC09, {v});
-    EXPECT_EQ(m.features(), (std::vector<uint16_t>{kFeaturePowerSaveOn, kFeaturePowerSaveOff, kFeaturePowerSaveOn}));
+    EXPECT_EQ(m.features(), (std::vector<uint16_t>{kFeaturePowerSaveOn, kFeaturePowerSaveOff,
+                                                   kFeaturePowerSaveOn}));
 }
 
 TEST(UsbRequests, ReadCacheAnswersWhileRetiredAndTheInterruptWakesTheReads) {

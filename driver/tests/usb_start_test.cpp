@@ -17,7 +17,8 @@ std::vector<bool> memoryWritten(const Machine& m) {
     for (const auto& c : m.port.controls())
         if ((c.setup.bmRequestType & 0x60) == 0x40 && c.setup.bRequest == kVendorWriteMemory &&
             c.setup.wValue < 8192)
-            for (size_t i = 0; i < c.dataOut.size() && c.setup.wValue + i < 8192; ++i) out[c.setup.wValue + i] = true;
+            for (size_t i = 0; i < c.dataOut.size() && c.setup.wValue + i < 8192; ++i)
+                out[c.setup.wValue + i] = true;
     return out;
 }
 
@@ -64,15 +65,16 @@ TEST_P(DeviceStarts, AgainstTheSimulatedAdapter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usb, DeviceStarts,
-    ::testing::Values(StartCase{"PartialLoad", 0xE2A7, 0x0082, true, true, 0, 0, true, false, false},
-                      StartCase{"FullLoadWithoutResidentRegion", 0xE2A7, 0x0082, true, false, 0, 0, false, false,
+    ::testing::Values(StartCase{"PartialLoad", 0xE2A7, 0x0082, true, true, 0, 0, true, false,
                                 false},
-                      StartCase{"BridgeIdentityUsesAlternateOne", 0x0547, 0x0080, true, true, 0, 1, true, false,
-                                false},
-                      StartCase{"PowerSaveFromStartUsesTheInterruptPipe", 0xE2A7, 0x0082, true, true,
-                                kUsbOptionPowerSave, 0, true, true, true},
-                      StartCase{"WithoutInterruptEndpoint", 0xE2A7, 0x0082, false, true, kUsbOptionPowerSaveFC09, 0,
-                                true, false, false}),
+                      StartCase{"FullLoadWithoutResidentRegion", 0xE2A7, 0x0082, true, false, 0, 0,
+                                false, false, false},
+                      StartCase{"BridgeIdentityUsesAlternateOne", 0x0547, 0x0080, true, true, 0, 1,
+                                true, false, false},
+                      StartCase{"PowerSaveFromStartUsesTheInterruptPipe", 0xE2A7, 0x0082, true,
+                                true, kUsbOptionPowerSave, 0, true, true, true},
+                      StartCase{"WithoutInterruptEndpoint", 0xE2A7, 0x0082, false, true,
+                                kUsbOptionPowerSaveFC09, 0, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -124,7 +126,8 @@ TEST_P(StartFailure, LeavesItsFlagAndCreationFails) {
     // Held in reset: the last write to the reset register was a 1.
     uint8_t reset = 0;
     for (const auto& ctl : m.port.controls())
-        if (ctl.setup.bRequest == kVendorWriteMemory && ctl.setup.wValue == kBridgeResetRegister) reset = ctl.dataOut[0];
+        if (ctl.setup.bRequest == kVendorWriteMemory && ctl.setup.wValue == kBridgeResetRegister)
+            reset = ctl.dataOut[0];
     EXPECT_EQ(reset == 1, c.heldInReset);
     m.run([&] { USBDestroyDevice(d); });
     EXPECT_EQ(m.kernel.poolInUse(kUsbPoolTag).allocations, 0u);
@@ -134,13 +137,15 @@ TEST_P(StartFailure, LeavesItsFlagAndCreationFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usb, StartFailure,
-    ::testing::Values(
-        FailureCase{"NoBulkPipes", [](DeviceMachine&) {}, kUsbNoPipes, false},
-        FailureCase{"BridgeMemoryRefused",
-                    [](DeviceMachine& m) { m.dev.refuseMemoryWrites = true; }, kUsbStartFailed, true},
-        FailureCase{"BridgeStartRefused",
-                    [](DeviceMachine& m) { m.dev.refusedVendorRequests.insert(kVendorBridgeStarted); },
-                    kUsbStartFailed, false}),
+    ::testing::Values(FailureCase{"NoBulkPipes", [](DeviceMachine&) {}, kUsbNoPipes, false},
+                      FailureCase{"BridgeMemoryRefused",
+                                  [](DeviceMachine& m) { m.dev.refuseMemoryWrites = true; },
+                                  kUsbStartFailed, true},
+                      FailureCase{"BridgeStartRefused",
+                                  [](DeviceMachine& m) {
+                                      m.dev.refusedVendorRequests.insert(kVendorBridgeStarted);
+                                  },
+                                  kUsbStartFailed, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsbStart, OneReadAndOneWriteOnMultiprocessorNtOrWhenAsked) {
@@ -159,7 +164,8 @@ TEST(UsbStart, OneReadAndOneWriteOnMultiprocessorNtOrWhenAsked) {
     for (const Case& c : cases) {
         Machine m(c.edition, c.cpus);
         m.run([&] {
-            USBDevice* d = USBAllocateDevice(&m.upper, nullptr, m.port.deviceObject(), 0, c.options, 250, 3);
+            USBDevice* d =
+                USBAllocateDevice(&m.upper, nullptr, m.port.deviceObject(), 0, c.options, 250, 3);
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->readLimit, c.reads);
             EXPECT_EQ(d->writeLimit, c.writes);
@@ -173,7 +179,8 @@ TEST(UsbStart, ARegionIsTriedFiveTimes) {
     m.dev.refuseMemoryWrites = true;
     EXPECT_EQ(m.create(), nullptr);
     size_t firstPiece = 0;
-    for (const auto& c : m.port.controls()) firstPiece += c.setup.bRequest == kVendorWriteMemory && c.setup.wValue == 0;
+    for (const auto& c : m.port.controls())
+        firstPiece += c.setup.bRequest == kVendorWriteMemory && c.setup.wValue == 0;
     EXPECT_EQ(firstPiece, 5u);
 }
 

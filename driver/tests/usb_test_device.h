@@ -26,10 +26,11 @@ struct TestDeviceOptions {
 };
 
 class TestDevice : public kern::usb::Device {
-public:
+  public:
     explicit TestDevice(TestDeviceOptions options = {}) : options_(std::move(options)) {}
 
-    kern::usb::ControlResult control(const kern::usb::SetupPacket& s, std::span<const uint8_t> out) override;
+    kern::usb::ControlResult control(const kern::usb::SetupPacket& s,
+                                     std::span<const uint8_t> out) override;
     void submit(kern::usb::Transfer& t) override;
     void cancel(kern::usb::Transfer& t) override;
     void detached() override;
@@ -37,7 +38,8 @@ public:
     // Completes the oldest held bulk read with these bytes.
     bool feed(std::span<const uint8_t> bytes, kern::usb::Handshake h = kern::usb::Handshake::Ack);
     // Completes the oldest held interrupt read.
-    bool interrupt(std::span<const uint8_t> bytes, kern::usb::Handshake h = kern::usb::Handshake::Ack);
+    bool interrupt(std::span<const uint8_t> bytes,
+                   kern::usb::Handshake h = kern::usb::Handshake::Ack);
     // Completes the oldest held write.
     bool completeWrite(kern::usb::Handshake h = kern::usb::Handshake::Ack);
     size_t readsHeld() const { return reads_.size(); }
@@ -49,7 +51,7 @@ public:
     std::set<uint8_t> refusedVendorRequests;
     bool refuseMemoryWrites = false;  // 0xA0 below the reset register stalls
 
-private:
+  private:
     std::vector<uint8_t> configuration() const;
     TestDeviceOptions options_;
     std::deque<kern::usb::Transfer*> reads_;

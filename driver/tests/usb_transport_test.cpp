@@ -23,7 +23,7 @@ TEST(UsbWire, HeaderChecksumAndWrittenLength) {
 
 // A device whose transport the test drives by hand.
 class Transport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(m.create(), nullptr);
         m.runFor(sched::ms(600));  // the first tick posts the reads
@@ -52,7 +52,8 @@ protected:
     }
     std::vector<uint8_t> awaitingNumbers() {
         std::vector<uint8_t> out;
-        for (kern::LIST_ENTRY* e = d()->awaitingAck.head.Flink; e != &d()->awaitingAck.head; e = e->Flink)
+        for (kern::LIST_ENTRY* e = d()->awaitingAck.head.Flink; e != &d()->awaitingAck.head;
+             e = e->Flink)
             out.push_back(CONTAINING_RECORD(e, USBMessage, link)->sequence);
         return out;
     }
@@ -83,7 +84,8 @@ TEST_F(Transport, ReliableMessagesAreNumberedFromZeroAndWrapToOne) {
     // Every write carries the number to come, and acknowledges nothing.
     for (const auto& w : m.dev.written) {
         EXPECT_EQ(w[3], 0);
-        EXPECT_EQ(USBHeaderChecksum(std::span<const uint8_t>(w.data(), 8)), uint16_t(w[8] | w[9] << 8));
+        EXPECT_EQ(USBHeaderChecksum(std::span<const uint8_t>(w.data(), 8)),
+                  uint16_t(w[8] | w[9] << 8));
     }
 }
 
@@ -92,10 +94,8 @@ TEST_F(Transport, AcknowledgementReleasesWhatThePeerHas) {
         uint8_t next, ack;
         std::vector<uint8_t> waiting, left;
     } cases[] = {
-        {5, 3, {1, 2, 3, 4}, {3, 4}},
-        {5, 0, {1, 2, 3, 4}, {}},
-        {5, 5, {1, 2, 3, 4}, {}},
-        {2, 127, {125, 126, 127, 1}, {127, 1}},
+        {5, 3, {1, 2, 3, 4}, {3, 4}},       {5, 0, {1, 2, 3, 4}, {}},
+        {5, 5, {1, 2, 3, 4}, {}},           {2, 127, {125, 126, 127, 1}, {127, 1}},
         {5, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,8 @@ TEST_F(Transport, FirstDataMessageAfterCreationIsPrecededByAHeaderOnlyOne) {
         m.run([&] { USBSendDiag(d(), frame); });
         m.settle();
     }
-    EXPECT_EQ(kindsWritten(), (std::vector<uint8_t>{kMessageHeaderOnly, kMessageData, kMessageData}));
+    EXPECT_EQ(kindsWritten(),
+              (std::vector<uint8_t>{kMessageHeaderOnly, kMessageData, kMessageData}));
     EXPECT_EQ(m.dev.written[0].size(), kWireHeaderSize);
 }
 

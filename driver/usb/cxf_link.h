@@ -6,7 +6,7 @@
 #include "driver/usb/requests.h"
 
 class USBCxfDevice final : public CxfDevice {
-public:
+  public:
     explicit USBCxfDevice(USBDevice* device = nullptr) : device_(device) {}
     // The device the requests go to (none: every request answers 5).
     void attach(USBDevice* device) { device_ = device; }
@@ -14,9 +14,11 @@ public:
     uint16_t request(uint16_t type, std::span<const uint16_t> data, LTV* answer) override {
         return USBRequest(device_, type, data, answer);
     }
-    uint16_t sendDiag(std::span<const uint8_t> bytes) override { return USBSendDiag(device_, bytes); }
+    uint16_t sendDiag(std::span<const uint8_t> bytes) override {
+        return USBSendDiag(device_, bytes);
+    }
     std::span<const uint8_t> boardInfo() const override { return USBBoardInfo(device_); }
 
-private:
+  private:
     USBDevice* device_;
 };

@@ -27,21 +27,23 @@ constexpr uint16_t kProductionDataAnswer = 0x0801;
 constexpr uint16_t kFrameOut = 0x0700;
 constexpr uint16_t kTallies = 0xF100;
 
-
 bool refused(uint16_t type) {
     for (const uint16_t* t = kRefused; *t; ++t)
         if (*t == type) return true;
     return false;
 }
 
-bool usable(const USBDevice* d) { return USBIsOpen(d) && USBIsRunning(d) && !d->suspending; }
+bool usable(const USBDevice* d) {
+    return USBIsOpen(d) && USBIsRunning(d) && !d->suspending;
+}
 
 // A put is answered {1, type}, a get with the record (or length 0): an
 // answer of the other form is a late one of an earlier request of the same
 // type and must not end this one.
 bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
     if (type == kAnyAnswer) return true;
-    if (type != expected && !(expected == kProductionData && type == kProductionDataAnswer)) return false;
+    if (type != expected && !(expected == kProductionData && type == kProductionDataAnswer))
+        return false;
     return get ? length != 1 : length <= 1;
 }
 
@@ -122,19 +124,21 @@ uint16_t copyAnswer(const USBMessage* m, LTV* caller) {
 void followPowerSave(USBDevice* d, std::span<const uint16_t> data) {
     if (!d->powerSaveFollowsFC09 || data.empty()) return;
     const bool on = data[0] == 1 || data[0] == 2;
-    if (on && InterlockedExchange(&d->powerSaveOn, 1) == 0) USBInterfaceFeature(d, kFeaturePowerSaveOn);
-    if (!on && InterlockedExchange(&d->powerSaveOn, 0) == 1) USBInterfaceFeature(d, kFeaturePowerSaveOff);
+    if (on && InterlockedExchange(&d->powerSaveOn, 1) == 0)
+        USBInterfaceFeature(d, kFeaturePowerSaveOn);
+    if (!on && InterlockedExchange(&d->powerSaveOn, 0) == 1)
+        USBInterfaceFeature(d, kFeaturePowerSaveOff);
 }
 
 // Counts the callers inside USBRequest, so that teardown waits for them.
 class CallerCount {
-public:
+  public:
     explicit CallerCount(USBDevice* d) : d_(d) { InterlockedIncrement(&d_->requestCallers); }
     ~CallerCount() { InterlockedDecrement(&d_->requestCallers); }
     CallerCount(const CallerCount&) = delete;
     CallerCount& operator=(const CallerCount&) = delete;
 
-private:
+  private:
     USBDevice* d_;
 };
 
@@ -171,7 +175,8 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         uint16_t cached = kSuccess;
         if (answer && data.empty() && USBCacheLookup(d, type, answer, &cached)) return cached;
         // The tallies come back by themselves when the bridge reads again.
-        if (type == kChipCommand && data.size() >= 2 && data[0] == 0x11 && data[1] == kTallies) return kSuccess;
+        if (type == kChipCommand && data.size() >= 2 && data[0] == 0x11 && data[1] == kTallies)
+            return kSuccess;
     }
     if (type == kPowerManagement) followPowerSave(d, data);
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) return requestAsync(d, type, data, answer);
@@ -290,7 +295,8 @@ AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool type
     {
         SpinGuard guard(d->requestLock);
         const bool outstanding = d->requestOwner && d->requestPending;
-        if (!outstanding || (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength))) {
+        if (!outstanding ||
+            (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength))) {
             offer.queue = typeKnown;
             return offer;
         }
