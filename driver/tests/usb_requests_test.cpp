@@ -152,6 +152,14 @@ TEST(UsbRequests, ReadCacheAnswersWhileRetiredAndTheInterruptWakesTheReads) {
     EXPECT_EQ(m.rq().stats().messagesIn, before);
     EXPECT_TRUE(d->retired);
 
+    // Longer than the room: cut, as the request path answers it.
+    LTV small;
+    EXPECT_EQ(m.get(0xFD43, &small, 2), usbresult::kLength);
+    EXPECT_EQ(small.words, (std::vector<uint16_t>{fresh.words[0]}));
+    // The tallies inquire is not sent while the bridge sleeps.
+    EXPECT_EQ(m.put(0x0860, {0x11, 0xF100, 0, 0}), usbresult::kSuccess);
+    EXPECT_EQ(m.rq().stats().messagesIn, before);
+
     // A record the cache does not hold goes out; the bridge wakes the reads
     // through the interrupt pipe to answer it.
     LTV other;

@@ -126,6 +126,34 @@ TEST_F(Transport, FirstDataMessageAfterCreationIsPrecededByAHeaderOnlyOne) {
     EXPECT_EQ(m.dev.written[0].size(), kWireHeaderSize);
 }
 
+TEST_F(Transport, DiagnosticFrameTravelsAsRecord0700WithALeadingZeroWord) {
+    struct Case {
+        size_t bytes;
+        uint16_t result;
+        uint16_t payload, ltvLength;
+    } cases[] = {{5, 0, 12, 5}, {6, 0, 12, 5}, {78, 0, 84, 41}, {2041, 0, 2048, 1023}, {2042, 0, 2048, 1023}, {2043, 8, 0, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> frame(c.bytes);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i + 1);
+        const size_t before = m.dev.written.size();
+        uint16_t result = 0xFFFF;
+        m.run([&] { result = USBSendDiag(d(), frame); });
+        m.settle();
+        EXPECT_EQ(result, c.result) << c.bytes;
+        if (c.result != 0) {
+            EXPECT_EQ(m.dev.written.size(), before);
+            continue;
+        }
+        const auto& w = m.dev.written.back();
+        EXPECT_EQ(w[4], kMessageData);
+        EXPECT_EQ(uint16_t(w[6] | w[7] << 8), c.payload) << c.bytes;
+        EXPECT_EQ(uint16_t(w[10] | w[11] << 8), c.ltvLength) << c.bytes;
+        EXPECT_EQ(uint16_t(w[12] | w[13] << 8), 0x0700);
+        EXPECT_EQ(uint16_t(w[14] | w[15] << 8), 0);
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), w.begin() + 16)) << c.bytes;
+    }
+}
+
 TEST_F(Transport, WithFiftyUnacknowledgedAFrameWaitsWhileARecordRequestGoes) {
     m.run([&] {
         for (int i = 0; i < kUnacknowledgedLimit; ++i) {
