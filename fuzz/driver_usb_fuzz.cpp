@@ -59,17 +59,8 @@ struct CheckingUpper : USBUpperLayers {
 std::vector<uint8_t> wellFormed(std::span<const uint8_t> b) {
     const uint8_t kind = b.size() > 0 ? b[0] : 1;
     const uint8_t ack = b.size() > 1 ? b[1] : 0;
-    const std::span<const uint8_t> payload =
-        b.size() > 2 ? b.subspan(2) : std::span<const uint8_t>{};
-    std::vector<uint8_t> wire(kWireHeaderSize + payload.size());
-    USBBuildHeader(wire, 0, kind, static_cast<uint16_t>(payload.size()));
-    wire[3] = ack;
-    const uint16_t sum = USBHeaderChecksum(std::span<const uint8_t>(wire.data(), 8));
-    wire[8] = static_cast<uint8_t>(sum);
-    wire[9] = static_cast<uint8_t>(sum >> 8);
-    std::copy(payload.begin(), payload.end(), wire.begin() + kWireHeaderSize);
-    if (wire.size() % 64 == 0) wire.push_back(0);
-    return wire;
+    return usbtest::wireMessage(kind, ack,
+                                b.size() > 2 ? b.subspan(2) : std::span<const uint8_t>{});
 }
 
 }  // namespace

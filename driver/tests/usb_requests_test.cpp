@@ -179,18 +179,12 @@ TEST(UsbRequests, SuspendEndsAWaitingRequestWithTimeOutSoon) {
     SimMachine m;
     ASSERT_NE(m.create(), nullptr);
     m.rq().faults().silent = true;
-    uint16_t result = 0xFFFF;
-    sched::Nanos ended = 0;
-    m.sched.spawn([&] {
-        LTV answer{0xFC0C, {0}};
-        result = USBRequest(m.device, 0xFC0C, {}, &answer);
-        ended = m.sched.now();
-    });
+    auto get = m.startGet(0xFC0C);
     m.runFor(sched::ms(100));
     const sched::Nanos start = m.now();
     m.run([&] { USBSuspend(m.device); });
-    EXPECT_EQ(result, usbresult::kTimeOut);
-    EXPECT_LE(ended - start, sched::ms(250));
+    EXPECT_EQ(get->result, usbresult::kTimeOut);
+    EXPECT_LE(get->ended - start, sched::ms(250));
     // Suspended: nothing more goes out.
     EXPECT_EQ(m.put(0xFC0C, {1}), usbresult::kNoNic);
 }

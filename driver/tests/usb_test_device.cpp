@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "adapter/shared/bytes.h"
+#include "driver/usb/message.h"
+#include "driver/usb/wire.h"
 
 namespace usbtest {
 
@@ -126,6 +128,28 @@ bool TestDevice::interrupt(std::span<const uint8_t> bytes, Handshake h) {
 }
 bool TestDevice::completeWrite(Handshake h) {
     return completeOldest(heldWrites_, {}, h);
+}
+
+std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload,
+                                 uint8_t sequence) {
+    std::vector<uint8_t> wire(kWireHeaderSize + payload.size());
+    USBBuildHeader(wire, sequence, kind, static_cast<uint16_t>(payload.size()));
+    // The driver's builder writes acknowledgement 0; another one changes the checksum.
+    wire[3] = ack;
+    const uint16_t sum = USBHeaderChecksum(std::span<const uint8_t>(wire.data(), 8));
+    wire[8] = static_cast<uint8_t>(sum);
+    wire[9] = static_cast<uint8_t>(sum >> 8);
+    std::copy(payload.begin(), payload.end(), wire.begin() + kWireHeaderSize);
+    if (wire.size() % 64 == 0) wire.push_back(0);
+    return wire;
+}
+
+std::vector<uint8_t> ltvPayload(uint16_t type, std::span<const uint16_t> words, int length) {
+    bytes::Builder b;
+    b.u16(static_cast<uint16_t>(length < 0 ? words.size() + 1 : size_t(length)));
+    b.u16(type);
+    for (uint16_t w : words) b.u16(w);
+    return b.take();
 }
 
 }  // namespace usbtest

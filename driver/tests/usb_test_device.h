@@ -59,4 +59,11 @@ class TestDevice : public kern::usb::Device {
     std::deque<kern::usb::Transfer*> heldWrites_;
 };
 
+// A wire message as the bridge sends it: header, payload, and the padding
+// byte at a multiple of 64.
+std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload,
+                                 uint8_t sequence = 0);
+// An LTV payload {length, type, words}; length defaults to the words' count + 1.
+std::vector<uint8_t> ltvPayload(uint16_t type, std::span<const uint16_t> words, int length = -1);
+
 }  // namespace usbtest

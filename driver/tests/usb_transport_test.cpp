@@ -131,7 +131,8 @@ TEST_F(Transport, DiagnosticFrameTravelsAsRecord0700WithALeadingZeroWord) {
         size_t bytes;
         uint16_t result;
         uint16_t payload, ltvLength;
-    } cases[] = {{5, 0, 12, 5}, {6, 0, 12, 5}, {78, 0, 84, 41}, {2041, 0, 2048, 1023}, {2042, 0, 2048, 1023}, {2043, 8, 0, 0}};
+    } cases[] = {{5, 0, 12, 5},         {6, 0, 12, 5},         {78, 0, 84, 41},
+                 {2041, 0, 2048, 1023}, {2042, 0, 2048, 1023}, {2043, 8, 0, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> frame(c.bytes);
         for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i + 1);
