@@ -174,6 +174,21 @@ TEST(UsbStart, OneReadAndOneWriteOnMultiprocessorNtOrWhenAsked) {
     }
 }
 
+TEST(UsbStart, AllocationFailureAtAnyStepFreesWhatWasMade) {
+    constexpr kern::ULONG kIrpTag = kern::poolTag('I', 'r', 'p', ' ');
+    for (int skip = 0; skip < 48; ++skip) {
+        SimMachine m;
+        m.kernel.failAllocations(kUsbPoolTag, 1, skip);
+        USBDevice* d = m.create(kUsbOptionPowerSave);
+        if (!d) {
+            EXPECT_EQ(m.kernel.poolInUse(kUsbPoolTag).allocations, 0u) << skip;
+            EXPECT_EQ(m.kernel.poolInUse(kIrpTag).allocations, 0u) << skip;
+        }
+        m.destroy();
+        EXPECT_EQ(m.kernel.poolInUse(kUsbPoolTag).allocations, 0u) << skip;
+    }
+}
+
 TEST(UsbStart, ARegionIsTriedFiveTimes) {
     DeviceMachine m;
     m.dev.refuseMemoryWrites = true;
