@@ -23,6 +23,8 @@ DWORD tickNow() {
 bool isKeyMessage(UINT m) { return m >= WM_KEYDOWN && m <= WM_SYSKEYDOWN; }
 }  // namespace
 
+uint32_t Desktop::Impl::processTokens = 0x100;
+
 Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     gCurrent = this;

@@ -126,7 +126,7 @@ LRESULT dialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
-                  LPARAM param, bool child) {
+                  LPARAM param, bool child, bool modal) {
     auto& m = model();
     DWORD style = t.style & ~WS_VISIBLE;
     if (child)
@@ -148,6 +148,7 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPR
     w->dialog = std::make_unique<DialogState>();
     w->dialog->proc = proc;
     w->dialog->instance = instance;
+    w->dialog->modal = modal;
     if (t.menuId && !child) w->menu = LoadMenu(instance, MAKEINTRESOURCE(t.menuId));
     // The template gives the client size; the frame comes around it.
     const RECT c = clientRectOf(*w);
@@ -196,14 +197,15 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPR
     return IsWindow(h) ? h : nullptr;
 }
 
-INT_PTR runModalDialog(HWND dialog, HWND owner) {
+INT_PTR runModalDialog(HWND dialog, HWND ownerTop, bool reenable) {
     auto& m = model();
     Window* w = m.window(dialog);
-    if (!w || !w->dialog) return -1;
+    if (!w || !w->dialog) {
+        if (reenable && IsWindow(ownerTop)) EnableWindow(ownerTop, TRUE);
+        return -1;
+    }
     w->dialog->modal = true;
-    HWND ownerTop = owner ? topOf(owner) : nullptr;
-    const bool disable = ownerTop && IsWindowEnabled(ownerTop);
-    if (disable) EnableWindow(ownerTop, FALSE);
+    const bool disable = reenable;
     m.modalStack.push_back(dialog);
     INT_PTR result = 0;
     auto done = [&] {
@@ -253,12 +255,17 @@ INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner,
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner,
                                DLGPROC proc, LPARAM param) {
     if (!tmpl) return -1;
-    HWND h = ui::createDialog(instance, *tmpl, owner, proc, param, false);
+    // The owner is disabled before the dialog exists, so WM_INITDIALOG sees it so.
+    HWND ownerTop = owner ? ui::topOf(owner) : nullptr;
+    const bool disable = ownerTop && IsWindowEnabled(ownerTop);
+    if (disable) EnableWindow(ownerTop, FALSE);
+    HWND h = ui::createDialog(instance, *tmpl, owner, proc, param, false, true);
     if (!h) {
-        // The dialog may have ended itself during WM_INITDIALOG and be gone.
+        // The dialog may have destroyed itself during WM_INITDIALOG.
+        if (disable && IsWindow(ownerTop)) EnableWindow(ownerTop, TRUE);
         return 0;
     }
-    return ui::runModalDialog(h, owner);
+    return ui::runModalDialog(h, ownerTop, disable);
 }
 
 HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
@@ -274,7 +281,7 @@ HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner,
 HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner,
                                DLGPROC proc, LPARAM param) {
     if (!tmpl) return nullptr;
-    return ui::createDialog(instance, *tmpl, owner, proc, param, false);
+    return ui::createDialog(instance, *tmpl, owner, proc, param, false, false);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

@@ -213,9 +213,9 @@ struct Desktop::Impl {
     int screenW = 1024, screenH = 768;
     bool shutdown = false;
 
-    // Handles: a token counter shared by every kind, so that a handle of one
-    // kind is never mistaken for another.
-    uint32_t nextToken = 0x100;
+    // Handles: one token counter for every kind and every desktop of the
+    // process, so that a handle is never mistaken for another, nor reused.
+    static uint32_t processTokens;
     std::map<uint32_t, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevel;
     std::map<uint32_t, Menu> menus;
@@ -276,7 +276,7 @@ struct Desktop::Impl {
     std::function<void()> listener;
 
     // -- handles
-    uint32_t newToken() { return nextToken++; }
+    uint32_t newToken() { return processTokens++; }
     Window* window(HWND h);
     Window* liveWindow(HWND h);  // not being destroyed
     Menu* menu(HMENU h);
@@ -342,7 +342,8 @@ LRESULT trackerProc(HWND, UINT, WPARAM, LPARAM);
 
 // Dialog building (dialog.cpp).
 HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
-                  LPARAM param, bool child);
-INT_PTR runModalDialog(HWND dialog, HWND owner);
+                  LPARAM param, bool child, bool modal = false);
+// Runs the loop of a dialog made modal; re-enables ownerTop at the end when asked.
+INT_PTR runModalDialog(HWND dialog, HWND ownerTop, bool reenable);
 
 }  // namespace ui

@@ -82,7 +82,7 @@ HWND ensureCreated(HWND sheet, SheetState& s, int i) {
     if (!pd || !pd->tmpl) return nullptr;
     HPROPSHEETPAGE handle = s.pages[i].page;
     HWND h = createDialog(pd->psp.hInstance, *pd->tmpl, sheet, pd->psp.pfnDlgProc,
-                          reinterpret_cast<LPARAM>(&pd->psp), true);
+                          reinterpret_cast<LPARAM>(&pd->psp), true, false);
     // Creation may have added or removed pages: find ours again.
     auto st = sheetOf(sheet);
     if (!st) return nullptr;
