@@ -39,6 +39,8 @@ public:
     // A reader over the next n bytes; this reader moves past them.
     Reader sub(size_t n);
     std::span<const uint8_t> rest() const { return ok_ ? data_.subspan(pos_) : std::span<const uint8_t>{}; }
+    // Marks the reader failed, for a parser that refuses what it read.
+    void fail() { ok_ = false; }
 
 private:
     std::span<const uint8_t> data_;
@@ -65,6 +67,8 @@ public:
     void text(std::string_view s);  // the bytes of s, no terminator
     void zeros(size_t n);
     bool seek(size_t pos);
+    // Marks the writer failed, for a caller that refuses what it was given.
+    void fail() { ok_ = false; }
 
 private:
     bool room(size_t n);

@@ -36,6 +36,7 @@ struct TaskState {
     bool timedOut = false;
     bool hasDeadline = false;
     std::pair<Nanos, uint64_t> deadlineKey{};
+    uint64_t locals[Scheduler::kTaskLocalSlots] = {};
 };
 
 namespace {
@@ -470,6 +471,14 @@ TaskState* Scheduler::holder() {
 }
 
 Level Scheduler::level() { return holder()->level; }
+
+uint64_t& Scheduler::taskLocal(unsigned slot) {
+    thread_local uint64_t plain[kTaskLocalSlots] = {};
+    slot %= kTaskLocalSlots;
+    if (tlsTask) return tlsTask->locals[slot];
+    if (tlsBound) return tlsBound->impl_->driverTask.locals[slot];
+    return plain[slot];
+}
 
 Level Scheduler::raiseLevel(Level to) {
     TaskState* t = holder();

@@ -157,6 +157,10 @@ public:
     // Runs fn (which must not touch scheduler state) without holding the CPU,
     // so that other tasks go on while it blocks on real outside I/O.
     static void outside(const std::function<void()>& fn);
+    // A word of per-task storage (the last error, for one), zero when a task
+    // starts. Outside any task: the driving thread's own, else the thread's.
+    static constexpr unsigned kTaskLocalSlots = 4;
+    static uint64_t& taskLocal(unsigned slot);
 
     void setFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
     void fault(const std::string& what);

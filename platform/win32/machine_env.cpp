@@ -1,5 +1,6 @@
 #include "platform/win32/machine_env.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@ constexpr EditionName kEditions[] = {
 
 std::mutex envMutex;
 std::unique_ptr<MachineEnv> env;
+std::atomic<uint64_t> switches{0};
 }  // namespace
 
 std::string_view editionName(Edition e) {
@@ -109,7 +111,10 @@ void MachineEnv::use(const std::filesystem::path& dir, std::optional<MachineSett
     }
     std::lock_guard<std::mutex> lock(envMutex);
     env = std::move(next);
+    switches.fetch_add(1);
 }
+
+uint64_t MachineEnv::generation() { return switches.load(); }
 
 void MachineEnv::setSettings(const MachineSettings& s, bool persist) {
     settings_ = s;

@@ -6,6 +6,7 @@
 // ~/.local/state/tarnet/machine. Tests switch machines with MachineEnv::use().
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ public:
     static void use(const std::filesystem::path& dir,
                     std::optional<MachineSettings> settings = std::nullopt);
     static std::filesystem::path defaultDir();
+    // Counts the switches made by use(), so that a stand-in holding something
+    // of the machine open (the registry's database) knows when to let go.
+    static uint64_t generation();
 
     const std::filesystem::path& dir() const { return dir_; }
     const MachineSettings& settings() const { return settings_; }

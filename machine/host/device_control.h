@@ -1,0 +1,73 @@
+// What a tool's CreateFile("\\.\NAME"), DeviceIoControl, CloseHandle,
+// DefineDosDevice and QueryDosDevice become on the machine, by its edition:
+// - 2000/XP: NAME is an adapter's NetCfgInstanceId; code 0x170002 with a
+//   4-byte object identifier as input is NDIS's query of that identifier on
+//   the adapter's miniport, serialized with NDIS's own requests. The call
+//   succeeds only for NDIS_STATUS_SUCCESS and returns the bytes written.
+// - NT 4: NAME is a DOS device name whose target is a kernel device name
+//   ("\Device\QLKIV521" ...) that a miniport adapter serves; the same query.
+// - 95/98/ME: "NAME.VXD" opens that virtual device (loading it when it is not
+//   loaded); DeviceIoControl is its Win32 device-control message.
+// A name that does not exist fails with ERROR_FILE_NOT_FOUND (2).
+//
+// Calls that reach a miniport wait: make them from a passive task of the
+// kernel's scheduler (a tool's thread).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/kernel/ndis_host.h"
+#include "platform/kernel/vxd_env.h"
+
+namespace machine {
+
+inline constexpr uint32_t IOCTL_NDIS_QUERY_GLOBAL_STATS = 0x00170002;
+inline constexpr uint32_t DDD_RAW_TARGET_PATH = 0x1;
+inline constexpr uint32_t DDD_REMOVE_DEFINITION = 0x2;
+inline constexpr uint32_t DDD_EXACT_MATCH_ON_REMOVE = 0x4;
+
+struct IoResult {
+    bool ok = false;
+    uint32_t error = 0;  // Windows error code when !ok
+    uint32_t bytesReturned = 0;
+};
+
+class DeviceControl {
+public:
+    DeviceControl(kern::Kernel& kernel, kern::Ndis* ndis, kern::VxdEnvironment* vxd);
+
+    // NT 4: a kernel device name served by a miniport adapter.
+    void registerKernelDevice(const std::string& kernelName, kern::NdisAdapter* adapter);
+
+    IoResult defineDosDevice(uint32_t flags, const std::string& name, const std::string& target);
+    std::optional<std::string> queryDosDevice(const std::string& name) const;
+
+    // handle out: a non-zero token.
+    IoResult open(const std::string& fileName, uint32_t* handle);
+    IoResult ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
+    IoResult close(uint32_t handle);
+    size_t openHandles() const { return handles_.size(); }
+
+private:
+    struct Open {
+        kern::NdisAdapter* adapter = nullptr;
+        std::string adapterKey;  // NetCfgInstanceId or kernel name, looked up again at each call
+        const kern::VxD_Desc_Block* vxd = nullptr;
+    };
+    kern::NdisAdapter* adapterFor(const Open& o);
+    IoResult query(kern::NdisAdapter* adapter, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
+
+    kern::Kernel& kernel_;
+    kern::Ndis* ndis_;
+    kern::VxdEnvironment* vxd_;
+    std::map<std::string, kern::NdisAdapter*> kernelDevices_;  // upper-case names
+    std::map<std::string, std::string> dosNames_;              // upper-case name -> target
+    std::map<uint32_t, Open> handles_;
+    uint32_t nextHandle_ = 0x100;
+};
+
+}  // namespace machine

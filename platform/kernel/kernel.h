@@ -1,0 +1,121 @@
+// The machine's side of the kernel stand-in: one Kernel per booted machine,
+// on one scheduler. It holds what the driver's calls of wdm.h act on (pool,
+// objects, the C: drive, the edition) and the knobs tests turn (allocation
+// failures, refused work items).
+//
+// One kernel is booted per process at a time; the driver's free functions
+// find it through Kernel::current(). Everything runs on the scheduler's
+// tasks; the kernel is not touched from other threads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/kernel/wdm.h"
+#include "platform/sched/scheduler.h"
+#include "platform/win32/machine_env.h"
+
+namespace kern {
+
+struct KernelConfig {
+    win32::Edition edition = win32::Edition::WinXP;
+    int cpus = 1;
+    // The folder that stands for drive C: (trace files).
+    std::filesystem::path cDrive;
+};
+
+class Kernel {
+public:
+    Kernel(sched::Scheduler& scheduler, KernelConfig config);
+    ~Kernel();
+    Kernel(const Kernel&) = delete;
+    Kernel& operator=(const Kernel&) = delete;
+
+    // The booted kernel; a missing one is a fatal error.
+    static Kernel& current();
+    static Kernel* currentOrNull();
+
+    sched::Scheduler& scheduler() { return sched_; }
+    const KernelConfig& config() const { return config_; }
+    win32::Edition edition() const { return config_.edition; }
+    bool ntFamily() const { return win32::isNtFamily(config_.edition); }
+
+    // Reports a driver fault (the bug check Windows would show) through the
+    // scheduler's fault handler.
+    void fault(const std::string& what);
+
+    // ---- Pool
+    struct PoolStats {
+        uint64_t allocations = 0;  // outstanding blocks
+        uint64_t bytes = 0;
+    };
+    PoolStats poolInUse(ULONG tag = 0) const;  // tag 0: all
+    // The next allocations fail: after `skip` more successful ones, `count`
+    // allocations with that tag (0: any tag) return null.
+    void failAllocations(ULONG tag, int count, int skip = 0);
+    uint64_t failedAllocations() const { return failedAllocations_; }
+    void* allocate(POOL_TYPE type, size_t bytes, ULONG tag);
+    void free(void* p, ULONG tag, bool checkTag);
+    bool isPool(const void* p) const;
+
+    // ---- System work items: the next `count` queueings are refused.
+    void refuseWorkItems(int count) { refuseWorkItems_ = count; }
+    bool takeWorkItemRefusal();
+
+    // Objects kept by address (spin locks, events, timers, DPCs).
+    struct Object {
+        virtual ~Object() = default;
+        // Why the object may not be forgotten now, or empty.
+        virtual std::string busy() const { return {}; }
+    };
+    template <class T>
+    T* object(const void* address) {
+        auto it = objects_.find(reinterpret_cast<uintptr_t>(address));
+        return it == objects_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+    }
+    template <class T, class... Args>
+    T* makeObject(const void* address, Args&&... args) {
+        auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = obj.get();
+        forgetRange(address, 1);
+        objects_[reinterpret_cast<uintptr_t>(address)] = std::move(obj);
+        return raw;
+    }
+    // Why the object at that address may not be forgotten (a set timer, a
+    // queued DPC ...), or empty, also when there is none.
+    std::string busyAt(const void* address) const {
+        auto it = objects_.find(reinterpret_cast<uintptr_t>(address));
+        return it == objects_.end() ? std::string() : it->second->busy();
+    }
+    // Forgets the objects in [address, address + bytes).
+    void forgetRange(const void* address, size_t bytes);
+    // A serial number that grows with every object made, so that a routine
+    // queued for one object never runs for a later one at the same address.
+    uint64_t nextSerial() { return ++serial_; }
+
+    // Milliseconds since boot.
+    uint64_t uptimeMs() const;
+
+private:
+    struct Block {
+        size_t bytes;
+        ULONG tag;
+    };
+    sched::Scheduler& sched_;
+    KernelConfig config_;
+    std::map<uintptr_t, Block> pool_;
+    std::map<uintptr_t, std::unique_ptr<Object>> objects_;
+    ULONG failTag_ = 0;
+    int failCount_ = 0;
+    int failSkip_ = 0;
+    uint64_t failedAllocations_ = 0;
+    int refuseWorkItems_ = 0;
+    uint64_t serial_ = 0;
+    sched::Nanos bootTime_ = 0;
+};
+
+}  // namespace kern

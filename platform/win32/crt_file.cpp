@@ -1,0 +1,201 @@
+#include "platform/win32/crt_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/paths.h"
+
+namespace win32 {
+
+namespace {
+
+struct Mode {
+    char kind = 0;  // 'r', 'w' or 'a'
+    bool plus = false;
+    bool binary = false;
+};
+
+bool parseMode(const char* text, Mode& m) {
+    if (!text || !*text || !std::strchr("rwa", text[0])) return false;
+    m.kind = text[0];
+    for (const char* c = text + 1; *c; ++c) {
+        switch (*c) {
+            case '+':
+                m.plus = true;
+                break;
+            case 'b':
+                m.binary = true;
+                break;
+            case 't':
+                m.binary = false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+int errnoFromWin32(LONG error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+            return EEXIST;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EINVAL;
+    }
+}
+
+// Text-mode translation over a file descriptor.
+struct TextFile {
+    int fd = -1;
+    std::string ready;    // read and translated, not yet handed out
+    bool heldCr = false;  // a "\r" at the end of what was read, waiting for what follows
+};
+
+ssize_t textRead(void* cookie, char* out, size_t size) {
+    auto* f = static_cast<TextFile*>(cookie);
+    char raw[4096];
+    while (f->ready.empty()) {
+        const ssize_t n = ::read(f->fd, raw, sizeof raw);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) {
+            if (f->heldCr) f->ready.push_back('\r');
+            f->heldCr = false;
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = raw[i];
+            if (f->heldCr) {
+                f->heldCr = false;
+                if (c == '\n') {
+                    f->ready += '\n';
+                    continue;
+                }
+                f->ready += '\r';
+            }
+            if (c == '\r')
+                f->heldCr = true;
+            else
+                f->ready += c;
+        }
+    }
+    const size_t k = size < f->ready.size() ? size : f->ready.size();
+    std::memcpy(out, f->ready.data(), k);
+    f->ready.erase(0, k);
+    return static_cast<ssize_t>(k);
+}
+
+ssize_t textWrite(void* cookie, const char* in, size_t size) {
+    auto* f = static_cast<TextFile*>(cookie);
+    std::string raw;
+    raw.reserve(size + size / 8);
+    for (size_t i = 0; i < size; ++i) {
+        if (in[i] == '\n') raw += '\r';
+        raw += in[i];
+    }
+    size_t done = 0;
+    while (done < raw.size()) {
+        const ssize_t n = ::write(f->fd, raw.data() + done, raw.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int textSeek(void* cookie, off64_t* offset, int whence) {
+    auto* f = static_cast<TextFile*>(cookie);
+    const off64_t at = ::lseek64(f->fd, *offset, whence);
+    if (at < 0) return -1;
+    f->ready.clear();
+    f->heldCr = false;
+    *offset = at;
+    return 0;
+}
+
+int textClose(void* cookie) {
+    auto* f = static_cast<TextFile*>(cookie);
+    const int r = ::close(f->fd);
+    delete f;
+    return r;
+}
+
+}  // namespace
+
+FILE* openCrtFile(const char* path, const char* modeText) {
+    Mode mode;
+    if (!path || !parseMode(modeText, mode)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const PathResult r = mapPath(path);
+    if (r.error) {
+        errno = errnoFromWin32(r.error);
+        return nullptr;
+    }
+    const MappedPath& p = r.path;
+    const bool writes = mode.kind != 'r' || mode.plus;
+    if (p.exists && p.directory) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (p.readOnly && writes) {
+        errno = EACCES;
+        return nullptr;
+    }
+    if (!p.exists && mode.kind == 'r') {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (!p.exists)
+        if (const LONG e = prepareCreate(p)) {
+            errno = errnoFromWin32(e);
+            return nullptr;
+        }
+    int flags = O_CLOEXEC;
+    switch (mode.kind) {
+        case 'r':
+            flags |= mode.plus ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        default:
+            flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+    }
+    const int fd = ::open(p.host.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    const char hostMode[] = {mode.kind, mode.plus ? '+' : '\0', '\0'};
+    if (mode.binary) {
+        FILE* f = ::fdopen(fd, hostMode);
+        if (!f) ::close(fd);
+        return f;
+    }
+    auto* cookie = new TextFile;
+    cookie->fd = fd;
+    FILE* f = ::fopencookie(cookie, hostMode, {textRead, textWrite, textSeek, textClose});
+    if (!f) {
+        ::close(fd);
+        delete cookie;
+    }
+    return f;
+}
+
+}  // namespace win32

@@ -1,0 +1,600 @@
+#include "platform/win32/registry_store.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/win32/machine_env.h"
+#include "platform/win32/registry.h"
+
+namespace win32::regstore {
+
+namespace {
+
+constexpr const char* kDatabaseFile = "registry.db";
+constexpr int kSchemaVersion = 1;
+// Long enough for any other process's transaction (they are all short),
+// short enough that a wedged peer gives an error rather than a hang.
+constexpr int kBusyTimeoutMs = 10'000;
+
+constexpr std::array<std::string_view, 4> kRootNames = {
+    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    fold BLOB NOT NULL,
+    UNIQUE(parent, fold));
+CREATE TABLE IF NOT EXISTS vals(
+    key INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    fold BLOB NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    PRIMARY KEY(key, fold));
+CREATE INDEX IF NOT EXISTS vals_order ON vals(key, seq);
+CREATE TABLE IF NOT EXISTS protected(key INTEGER PRIMARY KEY);
+INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES
+    (1, 0, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),
+    (2, 0, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),
+    (3, 0, CAST('HKEY_LOCAL_MACHINE' AS BLOB), CAST('HKEY_LOCAL_MACHINE' AS BLOB)),
+    (4, 0, CAST('HKEY_USERS' AS BLOB), CAST('HKEY_USERS' AS BLOB));
+)sql";
+
+}  // namespace
+
+struct Connection {
+    sqlite3* db = nullptr;
+    std::filesystem::path path;
+    uint64_t generation = 0;
+    pid_t pid = 0;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+
+    void close() {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        statements.clear();
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+};
+
+namespace {
+
+std::mutex storeMutex;
+Connection connection;
+
+LONG mapError(int code, bool write) {
+    switch (code & 0xFF) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return ERROR_SUCCESS;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_SCHEMA:
+        case SQLITE_MISMATCH:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:  // a table or column of ours missing: not our database
+            return ERROR_BADDB;
+        case SQLITE_NOMEM:
+            return ERROR_OUTOFMEMORY;
+        case SQLITE_CANTOPEN:
+            return ERROR_CANTOPEN;
+        default:
+            return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+bool execAll(sqlite3* db, const char* sql, int& rc) {
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+// One row, one integer column.
+bool queryInt(sqlite3* db, const char* sql, int64_t& out, int& rc) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return false;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        out = sqlite3_column_int64(stmt, 0);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+bool integrityOk(sqlite3* db, int& rc) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return false;
+    bool ok = false;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        ok = text && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+        rc = ok ? SQLITE_OK : SQLITE_CORRUPT;
+    }
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+// Brings the database to our schema. Two processes may race to create it,
+// so the check is repeated under the write lock.
+LONG prepareSchema(sqlite3* db) {
+    int rc = SQLITE_OK;
+    int64_t version = 0;
+    if (!integrityOk(db, rc)) return mapError(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, false);
+    if (!queryInt(db, "PRAGMA user_version", version, rc)) return mapError(rc, false);
+    if (version == 0) {
+        if (!execAll(db, "BEGIN IMMEDIATE", rc)) return mapError(rc, true);
+        bool ok = queryInt(db, "PRAGMA user_version", version, rc);
+        if (ok && version == 0) {
+            ok = execAll(db, kSchema, rc) && execAll(db, "PRAGMA user_version = 1", rc);
+            version = kSchemaVersion;
+        }
+        if (ok) ok = execAll(db, "COMMIT", rc);
+        if (!ok) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return mapError(rc, true);
+        }
+    }
+    if (version != kSchemaVersion) return ERROR_BADDB;
+    // A database of ours has its four roots; anything else is not ours.
+    int64_t roots = 0;
+    if (!queryInt(db, "SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent = 0", roots,
+                  rc))
+        return mapError(rc, false);
+    return roots == 4 ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+LONG openConnection(Connection& c) {
+    const uint64_t generation = MachineEnv::generation();
+    const auto path = MachineEnv::current().path(kDatabaseFile);
+    if (c.db && c.pid != getpid()) {
+        // Inherited across fork: the parent still uses it, so it is left
+        // alone (neither closed nor used) and this process opens its own.
+        c.statements.clear();
+        c.db = nullptr;
+    }
+    if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
+    c.close();
+
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return mapError(rc, false);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    LONG result = ERROR_SUCCESS;
+    if (!execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
+        result = mapError(rc, false);
+    if (result == ERROR_SUCCESS) result = prepareSchema(db);
+    if (result != ERROR_SUCCESS) {
+        sqlite3_close_v2(db);
+        return result;
+    }
+    c.db = db;
+    c.path = path;
+    c.generation = generation;
+    c.pid = getpid();
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+// A cached statement, bound in order and reset when it goes out of scope.
+// A failure is recorded in the transaction, after which every step is empty.
+class Statement {
+public:
+    Statement(Tx& tx, const char* sql) : tx_(tx), stmt_(tx.prepare(sql)) {}
+    ~Statement() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int64_t v) {
+        if (stmt_) check(sqlite3_bind_int64(stmt_, ++arg_, v));
+        return *this;
+    }
+    Statement& bindBytes(std::span<const BYTE> v) {
+        // A zero-length blob, not NULL: the columns are NOT NULL.
+        static const BYTE empty = 0;
+        if (stmt_)
+            check(sqlite3_bind_blob64(stmt_, ++arg_, v.empty() ? &empty : v.data(), v.size(),
+                                      SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bindText(std::string_view v) {
+        return bindBytes({reinterpret_cast<const BYTE*>(v.data()), v.size()});
+    }
+
+    // True while there is a row.
+    bool step() {
+        if (!stmt_ || tx_.failed_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) tx_.fail(rc);
+        return false;
+    }
+    // Runs a statement that returns no rows.
+    LONG run() {
+        step();
+        return tx_.failed_;
+    }
+
+    int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+    std::string text(int col) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        const int n = sqlite3_column_bytes(stmt_, col);
+        return p && n > 0 ? std::string(p, static_cast<size_t>(n)) : std::string();
+    }
+    std::vector<BYTE> bytes(int col) {
+        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, col));
+        const int n = sqlite3_column_bytes(stmt_, col);
+        return p && n > 0 ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) tx_.fail(rc);
+    }
+    Tx& tx_;
+    sqlite3_stmt* stmt_;
+    int arg_ = 0;
+};
+
+LONG Tx::fail(int sqliteCode) {
+    if (failed_ == ERROR_SUCCESS) failed_ = mapError(sqliteCode, write_);
+    if (failed_ == ERROR_SUCCESS) failed_ = ERROR_BADDB;
+    return failed_;
+}
+
+sqlite3_stmt* Tx::prepare(const char* sql) {
+    if (failed_) return nullptr;
+    auto it = conn_.statements.find(sql);
+    if (it != conn_.statements.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(conn_.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc);
+        return nullptr;
+    }
+    conn_.statements.emplace(sql, stmt);
+    return stmt;
+}
+
+// ---- names ------------------------------------------------------------------
+
+KeyId rootOf(HKEY predefined) {
+    const auto v = reinterpret_cast<uintptr_t>(predefined);
+    return v >= 0x80000000u && v <= 0x80000003u ? static_cast<KeyId>(v - 0x80000000u + 1) : 0;
+}
+
+HKEY rootHandle(KeyId root) {
+    return reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u + (root - 1)));
+}
+
+std::string_view rootName(KeyId root) {
+    return root >= 1 && root <= kLastRoot ? kRootNames[static_cast<size_t>(root - 1)]
+                                          : std::string_view();
+}
+
+KeyId rootByName(std::string_view name) {
+    const std::string folded = foldName(name);
+    for (size_t i = 0; i < kRootNames.size(); ++i)
+        if (folded == kRootNames[i]) return static_cast<KeyId>(i + 1);
+    return 0;
+}
+
+bool splitFullPath(std::string_view full, KeyId& root, std::string_view& rest) {
+    const size_t cut = full.find('\\');
+    root = rootByName(full.substr(0, cut));
+    rest = cut == std::string_view::npos ? std::string_view() : full.substr(cut + 1);
+    return root != 0;
+}
+
+std::string foldName(std::string_view name) {
+    std::string out(name);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        unsigned char u = c;
+        if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 0x20);
+        // Windows-1252: à..þ but ÷, and the four letters whose capitals lie
+        // in 0x80..0x9F (š œ ž ÿ).
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) u = static_cast<unsigned char>(c - 0x20);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E) u = static_cast<unsigned char>(c - 0x10);
+        else if (c == 0xFF) u = 0x9F;
+        ch = static_cast<char>(u);
+    }
+    return out;
+}
+
+// ---- keys -------------------------------------------------------------------
+
+LONG Tx::exists(KeyId key) {
+    Statement s(*this, "SELECT 1 FROM keys WHERE id = ?");
+    const bool found = s.bind(key).step();
+    if (failed_) return failed_;
+    return found ? ERROR_SUCCESS : ERROR_BADKEY;
+}
+
+LONG Tx::describe(KeyId key, KeyId& parent, std::string& name) {
+    Statement s(*this, "SELECT parent, name FROM keys WHERE id = ?");
+    if (!s.bind(key).step()) return failed_ ? failed_ : ERROR_BADKEY;
+    parent = s.integer(0);
+    name = s.text(1);
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::pathOf(KeyId key, KeyId& root, std::string& path) {
+    path.clear();
+    // Deeper than Windows allows (512) only in a damaged database.
+    for (int depth = 0; depth < 600; ++depth) {
+        if (key >= 1 && key <= kLastRoot) {
+            root = key;
+            return ERROR_SUCCESS;
+        }
+        KeyId parent = 0;
+        std::string name;
+        if (LONG rc = describe(key, parent, name)) return rc;
+        path = path.empty() ? name : name + "\\" + path;
+        key = parent;
+    }
+    return ERROR_BADDB;
+}
+
+LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
+    Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    if (!s.bind(parent).bindText(foldName(name)).step())
+        return failed_ ? failed_ : ERROR_FILE_NOT_FOUND;
+    out = s.integer(0);
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::addChild(KeyId parent, std::string_view name, KeyId& out) {
+    Statement s(*this, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
+    if (LONG rc = s.bind(parent).bindText(name).bindText(foldName(name)).run()) return rc;
+    out = sqlite3_last_insert_rowid(conn_.db);
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::childAt(KeyId parent, DWORD index, Child& out) {
+    Statement s(*this, "SELECT id, name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
+    if (!s.bind(parent).bind(index).step()) return failed_ ? failed_ : ERROR_NO_MORE_ITEMS;
+    out = {s.integer(0), s.text(1)};
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::children(KeyId parent, std::vector<Child>& out) {
+    out.clear();
+    Statement s(*this, "SELECT id, name FROM keys WHERE parent = ? ORDER BY id");
+    s.bind(parent);
+    while (s.step()) out.push_back({s.integer(0), s.text(1)});
+    return failed_;
+}
+
+namespace {
+
+// Splits "a\b\c" into its names. One trailing backslash is tolerated; an
+// empty name anywhere else is a bad path.
+LONG splitPath(std::string_view path, std::vector<std::string_view>& names) {
+    names.clear();
+    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    if (path.empty()) return ERROR_SUCCESS;
+    size_t start = 0;
+    while (true) {
+        const size_t end = path.find('\\', start);
+        const auto name = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (name.empty()) return ERROR_BAD_PATHNAME;
+        if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+        names.push_back(name);
+        if (end == std::string_view::npos) return ERROR_SUCCESS;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+LONG Tx::open(KeyId base, std::string_view path, KeyId& out) {
+    std::vector<std::string_view> names;
+    if (LONG rc = splitPath(path, names)) return rc;
+    if (LONG rc = exists(base)) return rc;
+    KeyId at = base;
+    for (auto name : names)
+        if (LONG rc = child(at, name, at)) return rc;
+    out = at;
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
+    created = false;
+    std::vector<std::string_view> names;
+    if (LONG rc = splitPath(path, names)) return rc;
+    if (LONG rc = exists(base)) return rc;
+    KeyId at = base;
+    for (auto name : names) {
+        LONG rc = child(at, name, at);
+        if (rc == ERROR_FILE_NOT_FOUND) {
+            if ((rc = mayWrite(at))) return rc;
+            rc = addChild(at, name, at);
+            created = true;
+        }
+        if (rc) return rc;
+    }
+    out = at;
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::removeKey(KeyId key) {
+    if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
+    if (LONG rc = exists(key)) return rc;
+    {
+        Statement s(*this, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+        if (s.bind(key).step()) return ERROR_ACCESS_DENIED;
+        if (failed_) return failed_;
+    }
+    Statement values(*this, "DELETE FROM vals WHERE key = ?");
+    Statement mark(*this, "DELETE FROM protected WHERE key = ?");
+    Statement row(*this, "DELETE FROM keys WHERE id = ?");
+    values.bind(key).run();
+    mark.bind(key).run();
+    return row.bind(key).run();
+}
+
+LONG Tx::removeTree(KeyId key) {
+    if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
+    if (LONG rc = exists(key)) return rc;
+    // UNION, not UNION ALL: a damaged database with a loop still ends.
+    std::vector<KeyId> tree;
+    {
+        Statement s(*this,
+                    "WITH RECURSIVE t(id) AS (SELECT ? UNION SELECT k.id FROM keys k JOIN t ON "
+                    "k.parent = t.id) SELECT id FROM t");
+        s.bind(key);
+        while (s.step()) tree.push_back(s.integer(0));
+    }
+    for (KeyId id : tree) {
+        if (id <= kLastRoot) return ERROR_BADDB;
+        Statement values(*this, "DELETE FROM vals WHERE key = ?");
+        Statement mark(*this, "DELETE FROM protected WHERE key = ?");
+        Statement row(*this, "DELETE FROM keys WHERE id = ?");
+        values.bind(id).run();
+        mark.bind(id).run();
+        row.bind(id).run();
+    }
+    return failed_;
+}
+
+// ---- values -----------------------------------------------------------------
+
+LONG Tx::value(KeyId key, std::string_view name, Value& out) {
+    Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+    if (!s.bind(key).bindText(foldName(name)).step())
+        return failed_ ? failed_ : ERROR_FILE_NOT_FOUND;
+    out = {s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::valueAt(KeyId key, DWORD index, Value& out) {
+    Statement s(*this,
+                "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+    if (!s.bind(key).bind(index).step()) return failed_ ? failed_ : ERROR_NO_MORE_ITEMS;
+    out = {s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::values(KeyId key, std::vector<Value>& out) {
+    out.clear();
+    Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq");
+    s.bind(key);
+    while (s.step()) out.push_back({s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)});
+    return failed_;
+}
+
+LONG Tx::setValue(KeyId key, std::string_view name, DWORD type, std::span<const BYTE> data) {
+    if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
+    std::vector<BYTE> text;
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        // Up to the first zero, then exactly one: readers count on it.
+        const auto* end = std::find(data.data(), data.data() + data.size(), BYTE{0});
+        text.assign(data.data(), end);
+        text.push_back(0);
+        data = text;
+    }
+    Statement s(*this,
+                "INSERT INTO vals(key, seq, name, fold, type, data) VALUES "
+                "(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
+                "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    return s.bind(key).bindText(name).bindText(foldName(name)).bind(type).bindBytes(data).run();
+}
+
+LONG Tx::removeValue(KeyId key, std::string_view name) {
+    Statement s(*this, "DELETE FROM vals WHERE key = ? AND fold = ?");
+    if (LONG rc = s.bind(key).bindText(foldName(name)).run()) return rc;
+    return sqlite3_changes(conn_.db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+// ---- access -----------------------------------------------------------------
+
+LONG Tx::mayWrite(KeyId key, bool subtree) {
+    // The key's root and whether it or a key above it is protected, in one walk.
+    Statement up(*this,
+                 "WITH RECURSIVE up(id) AS (SELECT ?1 UNION SELECT k.parent FROM keys k JOIN up ON "
+                 "k.id = up.id WHERE k.parent <> 0) "
+                 "SELECT (SELECT min(id) FROM up WHERE id BETWEEN 1 AND 4), "
+                 "EXISTS(SELECT 1 FROM protected p JOIN up ON p.key = up.id)");
+    if (!up.bind(key).step()) return failed_ ? failed_ : ERROR_BADKEY;
+    const KeyId root = up.integer(0);
+    if (root == 0) return ERROR_BADDB;
+    if (root != kCurrentUser && !MachineEnv::current().settings().admin) return ERROR_ACCESS_DENIED;
+    if (up.integer(1)) return ERROR_ACCESS_DENIED;
+    if (subtree) {
+        Statement down(*this,
+                       "WITH RECURSIVE t(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN t ON "
+                       "k.parent = t.id) SELECT EXISTS(SELECT 1 FROM protected p JOIN t ON p.key "
+                       "= t.id)");
+        if (!down.bind(key).step()) return failed_ ? failed_ : ERROR_BADDB;
+        if (down.integer(0)) return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::setProtected(KeyId key, bool on) {
+    Statement s(*this, on ? "INSERT OR IGNORE INTO protected(key) VALUES (?)"
+                          : "DELETE FROM protected WHERE key = ?");
+    return s.bind(key).run();
+}
+
+// ---- transactions -----------------------------------------------------------
+
+LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    if (LONG rc = openConnection(connection)) return rc;
+    Tx tx(connection, write);
+    tx.generation_ = connection.generation;
+    int rc = sqlite3_exec(connection.db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr,
+                          nullptr);
+    if (rc != SQLITE_OK) return mapError(rc, write);
+    LONG result = body(tx);
+    if (tx.failed_) result = tx.failed_;
+    if (write && result != ERROR_SUCCESS) {
+        sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if ((rc = sqlite3_exec(connection.db, "COMMIT", nullptr, nullptr, nullptr)) !=
+               SQLITE_OK) {
+        sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (result == ERROR_SUCCESS) result = mapError(rc, write);
+    }
+    // A damaged file may have been replaced by the time of the next call.
+    if (result == ERROR_BADDB) connection.close();
+    return result;
+}
+
+void closeStore() {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    if (connection.pid == getpid()) connection.close();
+    connection.statements.clear();
+    connection.db = nullptr;
+}
+
+}  // namespace win32::regstore

@@ -1,0 +1,144 @@
+// The registry's SQLite store, below the Win32 calls: keys and values by
+// id, inside one transaction at a time. Used by registry.cpp, the path
+// helpers and the text import and export, so that each of them is one
+// transaction however many keys it touches.
+//
+// Rules:
+// - One connection per process and machine, reopened when the process
+//   switches machine (MachineEnv::use) or was forked. Guarded by a mutex:
+//   transact() may be called from any thread or task; it never waits on the
+//   scheduler, only (in real time, up to the busy time-out) on another
+//   process that holds the write lock.
+// - Every function of Tx returns ERROR_SUCCESS or a Win32 error code; a
+//   failure of the database itself is ERROR_BADDB (corrupt or not ours),
+//   ERROR_CANTOPEN, ERROR_CANTREAD or ERROR_CANTWRITE, and ends the
+//   transaction without effect.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace win32::regstore {
+
+using KeyId = int64_t;
+
+// The four roots have these ids in every database; every other key's id is
+// larger and never reused, so a deleted key's id stays dead.
+inline constexpr KeyId kClassesRoot = 1;
+inline constexpr KeyId kCurrentUser = 2;
+inline constexpr KeyId kLocalMachine = 3;
+inline constexpr KeyId kUsers = 4;
+inline constexpr KeyId kLastRoot = 4;
+
+// The root id of a predefined handle, 0 for any other handle.
+KeyId rootOf(HKEY predefined);
+HKEY rootHandle(KeyId root);
+// "HKEY_LOCAL_MACHINE" ...; empty for a key that is not a root.
+std::string_view rootName(KeyId root);
+// Case-insensitive; 0 when the text names no root.
+KeyId rootByName(std::string_view name);
+// "HKEY_LOCAL_MACHINE\a\b" into its root and "a\b"; false when it names no root.
+bool splitFullPath(std::string_view full, KeyId& root, std::string_view& rest);
+
+// The form in which names compare: ASCII and Windows-1252 letters upper-cased.
+std::string foldName(std::string_view name);
+
+// Windows' limits: a key name of 255 bytes, a value name of 16383.
+inline constexpr size_t kMaxKeyName = 255;
+inline constexpr size_t kMaxValueName = 16383;
+
+struct Child {
+    KeyId id = 0;
+    std::string name;
+};
+
+struct Value {
+    std::string name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+struct Connection;
+
+class Tx {
+public:
+    // The machine switch count the connection was opened under.
+    uint64_t generation() const { return generation_; }
+
+    // ERROR_SUCCESS when the key exists, ERROR_BADKEY when it was deleted.
+    LONG exists(KeyId key);
+    // The parent (0 for a root) and the name of a key.
+    LONG describe(KeyId key, KeyId& parent, std::string& name);
+    // The key's path below its root, as created ("Software\\x").
+    LONG pathOf(KeyId key, KeyId& root, std::string& path);
+
+    // A subkey by name: ERROR_FILE_NOT_FOUND when missing.
+    LONG child(KeyId parent, std::string_view name, KeyId& out);
+    // Creates the subkey (which must not exist) with the name as given.
+    LONG addChild(KeyId parent, std::string_view name, KeyId& out);
+    // The index-th subkey in creation order: ERROR_NO_MORE_ITEMS past the end.
+    LONG childAt(KeyId parent, DWORD index, Child& out);
+    LONG children(KeyId parent, std::vector<Child>& out);
+
+    // Walks a backslash path below base. open: ERROR_FILE_NOT_FOUND when a
+    // key on the way is missing. create: makes the missing ones (each needs
+    // write access to its parent) and tells whether it made any.
+    LONG open(KeyId base, std::string_view path, KeyId& out);
+    LONG create(KeyId base, std::string_view path, KeyId& out, bool& created);
+
+    LONG value(KeyId key, std::string_view name, Value& out);  // ERROR_FILE_NOT_FOUND
+    LONG valueAt(KeyId key, DWORD index, Value& out);          // ERROR_NO_MORE_ITEMS
+    LONG values(KeyId key, std::vector<Value>& out);
+    // Replaces the data of an existing value in place (it keeps its name
+    // and position) or appends a new one.
+    LONG setValue(KeyId key, std::string_view name, DWORD type, std::span<const BYTE> data);
+    LONG removeValue(KeyId key, std::string_view name);  // ERROR_FILE_NOT_FOUND
+
+    // A key without subkeys, with its values: ERROR_ACCESS_DENIED for a
+    // root or a key that has subkeys.
+    LONG removeKey(KeyId key);
+    // The key and everything below it (not a root).
+    LONG removeTree(KeyId key);
+
+    // ERROR_ACCESS_DENIED when this process may not change the key: the
+    // machine's user is no administrator (every root but
+    // HKEY_CURRENT_USER), or the key or one above it is protected. With
+    // subtree, a protected key below it denies too.
+    LONG mayWrite(KeyId key, bool subtree = false);
+    LONG setProtected(KeyId key, bool on);
+
+private:
+    friend class Statement;
+    friend LONG transact(bool write, const std::function<LONG(Tx&)>& body);
+    Tx(Connection& c, bool write) : conn_(c), write_(write) {}
+    LONG fail(int sqliteCode);
+    sqlite3_stmt* prepare(const char* sql);
+
+    Connection& conn_;
+    bool write_;
+    uint64_t generation_ = 0;
+    LONG failed_ = ERROR_SUCCESS;
+};
+
+// Runs body in one transaction of the current machine's store (BEGIN
+// IMMEDIATE when write). A write commits only when body returns
+// ERROR_SUCCESS; anything else rolls it back. Returns body's result or the
+// store's own error. body must not call transact.
+LONG transact(bool write, const std::function<LONG(Tx&)>& body);
+inline LONG readTx(const std::function<LONG(Tx&)>& body) { return transact(false, body); }
+inline LONG writeTx(const std::function<LONG(Tx&)>& body) { return transact(true, body); }
+
+// Drops this process's connection (the next call reopens it).
+void closeStore();
+
+}  // namespace win32::regstore

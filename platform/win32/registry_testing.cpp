@@ -1,0 +1,26 @@
+#include "platform/win32/registry_testing.h"
+
+#include "platform/win32/registry_store.h"
+
+namespace win32::regtest {
+
+namespace {
+
+LONG mark(HKEY root, std::string_view path, bool on) {
+    const regstore::KeyId base = regstore::rootOf(root);
+    if (!base) return ERROR_INVALID_HANDLE;
+    return regstore::writeTx([&](regstore::Tx& tx) {
+        regstore::KeyId key = 0;
+        bool created = false;
+        LONG rc = on ? tx.create(base, path, key, created) : tx.open(base, path, key);
+        return rc ? rc : tx.setProtected(key, on);
+    });
+}
+
+}  // namespace
+
+LONG protectKey(HKEY root, std::string_view path) { return mark(root, path, true); }
+LONG unprotectKey(HKEY root, std::string_view path) { return mark(root, path, false); }
+void closeRegistry() { regstore::closeStore(); }
+
+}  // namespace win32::regtest

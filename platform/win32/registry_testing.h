@@ -1,0 +1,23 @@
+// What tests (and the machine tool) may do to the registry that no program
+// of the system can: deny writes to a key, and let go of the database.
+#pragma once
+
+#include <string_view>
+
+#include "platform/win32/registry.h"
+
+namespace win32::regtest {
+
+// From now on every write to the key and to everything below it fails with
+// ERROR_ACCESS_DENIED, in every process of the machine, as if its access
+// rights had been taken away (a missing key is created first, which takes
+// the right to create it). Reads stay
+// allowed. Only a predefined root is accepted as root.
+LONG protectKey(HKEY root, std::string_view path);
+LONG unprotectKey(HKEY root, std::string_view path);
+
+// Closes this process's connection to the database; the next call reopens
+// it. For a test that forks, or replaces the database file.
+void closeRegistry();
+
+}  // namespace win32::regtest

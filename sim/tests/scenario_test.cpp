@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "sim/air/scenario.h"
+
+namespace {
+
+using namespace sim::air;
+
+TEST(Scenario, DefaultHasTwoAccessPointsAndSurvivesItsOwnFormat) {
+    const Scenario s = defaultScenario();
+    ASSERT_EQ(s.accessPoints.size(), 2u);
+    auto parsed = parseScenario(formatScenario(s));
+    ASSERT_TRUE(parsed.scenario) << parsed.error;
+    EXPECT_EQ(formatScenario(*parsed.scenario), formatScenario(s));
+    EXPECT_TRUE(parsed.scenario->accessPoints[1].privacy());
+    EXPECT_EQ(parsed.scenario->accessPoints[1].key->bytes.size(), 5u);
+}
+
+TEST(Scenario, TimelineAndStationsParse) {
+    auto r = parseScenario(
+        "[access-point]\nname = A\nbssid = 02:00:00:00:00:01\nssid = net\n"
+        "[station]\nname = peer\nmac = 02:00:00:00:00:09\nchannel = 6\n"
+        "[timeline]\n1500ms A signal=60\n3s A out-of-range # gone\n4s peer in-range\n");
+    ASSERT_TRUE(r.scenario) << r.error;
+    ASSERT_EQ(r.scenario->timeline.size(), 3u);
+    EXPECT_EQ(r.scenario->timeline[0].at, sched::ms(1500));
+    EXPECT_EQ(r.scenario->timeline[0].value, 60);
+    EXPECT_EQ(r.scenario->timeline[1].kind, Event::Kind::OutOfRange);
+    EXPECT_EQ(r.scenario->stations[0].channel, 6);
+}
+
+TEST(Scenario, BadInputIsRefusedWithItsLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"name = x\n", "line 1: key outside a section"},
+        {"[access-point]\nchannel = 15\n", "line 2: channel must be 1 to 14"},
+        {"[access-point]\nbssid = 02:00:00:00:00\n", "line 2: bad bssid"},
+        {"[access-point]\nkey = 4:0102030405\n", "line 2: key must be an index 0 to 3 and 5 or 13 bytes in hex"},
+        {"[access-point]\nkey = 0:01020304\n", "line 2: key must be an index 0 to 3 and 5 or 13 bytes in hex"},
+        {"[access-point]\nssid = 123456789012345678901234567890123\n", "line 2: ssid longer than 32 bytes"},
+        {"[access-point]\ncolour = red\n", "line 2: unknown key 'colour'"},
+        {"[router]\n", "line 1: unknown section [router]"},
+        {"[timeline]\n5s nobody out-of-range\n", "timeline names unknown 'nobody'"},
+        {"[access-point]\nname = A\n[timeline]\nsoon A in-range\n", "line 4: bad time"},
+        {"[access-point]\nname = A\n[timeline]\n1s A signal=300\n", "line 4: level must be 0 to 255"},
+    };
+    for (const auto& c : cases) {
+        auto r = parseScenario(c.text);
+        EXPECT_FALSE(r.scenario) << c.text;
+        EXPECT_EQ(r.error, c.error) << c.text;
+    }
+}
+
+TEST(Scenario, DefaultFileIsWrittenWholeIntoTheMachineDirectory) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tarnet-scenario-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(writeDefaultScenario(dir));
+    auto loaded = loadScenario(dir);
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    EXPECT_EQ(loaded.scenario->accessPoints[0].name, "Tarnet-AP-1");
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(kScenarioFile) + ".tmp")));
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(loadScenario(dir).scenario);
+}
+
+}  // namespace
