@@ -246,7 +246,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner,
                        LPARAM param) {
     const DialogTemplate* t = findTemplate(instance, templateName);
     if (!t) {
-        ui::lastWindowError() = ERROR_RESOURCE_NAME_NOT_FOUND;
+        ui::setWindowError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return -1;
     }
     return DialogBoxIndirectParam(instance, t, owner, proc, param);
@@ -272,7 +272,7 @@ HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner,
                        LPARAM param) {
     const DialogTemplate* t = findTemplate(instance, templateName);
     if (!t) {
-        ui::lastWindowError() = ERROR_RESOURCE_NAME_NOT_FOUND;
+        ui::setWindowError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     return CreateDialogIndirectParam(instance, t, owner, proc, param);

@@ -397,7 +397,7 @@ HMENU LoadMenu(HINSTANCE instance, const char* name) {
     const MenuTemplate* t =
         r ? findMenu(*r, static_cast<WORD>(reinterpret_cast<uintptr_t>(name))) : nullptr;
     if (!t) {
-        ui::lastWindowError() = ERROR_RESOURCE_NAME_NOT_FOUND;
+        ui::setWindowError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     return ui::menuFromTemplate(*t, true);

@@ -314,7 +314,7 @@ int duToPxX(int v);
 int duToPxY(int v);
 
 // Helpers shared between the parts of the model.
-DWORD& lastWindowError();
+void setWindowError(DWORD code);  // what GetLastError then reads
 void notifyParent(Window& w, WORD code);  // WM_COMMAND (id, code) to the parent
 LRESULT sendNotify(HWND from, NMHDR& hdr);  // WM_NOTIFY to the parent
 bool inputAllowed(HWND h);  // visible and enabled with every ancestor, not blocked by a modal

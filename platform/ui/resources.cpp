@@ -188,7 +188,7 @@ int LoadString(HINSTANCE instance, UINT id, char* buffer, int size) {
     const ModuleResources* r = resourcesOf(instance);
     const char* text = r && id <= 0xFFFF ? findString(*r, static_cast<WORD>(id)) : nullptr;
     if (!text) {
-        ui::lastWindowError() = ERROR_RESOURCE_NAME_NOT_FOUND;
+        ui::setWindowError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
     const int n = std::min<int>(static_cast<int>(std::strlen(text)), size - 1);

@@ -29,13 +29,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/types.h"
+#include "platform/win32/errors.h"
 
 namespace win32 {
 
 inline constexpr LONG ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr LONG ERROR_INVALID_MENU_HANDLE = 1401;
 inline constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-inline constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr LONG ERROR_NO_SYSTEM_RESOURCES = 1450;
 
 // ---- Window classes and windows

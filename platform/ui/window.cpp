@@ -5,6 +5,7 @@
 
 #include "platform/ui/model.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
 
 namespace ui {
 
@@ -37,15 +38,11 @@ const BuiltinClass kBuiltins[] = {
 
 }  // namespace
 
-// The last failure of a windowing call, as GetLastError reads it.
-DWORD& lastWindowError() {
-    static DWORD code = 0;
-    return code;
-}
+void setWindowError(DWORD code) { win32::SetLastError(code); }
 
 namespace {
 
-void fail(DWORD code) { lastWindowError() = code; }
+void fail(DWORD code) { setWindowError(code); }
 
 HWND topLevelOf(HWND h) {
     auto& m = model();
