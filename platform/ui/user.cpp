@@ -59,6 +59,7 @@ POINT listPoint(HWND list, int item) {
 }  // namespace
 
 bool User::click(HWND window) { return mouse(window, centreOf(window), false); }
+bool User::clickAt(HWND window, int x, int y, bool twice) { return mouse(window, POINT{x, y}, twice); }
 bool User::doubleClick(HWND window) { return mouse(window, centreOf(window), true); }
 
 bool User::clickButton(HWND dialog, int id) {

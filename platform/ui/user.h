@@ -22,6 +22,7 @@ namespace ui {
 class User {
 public:
     bool click(win32::HWND window);        // left button down and up at its centre
+    bool clickAt(win32::HWND window, int x, int y, bool twice = false);  // at a client point
     bool doubleClick(win32::HWND window);  // down, up, double click, up
     bool clickButton(win32::HWND dialog, int id);
     bool chooseComboItem(win32::HWND combo, int index);  // drop the list, pick the item
