@@ -20,6 +20,9 @@
 
 using namespace win32;
 
+// The font library keeps caches for the life of the process; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 QApplication& app() {
