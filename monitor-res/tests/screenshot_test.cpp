@@ -13,6 +13,7 @@
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/codepage.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
 #include "platform/ui/user32.h"
@@ -25,16 +26,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "screenshot_test";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Never destroyed: Qt's platform plugin goes away with the process.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 class Screenshot : public ::testing::Test {
@@ -46,7 +37,7 @@ protected:
     std::filesystem::path out = std::filesystem::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
 
     void SetUp() override {
-        app();
+        ui::qt::offscreenApplication();
         ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
         module = LoadLibrary("C:\\Program Files\\Tarnet\\SMKIVNLS.DLL");
         ASSERT_NE(module, nullptr);

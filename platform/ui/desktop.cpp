@@ -32,6 +32,7 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
 
 Desktop::~Desktop() {
     // Let framework objects and procedures see nothing more of us.
+    impl_->bus.reset();
     impl_->pendingReplies.clear();
     impl_->timers.clear();
     if (gCurrent == this) gCurrent = nullptr;
@@ -49,6 +50,21 @@ Desktop::Impl& model() { return Desktop::current().impl(); }
 void Desktop::setScreenSize(int width, int height) {
     impl_->screenW = width;
     impl_->screenH = height;
+}
+
+bool Desktop::joinMachine(const std::filesystem::path& dir) {
+    Impl* desk = impl_.get();
+    sched::Scheduler* cpu = &sched::Scheduler::current();
+    auto bus = BroadcastBus::join(dir, [desk, cpu](uint32_t message, uint32_t w, uint32_t l) {
+        cpu->post([desk, message, w, l] {
+            if (!Desktop::currentOrNull() || &Desktop::currentOrNull()->impl() != desk) return;
+            for (HWND h : desk->topLevel) desk->post(MSG{h, message, w, static_cast<LPARAM>(l), 0, {}}, false);
+        });
+    });
+    if (!bus) return false;
+    impl_->bus = std::move(bus);
+    impl_->machineDir = dir;
+    return true;
 }
 
 void Desktop::shutdown() {
@@ -280,6 +296,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& m = model();
     if (hwnd == HWND_BROADCAST) {
         for (HWND h : m.topLevel) m.post(MSG{h, message, wParam, lParam, 0, {}}, false);
+        // Registered messages reach the machine's other processes too.
+        if (m.bus && message >= 0xC000)
+            m.bus->send(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
         return TRUE;
     }
     if (hwnd && !m.liveWindow(hwnd)) return FALSE;
@@ -363,7 +382,13 @@ UINT RegisterWindowMessage(const char* name) {
     auto& m = model();
     auto it = m.registeredMessages.find(key);
     if (it != m.registeredMessages.end()) return it->second;
-    const UINT id = m.nextRegisteredMessage++;
+    UINT id = 0;
+    if (m.machineDir) {
+        id = ui::machineMessageNumber(*m.machineDir, name);
+        if (!id) return 0;
+    } else {
+        id = m.nextRegisteredMessage++;
+    }
     m.registeredMessages[key] = id;
     return id;
 }

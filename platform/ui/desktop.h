@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +111,12 @@ public:
     static Desktop* currentOrNull();
 
     void setScreenSize(int width, int height);
+    // Joins the other processes of the machine in dir: registered messages
+    // get the machine's numbers, and broadcasts of them reach the desktops
+    // of every process that joined (platform/ui/machine_messages.h). Call it
+    // on the CPU or from the driving thread, before the first
+    // RegisterWindowMessage. False when the machine cannot be joined.
+    bool joinMachine(const std::filesystem::path& dir);
     // Lets every message loop end (as after a quit) and keeps them ending.
     void shutdown();
     bool isShutDown() const;

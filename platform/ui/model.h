@@ -13,6 +13,7 @@
 
 #include "platform/sched/scheduler.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/machine_messages.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/user32.h"
@@ -226,6 +227,8 @@ struct Desktop::Impl {
     std::map<std::pair<HINSTANCE, WORD>, HICON> iconCache;
     std::map<std::string, WNDCLASSA> classes;  // lower-cased name
     std::map<std::string, UINT> registeredMessages;
+    std::optional<std::filesystem::path> machineDir;
+    std::unique_ptr<BroadcastBus> bus;
     UINT nextRegisteredMessage = 0xC000;
 
     // The queue.

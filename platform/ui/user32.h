@@ -149,8 +149,11 @@ BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* msg);  // WM_KEYDOWN of a character key posts WM_CHAR
 LRESULT DispatchMessage(const MSG* msg);
 DWORD GetMessageTime();
-// The same name gives the same number (0xC000 to 0xFFFF) in every process of
-// the machine. 0 for an empty name.
+// The same name gives the same number (0xC000 to 0xFFFF) in the process, and
+// in every process of the machine once the desktop joined it
+// (Desktop::joinMachine). 0 for an empty name. PostMessage(HWND_BROADCAST)
+// of such a message reaches the top-level windows of this desktop and of the
+// machine's other joined desktops; other messages stay in the process.
 UINT RegisterWindowMessage(const char* name);
 
 // Replaces the timer of that window and id. Returns the id (a new id when

@@ -238,6 +238,7 @@ void Mirror::prune(const std::set<uint32_t>& alive) {
         QWidget* w = it->second.widget;
         const bool top = it->second.top;
         it = entries_.erase(it);
+        if (!w) continue;  // went with a parent already
         for (auto& [h, e] : entries_)
             if (e.widget && w->isAncestorOf(e.widget)) e.widget = nullptr;
         if (top)

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/ui/qt/mirror.h"
+#include "platform/win32/machine_env.h"
 
 namespace ui::qt {
 
@@ -44,14 +45,20 @@ protected:
 
 }  // namespace
 
+// What the CPU's side shares with the view: it may outlive the view, since
+// tasks posted to the CPU run whenever the CPU gets to them.
+struct Shared {
+    Desktop* desk = nullptr;
+    std::atomic<bool> dirty{true};
+    std::mutex mailboxMu;
+    std::optional<Snapshot> mailbox;
+};
+
 struct View::Impl {
     sched::Scheduler& cpu;
     Desktop& desk;
     Mirror mirror;
-    std::atomic<bool> dirty{true};
-    std::atomic<bool> alive{true};
-    std::mutex mailboxMu;
-    std::optional<Snapshot> mailbox;
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     QTimer poll;
     std::map<std::pair<uint32_t, uint32_t>, QSystemTrayIcon*> trayIcons;
     std::map<std::pair<uint32_t, uint32_t>, TrayButton*> trayButtons;
@@ -167,20 +174,22 @@ struct View::Impl {
 
 View::View(sched::Scheduler& cpu, Desktop& desk) : impl_(std::make_unique<Impl>(cpu, desk)) {
     Impl* impl = impl_.get();
+    std::shared_ptr<Shared> shared = impl->shared;
+    shared->desk = &desk;
     // The listener runs on the CPU: it only marks the picture stale.
-    cpu.post([impl] { impl->desk.setChangeListener([impl] { impl->dirty = true; }); });
+    cpu.post([shared] { shared->desk->setChangeListener([shared] { shared->dirty = true; }); });
     View* self = this;
-    QObject::connect(&impl->poll, &QTimer::timeout, [impl, self] {
-        if (impl->dirty.exchange(false))
-            impl->cpu.post([impl] {
-                Snapshot s = impl->desk.snapshot();
-                std::lock_guard<std::mutex> lock(impl->mailboxMu);
-                impl->mailbox = std::move(s);
+    QObject::connect(&impl->poll, &QTimer::timeout, [impl, self, shared] {
+        if (shared->dirty.exchange(false))
+            impl->cpu.post([shared] {
+                Snapshot s = shared->desk->snapshot();
+                std::lock_guard<std::mutex> lock(shared->mailboxMu);
+                shared->mailbox = std::move(s);
             });
         std::optional<Snapshot> s;
         {
-            std::lock_guard<std::mutex> lock(impl->mailboxMu);
-            s.swap(impl->mailbox);
+            std::lock_guard<std::mutex> lock(shared->mailboxMu);
+            s.swap(shared->mailbox);
         }
         if (s) self->show(*s);
     });
@@ -189,16 +198,8 @@ View::View(sched::Scheduler& cpu, Desktop& desk) : impl_(std::make_unique<Impl>(
 
 View::~View() {
     impl_->poll.stop();
-    Impl* impl = impl_.get();
-    // Nothing of ours may be called once we are gone.
-    std::atomic<bool> done{false};
-    impl->cpu.post([impl, &done] {
-        impl->desk.setChangeListener(nullptr);
-        done = true;
-    });
-    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (auto& [k, t] : impl->trayIcons) delete t;
-    delete impl->popup;
+    for (auto& [k, t] : impl_->trayIcons) delete t;
+    delete impl_->popup;
 }
 
 void View::show(const Snapshot& s) {
@@ -219,6 +220,8 @@ int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk, std
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // A second start of a program reaches this one through the machine.
+    desk.joinMachine(win32::MachineEnv::current().dir());
     int result = 0;
     std::atomic<bool> finished{false};
     cpu.post([&] {
