@@ -361,6 +361,12 @@ LRESULT DispatchMessage(const MSG* msg) {
         ++m.refused;
         return 0;
     }
+    if (id == WM_LBUTTONDOWN || id == WM_RBUTTONDOWN) {
+        // A click activates the window it lands in, as the mouse does.
+        HWND top = msg->hwnd;
+        while (top && (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+        if (top && GetActiveWindow() != top) SetActiveWindow(top);
+    }
     if (id == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);

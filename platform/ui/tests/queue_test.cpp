@@ -234,6 +234,46 @@ TEST_F(UiTest, PostQuitMessageUnwindsEveryNestedLoopInnermostFirst) {
     EXPECT_TRUE(desk.topLevelWindows().empty());
 }
 
+// The same through a property sheet and a popup menu opened on its page.
+INT_PTR quitPage(HWND h, UINT m, WPARAM, LPARAM) {
+    if (m == WM_INITDIALOG) PostMessage(h, kOpen, 0, 0);
+    if (m == kOpen) {
+        SetTimer(h, 1, 500, nullptr);
+        HMENU pop = CreatePopupMenu();
+        AppendMenu(pop, MF_STRING, 100, "Eins");
+        const BOOL chosen = TrackPopupMenu(pop, TPM_RETURNCMD, 0, 0, 0, h, nullptr);
+        DestroyMenu(pop);
+        SetWindowLongPtr(h, DWLP_USER, 100 + chosen);
+    }
+    if (m == WM_TIMER) PostQuitMessage(9);
+    return FALSE;
+}
+
+TEST_F(UiTest, PostQuitMessageUnwindsAPopupMenuAndAPropertySheetToo) {
+    INT_PTR sheetResult = -1;
+    int exitCode = -1;
+    const DialogTemplate page = plainDialog(100, 50, "Seite");
+    runUi([&] {
+        PROPSHEETPAGEA psp;
+        psp.dwFlags = PSP_DLGINDIRECT;
+        psp.pResource = &page;
+        psp.pfnDlgProc = quitPage;
+        HPROPSHEETPAGE hp = CreatePropertySheetPage(&psp);
+        PROPSHEETHEADERA psh;
+        psh.pszCaption = "Blatt";
+        psh.nPages = 1;
+        psh.phpage = &hp;
+        sheetResult = PropertySheet(&psh);
+        MSG msg;
+        if (GetMessage(&msg, nullptr, 0, 0) == 0) exitCode = static_cast<int>(msg.wParam);
+    });
+    settle(seconds(1));
+    EXPECT_EQ(sheetResult, 0);
+    EXPECT_EQ(exitCode, 9);
+    EXPECT_EQ(desk.popupMenus().at(0).chosen, 0u);
+    EXPECT_TRUE(desk.topLevelWindows().empty());
+}
+
 TEST_F(UiTest, AnEndedModalDialogReenablesItsOwner) {
     HWND owner = nullptr;
     bool disabledInside = false;
