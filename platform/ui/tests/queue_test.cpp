@@ -101,6 +101,20 @@ class TimersInsideModalLoops : public UiTest, public ::testing::WithParamInterfa
 
 INT_PTR pageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+INT_PTR runOnePageSheet(const DialogTemplate& page, DLGPROC proc, HWND owner) {
+    PROPSHEETPAGEA psp;
+    psp.dwFlags = PSP_DLGINDIRECT;
+    psp.pResource = &page;
+    psp.pfnDlgProc = proc;
+    HPROPSHEETPAGE hp = CreatePropertySheetPage(&psp);
+    PROPSHEETHEADERA psh;
+    psh.hwndParent = owner;
+    psh.pszCaption = "Blatt";
+    psh.nPages = 1;
+    psh.phpage = &hp;
+    return PropertySheet(&psh);
+}
+
 TEST_P(TimersInsideModalLoops, KeepFiring) {
     int ticks = 0, ticksInside = -1;
     bool inside = false;
@@ -130,21 +144,7 @@ TEST_P(TimersInsideModalLoops, KeepFiring) {
                     DestroyMenu(pop);
                     break;
                 }
-                case Modal::PropertySheet: {
-                    PROPSHEETPAGEA psp;
-                    psp.dwFlags = PSP_DLGINDIRECT;
-                    psp.pResource = &page;
-                    psp.pfnDlgProc = pageProc;
-                    HPROPSHEETPAGE hp = CreatePropertySheetPage(&psp);
-                    PROPSHEETHEADERA psh;
-                    psh.hwndParent = h;
-                    psh.pszCaption = "Blatt";
-                    psh.nPages = 1;
-                    psh.phpage = &hp;
-                    ui::Desktop::current().impl();
-                    PropertySheet(&psh);
-                    break;
-                }
+                case Modal::PropertySheet: runOnePageSheet(page, pageProc, h); break;
             }
             ticksInside = ticks;
             inside = false;
@@ -254,16 +254,7 @@ TEST_F(UiTest, PostQuitMessageUnwindsAPopupMenuAndAPropertySheetToo) {
     int exitCode = -1;
     const DialogTemplate page = plainDialog(100, 50, "Seite");
     runUi([&] {
-        PROPSHEETPAGEA psp;
-        psp.dwFlags = PSP_DLGINDIRECT;
-        psp.pResource = &page;
-        psp.pfnDlgProc = quitPage;
-        HPROPSHEETPAGE hp = CreatePropertySheetPage(&psp);
-        PROPSHEETHEADERA psh;
-        psh.pszCaption = "Blatt";
-        psh.nPages = 1;
-        psh.phpage = &hp;
-        sheetResult = PropertySheet(&psh);
+        sheetResult = runOnePageSheet(page, quitPage, nullptr);
         MSG msg;
         if (GetMessage(&msg, nullptr, 0, 0) == 0) exitCode = static_cast<int>(msg.wParam);
     });
