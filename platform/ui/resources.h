@@ -140,7 +140,7 @@ struct Utf8Literal {
 };
 
 // The 1252 byte of a code point, or -1.
-consteval int ansiOf(uint32_t cp) {
+constexpr int ansiOf(uint32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
     constexpr uint32_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
                                    0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
