@@ -13,8 +13,8 @@
 
 #include "platform/tests/temp_machine.h"
 #include "regcfg/exit_codes.h"
-#include "regcfg/texts.h"
 #include "regcfg/tests/console_machine.h"
+#include "regcfg/texts.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ struct Fixture {
         };
         int n = 0;
         for (const MachineSpec& spec : specs)
-            machines.push_back(std::make_unique<ConsoleMachine>(
-                temp.root() / ("m" + std::to_string(n++)), spec));
+            machines.push_back(
+                std::make_unique<ConsoleMachine>(temp.root() / ("m" + std::to_string(n++)), spec));
     }
 };
 

@@ -58,8 +58,8 @@ ExitCode macAddressCommand(const CommandLine& cmd) {
         return rc;
     }
     char text[16];
-    std::snprintf(text, sizeof text, kMacAddressFormat, (*mac)[0], (*mac)[1], (*mac)[2],
-                  (*mac)[3], (*mac)[4], (*mac)[5]);
+    std::snprintf(text, sizeof text, kMacAddressFormat, (*mac)[0], (*mac)[1], (*mac)[2], (*mac)[3],
+                  (*mac)[4], (*mac)[5]);
     cmd.print(text);
     return kExitSuccess;
 }

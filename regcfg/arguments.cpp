@@ -17,7 +17,9 @@ std::optional<uint8_t> nibble(char c) {
     return std::nullopt;
 }
 
-bool keyLength(size_t n) { return n == kShortKey || n == kLongKey; }
+bool keyLength(size_t n) {
+    return n == kShortKey || n == kLongKey;
+}
 
 }  // namespace
 

@@ -22,7 +22,9 @@ struct CommandLine {
 
     size_t argc() const { return args.size(); }
     std::string_view arg(size_t i) const { return args[i]; }
-    void print(std::string_view text) const { out.write(text.data(), static_cast<std::streamsize>(text.size())); }
+    void print(std::string_view text) const {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
 };
 
 // The installed adapter's driver key (the locator's driver key path), when
@@ -32,15 +34,15 @@ std::optional<std::string> installedDriverKey();
 // kExitSuccess with driverKey set, else kExitNoAdapter or kExitWrongDriver.
 ExitCode checkInstalledDriver(const Variant& variant, std::string& driverKey);
 
-ExitCode usbHostCommand(const CommandLine& cmd);        // !
-ExitCode instanceCountCommand(const CommandLine& cmd);  // #
-ExitCode monitorCommand(const CommandLine& cmd);        // @
-ExitCode versionCommand(const CommandLine& cmd);        // V
+ExitCode usbHostCommand(const CommandLine& cmd);               // !
+ExitCode instanceCountCommand(const CommandLine& cmd);         // #
+ExitCode monitorCommand(const CommandLine& cmd);               // @
+ExitCode versionCommand(const CommandLine& cmd);               // V
 ExitCode storeTextCommand(const CommandLine& cmd, bool send);  // E, e
 ExitCode writeKeysCommand(const CommandLine& cmd);             // K
 ExitCode setKeyOneCommand(const CommandLine& cmd, bool hex);   // W, w
-ExitCode networkNameCommand(const CommandLine& cmd);  // H
-ExitCode macAddressCommand(const CommandLine& cmd);   // M
-ExitCode radioCommand(const CommandLine& cmd);        // R
+ExitCode networkNameCommand(const CommandLine& cmd);           // H
+ExitCode macAddressCommand(const CommandLine& cmd);            // M
+ExitCode radioCommand(const CommandLine& cmd);                 // R
 
 }  // namespace regcfg

@@ -49,7 +49,10 @@ std::optional<LTV> DriverSession::get(uint16_t type, uint16_t length) {
     std::vector<uint16_t> words(1u + length, 0);
     words[0] = length;
     words[1] = type;
-    if (uil_get_info(words) != UIL_SUCCESS) return std::nullopt;
+    // A record longer than asked for comes back cut to the length asked for,
+    // with UIL_ERR_LEN.
+    const uint32_t status = uil_get_info(words);
+    if (status != UIL_SUCCESS && status != UIL_ERR_LEN) return std::nullopt;
     // The length word reads the answer's length; no more than was asked for
     // came back.
     const size_t answered = std::min<size_t>(words[0], length);
@@ -71,7 +74,8 @@ void DriverSession::apply() {
 
 void sendKeyText(DriverSession& session, std::string_view text) {
     const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    session.put(ltvFromBytes(kRidEncryption, bytes.first(std::min(bytes.size(), kEncryptionTextChars))));
+    session.put(
+        ltvFromBytes(kRidEncryption, bytes.first(std::min(bytes.size(), kEncryptionTextChars))));
     session.apply();
 }
 

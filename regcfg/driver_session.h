@@ -25,7 +25,7 @@ using MacAddress = std::array<uint8_t, 6>;
 
 // Connected while it lives; the destructor disconnects.
 class DriverSession {
-public:
+  public:
     DriverSession() = default;
     ~DriverSession();
     DriverSession(const DriverSession&) = delete;
@@ -44,7 +44,7 @@ public:
     void put(const LTV& record);
     void apply();
 
-private:
+  private:
     bool open_ = false;
 };
 

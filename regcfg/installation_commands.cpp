@@ -16,7 +16,9 @@ constexpr size_t kNoArguments = 2;
 
 // The atom stays in the global table for the calling script; its failure
 // to be added changes nothing of the answer.
-void addAtom(const char* name) { win32::GlobalAddAtom(name); }
+void addAtom(const char* name) {
+    win32::GlobalAddAtom(name);
+}
 
 }  // namespace
 

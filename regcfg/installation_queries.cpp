@@ -18,7 +18,7 @@ namespace regcfg {
 namespace {
 
 class OpenKey {
-public:
+  public:
     explicit OpenKey(const std::string& path) {
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS)
             key_ = nullptr;
@@ -30,7 +30,7 @@ public:
     OpenKey& operator=(const OpenKey&) = delete;
     HKEY get() const { return key_; }
 
-private:
+  private:
     HKEY key_ = nullptr;
 };
 

@@ -17,7 +17,9 @@ namespace {
 
 constexpr size_t kKeysArgumentCount = 7;  // the default key and four keys
 
-bool textWithOptionalProfile(const CommandLine& cmd) { return cmd.argc() == 3 || cmd.argc() == 4; }
+bool textWithOptionalProfile(const CommandLine& cmd) {
+    return cmd.argc() == 3 || cmd.argc() == 4;
+}
 
 std::string_view textOf(const std::array<char, kEncryptionTextChars + 1>& text) {
     return std::string_view(text.data(), kEncryptionTextChars);
@@ -44,8 +46,7 @@ ExitCode storeTextCommand(const CommandLine& cmd, bool send) {
     unsigned profile = kFirstProfile;
     if (cmd.argc() == 4) {
         const auto number = profileNumber(cmd.arg(3));
-        if (!number || *number < kFirstProfile || *number > kLastProfile)
-            return kExitBadArguments;
+        if (!number || *number < kFirstProfile || *number > kLastProfile) return kExitBadArguments;
         profile = *number;
     }
     std::string driverKey;

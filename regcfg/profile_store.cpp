@@ -35,7 +35,9 @@ std::optional<std::string> configName(unsigned profile) {
     return name;
 }
 
-bool profileExists(unsigned profile) { return configName(profile).has_value(); }
+bool profileExists(unsigned profile) {
+    return configName(profile).has_value();
+}
 
 unsigned firstProfile() {
     for (unsigned p = kFirstProfile; p <= kLastProfile; ++p)
@@ -74,8 +76,8 @@ ExitCode storeKeyText(unsigned profile, std::string_view driverKey, std::string_
         if (!WriteRegString(HKEY_LOCAL_MACHINE, profileKey(profile), kEncryption, text))
             return kExitRegistry;
         uint32_t current = 0;
-        active = ReadRegDword(HKEY_LOCAL_MACHINE, driverKey, kConfigType, current) &&
-                 current == profile;
+        active =
+            ReadRegDword(HKEY_LOCAL_MACHINE, driverKey, kConfigType, current) && current == profile;
     }
     if (active && !WriteRegString(HKEY_LOCAL_MACHINE, driverKey, kEncryption, text))
         return kExitRegistry;

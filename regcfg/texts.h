@@ -28,7 +28,8 @@ inline constexpr std::string_view kProductCode = "KIV";
 inline constexpr std::string_view kProfileStoreKey = "Software\\norvex wireless networking\\Driver";
 inline constexpr const char* kProfileKeyFormat = "%s\\Config%02d";
 inline constexpr std::string_view kMonitorKey = "Software\\norvex wireless networking\\Stelmon";
-inline constexpr const char* kUsbHostKeyFormat = "SYSTEM\\CurrentControlSet\\Services\\Class\\USB\\%.4d";
+inline constexpr const char* kUsbHostKeyFormat =
+    "SYSTEM\\CurrentControlSet\\Services\\Class\\USB\\%.4d";
 inline constexpr int kUsbHostKeyCount = 100;
 inline constexpr const char* kNt4ServiceFormat = "QL%s52";
 inline constexpr std::string_view kServicesKey = "System\\CurrentControlSet\\Services";

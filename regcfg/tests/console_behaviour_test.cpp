@@ -10,8 +10,8 @@
 #include "platform/win32/registry_path.h"
 #include "regcfg/arguments.h"
 #include "regcfg/profile_store.h"
-#include "regcfg/texts.h"
 #include "regcfg/tests/console_machine.h"
+#include "regcfg/texts.h"
 
 namespace regcfgtest {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using namespace regcfg;
 
 class ConsoleOnXp : public ::testing::Test {
-protected:
+  protected:
     sched::Scheduler cpu_;
     win32::testing::TempMachine temp_;
     ConsoleMachine machine_{temp_.root() / "installed", MachineSpec{}};
@@ -31,8 +31,8 @@ protected:
         std::optional<recEncryption> keys;
         for (const UilRequest& r : machine_.driver()->received)
             if (r.function == UIL_FUNC_PUT_INFO && r.type == kRidEncryption)
-                keys = decodeEncryptionText(
-                    std::string_view(reinterpret_cast<const char*>(r.data.data()), kEncryptionTextChars));
+                keys = decodeEncryptionText(std::string_view(
+                    reinterpret_cast<const char*>(r.data.data()), kEncryptionTextChars));
         return keys;
     }
 };
@@ -57,7 +57,8 @@ TEST_F(ConsoleOnXp, KeyOneReachesProfileAndDriverWhileKeysTwoToFourStay) {
 
 TEST_F(ConsoleOnXp, RadioFollowsTheCommandInRegistryAndRunningDriver) {
     const auto registered = [&] {
-        return win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine_.driverKey(), "DriverEnable");
+        return win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine_.driverKey(),
+                                     "DriverEnable");
     };
     ASSERT_EQ(run({"R", "0"}).code, kExitSuccess);
     EXPECT_EQ(appliedRadio(*machine_.driver()), 0);
@@ -74,9 +75,17 @@ TEST(ConsoleArguments, ProfileNumbersAreDigitsOnly) {
         const char* text;
         std::optional<unsigned> number;
     } cases[] = {
-        {"", 0u}, {"0", 0u}, {"7", 7u}, {"07", 7u}, {"99", 99u}, {"100", kBeyondProfiles},
-        {"99999999999999999999", kBeyondProfiles}, {"1a", std::nullopt}, {"-1", std::nullopt},
-        {" 1", std::nullopt}, {"+1", std::nullopt},
+        {"", 0u},
+        {"0", 0u},
+        {"7", 7u},
+        {"07", 7u},
+        {"99", 99u},
+        {"100", kBeyondProfiles},
+        {"99999999999999999999", kBeyondProfiles},
+        {"1a", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"+1", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(profileNumber(c.text), c.number) << '"' << c.text << '"';
 }
@@ -92,15 +101,17 @@ TEST(ConsoleArguments, KeysOfTheKeysCommand) {
         {"abcd", std::nullopt},
         {"abcde", std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e'}},
         {"abcdef", std::nullopt},
-        {"ABCDEFGHIJKLM", std::vector<uint8_t>{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'}},
+        {"ABCDEFGHIJKLM",
+         std::vector<uint8_t>{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'}},
         {"0x0102030405", std::vector<uint8_t>{1, 2, 3, 4, 5}},
         {"0XfFeEdDcCbB", std::vector<uint8_t>{0xFF, 0xEE, 0xDD, 0xCC, 0xBB}},
-        {"0x00112233445566778899aabbcc",
-         std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}},
+        {"0x00112233445566778899aabbcc", std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66,
+                                                              0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}},
         {"0x010203040g", std::nullopt},
         {"1x0102030405", std::nullopt},
         // Thirteen characters are a key's bytes, whatever they look like.
-        {"0x01020304050", std::vector<uint8_t>{'0', 'x', '0', '1', '0', '2', '0', '3', '0', '4', '0', '5', '0'}},
+        {"0x01020304050",
+         std::vector<uint8_t>{'0', 'x', '0', '1', '0', '2', '0', '3', '0', '4', '0', '5', '0'}},
         {"0x0102030405060", std::nullopt},
         {"0x01020304", std::nullopt},
         {"0x", std::nullopt},

@@ -16,8 +16,8 @@
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/registry_path.h"
 #include "regcfg/driver_session.h"
-#include "regcfg/texts.h"
 #include "regcfg/tests/console_machine.h"
+#include "regcfg/texts.h"
 
 namespace regcfgtest {
 namespace {
@@ -34,8 +34,52 @@ struct Setup {
     void (*tweak)(ConsoleMachine&) = nullptr;
 };
 
-void driverMinor(ConsoleMachine& m, uint32_t minor) {
-    reg::writeDword(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverMinor", minor);
+void driverMinor63(ConsoleMachine& m) {
+    reg::writeDword(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverMinor", 63);
+}
+void driverMinor66(ConsoleMachine& m) {
+    reg::writeDword(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverMinor", 66);
+}
+void radioOffInRegistry(ConsoleMachine& m) {
+    reg::writeDword(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverEnable", 0);
+}
+void radioUnsetInRegistry(ConsoleMachine& m) {
+    reg::deleteValue(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverEnable");
+}
+void driverHeldByAnotherTool(ConsoleMachine& m) {
+    m.driver()->faults.inUseConnects = 1000;
+}
+void driverWithoutMacAddress(ConsoleMachine& m) {
+    m.driver()->records.erase(kRidOwnMacAddress);
+}
+void driverGetsTimeOut(ConsoleMachine& m) {
+    m.driver()->faults.getStatus = UIL_ERR_TIME_OUT;
+}
+// The adapter's records are longer than the utility asks for.
+void driverAnswersCut(ConsoleMachine& m) {
+    m.driver()->faults.getStatus = UIL_ERR_LEN;
+}
+// A count that claims more than the record holds, and text without a zero.
+void driverSsidOverlong(ConsoleMachine& m) {
+    std::vector<uint16_t> value(17, 0x4141);
+    value[0] = 200;
+    m.driver()->records[kRidDesiredSsid] = value;
+}
+void activeKeysInDriverKey(ConsoleMachine& m) {
+    reg::writeString(HKEY_LOCAL_MACHINE, m.driverKey(), "Encryption", textOf(homeRecord()));
+}
+void pcCardInstance(ConsoleMachine&) {
+    const std::string key =
+        std::string("System\\CurrentControlSet\\Enum\\PCMCIA\\") + DeviceIdList[0] + "\\1";
+    reg::writeString(HKEY_LOCAL_MACHINE, key, "Driver",
+                     std::string(machine::kNetClassGuid) + "\\0007");
+}
+void openHostController(ConsoleMachine&) {
+    reg::writeString(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\Class\\USB\\0042",
+                     "DriverDesc", "NEC open host controller");
+}
+void monitorVersion(ConsoleMachine&) {
+    reg::writeString(HKEY_LOCAL_MACHINE, kMonitorKey, "version", "1.2.90");
 }
 
 const Setup xp{{}};
@@ -47,46 +91,23 @@ const Setup nt4{{.edition = Edition::NT4}};
 const Setup w2000{{.edition = Edition::Win2000}};
 const Setup noAdapter{{.adapters = 0, .profiles = false}};
 const Setup noAdapterProfiles{{.adapters = 0}};
-const Setup registry63{{}, [](ConsoleMachine& m) { driverMinor(m, 63); }};
+const Setup registry63{{}, driverMinor63};
 const Setup running65{{.runningMinor = 65}};
-const Setup registry66{{}, [](ConsoleMachine& m) { driverMinor(m, 66); }};
-const Setup registry66Running66{{.runningMinor = 66}, [](ConsoleMachine& m) { driverMinor(m, 66); }};
-const Setup radioOff{{}, [](ConsoleMachine& m) {
-    reg::writeDword(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverEnable", 0);
-}};
-const Setup radioUnset{{}, [](ConsoleMachine& m) {
-    reg::deleteValue(HKEY_LOCAL_MACHINE, m.driverKey(), "DriverEnable");
-}};
-const Setup driverHeld{{}, [](ConsoleMachine& m) { m.driver()->faults.inUseConnects = 1000; }};
-const Setup driverWithoutMac{{}, [](ConsoleMachine& m) {
-    m.driver()->records.erase(kRidOwnMacAddress);
-}};
-const Setup driverGetsTimeOut{{}, [](ConsoleMachine& m) {
-    m.driver()->faults.getStatus = UIL_ERR_TIME_OUT;
-}};
-// A count that claims more than the record holds, and text without a zero.
-const Setup driverSsidOverlong{{}, [](ConsoleMachine& m) {
-    std::vector<uint16_t> value(17, 0x4141);
-    value[0] = 200;
-    m.driver()->records[kRidDesiredSsid] = value;
-}};
-const Setup activeKeysOnly{{.profiles = false}, [](ConsoleMachine& m) {
-    reg::writeString(HKEY_LOCAL_MACHINE, m.driverKey(), "Encryption", textOf(homeRecord()));
-}};
+const Setup registry66{{}, driverMinor66};
+const Setup registry66Running66{{.runningMinor = 66}, driverMinor66};
+const Setup radioOff{{}, radioOffInRegistry};
+const Setup radioUnset{{}, radioUnsetInRegistry};
+const Setup driverHeld{{}, driverHeldByAnotherTool};
+const Setup driverWithoutMac{{}, driverWithoutMacAddress};
+const Setup driverTimesOut{{}, driverGetsTimeOut};
+const Setup driverOverlongSsid{{}, driverSsidOverlong};
+const Setup driverCutsAnswers{{}, driverAnswersCut};
+const Setup activeKeysOnly{{.profiles = false}, activeKeysInDriverKey};
 const Setup nt4TwoAdapters{{.edition = Edition::NT4, .adapters = 2, .driverRunning = false}};
 const Setup w98TwoAdapters{{.edition = Edition::Win98, .adapters = 2, .driverRunning = false}};
-const Setup xpUsbAndPcCard{{.driverRunning = false}, [](ConsoleMachine&) {
-    reg::writeString(HKEY_LOCAL_MACHINE,
-                     std::string("System\\CurrentControlSet\\Enum\\PCMCIA\\") + DeviceIdList[0] + "\\1",
-                     "Driver", "{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007");
-}};
-const Setup w98OpenHost{{.edition = Edition::Win98, .driverRunning = false}, [](ConsoleMachine&) {
-    reg::writeString(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Services\\Class\\USB\\0042",
-                     "DriverDesc", "NEC open host controller");
-}};
-const Setup monitorInstalled{{.driverRunning = false}, [](ConsoleMachine&) {
-    reg::writeString(HKEY_LOCAL_MACHINE, kMonitorKey, "version", "1.2.90");
-}};
+const Setup xpUsbAndPcCard{{.driverRunning = false}, pcCardInstance};
+const Setup w98OpenHost{{.edition = Edition::Win98, .driverRunning = false}, openHostController};
+const Setup monitorInstalled{{.driverRunning = false}, monitorVersion};
 
 // ---- expectations ----------------------------------------------------------
 
@@ -137,8 +158,8 @@ const std::string kHomeAbcde = textOf(withKeyOne(homeRecord(), "abcde"));
 const std::string kOfficeAbcde = textOf(withKeyOne(officeRecord(), "abcde"));
 const std::string kHomeLong = textOf(withKeyOne(homeRecord(), "ABCDEFGHIJKLM"));
 const std::string kHomeHex5 = textOf(withKeyOne(homeRecord(), "\x01\x02\x03\x04\xAB"));
-const std::string kHomeHex13 =
-    textOf(withKeyOne(homeRecord(), std::string_view("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC", 13)));
+const std::string kHomeHex13 = textOf(withKeyOne(
+    homeRecord(), std::string_view("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC", 13)));
 
 // "K 2 abcde "" x 0x0A0B0C0D0E": transmit key 1, keys 1 and 4.
 std::string keysText(uint16_t transmitKey) {
@@ -194,10 +215,14 @@ const std::vector<Case>& cases() {
         {"UsbHostWithoutOhciAddsFlag0", &w98NoDriver, v52, {"!"}, kExitSuccess, "", {"USBFlags Set 0"}},
         {"UsbHostOpenHostIgnoringCaseAddsFlag1", &w98OpenHost, v52, {"!", "any", "thing"}, kExitSuccess, "", {"USBFlags Set 1"}},
         {"UsbHostOnXpWithoutControllerKeysAddsFlag0", &xp, v52, {"!"}, kExitSuccess, "", {"USBFlags Set 0"}},
+        {"UsbHostOn98WithDriverAddsFlag0", &w98, v52, {"!"}, kExitSuccess, "", {"USBFlags Set 0"}},
+        {"UsbHostOnXpWithoutDriverAddsFlag0", &xpNoDriver, v52, {"!"}, kExitSuccess, "", {"USBFlags Set 0"}},
         {"UsbHostProbeOfVariant2DoesNothing", &w98OpenHost, v51b, {"!"}, kExitSuccess},
 
         // "#": adapter instances.
         {"OneAdapterIsOneInstalled", &xp, v52, {"#"}, kExitOneInstalled, "", {"ONE INSTALLED"}},
+        {"OneAdapterWithoutDriverIsOneInstalled", &xpNoDriver, v52, {"#"}, kExitOneInstalled, "", {"ONE INSTALLED"}},
+        {"OneAdapterOn98IsOneInstalled", &w98, v52, {"#"}, kExitOneInstalled, "", {"ONE INSTALLED"}},
         {"NoAdapterIsOneInstalled", &noAdapter, v52, {"#"}, kExitOneInstalled, "", {"ONE INSTALLED"}},
         {"TwoAdaptersOn98AreMoreInstalled", &w98TwoAdapters, v52, {"#"}, kExitMoreInstalled, "", {"MORE INSTALLED"}},
         {"TwoNt4ServicesAreMoreInstalled", &nt4TwoAdapters, v52, {"#"}, kExitMoreInstalled, "", {"MORE INSTALLED"}},
@@ -207,12 +232,15 @@ const std::vector<Case>& cases() {
 
         // "@": the status monitor.
         {"MonitorAbsent", &xp, v52, {"@"}, kExitMonitorAbsent, "", {"PVX INSTALLED 0"}},
+        {"MonitorAbsentOn98", &w98, v52, {"@"}, kExitMonitorAbsent, "", {"PVX INSTALLED 0"}},
+        {"MonitorAbsentOn98WithoutDriver", &w98NoDriver, v52, {"@"}, kExitMonitorAbsent, "", {"PVX INSTALLED 0"}},
         {"MonitorInstalled", &monitorInstalled, v52, {"@"}, kExitMonitorInstalled, "", {"PVX INSTALLED 1"}},
         {"MonitorQueryTakesNoArgument", &monitorInstalled, v52, {"@", "x"}, kExitBadArguments},
 
         // "V".
         {"VersionOfVariant1", &noAdapter, v52, {"V"}, kExitSuccess, kVersion52},
         {"VersionOfVariant2", &noAdapter, v51b, {"V"}, kExitSuccess, kVersion51b},
+        {"VersionOn98WithDriver", &w98, v52, {"V"}, kExitSuccess, kVersion52},
         {"VersionTakesNoArgument", &xp, v52, {"V", "x"}, kExitBadArguments},
 
         // "E" and "e": store a key text.
@@ -220,6 +248,8 @@ const std::vector<Case>& cases() {
         {"StoreIntoOtherProfileLeavesDriverKey", &xp, v52, {"E", kNew, "2"}, kExitSuccess, "", {}, stored(kNew, {2})},
         {"StoreTakesAny102Characters", &xp, v52, {"E", kAnyText, "02"}, kExitSuccess, "", {}, stored(kAnyText, {2})},
         {"StoreOn98ActiveProfileAsText", &w98NoDriver, v52, {"E", kNew, "1"}, kExitSuccess, "", {}, stored(kNew, {1, kDriverKey})},
+        {"StoreOn98WithDriver", &w98, v52, {"E", kNew, "2"}, kExitSuccess, "", {}, stored(kNew, {2})},
+        {"StoreWithoutDriverOnXp", &xpNoDriver, v52, {"E", kNew}, kExitSuccess, "", {}, stored(kNew, {1, kDriverKey})},
         {"StoreOf101CharactersIsBadArguments", &xp, v52, {"E", kNew.substr(0, 101)}, kExitBadArguments},
         {"StoreOf103CharactersIsBadArguments", &xp, v52, {"E", kNew + "&"}, kExitBadArguments},
         {"StoreIntoProfile0IsBadArguments", &xp, v52, {"E", kNew, "0"}, kExitBadArguments},
@@ -235,6 +265,7 @@ const std::vector<Case>& cases() {
         {"StoreAndSendOn98", &w98, v52, {"e", kNew}, kExitSuccess, "", {}, stored(kNew, {1, kDriverKey}), sent(kNew)},
         {"StoreAndSendOnNt4", &nt4, v52, {"e", kNew, "2"}, kExitSuccess, "", {}, stored(kNew, {2}), sent(kNew)},
         {"StoreAndSendWithoutDriverKeepsTheStore", &xpNoDriver, v52, {"e", kNew}, kExitNoDriver, "", {}, stored(kNew, {1, kDriverKey})},
+        {"StoreAndSendWithoutDriverOn98", &w98NoDriver, v52, {"e", kNew, "2"}, kExitNoDriver, "", {}, stored(kNew, {2})},
         {"StoreAndSendToDriverHeldByAnotherTool", &driverHeld, v52, {"e", kNew}, kExitNoDriver, "", {}, stored(kNew, {1, kDriverKey})},
         {"StoreAndSendToWrongRunningDriver", &running65, v52, {"e", kNew}, kExitWrongDriver, "", {}, stored(kNew, {1, kDriverKey}), kIdentityOnly},
         {"StoreAndSendWithWrongRegistryIdentity", &registry63, v52, {"e", kNew}, kExitWrongDriver},
@@ -250,8 +281,10 @@ const std::vector<Case>& cases() {
         {"NameFromDriverKeyOn98", &w98, v52, {"H"}, kExitSuccess, kHomeSsid},
         {"NameFromDriverKeyOn2000", &w2000, v52, {"H"}, kExitSuccess, kHomeSsid},
         {"NameWithoutAnyValueOn98", &w98NoDriver, v52, {"H", "7"}, kExitSuccess, "XXXXXX"},
-        {"NameFromRegistryWhenTheGetFails", &driverGetsTimeOut, v52, {"H"}, kExitSuccess, kHomeSsid, {}, {}, kSsidRead},
-        {"NameOfAdapterCutToItsRecord", &driverSsidOverlong, v52, {"H"}, kExitSuccess, std::string(32, 'A'), {}, {}, kSsidRead},
+        {"NameFromRegistryWhenTheGetFails", &driverTimesOut, v52, {"H"}, kExitSuccess, kHomeSsid, {}, {}, kSsidRead},
+        {"NameOfAdapterAnsweredCut", &driverCutsAnswers, v52, {"H"}, kExitSuccess, kAdapterSsid, {}, {}, kSsidRead},
+        {"MacOfAdapterAnsweredCut", &driverCutsAnswers, v52, {"M"}, kExitSuccess, kMac, {}, {}, kMacRead},
+        {"NameOfAdapterCutToItsRecord", &driverOverlongSsid, v52, {"H"}, kExitSuccess, std::string(32, 'A'), {}, {}, kSsidRead},
         {"NameWithoutAdapter", &noAdapter, v52, {"H"}, kExitNoAdapter, "XXXXXX"},
         {"NameWithWrongRegistryIdentityIsPrintedFirst", &registry63, v52, {"H", "2"}, kExitWrongDriver, kOfficeSsid},
         {"NameOfProfile100IsBadArguments", &xp, v52, {"H", "100"}, kExitBadArguments},
@@ -260,6 +293,8 @@ const std::vector<Case>& cases() {
 
         // "K": a whole key record.
         {"KeysIntoActiveProfile", &xp, v52, kKeysArgs2, kExitSuccess, "", {}, stored(kKeys2, {1, kDriverKey})},
+        {"KeysOn98", &w98, v52, kKeysArgs2, kExitSuccess, "", {}, stored(kKeys2, {1, kDriverKey})},
+        {"KeysWithoutDriverOnXp", &xpNoDriver, v52, kKeysArgs2, kExitSuccess, "", {}, stored(kKeys2, {1, kDriverKey})},
         {"KeysWithDefaultKey1AreStoredToo", &xp, v52, {"K", "1", "abcde", "", "x", "0X0a0b0c0d0e"}, kExitSuccess, "", {}, stored(kKeys1, {1, kDriverKey})},
         {"KeysWithoutAdapterGoUnderTheStoreKey", &noAdapter, v52, kKeysArgs2, kExitSuccess, "", {}, stored(kKeys2, {kStoreKey})},
         {"KeysWithoutProfile1AreRegistryError", &xpNoProfiles, v52, kKeysArgs2, kExitRegistry},
@@ -285,6 +320,7 @@ const std::vector<Case>& cases() {
         {"RadioOnOnXp", &radioOff, v52, {"R", "1"}, kExitSuccess, "", {}, {{kDriverKey, "DriverEnable", regDword(1)}}, radio(1)},
         {"RadioOffOn98WritesADword", &w98, v52, {"R", "0"}, kExitSuccess, "", {}, {{kDriverKey, "DriverEnable", regDword(0)}}, radio(0)},
         {"RadioOffWithoutDriverKeepsTheRegistry", &xpNoDriver, v52, {"R", "0"}, kExitNoDriver, "", {}, {{kDriverKey, "DriverEnable", regDword(0)}}},
+        {"RadioOffWithoutDriverOn98", &w98NoDriver, v52, {"R", "0"}, kExitNoDriver, "", {}, {{kDriverKey, "DriverEnable", regDword(0)}}},
         {"RadioOffToWrongRunningDriver", &running65, v52, {"R", "0"}, kExitWrongDriver, "", {}, {{kDriverKey, "DriverEnable", regDword(0)}}, kIdentityOnly},
         {"RadioOffWithWrongRegistryIdentity", &registry63, v52, {"R", "0"}, kExitWrongDriver},
         {"RadioOffWithoutAdapter", &noAdapter, v52, {"R", "0"}, kExitNoAdapter},
@@ -305,6 +341,7 @@ const std::vector<Case>& cases() {
         {"KeyOneIntoEmptyProfileTextIsTheFirstProfile", &xp, v52, {"W", "abcde", ""}, kExitSuccess, "", {}, stored(kHomeAbcde, {1, kDriverKey}), sent(kHomeAbcde)},
         {"KeyOneWithoutProfilesIntoDriverKey", &activeKeysOnly, v52, {"W", "abcde"}, kExitSuccess, "", {}, stored(kHomeAbcde, {kDriverKey}), sent(kHomeAbcde)},
         {"KeyOneOn98", &w98, v52, {"W", "abcde"}, kExitSuccess, "", {}, stored(kHomeAbcde, {1, kDriverKey}), sent(kHomeAbcde)},
+        {"KeyOneHexOn98", &w98, v52, {"w", "01020304aB"}, kExitSuccess, "", {}, stored(kHomeHex5, {1, kDriverKey}), sent(kHomeHex5)},
         {"KeyOneHex10Digits", &xp, v52, {"w", "01020304aB"}, kExitSuccess, "", {}, stored(kHomeHex5, {1, kDriverKey}), sent(kHomeHex5)},
         {"KeyOneHex26Digits", &xp, v52, {"w", "00112233445566778899AABBCC", "Home"}, kExitSuccess, "", {}, stored(kHomeHex13, {1, kDriverKey}), sent(kHomeHex13)},
         {"KeyOneNameComparedWithLetterCase", &xp, v52, {"W", "abcde", "office"}, kExitBadArguments},
@@ -322,6 +359,7 @@ const std::vector<Case>& cases() {
         {"KeyOneIntoMissingProfileSendsNothing", &xp, v52, {"W", "abcde", "9"}, kExitRegistry},
         {"KeyOneWithoutAnyStoredRecordSendsNothing", &xpNoProfiles, v52, {"W", "abcde"}, kExitRegistry},
         {"KeyOneWithoutDriverStoresNothing", &xpNoDriver, v52, {"W", "abcde"}, kExitNoDriver},
+        {"KeyOneWithoutDriverOn98StoresNothing", &w98NoDriver, v52, {"W", "abcde"}, kExitNoDriver},
         {"KeyOneToWrongRunningDriverStoresNothing", &running65, v52, {"w", "0102030405"}, kExitWrongDriver, "", {}, {}, kIdentityOnly},
 
         // QCKIV51B requires the 7.66 driver.
@@ -344,10 +382,12 @@ const std::vector<Case>& cases() {
 // clang-format on
 
 // gtest names each case by its name; this is what a failure prints of it.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsoleCase : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     sched::Scheduler cpu_;
     win32::testing::TempMachine temp_;
 };

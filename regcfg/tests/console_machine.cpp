@@ -24,7 +24,9 @@ namespace {
 constexpr uint16_t kDriverComponent = 51;
 constexpr uint16_t kSupplierRange = 0x0827;
 
-bool win9x(Edition e) { return e == Edition::Win95 || e == Edition::Win98 || e == Edition::WinME; }
+bool win9x(Edition e) {
+    return e == Edition::Win95 || e == Edition::Win98 || e == Edition::WinME;
+}
 
 EncryptionKey key(std::initializer_list<uint8_t> bytes) {
     EncryptionKey k;
@@ -40,7 +42,9 @@ EncryptionKey key(std::string_view text) {
     return k;
 }
 
-std::vector<uint16_t> words(std::span<const uint8_t> bytes) { return ltvFromBytes(0, bytes).words; }
+std::vector<uint16_t> words(std::span<const uint8_t> bytes) {
+    return ltvFromBytes(0, bytes).words;
+}
 
 // A number as the edition's tools store it: text on 95, 98 and ME.
 void writeNumber(Edition e, const std::string& key, const char* name, uint32_t value) {
@@ -87,8 +91,10 @@ size_t valueNameEnd(const std::string& line) {
     if (!line.empty() && line[0] == '@') return 0;
     if (line.empty() || line[0] != '"') return std::string::npos;
     for (size_t i = 1; i < line.size(); ++i) {
-        if (line[i] == '\\') ++i;
-        else if (line[i] == '"') return i;
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            return i;
     }
     return std::string::npos;
 }
@@ -106,13 +112,16 @@ recEncryption homeRecord() {
 recEncryption officeRecord() {
     recEncryption r = defaultEncryptionRecord();
     r.transmitKey = 2;
-    r.keys = {key("offc1"), {},
+    r.keys = {key("offc1"),
+              {},
               key({0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C}),
               key("four4")};
     return r;
 }
 
-std::string textOf(const recEncryption& record) { return encryptionText(record).data(); }
+std::string textOf(const recEncryption& record) {
+    return encryptionText(record).data();
+}
 
 recEncryption withKeyOne(recEncryption record, std::string_view keyBytes) {
     record.transmitKey = 0;
@@ -137,7 +146,7 @@ ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSp
         driver_ = std::make_unique<accesstest::TestDriver>();
         const uint16_t variant = isNtFamily(spec.edition) && spec.edition != Edition::NT4 ? 2 : 1;
         driver_->records[regcfg::kRidDriverIdentity] = {kDriverComponent, variant, 7,
-                                                               spec.runningMinor};
+                                                        spec.runningMinor};
         driver_->records[regcfg::kRidOwnMacAddress] = words(kAdapterMac);
         std::vector<uint8_t> ssid(32, 0);
         const std::string_view name = kAdapterSsid;
@@ -198,7 +207,8 @@ std::vector<std::string> driverTranscript(const accesstest::TestDriver& driver) 
                 std::string step = "put " + hex4(r.type);
                 const size_t n = r.length > 1 ? 2u * (r.length - 1u) : 0;
                 if (r.type == kRidEncryption)
-                    step += " " + std::string(r.data.begin(), r.data.begin() + static_cast<ptrdiff_t>(n));
+                    step += " " +
+                            std::string(r.data.begin(), r.data.begin() + static_cast<ptrdiff_t>(n));
                 else if (n >= 2)
                     step += " " + std::to_string(r.data[0] | r.data[1] << 8);
                 steps.push_back(step);
@@ -252,7 +262,8 @@ RegistryImage registryImage() {
         const std::string name = line[0] == '@' ? "@" : line.substr(1, end - 1);
         std::string& value = image[key + "\\" + name];
         value = line.substr(end + 2);
-        if (value.rfind("hex", 0) == 0 && !value.empty() && value.back() == '\\') continued = &value;
+        if (value.rfind("hex", 0) == 0 && !value.empty() && value.back() == '\\')
+            continued = &value;
     }
     return image;
 }

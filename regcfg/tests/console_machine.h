@@ -23,8 +23,8 @@ namespace regcfgtest {
 struct MachineSpec {
     win32::Edition edition = win32::Edition::WinXP;
     int adapters = 1;
-    bool profiles = true;       // the profile fixture below is in the registry
-    bool driverRunning = true;  // a driver answers where the edition looks for it
+    bool profiles = true;        // the profile fixture below is in the registry
+    bool driverRunning = true;   // a driver answers where the edition looks for it
     uint16_t runningMinor = 64;  // the running driver's 0x0826 says 7.<this>
 };
 
@@ -44,7 +44,7 @@ std::string textOf(const recEncryption& record);
 recEncryption withKeyOne(recEncryption record, std::string_view keyBytes);
 
 class ConsoleMachine {
-public:
+  public:
     // Creates the machine in dir (which must not hold one) and makes it the
     // process's (activate()).
     ConsoleMachine(const std::filesystem::path& dir, const MachineSpec& spec);
@@ -61,7 +61,7 @@ public:
     // The running driver; null when none runs.
     accesstest::TestDriver* driver() { return driver_.get(); }
 
-private:
+  private:
     std::filesystem::path dir_;
     MachineSpec spec_;
     std::string driverKey_;

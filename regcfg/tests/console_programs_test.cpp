@@ -65,7 +65,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 }
 
 class ConsolePrograms : public ::testing::Test {
-protected:
+  protected:
     win32::testing::TempMachine temp_;
     std::filesystem::path dir_ = temp_.root() / "installed";
 };
@@ -99,7 +99,8 @@ TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsA
     // What the programs left on the machine.
     EXPECT_EQ(atomNames(), std::vector<std::string>{"ONE INSTALLED"});
     EXPECT_EQ(readText(profileKey(2), "Encryption"), text);
-    EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine.driverKey(), "DriverEnable"), 0u);
+    EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine.driverKey(), "DriverEnable"),
+              0u);
 }
 
 }  // namespace
