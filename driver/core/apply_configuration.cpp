@@ -1,10 +1,10 @@
 // The replay of the kept records, in the order the card takes them, ending
 // with the keys unscrambled from the kept 0x0900 text.
 #include <optional>
-#include <string>
 
 #include "adapter/shared/wep_record.h"
 #include "driver/core/core.h"
+#include "driver/core/kept_keys.h"
 #include "driver/core/put_record.h"
 #include "driver/core/ql_adapter.h"
 
@@ -12,27 +12,9 @@ using namespace kern;
 
 namespace {
 
-constexpr uint16_t kKeyTextLength = kEncryptionTextLength;  // 52: the 102 characters
 constexpr uint16_t kDefaultChannel = 10;
-constexpr uint16_t kMaxKeyBytes = 13;
 constexpr uint16_t kEncryptionSwitch = 0xFC20;
 constexpr uint16_t kTransmitKey = 0xFCB1;
-
-// The keys a kept text unscrambles into, when it is a whole, sound record:
-// 102 characters in the scrambler's range, every key at most 13 bytes.
-std::optional<recEncryption> keptKeys(const KeptRecord<66>& rec) {
-    if (rec.length() != kKeyTextLength) return std::nullopt;
-    std::string text;
-    for (size_t i = 0; i < kEncryptionTextChars / 2; ++i) {
-        text.push_back(static_cast<char>(rec.w[2 + i] & 0xFF));
-        text.push_back(static_cast<char>(rec.w[2 + i] >> 8));
-    }
-    std::optional<recEncryption> keys = decodeEncryptionText(text);
-    if (!keys) return std::nullopt;
-    for (const EncryptionKey& key : keys->keys)
-        if (key.length > kMaxKeyBytes) return std::nullopt;
-    return keys;
-}
 
 NDIS_STATUS applyKeys(QLAdapter& a) {
     IFB& ifb = *a.ifb;

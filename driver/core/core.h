@@ -56,6 +56,8 @@ kern::NDIS_STATUS QLShutdown(QLAdapter* adapter);
 
 void QLDeferredWork(QLAdapter* adapter);  // the transport's 500-ms tick, passive level
 void QLTick(QLAdapter* adapter);          // twice per core-tick request, in the deferred timer
+// The link-status value the deferred work stored in the control block.
+void QLLinkStatus(QLAdapter* adapter);
 void QLIndicateMediaStatus(QLAdapter* adapter, kern::NDIS_STATUS status);
 void QLInitialDisconnect(kern::PVOID systemSpecific1, kern::PVOID adapter, kern::PVOID systemSpecific2,
                          kern::PVOID systemSpecific3);

@@ -8,7 +8,7 @@ using namespace kern;
 
 void QLIndicateMediaStatus(QLAdapter* a, NDIS_STATUS status) {
     if (!a) return;
-    if (InterlockedExchange(&a->mediaState, status) != status) UNQueueStatus(InstanceCoreToUpper(a), status);
+    UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, status, false);
 }
 
 void QLInitialDisconnect(PVOID, PVOID context, PVOID, PVOID) {
@@ -16,6 +16,5 @@ void QLInitialDisconnect(PVOID, PVOID context, PVOID, PVOID) {
     a->initialDisconnectTimerSet = false;
     // Once, whatever the enable left in the media state: NDIS starts out
     // believing the medium is connected.
-    InterlockedExchange(&a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT);
-    UNQueueStatus(InstanceCoreToUpper(a), NDIS_STATUS_MEDIA_DISCONNECT);
+    UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT, true);
 }

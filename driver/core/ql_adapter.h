@@ -22,6 +22,9 @@ inline constexpr kern::LONG kCardConfiguring = 1;
 inline constexpr kern::LONG kCardDisabled = 4;
 
 inline constexpr uint16_t kNoTransmitKey = 0xFFFF;
+inline constexpr kern::LONG kNoRssi = -10;  // dBm, what the 802.11 request answers before a reading
+inline constexpr kern::LONG kPendingKeyWriting = 1;
+inline constexpr kern::LONG kPendingKeyReady = 2;
 inline constexpr size_t kMailboxWords = 1024;
 // The last ScanResults record the card delivered: its length word and up to
 // 801 more words (32 entries of 25).
@@ -126,16 +129,20 @@ struct QLAdapter {
     // ---- Deferred work
     std::array<uint8_t, 6> lastBssid{};
     std::array<uint16_t, 19> currentSsid{};  // {18, 0xFD41, byte count, 32 bytes}
-    uint16_t pollTimer = 0;
+    // Counted down by the core tick while the work item reloads them, so
+    // both are changed with interlocked operations.
+    volatile kern::LONG pollTimer = 0;
     volatile kern::LONG talliesRequest = 0;
     volatile kern::LONG rateRequest = 0;
-    uint8_t outOfRangeCountdown = 0;
+    volatile kern::LONG outOfRangeCountdown = 0;
     kern::ULONG keptLinkSpeed = 0;
+    // Requests left for the deferred work, each with its own flag. The key's
+    // flag reads kPendingKeyWriting while the set fills pendingKey.
     volatile kern::LONG pendingAddKey = 0;
     volatile kern::LONG pendingScan = 0;
     volatile kern::LONG pendingRssi = 0;
     PendingKey pendingKey;
-    int32_t keptRssi = 0;
+    volatile kern::LONG keptRssi = kNoRssi;  // dBm
     volatile kern::LONG scanPending = 0;
     // The one-shot that indicates media disconnected after initialization
     // (NDIS 5.1 build).

@@ -182,9 +182,10 @@ TEST(AdapterStart, CardComesUpJoinsTheNetworkAndHaltLeavesNothing) {
     EXPECT_EQ(m.card(0).stats().downloads, 1u);
     EXPECT_EQ(m.card(0).violations().total(), 0u);
     // NDIS 5.1 starts out believing the medium is connected; the driver
-    // says otherwise once.
+    // says otherwise once, then the join is indicated.
     const std::vector<NDIS_STATUS> initial =
-        kBuildNdis51 ? std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_DISCONNECT} : std::vector<NDIS_STATUS>{};
+        kBuildNdis51 ? std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_DISCONNECT, NDIS_STATUS_MEDIA_CONNECT}
+                     : std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_CONNECT};
     EXPECT_EQ(a->protocol().statuses, initial);
 
     m.halt(a);

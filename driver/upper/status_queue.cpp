@@ -1,23 +1,44 @@
-// Media statuses on their way to NDIS: queued from any context, indicated
-// only from the deferred timer. The queue keeps the newest two.
+// Media statuses on their way to NDIS: queued from any context (the
+// transport's work item, the deferred timer, request work items, tools'
+// threads), indicated only from the deferred timer. The queue keeps the
+// newest two; its lock also guards the core's media state as it changes.
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 
 using namespace kern;
 
+namespace {
+
+// Under the lock.
+void appendLocked(UNAdapter* a, NDIS_STATUS status) {
+    if (a->statusCount > 0 && a->statusQueue[a->statusCount - 1] == status) return;
+    if (a->statusCount >= 2) {
+        a->statusQueue[0] = a->statusQueue[1];
+        a->statusCount = 1;
+    }
+    a->statusQueue[a->statusCount++] = status;
+}
+
+}  // namespace
+
 void UNQueueStatus(UNAdapter* a, NDIS_STATUS status) {
     if (!a) return;
     NdisAcquireSpinLock(&a->lock);
-    const bool repeat = a->statusCount > 0 && a->statusQueue[a->statusCount - 1] == status;
-    if (!repeat) {
-        if (a->statusCount >= 2) {
-            a->statusQueue[0] = a->statusQueue[1];
-            a->statusCount = 1;
-        }
-        a->statusQueue[a->statusCount++] = status;
-    }
+    appendLocked(a, status);
     NdisReleaseSpinLock(&a->lock);
     UNRequestTimer(a);
+}
+
+void UNQueueMediaStatus(UNAdapter* a, volatile LONG* mediaState, NDIS_STATUS status, bool always) {
+    if (!a) {
+        InterlockedExchange(mediaState, status);
+        return;
+    }
+    NdisAcquireSpinLock(&a->lock);
+    const bool queue = InterlockedExchange(mediaState, status) != status || always;
+    if (queue) appendLocked(a, status);
+    NdisReleaseSpinLock(&a->lock);
+    if (queue) UNRequestTimer(a);
 }
 
 void UNIndicateQueuedStatus(UNAdapter* a) {
@@ -35,6 +56,7 @@ void UNIndicateQueuedStatus(UNAdapter* a) {
         NdisMIndicateStatusComplete(a->miniportHandle);
         a->lastIndicated = queued[i];
     }
+    // A changed medium leaves nothing in transit: sends start afresh.
     if (a->lastIndicated != before) {
         InterlockedExchange(&a->pendingSends, 0);
         a->pendingSendLimit = kPendingSendLimit;

@@ -41,6 +41,11 @@ void UNRequestTimer(UNAdapter* adapter);
 void UNDeferredTimer(kern::PVOID systemSpecific1, kern::PVOID adapter, kern::PVOID systemSpecific2,
                      kern::PVOID systemSpecific3);
 void UNQueueStatus(UNAdapter* adapter, kern::NDIS_STATUS status);
+// The core's media state and the queue change together, under the queue's
+// lock, so that changes made from several contexts reach NDIS in the order
+// they were made: *mediaState becomes status, which is queued when it
+// differs from the state before, or always. Any level up to dispatch.
+void UNQueueMediaStatus(UNAdapter* adapter, volatile kern::LONG* mediaState, kern::NDIS_STATUS status, bool always);
 void UNIndicateQueuedStatus(UNAdapter* adapter);
 
 // ---- Frame path
