@@ -1,0 +1,124 @@
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "machine/create_machine.h"
+#include "machine/edition_layout.h"
+#include "machine/machine_tool.h"
+#include "machine/show_machine.h"
+#include "machine/tool_support.h"
+#include "platform/win32/machine_env.h"
+
+namespace machine {
+
+namespace {
+
+std::optional<int> smallNumber(std::string_view text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+using Problem = std::optional<std::string>;
+
+Problem setEdition(CreateOptions& o, const std::string& v) {
+    const auto e = win32::parseEdition(v);
+    if (!e) return "unknown edition \"" + v + "\" (95, 98, me, nt4, 2000 or xp)";
+    o.edition = *e;
+    return std::nullopt;
+}
+
+Problem setAdapters(CreateOptions& o, const std::string& v) {
+    const auto n = smallNumber(v);
+    if (!n || *n > kMaxAdapters)
+        return "--adapters takes 0 to " + std::to_string(kMaxAdapters) + ", not \"" + v + "\"";
+    o.adapters = *n;
+    return std::nullopt;
+}
+
+Problem setCpus(CreateOptions& o, const std::string& v) {
+    const auto n = smallNumber(v);
+    if (!n || *n < 1 || *n > kMaxCpus)
+        return "--cpus takes 1 to " + std::to_string(kMaxCpus) + ", not \"" + v + "\"";
+    o.cpus = *n;
+    return std::nullopt;
+}
+
+Problem setUser(CreateOptions& o, const std::string& v) {
+    if (v != "admin" && v != "user") return "--user takes admin or user, not \"" + v + "\"";
+    o.admin = v == "admin";
+    return std::nullopt;
+}
+
+struct ValueOption {
+    std::string_view name;
+    Problem (*set)(CreateOptions&, const std::string&);
+};
+
+constexpr ValueOption kCreateOptions[] = {
+    {"--os", setEdition},
+    {"--adapters", setAdapters},
+    {"--cpus", setCpus},
+    {"--user", setUser},
+};
+
+// Options come as "--name value" or "--name=value", each at most once.
+Problem parseCreate(const ToolArgs& args, CreateOptions& o) {
+    std::set<std::string> seen;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        if (name == "--force" && !value) {
+            o.force = true;
+            continue;
+        }
+        const ValueOption* option = nullptr;
+        for (const auto& v : kCreateOptions)
+            if (v.name == name) option = &v;
+        if (!option) return "create does not take \"" + args[i] + "\"";
+        if (!seen.insert(name).second) return name + " is given twice";
+        if (!value) {
+            if (i + 1 >= args.size()) return name + " needs a value";
+            value = args[++i];
+        }
+        if (auto problem = option->set(o, *value)) return problem;
+    }
+    if (!seen.count("--os")) return std::string("create needs --os");
+    return std::nullopt;
+}
+
+}  // namespace
+
+int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    CreateOptions o;
+    if (auto problem = parseCreate(args, o)) return usageError(err, *problem);
+    const auto dir = win32::MachineEnv::defaultDir();
+    const CreateResult result = createMachine(dir, o);
+    if (!result.ok) return failure(err, result.error);
+    out << "created a " << layoutOf(o.edition).title << " machine with " << o.adapters
+        << (o.adapters == 1 ? " adapter" : " adapters") << " in " << dir.string() << '\n';
+    return kExitOk;
+}
+
+int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 1) return usageError(err, "demo takes no arguments");
+    CreateOptions o;
+    o.edition = win32::Edition::WinXP;
+    o.force = true;
+    o.demo = true;
+    const auto dir = win32::MachineEnv::defaultDir();
+    const CreateResult result = createMachine(dir, o);
+    if (!result.ok) return failure(err, result.error);
+    showMachine(out);
+    return kExitOk;
+}
+
+}  // namespace machine

@@ -1,0 +1,66 @@
+#include "machine/show_machine.h"
+
+#include <iomanip>
+#include <optional>
+#include <string>
+
+#include "machine/edition_layout.h"
+#include "machine/installed_adapters.h"
+#include "platform/win32/machine_env.h"
+
+namespace machine {
+
+namespace {
+
+constexpr int kLabelWidth = 20;
+constexpr std::string_view kRoot = "HKEY_LOCAL_MACHINE\\";
+
+void line(std::ostream& out, std::string_view label, std::string_view value) {
+    out << std::left << std::setw(kLabelWidth) << label << value << '\n';
+}
+
+std::string number(const std::optional<uint32_t>& v) {
+    return v ? std::to_string(*v) : std::string("(none)");
+}
+
+std::string orNone(const std::string& s) {
+    return s.empty() ? std::string("(none)") : s;
+}
+
+void showAdapter(std::ostream& out, int n, const InstalledAdapter& a) {
+    out << '\n';
+    line(out, "adapter " + std::to_string(n), orNone(a.name));
+    if (!a.instanceKey.empty()) line(out, "  instance key", std::string(kRoot) + a.instanceKey);
+    if (!a.serviceKey.empty()) line(out, "  service key", std::string(kRoot) + a.serviceKey);
+    line(out, "  driver key", std::string(kRoot) + a.driverKey);
+    line(out, "  VendorDescription", orNone(a.vendorDescription));
+    if (!a.netCfgInstanceId.empty()) line(out, "  NetCfgInstanceId", a.netCfgInstanceId);
+    line(out, "  DriverVariant", number(a.driverVariant));
+    line(out, "  DriverMajor", number(a.driverMajor));
+    line(out, "  DriverMinor", number(a.driverMinor));
+    line(out, "  Configured", number(a.configured));
+    line(out, "  LoadVxD", number(a.loadVxD));
+}
+
+}  // namespace
+
+void showMachine(std::ostream& out) {
+    const auto& machine = win32::MachineEnv::current();
+    const auto* settings = &machine.settings();
+    const EditionLayout& l = layoutOf(settings->edition);
+    const auto adapters = readInstalledAdapters(settings->edition);
+
+    line(out, "machine directory", machine.dir().string());
+    line(out, "edition",
+         std::string(win32::editionName(l.edition)) + " (" + std::string(l.title) + ")");
+    line(out, "processors", std::to_string(settings->cpus));
+    line(out, "user", settings->admin ? "administrator" : "user (no administrator)");
+    line(out, "computer name", settings->computerName);
+    line(out, "driver",
+         std::string(l.driverModule) + " (variant " + std::to_string(l.driverVariant) + ")");
+    line(out, "adapters", std::to_string(adapters.size()));
+    int n = 0;
+    for (const auto& a : adapters) showAdapter(out, ++n, a);
+}
+
+}  // namespace machine

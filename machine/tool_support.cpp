@@ -1,0 +1,46 @@
+#include "machine/tool_support.h"
+
+#include "machine/machine_tool.h"
+#include "platform/win32/machine_env.h"
+
+namespace machine {
+
+const char* const kToolUsage =
+    "usage: tarnet-machine create --os 95|98|me|nt4|2000|xp [--adapters N] [--cpus N]\n"
+    "                             [--user admin|user] [--force]\n"
+    "       tarnet-machine show\n"
+    "       tarnet-machine reg export [KEY]\n"
+    "       tarnet-machine reg import FILE\n"
+    "       tarnet-machine demo\n"
+    "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
+    "else ~/.local/state/tarnet/machine.\n"
+    "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
+    "           N processors (default 1) for an administrator (default) or a plain user;\n"
+    "           an existing machine is replaced only with --force\n"
+    "  show     prints the machine and its installed adapters\n"
+    "  reg      writes the registry, or the tree of KEY (HKEY_LOCAL_MACHINE\\...), as\n"
+    "           REGEDIT4 text, or applies such a file (all of it or, on an error, nothing)\n"
+    "  demo     makes an XP machine (replacing an earlier demo machine) and shows it\n";
+
+int usageError(std::ostream& err, const std::string& message) {
+    err << "tarnet-machine: " << message << '\n' << kToolUsage;
+    return kExitUsage;
+}
+
+int failure(std::ostream& err, const std::string& message) {
+    err << "tarnet-machine: " << message << '\n';
+    return kExitFailed;
+}
+
+bool useExistingMachine(std::ostream& err) {
+    const auto dir = win32::MachineEnv::defaultDir();
+    if (!win32::loadSettings(dir)) {
+        failure(err, "no machine in \"" + dir.string() +
+                         "\" (tarnet-machine create --os ... makes one)");
+        return false;
+    }
+    win32::MachineEnv::use(dir);
+    return true;
+}
+
+}  // namespace machine
