@@ -26,6 +26,9 @@ constexpr Command kCommands[] = {
     {"show", showCommand},
     {"reg", regCommand},
     {"demo", demoCommand},
+    {"start", startCommand},
+    {"run", runCommand},
+    {"stop", stopCommand},
 };
 
 }  // namespace

@@ -26,5 +26,8 @@ int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int showCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int regCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int runCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine
