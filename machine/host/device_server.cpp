@@ -166,6 +166,8 @@ void DeviceServer::connectionLoop(std::shared_ptr<Connection> c) {
         ++served_;
         if (!host::writeFrame(c->fd.get(), host::encodeReply(outcome->reply))) break;
     }
+    // The peer hears the end now; the descriptor goes when the thread is reaped.
+    ::shutdown(c->fd.get(), SHUT_RDWR);
     sched_.post(
         [s = shared_, c] {
             if (c->handle && !s->closing) s->control->close(c->handle);

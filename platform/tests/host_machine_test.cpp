@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "machine/host/test_machine.h"
+#include "platform/tests/host_fixture.h"
 #include "platform/tests/host_probe.h"
 #include "platform/tests/host_test_driver.h"
 #include "platform/win32/errors.h"
@@ -18,32 +19,8 @@ using namespace hosttest;
 
 namespace {
 
-TestMachineOptions withTestDriver(Edition edition, int adapters = 1) {
-    TestMachineOptions o;
-    o.edition = edition;
-    o.adapters = adapters;
-    o.driver = DriverChoice{kDriverModule, nullptr, "QLKIV51"};
-    return o;
-}
-
 bool hasLine(const machine::HostReport& r, const std::string& text) {
     return std::any_of(r.lines.begin(), r.lines.end(), [&](const std::string& l) { return l == text; });
-}
-
-// The device a tool opens on this edition to reach adapter 1, with the DOS
-// name defined first on NT 4.
-std::string toolDevice(TestMachine& m) {
-    switch (m.edition()) {
-        case Edition::Win95:
-        case Edition::Win98:
-        case Edition::WinME: return kRelayFile;
-        case Edition::NT4:
-            EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"));
-            return "QLKIV521";
-        case Edition::Win2000:
-        case Edition::WinXP: return m.installed(1).netCfgInstanceId;
-    }
-    return {};
 }
 
 struct RoadCase {
