@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +14,10 @@
 
 #include "machine/host_commands.h"
 #include "machine/machine_tool.h"
+#include "machine/spawn_program.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
-
-extern char** environ;
 
 namespace machine {
 
@@ -53,42 +51,15 @@ Spawned spawnHost(const fs::path& exe, const fs::path& log, const fs::path& mach
     }
     win32::host::Fd readEnd(fds[0]), writeEnd(fds[1]);
 
-    std::vector<std::string> argv{exe.string()};
-    argv.insert(argv.end(), hostArgs.begin(), hostArgs.end());
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        const std::string_view v(*e);
-        if (v.starts_with(std::string(kReadyFdVariable) + "=") || v.starts_with("TARNET_MACHINE=")) continue;
-        env.emplace_back(v);
-    }
-    env.push_back(std::string(kReadyFdVariable) + "=" + std::to_string(kChildReadyFd));
-    env.push_back("TARNET_MACHINE=" + machineDir.string());
-    std::vector<char*> argp, envp;
-    for (auto& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, logFd.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, logFd.get(), 2);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), kChildReadyFd);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int rc = ::posix_spawn(&s.pid, exe.c_str(), &actions, &attr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        s.pid = -1;
+    SpawnPlan plan;
+    plan.path = exe.string();
+    plan.args = hostArgs;
+    plan.env = {std::string(kReadyFdVariable) + "=" + std::to_string(kChildReadyFd),
+                "TARNET_MACHINE=" + machineDir.string()};
+    plan.fds = {{logFd.get(), 1}, {logFd.get(), 2}, {writeEnd.get(), kChildReadyFd}};
+    plan.newSession = true;
+    s.pid = spawnProgram(plan);
+    if (s.pid < 0) {
         s.error = "cannot run " + exe.string();
         return s;
     }
