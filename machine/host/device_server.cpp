@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/host_protocol.h"
@@ -16,31 +17,44 @@ namespace machine {
 
 namespace host = win32::host;
 
+namespace {
+// Frames a connection may have waiting: a tool sends one at a time.
+constexpr size_t kMaxQueued = 4;
+}  // namespace
+
 struct DeviceServer::Shared {
     DeviceControl* control;
     std::atomic<bool> closing{false};
-    std::mutex mutex;
-    std::condition_variable cv;
+    std::atomic<uint64_t> dropped{0}, served{0};
+};
+
+// A request read, or the end of the connection.
+struct DeviceServer::Queued {
+    std::optional<host::Request> request;
 };
 
 struct DeviceServer::Connection {
     host::Fd fd;
     std::thread thread;
     std::atomic<bool> done{false};
-    uint32_t handle = 0;  // the open device; touched by the scheduler's tasks only
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Queued> queue;
+    bool serving = false;  // a task serves the queue
+    // Touched by the serving task only.
+    uint32_t handle = 0;  // the open device
+    bool broken = false;  // dropped: what is still queued goes unanswered
 };
 
 namespace {
 
 struct Outcome {
-    bool ready = false;
     bool drop = false;  // the request breaks the protocol
     host::Reply reply;
 };
 
-// Runs on the scheduler, one task at a time.
 template <class Connection>
-Outcome serveRequest(DeviceControl& control, Connection& c, const host::Request& q) {
+Outcome serveRequest(DeviceControl& control, Connection& c, host::Request q) {
     Outcome o;
     o.reply.op = q.op;
     switch (q.op) {
@@ -58,7 +72,7 @@ Outcome serveRequest(DeviceControl& control, Connection& c, const host::Request&
                 o.drop = true;
                 break;
             }
-            o.reply.out = q.out;
+            o.reply.out = std::move(q.out);
             const IoResult r = control.ioctl(c.handle, q.code, q.in, o.reply.out);
             o.reply.error = r.ok ? 0 : win32::LONG(r.error);
             o.reply.returned = r.bytesReturned;
@@ -72,13 +86,57 @@ Outcome serveRequest(DeviceControl& control, Connection& c, const host::Request&
             if (o.reply.names.size() > host::kMaxNames) o.reply.names.resize(host::kMaxNames);
             break;
         case host::Op::Stop:
-            o.drop = true;  // handled on the connection's thread
+            o.drop = true;  // answered on the connection's thread
             break;
     }
     return o;
 }
 
+// Writes a reply from the serving task: what the socket takes at once, the
+// rest outside the CPU, so that a tool slow to read holds up nobody else.
+bool writeReply(int fd, const host::Reply& reply) {
+    const std::vector<uint8_t> frame = host::encodeReplyFrame(reply);
+    const size_t sent = host::writeWithoutWaiting(fd, frame);
+    if (sent == frame.size()) return true;
+    bool ok = false;
+    sched::Scheduler::outside([&] { ok = host::writeBytes(fd, std::span(frame).subspan(sent)); });
+    return ok;
+}
+
 }  // namespace
+
+// Serves a connection's queue to its end; the one task doing so at a time.
+void DeviceServer::serveQueue(Shared& s, Connection& c) {
+    for (;;) {
+        Queued item;
+        {
+            std::lock_guard<std::mutex> lock(c.mutex);
+            if (c.queue.empty()) {
+                c.serving = false;
+                c.cv.notify_all();
+                return;
+            }
+            item = std::move(c.queue.front());
+            c.queue.pop_front();
+            c.cv.notify_all();
+        }
+        if (s.closing) continue;
+        if (!item.request) {
+            if (c.handle) s.control->close(c.handle);
+            c.handle = 0;
+            continue;
+        }
+        if (c.broken) continue;
+        const Outcome o = serveRequest(*s.control, c, std::move(*item.request));
+        if (o.drop || !writeReply(c.fd.get(), o.reply)) {
+            if (o.drop) ++s.dropped;
+            c.broken = true;
+            ::shutdown(c.fd.get(), SHUT_RDWR);
+            continue;
+        }
+        ++s.served;
+    }
+}
 
 DeviceServer::DeviceServer(sched::Scheduler& scheduler, DeviceControl& control)
     : sched_(scheduler), shared_(std::make_shared<Shared>()) {
@@ -86,6 +144,9 @@ DeviceServer::DeviceServer(sched::Scheduler& scheduler, DeviceControl& control)
 }
 
 DeviceServer::~DeviceServer() { close(); }
+
+uint64_t DeviceServer::dropped() const { return shared_->dropped.load(); }
+uint64_t DeviceServer::served() const { return shared_->served.load(); }
 
 void DeviceServer::serve(host::Listener listener, Handlers handlers) {
     listener_ = std::move(listener);
@@ -110,7 +171,7 @@ void DeviceServer::acceptLoop() {
             continue;
         }
         if (!host::peerIsOwner(fd.get())) {
-            ++dropped_;
+            ++shared_->dropped;
             continue;
         }
         reap(false);
@@ -122,6 +183,21 @@ void DeviceServer::acceptLoop() {
     }
 }
 
+// Queues an item, waiting while the queue is full; starts a serving task
+// when none runs. False once the server closes.
+bool DeviceServer::enqueue(const std::shared_ptr<Connection>& c, Queued item) {
+    std::unique_lock<std::mutex> lock(c->mutex);
+    c->cv.wait(lock, [&] { return c->queue.size() < kMaxQueued || shared_->closing.load(); });
+    if (shared_->closing) return false;
+    c->queue.push_back(std::move(item));
+    if (c->serving) return true;
+    c->serving = true;
+    lock.unlock();
+    sched_.post([s = shared_, c] { serveQueue(*s, *c); },
+                {"tool requests", sched::Level::Passive});
+    return true;
+}
+
 void DeviceServer::connectionLoop(std::shared_ptr<Connection> c) {
     std::vector<uint8_t> body;
     for (;;) {
@@ -129,10 +205,15 @@ void DeviceServer::connectionLoop(std::shared_ptr<Connection> c) {
         if (status == host::ReadStatus::Closed || status == host::ReadStatus::Failed) break;
         auto request = status == host::ReadStatus::Frame ? host::decodeRequest(body) : std::nullopt;
         if (!request) {
-            ++dropped_;
+            ++shared_->dropped;
             break;
         }
         if (request->op == host::Op::Stop) {
+            // Answered here, once what came before it has been.
+            {
+                std::unique_lock<std::mutex> lock(c->mutex);
+                c->cv.wait(lock, [&] { return (!c->serving && c->queue.empty()) || shared_->closing.load(); });
+            }
             host::Reply reply;
             reply.op = host::Op::Stop;
             if (handlers_.stop) reply.report = handlers_.stop();
@@ -141,39 +222,11 @@ void DeviceServer::connectionLoop(std::shared_ptr<Connection> c) {
             if (!written) break;
             continue;
         }
-        auto outcome = std::make_shared<Outcome>();
-        sched_.post(
-            [s = shared_, c, q = std::move(*request), outcome] {
-                if (s->closing) return;
-                Outcome o = serveRequest(*s->control, *c, q);
-                {
-                    std::lock_guard<std::mutex> lock(s->mutex);
-                    *outcome = std::move(o);
-                    outcome->ready = true;
-                }
-                s->cv.notify_all();
-            },
-            {"tool request", sched::Level::Passive});
-        {
-            std::unique_lock<std::mutex> lock(shared_->mutex);
-            shared_->cv.wait(lock, [&] { return outcome->ready || shared_->closing.load(); });
-            if (!outcome->ready) break;
-        }
-        if (outcome->drop) {
-            ++dropped_;
-            break;
-        }
-        ++served_;
-        if (!host::writeFrame(c->fd.get(), host::encodeReply(outcome->reply))) break;
+        if (!enqueue(c, Queued{std::move(*request)})) break;
     }
     // The peer hears the end now; the descriptor goes when the thread is reaped.
     ::shutdown(c->fd.get(), SHUT_RDWR);
-    sched_.post(
-        [s = shared_, c] {
-            if (c->handle && !s->closing) s->control->close(c->handle);
-            c->handle = 0;
-        },
-        {"tool closes its device", sched::Level::Passive});
+    enqueue(c, Queued{});
     c->done = true;
 }
 
@@ -194,11 +247,7 @@ void DeviceServer::reap(bool all) {
 void DeviceServer::close() {
     if (closed_) return;
     closed_ = true;
-    {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->closing = true;
-    }
-    shared_->cv.notify_all();
+    shared_->closing = true;
     if (wake_) {
         const uint64_t one = 1;
         (void)!::write(wake_.get(), &one, sizeof one);
@@ -206,7 +255,11 @@ void DeviceServer::close() {
     if (acceptThread_.joinable()) acceptThread_.join();
     {
         std::lock_guard<std::mutex> lock(connectionsMutex_);
-        for (auto& c : connections_) ::shutdown(c->fd.get(), SHUT_RDWR);
+        for (auto& c : connections_) {
+            ::shutdown(c->fd.get(), SHUT_RDWR);
+            std::lock_guard<std::mutex> l(c->mutex);
+            c->cv.notify_all();
+        }
     }
     reap(true);
     if (!listener_.path.empty()) ::unlink(listener_.path.c_str());

@@ -1,10 +1,10 @@
 // Serves the tools over the host's socket (platform/win32/host_protocol.h):
-// one thread per connection reads its frames, runs each request as a passive
-// task of the machine's scheduler against DeviceControl, and writes the reply.
-// A peer of another user is turned away at once; a malformed frame or a
-// request out of order drops its connection only, and a connection that
-// ends closes the device it had open, as a process that exits closes its
-// handles.
+// one thread per connection reads its frames and queues them; one passive
+// task of the machine's scheduler at a time serves a connection's queue in
+// order against DeviceControl and writes each reply itself. A peer of
+// another user is turned away at once; a malformed frame or a request out of
+// order drops its connection only, and a connection that ends closes the
+// device it had open, as a process that exits closes its handles.
 //
 // Stop requests go to the stop handler on the connection's thread (it may
 // block until the machine has halted); its text is the reply, and the
@@ -43,14 +43,17 @@ class DeviceServer {
     void close();
 
     // Connections turned away or dropped for a malformed frame or request.
-    uint64_t dropped() const { return dropped_.load(); }
-    uint64_t served() const { return served_.load(); }
+    uint64_t dropped() const;
+    uint64_t served() const;
 
   private:
     struct Shared;
     struct Connection;
+    struct Queued;
     void acceptLoop();
     void connectionLoop(std::shared_ptr<Connection> c);
+    bool enqueue(const std::shared_ptr<Connection>& c, Queued item);
+    static void serveQueue(Shared& s, Connection& c);
     void reap(bool all);
 
     sched::Scheduler& sched_;
@@ -61,7 +64,6 @@ class DeviceServer {
     std::thread acceptThread_;
     std::mutex connectionsMutex_;
     std::vector<std::shared_ptr<Connection>> connections_;
-    std::atomic<uint64_t> dropped_{0}, served_{0};
     bool closed_ = false;
 };
 

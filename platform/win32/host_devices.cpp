@@ -27,7 +27,7 @@ Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
     blocking([&] {
         std::vector<uint8_t> body;
-        if (!host::writeFrame(fd, host::encodeRequest(request))) return;
+        if (!host::writeBytes(fd, host::encodeRequestFrame(request))) return;
         if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
         auto decoded = host::decodeReply(body);
         if (!decoded || decoded->op != request.op) {

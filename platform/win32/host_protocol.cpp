@@ -46,10 +46,23 @@ std::optional<Op> opOf(uint8_t v) {
     return static_cast<Op>(v);
 }
 
-}  // namespace
+// A frame is written in one pass: its length is patched in at the end.
+void beginFrame(bytes::Builder& b, bool framed) {
+    if (framed) b.u32(0);
+}
 
-std::vector<uint8_t> encodeRequest(const Request& r) {
+std::vector<uint8_t> endFrame(bytes::Builder& b, bool framed) {
+    if (framed) {
+        const auto n = static_cast<uint32_t>(b.size() - kFrameHeader);
+        b.patch16(0, static_cast<uint16_t>(n));
+        b.patch16(2, static_cast<uint16_t>(n >> 16));
+    }
+    return b.take();
+}
+
+std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
     bytes::Builder b;
+    beginFrame(b, framed);
     b.u8(static_cast<uint8_t>(r.op));
     switch (r.op) {
         case Op::Open:
@@ -75,8 +88,43 @@ std::vector<uint8_t> encodeRequest(const Request& r) {
         case Op::Stop:
             break;
     }
-    return b.take();
+    return endFrame(b, framed);
 }
+
+std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
+    bytes::Builder b;
+    beginFrame(b, framed);
+    b.u8(static_cast<uint8_t>(r.op));
+    b.u32(static_cast<uint32_t>(r.error));
+    switch (r.op) {
+        case Op::Control:
+            b.u32(r.returned);
+            putBuffer(b, r.out);
+            break;
+        case Op::Query: {
+            const size_t n = std::min(r.names.size(), kMaxNames);
+            b.u16(static_cast<uint16_t>(n));
+            for (size_t i = 0; i < n; ++i) putText(b, r.names[i]);
+            break;
+        }
+        case Op::Stop: {
+            const std::string_view report(r.report);
+            putBuffer(b, std::span(reinterpret_cast<const uint8_t*>(report.data()), report.size()));
+            break;
+        }
+        case Op::Open:
+        case Op::Define:
+            break;
+    }
+    return endFrame(b, framed);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeRequest(const Request& r) { return requestBytes(r, false); }
+std::vector<uint8_t> encodeRequestFrame(const Request& r) { return requestBytes(r, true); }
+std::vector<uint8_t> encodeReply(const Reply& r) { return replyBytes(r, false); }
+std::vector<uint8_t> encodeReplyFrame(const Reply& r) { return replyBytes(r, true); }
 
 std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
     bytes::Reader r(body);
@@ -108,33 +156,6 @@ std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
     }
     if (!r.ok() || r.remaining() != 0) return std::nullopt;
     return q;
-}
-
-std::vector<uint8_t> encodeReply(const Reply& r) {
-    bytes::Builder b;
-    b.u8(static_cast<uint8_t>(r.op));
-    b.u32(static_cast<uint32_t>(r.error));
-    switch (r.op) {
-        case Op::Control:
-            b.u32(r.returned);
-            putBuffer(b, r.out);
-            break;
-        case Op::Query: {
-            const size_t n = std::min(r.names.size(), kMaxNames);
-            b.u16(static_cast<uint16_t>(n));
-            for (size_t i = 0; i < n; ++i) putText(b, r.names[i]);
-            break;
-        }
-        case Op::Stop: {
-            const std::string_view report(r.report);
-            putBuffer(b, std::span(reinterpret_cast<const uint8_t*>(report.data()), report.size()));
-            break;
-        }
-        case Op::Open:
-        case Op::Define:
-            break;
-    }
-    return b.take();
 }
 
 std::optional<Reply> decodeReply(std::span<const uint8_t> body) {

@@ -68,6 +68,9 @@ struct Reply {
 // to them; callers check sizes before they get here.
 std::vector<uint8_t> encodeRequest(const Request& r);
 std::vector<uint8_t> encodeReply(const Reply& r);
+// The same with the frame's length in front, ready to write.
+std::vector<uint8_t> encodeRequestFrame(const Request& r);
+std::vector<uint8_t> encodeReplyFrame(const Reply& r);
 std::optional<Request> decodeRequest(std::span<const uint8_t> body);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 

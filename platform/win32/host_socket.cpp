@@ -207,20 +207,34 @@ ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs) {
     return ReadStatus::Failed;
 }
 
-bool writeFrame(int fd, std::span<const uint8_t> body) {
-    if (body.empty() || body.size() > kMaxFrameBody) return false;
-    bytes::Builder b;
-    b.u32(static_cast<uint32_t>(body.size()));
-    b.put(body);
-    const auto& all = b.data();
+bool writeBytes(int fd, std::span<const uint8_t> bytes) {
     size_t at = 0;
-    while (at < all.size()) {
-        const ssize_t n = ::send(fd, all.data() + at, all.size() - at, MSG_NOSIGNAL);
+    while (at < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         at += static_cast<size_t>(n);
     }
     return true;
+}
+
+size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+    }
+    return at;
+}
+
+bool writeFrame(int fd, std::span<const uint8_t> body) {
+    if (body.empty() || body.size() > kMaxFrameBody) return false;
+    bytes::Builder b;
+    b.u32(static_cast<uint32_t>(body.size()));
+    b.put(body);
+    return writeBytes(fd, b.data());
 }
 
 }  // namespace win32::host

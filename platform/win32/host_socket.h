@@ -74,5 +74,8 @@ enum class ReadStatus { Frame, Closed, Malformed, Failed, TimedOut };
 // Malformed: a length out of range, or the connection ended inside a frame.
 ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs = -1);
 bool writeFrame(int fd, std::span<const uint8_t> body);
+bool writeBytes(int fd, std::span<const uint8_t> bytes);
+// As much of bytes as the socket takes now; never waits.
+size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes);
 
 }  // namespace win32::host
