@@ -1,9 +1,13 @@
 # tarnet_test(NAME SOURCES... LIBS ...): a GoogleTest program run by CTest.
+# In the fuzz build the test programs are defined (so that other lines may
+# refer to them) but neither built by default nor run.
 function(tarnet_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(TARNET_FUZZ)
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)

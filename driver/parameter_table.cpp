@@ -15,32 +15,31 @@ struct MasterRow {
     DriverParameterRow row;
 };
 
-constexpr DriverParameterRow integer(std::string_view name, std::u16string_view wide,
-                                     DriverParam dest, uint16_t width, uint32_t def, uint32_t min,
-                                     uint32_t max, uint16_t record = 0) {
+constexpr DriverParameterRow row(std::string_view name, std::u16string_view wide, ParamType type,
+                                 DriverParam dest, uint16_t width, uint16_t record) {
     DriverParameterRow r;
     r.name = name;
     r.wideName = wide;
-    r.type = ParamType::Integer;
+    r.type = type;
     r.width = width;
     r.destination = dest;
+    r.record = record;
+    return r;
+}
+
+constexpr DriverParameterRow integer(std::string_view name, std::u16string_view wide,
+                                     DriverParam dest, uint16_t width, uint32_t def, uint32_t min,
+                                     uint32_t max, uint16_t record = 0) {
+    DriverParameterRow r = row(name, wide, ParamType::Integer, dest, width, record);
     r.defaultValue = def;
     r.minimum = min;
     r.maximum = max;
-    r.record = record;
     return r;
 }
 
 constexpr DriverParameterRow text(std::string_view name, std::u16string_view wide, DriverParam dest,
                                   uint16_t bytes, uint16_t record = 0) {
-    DriverParameterRow r;
-    r.name = name;
-    r.wideName = wide;
-    r.type = ParamType::String;
-    r.width = bytes;
-    r.destination = dest;
-    r.record = record;
-    return r;
+    return row(name, wide, ParamType::String, dest, bytes, record);
 }
 
 using P = DriverParam;

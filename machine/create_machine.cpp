@@ -1,5 +1,7 @@
 #include "machine/create_machine.h"
 
+#include "sim/air/scenario.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -114,6 +116,10 @@ CreateResult createMachine(const fs::path& requested, const CreateOptions& o) {
     if (const auto failure = writeEntries(installationEntries(o.edition, o.adapters))) {
         undo(dir, dirExisted, aside);
         return failed(registryFailure(*failure));
+    }
+    if (!sim::air::writeDefaultScenario(dir)) {
+        undo(dir, dirExisted, aside);
+        return failed("cannot write the radio scenario in " + quoted(dir));
     }
     if (o.demo) {
         std::ofstream marker(dir / kDemoMarker);

@@ -22,13 +22,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"create", createCommand},
-    {"show", showCommand},
-    {"reg", regCommand},
-    {"demo", demoCommand},
-    {"start", startCommand},
-    {"run", runCommand},
-    {"stop", stopCommand},
+    {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
+    {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
+    {"run", runCommand},       {"stop", stopCommand},
 };
 
 }  // namespace

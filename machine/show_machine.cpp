@@ -46,16 +46,16 @@ void showAdapter(std::ostream& out, int n, const InstalledAdapter& a) {
 
 void showMachine(std::ostream& out) {
     const auto& machine = win32::MachineEnv::current();
-    const auto* settings = &machine.settings();
-    const EditionLayout& l = layoutOf(settings->edition);
-    const auto adapters = readInstalledAdapters(settings->edition);
+    const win32::MachineSettings& settings = machine.settings();
+    const EditionLayout& l = layoutOf(settings.edition);
+    const auto adapters = readInstalledAdapters(settings.edition);
 
     line(out, "machine directory", machine.dir().string());
     line(out, "edition",
          std::string(win32::editionName(l.edition)) + " (" + std::string(l.title) + ")");
-    line(out, "processors", std::to_string(settings->cpus));
-    line(out, "user", settings->admin ? "administrator" : "user (no administrator)");
-    line(out, "computer name", settings->computerName);
+    line(out, "processors", std::to_string(settings.cpus));
+    line(out, "user", settings.admin ? "administrator" : "user (no administrator)");
+    line(out, "computer name", settings.computerName);
     line(out, "driver",
          std::string(l.driverModule) + " (variant " + std::to_string(l.driverVariant) + ")");
     line(out, "adapters", std::to_string(adapters.size()));

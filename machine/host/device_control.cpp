@@ -43,8 +43,9 @@ win32::LONG DeviceControl::queryDosDevice(const std::optional<std::string>& name
     return dosNames_.query(name, out);
 }
 
-IoResult DeviceControl::open(const std::string& name, uint32_t* handle) {
+IoResult DeviceControl::open(const std::string& path, uint32_t* handle) {
     *handle = 0;
+    const std::string name = path.starts_with("\\\\.\\") ? path.substr(4) : path;
     if (name.empty()) return fail(win32::ERROR_FILE_NOT_FOUND);
     Open o;
     switch (kernel_.edition()) {

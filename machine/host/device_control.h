@@ -51,7 +51,8 @@ public:
                                 const std::optional<std::string>& target);
     win32::LONG queryDosDevice(const std::optional<std::string>& name, std::vector<std::string>& out) const;
 
-    // name: the NAME of "\\.\NAME". handle out: a non-zero token.
+    // name: the NAME of "\\.\NAME" (the whole path is taken too). handle
+    // out: a non-zero token.
     IoResult open(const std::string& name, uint32_t* handle);
     // out holds the caller's bytes on the way in, the device's on the way out.
     IoResult ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);

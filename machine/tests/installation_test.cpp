@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "sim/air/scenario.h"
+
 #include <cctype>
 #include <cstdio>
 #include <regex>
@@ -180,6 +182,13 @@ TEST_P(EachEdition, MachineWithoutAdapterHasNoDeviceAndNoDriverKey) {
     const auto settings = win32::loadSettings(dir.dir());
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->edition, GetParam().edition);
+}
+
+TEST_P(EachEdition, MachineComesWithTheDefaultRadioScenario) {
+    install(1);
+    const auto loaded = sim::air::loadScenario(dir.dir());
+    ASSERT_TRUE(loaded.scenario) << loaded.error;
+    EXPECT_EQ(loaded.scenario->accessPoints.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EachEdition, testing::ValuesIn(kEditions), nameOf);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "machine/registry_io.h"
 #include "machine/tests/run_tool.h"
 #include "machine/tests/temp_machine_dir.h"
+#include "platform/win32/atoms.h"
 
 namespace machine {
 namespace {
@@ -48,6 +50,7 @@ TEST_F(MachineTool, BadArgumentsGetAMessageAndTheUsageAndMakeNoMachine) {
         {{"create", "--os", "xp", "extra"}, "create does not take \"extra\""},
         {{"show", "now"}, "show takes no arguments"},
         {{"demo", "--os", "98"}, "demo takes no arguments"},
+        {{"atoms", "--all"}, "atoms takes no arguments"},
         {{"reg"}, "reg needs export or import"},
         {{"reg", "list"}, "reg does not know \"list\""},
         {{"reg", "import"}, "reg import takes one file"},
@@ -158,6 +161,23 @@ TEST_F(MachineTool, ShowPrintsTheMachineAndEachAdaptersKeysAndIdentity) {
              line("  NetCfgInstanceId", "{").substr(0, 21),
          })
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n---\n" << r.out;
+}
+
+TEST_F(MachineTool, AtomsListsEachGlobalAtomOnItsLineWithItsReferences) {
+    ASSERT_EQ(tool({"create", "--os", "98"}).code, kExitOk);
+    EXPECT_EQ(tool({"atoms"}).out, "");
+    const win32::ATOM one = win32::GlobalAddAtom("ONE INSTALLED");
+    const win32::ATOM flags = win32::GlobalAddAtom("USBFlags Set 1");
+    ASSERT_EQ(win32::GlobalAddAtom("usbflags set 1"), flags);
+    const win32::ATOM odd = win32::GlobalAddAtom("two\nlines");
+    ASSERT_TRUE(one && flags && odd);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "0x%04X 1 ONE INSTALLED\n0x%04X 2 USBFlags Set 1\n0x%04X 1 two\\x0Alines\n", one,
+                  flags, odd);
+    const ToolRun r = tool({"atoms"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(MachineTool, ShowWithoutMachineSaysHowToMakeOne) {

@@ -13,7 +13,6 @@
 namespace machine {
 namespace {
 
-
 class RegCommand : public ::testing::Test {
   protected:
     std::string write(const std::string& name, const std::string& text) {
@@ -85,9 +84,9 @@ TEST_F(RegCommand, ImportChangesTheMachineOrOnAnErrorNothing) {
     EXPECT_NE(absent.err.find("cannot read"), std::string::npos);
 }
 
-TEST_F(RegCommand, RegistryCommandsNeedAMachineAndMakeNone) {
+TEST_F(RegCommand, RegistryAndAtomCommandsNeedAMachineAndMakeNone) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"reg", "export"}, {"reg", "import", write("x.reg", "REGEDIT4\r\n")}}) {
+             {"reg", "export"}, {"reg", "import", write("x.reg", "REGEDIT4\r\n")}, {"atoms"}}) {
         const ToolRun r = tool(args);
         EXPECT_EQ(r.code, kExitFailed);
         EXPECT_NE(r.err.find("no machine in"), std::string::npos);

@@ -42,6 +42,9 @@ TEST(HostDeviceControl, NdisQueryOnTheAdapterNamedByItsInstanceId) {
         uint32_t h = 0;
         EXPECT_EQ(f.devices.open("{00000000-0000-0000-0000-000000000000}", &h).error,
                   uint32_t(win32::ERROR_FILE_NOT_FOUND));
+        // The whole device path names the same device.
+        ASSERT_TRUE(f.devices.open(std::string("\\\\.\\") + kGuid, &h).ok);
+        EXPECT_TRUE(f.devices.close(h).ok);
         ASSERT_TRUE(f.devices.open(kGuid, &h).ok);
         std::vector<uint8_t> out(8204, 0xAA);
         IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(kerntest::OID_TEST_PENDING), out);
