@@ -50,6 +50,7 @@ std::optional<HostConfig> currentHostConfig(const HostChoices& choices, std::str
     const Edition edition = machine.settings().edition;
     HostConfig c;
     c.edition = edition;
+    c.editionTitle = std::string(layoutOf(edition).title);
     c.cpus = machine.settings().cpus;
     c.cDrive = machine.path("c");
     c.moduleFolder = win32::binDir();

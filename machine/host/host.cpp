@@ -28,18 +28,6 @@ bool nineX(win32::Edition e) {
     return e == win32::Edition::Win95 || e == win32::Edition::Win98 || e == win32::Edition::WinME;
 }
 
-std::string editionTitle(win32::Edition e) {
-    switch (e) {
-        case win32::Edition::Win95: return "Windows 95";
-        case win32::Edition::Win98: return "Windows 98";
-        case win32::Edition::WinME: return "Windows ME";
-        case win32::Edition::NT4: return "Windows NT 4.0";
-        case win32::Edition::Win2000: return "Windows 2000";
-        case win32::Edition::WinXP: return "Windows XP";
-    }
-    return "Windows";
-}
-
 }  // namespace
 
 sim::rq630::AdapterOptions deviceOptions(int number) {
@@ -88,8 +76,9 @@ HostReport Host::start() {
     started_ = true;
     air_.start();
     if (!config_.driver) {
-        report.lines.push_back("no driver runs on " + editionTitle(config_.edition) +
-                               ": the tools find none");
+        const std::string title =
+            config_.editionTitle.empty() ? std::string(win32::editionName(config_.edition)) : config_.editionTitle;
+        report.lines.push_back("no driver runs on " + title + ": the tools find none");
         return report;
     }
     const DriverChoice& d = *config_.driver;

@@ -52,6 +52,7 @@ sim::rq630::AdapterOptions deviceOptions(int number);
 
 struct HostConfig {
     win32::Edition edition = win32::Edition::WinXP;
+    std::string editionTitle;  // "Windows XP", for reports
     int cpus = 1;
     std::filesystem::path cDrive;        // the folder of drive C: (trace files)
     std::filesystem::path moduleFolder;  // driver modules and virtual devices: the bin folder
