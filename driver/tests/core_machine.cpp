@@ -41,9 +41,9 @@ DriverMachine::~DriverMachine() {
     std::filesystem::remove_all(dir, ec);
 }
 
-kern::NTSTATUS DriverMachine::load() {
+kern::NTSTATUS DriverMachine::load(kern::PDRIVER_INITIALIZE entry) {
     kern::NTSTATUS status = kern::STATUS_PENDING;
-    run([&] { status = ndis.loadDriver(DriverEntry, kBuildNdis51 ? "QLKIV51B" : "QLKIV51"); });
+    run([&] { status = ndis.loadDriver(entry ? entry : DriverEntry, kBuildNdis51 ? "QLKIV51B" : "QLKIV51"); });
     return status;
 }
 

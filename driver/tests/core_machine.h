@@ -35,8 +35,8 @@ public:
     DriverMachine(const DriverMachine&) = delete;
     DriverMachine& operator=(const DriverMachine&) = delete;
 
-    // Runs the driver's entry; its status.
-    kern::NTSTATUS load();
+    // Runs the driver's entry (the linked one unless given); its status.
+    kern::NTSTATUS load(kern::PDRIVER_INITIALIZE entry = nullptr);
     // A port with a card plugged in (or left empty); returns its number.
     // The card's driver key holds "Environment" and "Configured" 1.
     int addCard(sim::rq630::AdapterOptions options = {}, bool plugged = true);
