@@ -1,6 +1,7 @@
 # Entry points for newcomers; CMake does the real work (see CMakePresets.json).
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-                libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev
+                libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
+                qt6-base-dev fonts-dejavu-core
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
@@ -38,14 +39,14 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/fuzz/*; do \
-	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
+	  [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p build-fuzz/corpus/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus/$$name fuzz/corpus/$$name; \
 	done
 
 bench: build
-	@for b in build/bench/*; do [ -x "$$b" ] && $$b; done; true
+	@for b in build/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -12,7 +12,6 @@ namespace kern {
 
 namespace {
 Ndis* gNdis = nullptr;
-constexpr ULONG kNdisTag = poolTag('N', 'd', 'i', 's');
 
 // Runs fn at dispatch level in the current task.
 template <class F>

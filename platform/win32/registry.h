@@ -65,9 +65,6 @@ inline constexpr REGSAM DELETE = 0x00010000;
 inline constexpr REGSAM WRITE_DAC = 0x00040000;
 inline constexpr REGSAM WRITE_OWNER = 0x00080000;
 inline constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
-inline constexpr REGSAM GENERIC_ALL = 0x10000000;
-inline constexpr REGSAM GENERIC_WRITE = 0x40000000;
-inline constexpr REGSAM GENERIC_READ = 0x80000000;
 
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;

@@ -19,6 +19,11 @@ using BOOL = int32_t;
 using ATOM = uint16_t;
 using REGSAM = uint32_t;
 
+// Generic access rights, for files, devices and registry keys alike.
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD GENERIC_ALL = 0x10000000;
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 

@@ -11,6 +11,8 @@
 // the build.
 #pragma once
 
+#include <cstddef>
+
 #include <array>
 #include <initializer_list>
 #include <utility>

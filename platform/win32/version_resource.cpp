@@ -29,6 +29,7 @@ namespace {
 constexpr DWORD kInfoMagic = 0x31495654;  // "TVI1"
 constexpr size_t kTranslationAt = 8;
 constexpr size_t kCountAt = 12;
+static_assert(kTranslationAt + 4 == kCountAt && kCountAt + 4 == 16, "the head is read in order");
 constexpr size_t kFixedAt = 16;
 constexpr size_t kStringsAt = kFixedAt + sizeof(VS_FIXEDFILEINFO);
 

@@ -1,0 +1,166 @@
+#include "adapter/lib/registry_helpers.h"
+
+#include <array>
+
+#include "adapter/lib/access_state.h"
+#include "platform/win32/registry.h"
+
+using namespace win32;
+
+namespace {
+
+// Keeps the code as the library-wide last error and says whether it is 0.
+bool note(LONG code) {
+    accessState().lastRegError = code;
+    return code == ERROR_SUCCESS;
+}
+
+class Key {
+public:
+    Key() = default;
+    ~Key() {
+        if (key_) RegCloseKey(key_);
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY* out() { return &key_; }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+LONG openForReading(HKEY root, std::string_view subKey, Key& key) {
+    return RegOpenKeyEx(root, std::string(subKey).c_str(), 0, KEY_READ, key.out());
+}
+
+LONG create(HKEY root, std::string_view subKey, Key& key) {
+    return RegCreateKeyEx(root, std::string(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
+}
+
+bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// atol: optional blanks and sign, then decimal digits up to the first other
+// character; wraps instead of overflowing.
+uint32_t decimalValue(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    return negative ? 0u - value : value;
+}
+
+// Deletes every subkey of key, depth first, then the key's own subKey.
+LONG deleteTree(HKEY parent, const std::string& subKey, int depth) {
+    // Windows refuses keys nested deeper than this, so no tree is deeper.
+    constexpr int kMaxDepth = 512;
+    if (depth > kMaxDepth) return ERROR_BADKEY;
+    Key key;
+    LONG rc = RegOpenKeyEx(parent, subKey.c_str(), 0, KEY_ALL_ACCESS, key.out());
+    if (rc != ERROR_SUCCESS) return rc;
+    for (;;) {
+        std::array<char, 256> name{};
+        DWORD size = name.size();
+        rc = RegEnumKeyEx(key.get(), 0, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc != ERROR_SUCCESS) return rc;
+        rc = deleteTree(key.get(), std::string(name.data(), size), depth + 1);
+        if (rc != ERROR_SUCCESS) return rc;
+    }
+    return RegDeleteKey(parent, subKey.c_str());
+}
+
+}  // namespace
+
+int ReadRegValue(HKEY root, std::string_view subKey, std::string_view name,
+                 std::span<char> buffer) {
+    Key key;
+    if (!note(openForReading(root, subKey, key))) return 0;
+    DWORD type = REG_NONE;
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (!note(RegQueryValueEx(key.get(), std::string(name).c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(buffer.data()), &size)))
+        return 0;
+    if (isText(type)) {
+        // A text stored without its zero still reads back terminated.
+        if (size < buffer.size()) {
+            buffer[size] = '\0';
+        } else if (size == 0 || buffer[size - 1] != '\0') {
+            note(ERROR_MORE_DATA);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int ReadRegValue(HKEY root, std::string_view subKey, std::string_view name, std::string& text) {
+    std::array<char, kRegValueBytes> buffer{};
+    if (!ReadRegValue(root, subKey, name, std::span<char>(buffer))) return 0;
+    text.assign(buffer.data());
+    return 1;
+}
+
+int ReadRegDword(HKEY root, std::string_view subKey, std::string_view name, uint32_t& value) {
+    constexpr size_t kLongestNumberText = 31;
+    Key key;
+    if (!note(openForReading(root, subKey, key))) return 0;
+    std::array<BYTE, kLongestNumberText + 1> data{};
+    DWORD type = REG_NONE;
+    DWORD size = data.size();
+    if (!note(RegQueryValueEx(key.get(), std::string(name).c_str(), nullptr, &type, data.data(),
+                              &size)))
+        return 0;
+    if (type == REG_DWORD && size == 4) {
+        value = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) |
+                static_cast<uint32_t>(data[3]) << 24;
+        return 1;
+    }
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        value = decimalValue(std::string_view(reinterpret_cast<const char*>(data.data()), size));
+        return 1;
+    }
+    note(ERROR_INVALID_DATA);
+    return 0;
+}
+
+int WriteRegString(HKEY root, std::string_view subKey, std::string_view name,
+                   std::string_view text) {
+    Key key;
+    if (!note(create(root, subKey, key))) return 0;
+    const std::string data(text);
+    return note(RegSetValueEx(key.get(), std::string(name).c_str(), 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(data.c_str()),
+                              static_cast<DWORD>(data.size() + 1)))
+               ? 1
+               : 0;
+}
+
+int WriteRegDword(HKEY root, std::string_view subKey, std::string_view name, uint32_t value) {
+    Key key;
+    if (!note(create(root, subKey, key))) return 0;
+    const std::array<BYTE, 4> data{static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                                   static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
+    return note(RegSetValueEx(key.get(), std::string(name).c_str(), 0, REG_DWORD, data.data(), 4))
+               ? 1
+               : 0;
+}
+
+int DeleteRegValue(HKEY root, std::string_view subKey, std::string_view name) {
+    Key key;
+    if (!note(create(root, subKey, key))) return 0;
+    return note(RegDeleteValue(key.get(), std::string(name).c_str())) ? 1 : 0;
+}
+
+LONG DeleteRegKeyTree(HKEY root, std::string_view subKey) {
+    if (subKey.empty()) {
+        note(ERROR_BADKEY);
+        return ERROR_BADKEY;
+    }
+    const LONG rc = deleteTree(root, std::string(subKey), 0);
+    note(rc);
+    return rc;
+}

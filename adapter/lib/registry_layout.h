@@ -1,0 +1,35 @@
+// Where each Windows keeps an adapter's keys (under HKEY_LOCAL_MACHINE).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The Plug and Play systems: the enumeration root, the class root the
+// instances' "Driver" values are relative to, and the instance that holds a
+// PC-card adapter.
+struct PnpLayout {
+    const char* enumRoot;
+    const char* classRoot;
+    const char* pcCardInstance;
+};
+
+// For 95, 98, ME, 2000 and XP; nothing for NT 4 and unknown systems.
+std::optional<PnpLayout> pnpLayout(uint32_t osType);
+
+std::string usbEnumKey(const PnpLayout& layout, std::string_view id);
+std::string pciRootKey(const PnpLayout& layout);
+std::string pcCardEnumKey(const PnpLayout& layout, std::string_view id);
+
+// NT 4: the parameters key of the driver's service number n (1 to 9).
+std::string nt4DriverKey(std::string_view productCode, int service);
+inline constexpr int kNt4FirstService = 1;
+inline constexpr int kNt4LastService = 9;
+
+// classRoot + "\" + driverValue, or nothing when that is longer than a
+// driver key path may be.
+std::optional<std::string> driverKeyFor(std::string_view classRoot, std::string_view driverValue);
+
+// Case-insensitive prefix test at a position, as the registry compares.
+bool hasTextAt(std::string_view s, size_t at, std::string_view what);

@@ -1,0 +1,270 @@
+#include "configapi/profile_store.h"
+
+#include <cstdio>
+
+#include "adapter/lib/access_state.h"
+#include "adapter/lib/adapter_locator.h"
+#include "adapter/lib/os_type.h"
+#include "adapter/lib/registry_helpers.h"
+#include "adapter/shared/identifiers.h"
+#include "configapi/log_file.h"
+#include "configapi/profile_field_table.h"
+#include "configapi/ql_codes.h"
+#include "configapi/ql_texts.h"
+#include "platform/win32/computer_name.h"
+#include "platform/win32/registry.h"
+
+using win32::HKEY_LOCAL_MACHINE;
+
+namespace {
+
+constexpr const char* kCurConf = "Cur_conf";
+constexpr const char* kConfigType = "ConfigType";
+constexpr const char* kConfigName = "ConfigName";
+constexpr const char* kDriverEnableName = "DriverEnable";
+
+TarnetInfo& info() { return profileStore().recTarnetInfo; }
+
+bool ntFamily() {
+    const uint32_t os = libraryOsType();
+    return os == OS_NT4 || os == OS_WIN2000 || os == OS_WINXP;
+}
+
+// Where a target's values lie; empty for the driver key of an adapter that
+// is not installed, which is then neither read nor written.
+std::string keyOf(ProfileTarget target) {
+    return target == ProfileTarget::CurrentProfile ? profileKeyPath(profileStore().currentProfile)
+                                                   : driverKeyPath();
+}
+
+// value is left as it was when there is nothing to read.
+bool readNumber(const std::string& key, const char* name, uint32_t& value) {
+    uint32_t read = 0;
+    if (key.empty() || !ReadRegDword(HKEY_LOCAL_MACHINE, key, name, read)) return false;
+    value = read;
+    return true;
+}
+
+// A text longer than its field counts as absent rather than cut.
+bool readText(const std::string& key, const char* name, std::string& text) {
+    if (key.empty() || !ReadRegValue(HKEY_LOCAL_MACHINE, key, name, text)) return false;
+    return text.size() < kProfileTextBytes;
+}
+
+bool writeNumber(const std::string& key, const char* name, uint32_t value) {
+    if (ntFamily()) return WriteRegDword(HKEY_LOCAL_MACHINE, key, name, value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
+    return WriteRegString(HKEY_LOCAL_MACHINE, key, name, text);
+}
+
+bool readScopeMatches(const ProfileField& f, ProfileTarget target) {
+    if (target == ProfileTarget::CurrentProfile) return f.readScope == Scope::Profile;
+    return f.readScope == Scope::Profile || f.readScope == Scope::DriverKey;
+}
+
+bool writeScopeMatches(const ProfileField& f, ProfileTarget target) {
+    if (target == ProfileTarget::CurrentProfile) return f.writeScope == Scope::Profile;
+    return f.writeScope == Scope::Profile || f.writeScope == Scope::DriverKey;
+}
+
+bool isName(const ProfileField& f, std::string_view name) { return name == f.name; }
+
+}  // namespace
+
+ProfileStoreState& profileStore() {
+    static ProfileStoreState s;
+    return s;
+}
+
+void resetProfileStore() { profileStore() = ProfileStoreState{}; }
+
+std::string profileValueName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Config%02u", n);
+    return name;
+}
+
+std::string profileKeyPath(uint32_t n) {
+    return std::string(kProfileStoreKey) + "\\" + profileValueName(n);
+}
+
+void ResetProfile() {
+    TarnetInfo& r = info();
+    r.szConfigName = {};
+    r.szOwnSSID = {};
+    r.szDesiredSSID = {};
+    r.networkAddress = {};
+    r.systemScale = 1;
+    r.portType = 1;
+    r.driverEnable = 1;
+    r.rtsThreshold = 2347;
+    r.ownChannel = 10;
+    r.powerManagement = 0;
+    r.microwaveRobustness = 0;
+    r.apMode = 0;
+    r.networkType = 0;
+    r.createIBSS = 0;
+    r.tcpipBehavior = 0;
+    setText(r.szEncryption, defaultEncryptionText());
+}
+
+void ReadProfileFields(ProfileTarget target) {
+    const std::string key = keyOf(target);
+    TarnetInfo& r = info();
+    for (const ProfileField& f : ProfileFieldTable()) {
+        if (!readScopeMatches(f, target)) continue;
+        if (f.type == FieldType::Text) {
+            std::string text;
+            if (!readText(key, f.name, text)) text.clear();
+            if (text.empty() && f.defaultIsKeyText) text = defaultEncryptionText();
+            if (text.empty() && f.defaultText) text = f.defaultText;
+            setText(r.*f.text, text);
+        } else {
+            uint32_t value = 0;
+            if (!readNumber(key, f.name, value)) value = f.defaultNumber;
+            if (f.maximum != 0 && (value < f.minimum || value > f.maximum)) value = f.defaultNumber;
+            r.*f.number = value;
+        }
+    }
+}
+
+uint32_t WriteProfileFields(ProfileTarget target) {
+    const std::string key = keyOf(target);
+    if (key.empty()) return QL_DATA_NOT_WRITEABLE;  // no adapter to hold the values
+    const TarnetInfo& r = info();
+    const bool softex = r.softexPcmcia != 0;
+    bool allWritten = true;
+    for (const ProfileField& f : ProfileFieldTable()) {
+        if (!writeScopeMatches(f, target)) continue;
+        bool ok = true;
+        if (f.type == FieldType::Text) {
+            if (isName(f, "NetworkAddress") && softex) continue;
+            ok = WriteRegString(HKEY_LOCAL_MACHINE, key, f.name, textOf(r.*f.text));
+        } else if (isName(f, "IoBaseAddress") || isName(f, "InterruptNumber")) {
+            // Only NT 4 asks for the resources of a card in the registry.
+            if (libraryOsType() != OS_NT4 || softex) continue;
+            ok = WriteRegDword(HKEY_LOCAL_MACHINE, key, f.name, r.*f.number);
+        } else {
+            ok = writeNumber(key, f.name, r.*f.number);
+        }
+        allWritten = allWritten && ok;
+    }
+    return allWritten ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
+}
+
+uint32_t WriteProfileNames() {
+    ProfileStoreState& s = profileStore();
+    bool allWritten = true;
+    if (!driverKeyPath().empty())
+        allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kConfigType, s.currentProfile);
+    allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, kProfileStoreKey, kCurConf, s.currentProfile) &&
+                 allWritten;
+    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
+        const std::string name(textOf(s.names[n]));
+        if (name == s.storedNames[n]) continue;  // not changed here: another program's to keep
+        const std::string value = profileValueName(n);
+        const bool ok = name.empty() ? DeleteRegValue(HKEY_LOCAL_MACHINE, kProfileStoreKey, value)
+                                     : WriteRegString(HKEY_LOCAL_MACHINE, kProfileStoreKey, value, name);
+        if (ok) s.storedNames[n] = name;
+        allWritten = allWritten && ok;
+    }
+    return allWritten ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
+}
+
+std::string ProfileNameGet(uint32_t n) {
+    if (n >= kNoProfile) return {};
+    ProfileStoreState& s = profileStore();
+    if (n == s.currentProfile && !textOf(s.recTarnetInfo.szConfigName).empty())
+        ProfileNameSet(n, std::string(textOf(s.recTarnetInfo.szConfigName)));
+    return std::string(textOf(s.names[n]));
+}
+
+void ProfileNameSet(uint32_t n, std::string_view text) {
+    if (n >= kNoProfile) return;
+    ProfileStoreState& s = profileStore();
+    if (n == s.currentProfile) setText(s.recTarnetInfo.szConfigName, text);
+    setText(s.names[n], text);
+}
+
+int MakeProfileCurrent(uint32_t n) {
+    if (ProfileNameGet(n).empty()) return 0;
+    profileStore().currentProfile = n;
+    return 1;
+}
+
+uint32_t InsertProfile() {
+    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
+        if (!ProfileNameGet(n).empty()) continue;
+        profileStore().currentProfile = n;
+        ResetProfile();
+        return n;
+    }
+    return kNoProfile;
+}
+
+uint32_t DeleteProfileSlot(uint32_t n) {
+    ProfileStoreState& s = profileStore();
+    if (n == 0 || n > kMaxProfiles) return QL_INVALID_PARAMETER;
+    s.names[n] = {};
+    if (n == s.currentProfile) setText(s.recTarnetInfo.szConfigName, kDeletedProfileName);
+    // Marked first, so that a program that reads the profile meanwhile sees
+    // it going.
+    const std::string key = profileKeyPath(n);
+    WriteRegString(HKEY_LOCAL_MACHINE, key, kConfigName, kDeletedProfileName);
+    return DeleteRegKeyTree(HKEY_LOCAL_MACHINE, key) == 0 ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
+}
+
+uint32_t FirstProfile() { return NextProfile(0); }
+
+uint32_t NextProfile(uint32_t n) {
+    const ProfileStoreState& s = profileStore();
+    for (uint32_t m = n + 1; m <= kMaxProfiles && n < kMaxProfiles; ++m)
+        if (!textOf(s.names[m]).empty()) return m;
+    return kNoProfile;
+}
+
+uint32_t ValidHandle(uint32_t n) { return n >= 1 && n <= kMaxProfiles ? n : 0; }
+
+uint32_t InitializeProfileStore() {
+    ProfileStoreState& s = profileStore();
+    bool allWritten = true;
+    ResetProfile();
+    if (FindInstalledAdapter(DeviceIdList))
+        allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kDriverEnableName, 1);
+    QLLog(qltext::kRegistryPathLine, driverKeyPath().c_str());
+
+    uint32_t current = 0;
+    if (readNumber(driverKeyPath(), kConfigType, current)) s.currentProfile = current;
+    if (s.currentProfile >= kNoProfile) s.currentProfile = 1;
+
+    s.names[0] = {};
+    int used = 0;
+    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
+        std::string name;
+        // An absent value leaves the slot, and what we know of the registry,
+        // as they were.
+        if (readText(kProfileStoreKey, profileValueName(n).c_str(), name)) {
+            setText(s.names[n], name);
+            s.storedNames[n] = std::string(textOf(s.names[n]));
+        }
+        if (!textOf(s.names[n]).empty()) ++used;
+    }
+    if (used == 0) {
+        setText(s.names[1], kDefaultProfileName);
+        s.currentProfile = 1;
+        if (!driverKeyPath().empty())
+            allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kConfigType, 1) && allWritten;
+        allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, kProfileStoreKey, kCurConf, 1) && allWritten;
+    }
+
+    TarnetInfo& r = s.recTarnetInfo;
+    char ownName[kOwnNameBytes] = {};
+    win32::DWORD size = sizeof ownName;
+    if (win32::GetComputerName(ownName, &size)) setText(r.szOwnName, ownName);
+    readNumber(driverKeyPath(), "DriverVariant", r.driverVariant);
+    readNumber(driverKeyPath(), "DriverMajor", r.driverMajor);
+    readNumber(driverKeyPath(), "DriverMinor", r.driverMinor);
+    readNumber(driverKeyPath(), "Configured", r.configured);
+    return allWritten ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
+}

@@ -1,0 +1,367 @@
+#include "configapi/tests/keeping_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "adapter/shared/bytes.h"
+#include "adapter/shared/wep_record.h"
+#include "platform/win32/errors.h"
+
+using namespace win32;
+
+namespace configapitest {
+
+namespace {
+
+constexpr uint32_t kNdisSuccess = 0;
+constexpr uint32_t kNdisInvalidLength = 0xC0010014;
+constexpr LONG kRelayNotRegistered = 100;
+
+constexpr uint16_t kDriverInfo = 0x0825;
+constexpr uint16_t kSupplierRange = 0x0827;
+constexpr uint16_t kApMode = 0x0901;
+constexpr uint16_t kDriverEnable = 0x0902;
+constexpr uint16_t kEncryption = 0x0900;
+constexpr uint16_t kDriverInfoLength = 15;
+constexpr uint16_t kAdapterPresent = 0x8000;
+constexpr uint16_t kPortOn = 0x4000;
+constexpr uint16_t kMaxDataLength = 1508;
+
+// The records whose value word a put replaces, with the defaults the
+// driver's registry table gives them.
+const std::map<uint16_t, uint16_t> kKeptValueDefaults{
+    {0xFC00, 1}, {0xFC03, 0}, {0xFC06, 1}, {0xFC09, 0},   {0xFC0B, 1},
+    {0xFC0C, 100}, {0xFC83, 2347}, {0xFC84, 3}, {kApMode, 0},
+};
+// The records a put replaces whole: their room in words, length word
+// counted, and their defaults.
+struct WholeRecord {
+    uint16_t type;
+    size_t room;
+    std::vector<uint16_t> initial;  // length word, type, value; empty: none yet
+};
+const std::vector<WholeRecord> kKeptWhole{
+    {kEncryption, 66, {}},  // filled with the default key text
+    {kDriverEnable, 3, {2, kDriverEnable, 1}},
+    {0xFC02, 19, {18, 0xFC02}},
+    {0xFC04, 20, {0, 0}},
+    {0xFC0E, 20, {0, 0}},
+    {0xFC05, 3, {2, 0xFC05, 0}},
+    {0xFC0D, 3, {2, 0xFC0D, 100}},
+    {0xFC10, 3, {2, 0xFC10, 1}},
+    {0xFC17, 3, {2, 0xFC17, 0}},
+    {0xFC18, 3, {2, 0xFC18, 0}},
+    {0xFC21, 3, {2, 0xFC21, 1}},
+    {0xFC22, 3, {2, 0xFC22, 1}},
+    {0xFC24, 3, {2, 0xFC24, 1}},
+    {0xFC81, 3, {2, 0xFC81, 0}},
+};
+// Kept at their registry values whatever a put sends.
+constexpr uint16_t kMulticastRate = 2;
+constexpr uint16_t kMicrowaveRobustness = 0;
+
+const WholeRecord* wholeRecord(uint16_t type) {
+    for (const auto& w : kKeptWhole)
+        if (w.type == type) return &w;
+    return nullptr;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+const char* functionName(uint16_t f) {
+    static constexpr const char* kNames[] = {"connect", "disconnect", "action", "diag", "get", "put"};
+    return f < std::size(kNames) ? kNames[f] : "?";
+}
+
+// The value words of a record in the request (after its type word).
+std::vector<uint16_t> valueWords(const UilRequest& r) {
+    std::vector<uint16_t> value;
+    for (size_t i = 0; i + 1 < r.length && i < kUilDataBytes / 2; ++i) {
+        uint16_t w = 0;
+        bytes::load16(r.data, 2 * i, w);
+        value.push_back(w);
+    }
+    return value;
+}
+
+void storeWords(UilRequest& r, std::span<const uint16_t> words) {
+    r.length = static_cast<uint16_t>(words.size() + 1);
+    for (size_t i = 0; i < words.size(); ++i) bytes::store16(r.data, 2 * i, words[i]);
+}
+
+class Device : public DeviceObject {
+public:
+    Device(KeepingDriver* driver, bool relay) : driver_(driver), relay_(relay) {}
+    LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out, DWORD& returned) override {
+        if (relay_ && !driver_) return kRelayNotRegistered;
+        uint32_t oid = 0;
+        if (code != kUilDeviceControlCode || !bytes::load32(in, 0, oid) || oid != OID_UIL_REQUEST)
+            return ERROR_INVALID_PARAMETER;
+        if (driver_->faults.failCalls) return ERROR_GEN_FAILURE;
+        uint32_t written = 0;
+        const uint32_t status = driver_->query(out, written);
+        returned = written;
+        // The relay reports success whatever the driver's status.
+        return status == kNdisSuccess || relay_ ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
+    }
+
+private:
+    KeepingDriver* driver_;
+    bool relay_;
+};
+
+}  // namespace
+
+KeepingDriver::KeepingDriver() {
+    keptValues_ = kKeptValueDefaults;
+    for (const auto& w : kKeptWhole) keptWhole_[w.type] = w.initial;
+    std::vector<uint16_t> keys{kEncryptionTextLength, kEncryption};
+    const std::string_view text = defaultEncryptionText();
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        keys.push_back(static_cast<uint16_t>(static_cast<uint8_t>(text[i]) |
+                                             static_cast<uint8_t>(text[i + 1]) << 8));
+    keptWhole_[kEncryption] = keys;
+    enable(true);
+}
+
+int KeepingDriver::count(uint16_t function) const {
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                          [&](const Request& r) { return r.function == function; }));
+}
+
+int KeepingDriver::count(uint16_t function, uint16_t type) const {
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const Request& r) {
+        return r.function == function && r.type == type;
+    }));
+}
+
+std::string KeepingDriver::sequence(size_t from) const {
+    std::string s;
+    for (size_t i = from; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        if (r.function == UIL_FUNC_CONNECT || r.function == UIL_FUNC_DISCONNECT) continue;
+        char one[32];
+        if (r.function == UIL_FUNC_ACTION && r.type == UIL_ACT_APPLY)
+            std::snprintf(one, sizeof one, "apply");
+        else
+            std::snprintf(one, sizeof one, "%s %04X", functionName(r.function), r.type);
+        s += (s.empty() ? "" : ", ") + std::string(one);
+    }
+    return s;
+}
+
+std::optional<std::vector<uint16_t>> KeepingDriver::kept(uint16_t type) const {
+    if (auto v = keptValues_.find(type); v != keptValues_.end()) return std::vector<uint16_t>{v->second};
+    if (auto w = keptWhole_.find(type); w != keptWhole_.end() && w->second.size() > 2)
+        return std::vector<uint16_t>(w->second.begin() + 2, w->second.end());
+    return std::nullopt;
+}
+
+uint16_t KeepingDriver::value(uint16_t type) const {
+    if (auto v = keptValues_.find(type); v != keptValues_.end()) return v->second;
+    auto w = keptWhole_.find(type);
+    return w != keptWhole_.end() && w->second.size() > 2 ? w->second[2] : 0;
+}
+
+uint32_t KeepingDriver::query(std::span<uint8_t> buffer, uint32_t& written) {
+    written = 0;
+    auto request = readUilRequest(buffer);
+    if (!request) return kNdisInvalidLength;
+    Request& seen = requests.emplace_back(Request{request->function, request->type, request->length, {}});
+    if (!checkUilRequestLength(buffer).ok) return kNdisInvalidLength;
+    if (request->function == UIL_FUNC_PUT_INFO) seen.value = valueWords(*request);
+    request->status = UIL_SUCCESS;
+    serve(*request, written);
+    written += kUilWrittenBase;
+    const size_t room = std::min<size_t>(buffer.size() - kUilDataOffset, kUilDataBytes);
+    return writeUilRequest(*request, buffer, room) ? kNdisSuccess : kNdisInvalidLength;
+}
+
+void KeepingDriver::serve(UilRequest& r, uint32_t& written) {
+    if (r.function == UIL_FUNC_CONNECT) {
+        if (connected_) {
+            r.status = UIL_ERR_IN_USE;
+            return;
+        }
+        connected_ = true;
+        r.handle = kHandle;
+        return;
+    }
+    if (r.function > UIL_FUNC_PUT_INFO) return;
+    if (r.handle != kHandle) {
+        r.status = UIL_ERR_WRONG_IFB;
+        return;
+    }
+    switch (r.function) {
+        case UIL_FUNC_DISCONNECT:
+            r.handle = 0;
+            connected_ = false;
+            return;
+        case UIL_FUNC_ACTION:
+            if (r.type == UIL_ACT_APPLY) {
+                if (faults.applyStatus) r.status = *faults.applyStatus;
+                else apply();
+            }
+            return;
+        case UIL_FUNC_SEND_DIAG_MSG:
+            written += 2u * r.length;
+            return;
+        case UIL_FUNC_GET_INFO:
+            get(r, written);
+            return;
+        case UIL_FUNC_PUT_INFO:
+            put(r, written);
+            return;
+    }
+}
+
+void KeepingDriver::get(UilRequest& r, uint32_t& written) {
+    std::vector<uint16_t> words;
+    if (r.type == kDriverInfo) {
+        std::array<uint16_t, kDriverInfoLength - 1> info{};
+        info[10] = static_cast<uint16_t>(kAdapterPresent | (portOn_ ? kPortOn : 0));
+        words.assign(info.begin(), info.end());
+        const size_t n = r.length >= 1 && r.length <= 16 ? r.length : 16u;  // words from the length word
+        words.resize(std::min(words.size(), n > 1 ? n - 2 : 0));
+        storeWords(r, words);
+        r.length = kDriverInfoLength;
+        written += 2u * n;
+        return;
+    }
+    if (r.type == kSupplierRange) {
+        words = {0, 5, faults.variant, 7, 7};
+    } else if (r.type == kApMode) {
+        bytes::store16(r.data, 0, keptValues_[kApMode]);
+        written += 2u * r.length;
+        return;
+    } else if (faults.getStatus) {
+        r.status = *faults.getStatus;
+    } else if (!faults.emptyAnswers) {
+        const auto* spec = card_.spec(r.type);
+        const auto* data = card_.data(r.type);
+        if (spec && data && spec->access != sim::rq630::Access::WriteOnly) words = *data;
+    }
+    storeWords(r, words);
+    written += 2u * r.length;
+}
+
+void KeepingDriver::put(UilRequest& r, uint32_t& written) {
+    if (faults.putStatus) {
+        r.status = *faults.putStatus;
+        return;
+    }
+    const uint16_t type = r.type;
+    const std::vector<uint16_t> value = valueWords(r);
+    if (auto v = keptValues_.find(type); v != keptValues_.end()) {
+        if (!value.empty()) v->second = value[0];
+    } else if (const WholeRecord* w = wholeRecord(type)) {
+        if (size_t{r.length} + 1 > w->room) {
+            r.status = UIL_ERR_LEN;  // neither kept nor sent
+            return;
+        }
+        std::vector<uint16_t> whole{r.length, type};
+        whole.insert(whole.end(), value.begin(), value.end());
+        keptWhole_[type] = whole;
+    }
+    written += 2u * r.length;
+    if (type == kEncryption || type == kApMode || type == kDriverEnable || type == 0xFC00) return;
+    if (!blocked_) cardPut(type, value);
+}
+
+void KeepingDriver::apply() {
+    if (value(kDriverEnable) != 0) {
+        blocked_ = false;
+        portOn_ = true;
+    } else {
+        portOn_ = false;
+    }
+    enable(false);
+    if (value(kDriverEnable) == 0) portOn_ = false;
+}
+
+void KeepingDriver::cardPut(uint16_t type, std::vector<uint16_t> value) {
+    const auto* spec = card_.spec(type);
+    if (!spec || spec->access == sim::rq630::Access::ReadOnly || !card_.lengthFits(*spec, value.size()))
+        return;  // the adapter ignores it
+    card_.store(type, std::move(value));
+}
+
+// The replay of the kept records, in the order the driver sends them.
+void KeepingDriver::enable(bool download) {
+    ++enables_;
+    if (download) {
+        const std::array<uint8_t, 6> mac{0x00, 0x60, 0x1D, 0x12, 0x34, 0x56};
+        card_.reset({}, mac, {});
+        portOn_ = value(kDriverEnable) != 0;
+    }
+    auto whole = [&](uint16_t type) {
+        const auto& w = keptWhole_[type];
+        if (w.size() >= 2 && w[1] == type) cardPut(type, {w.begin() + 2, w.end()});
+    };
+    auto single = [&](uint16_t type, uint16_t v) { cardPut(type, {v}); };
+    single(0xFC07, kMaxDataLength);
+    single(0xFC06, value(0xFC06));
+    if (value(0xFC03) == 0 && (value(0xFC81) == 1 || value(kApMode) == 1)) keptValues_[0xFC03] = 10;
+    single(0xFC03, value(0xFC03));
+    single(0xFC83, value(0xFC83));
+    single(0xFC25, kMicrowaveRobustness);
+    single(0xFC23, kMulticastRate);
+    whole(0xFC0E);
+    whole(0xFC21);
+    single(0xFC23, kMulticastRate);
+    if (value(kApMode) == 0) {
+        for (uint16_t t : {0xFC00, 0xFC84, 0xFC09, 0xFC0B, 0xFC0C}) single(t, value(t));
+        for (uint16_t t : {0xFC81, 0xFC02, 0xFC05, 0xFC0D}) whole(t);
+    } else {
+        for (uint16_t t : {0xFC10, 0xFC17, 0xFC18, 0xFC22, 0xFC24}) whole(t);
+    }
+    if (keptWhole_[0xFC04].size() > 2 && keptWhole_[0xFC04][2] != 0) whole(0xFC04);
+    const auto& keys = keptWhole_[kEncryption];
+    if (keys.size() < 2 || keys[0] == 0) return;
+    if (keys[0] != kEncryptionTextLength) {
+        portOn_ = false;  // a bad key record disables the card
+        return;
+    }
+    std::string text;
+    for (size_t i = 2; i < keys.size(); ++i) {
+        text += static_cast<char>(keys[i] & 0xFF);
+        text += static_cast<char>(keys[i] >> 8);
+    }
+    const auto record = decodeEncryptionText(text.substr(0, kEncryptionTextChars));
+    if (!record) {
+        portOn_ = false;
+        return;
+    }
+    single(0xFC20, record->enabled);
+    single(0xFCB1, static_cast<uint16_t>(record->transmitKey & 3));
+    cardPut(0xFCB0, defaultKeysRecord(*record).words);
+}
+
+void DriverDevices::addNdisDevice(const std::string& id, KeepingDriver* driver) {
+    devices_[upper(id)] = {driver, false};
+}
+
+void DriverDevices::addRelay(const std::string& fileName, KeepingDriver* driver) {
+    devices_[upper(fileName)] = {driver, true};
+}
+
+DeviceNamespace::Opened DriverDevices::open(const std::string& name, DWORD, DWORD) {
+    auto it = devices_.find(upper(name));
+    if (it == devices_.end()) return {ERROR_FILE_NOT_FOUND, nullptr};
+    return {ERROR_SUCCESS, std::make_unique<Device>(it->second.driver, it->second.relay)};
+}
+
+LONG DriverDevices::defineDosDevice(DWORD, const std::string&, const std::optional<std::string>&) {
+    return ERROR_NOT_SUPPORTED;
+}
+
+LONG DriverDevices::queryDosDevice(const std::optional<std::string>&, std::vector<std::string>&) {
+    return ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace configapitest

@@ -1,0 +1,67 @@
+// The status monitor's dialog templates: ids, captions and sizes in dialog
+// units. The controls of each are added with the window that uses it.
+#include "platform/ui/controls.h"
+#include "monitor-res/tables.h"
+
+namespace smres {
+
+namespace {
+
+using win32::ansi;
+using win32::DialogTemplate;
+
+constexpr DWORD kPopup = win32::WS_POPUP | win32::WS_CAPTION | win32::WS_SYSMENU |
+                         win32::DS_MODALFRAME | win32::DS_SETFONT;
+// Property pages of the tool sheets.
+constexpr DWORD kPage = win32::WS_CHILD | win32::WS_CAPTION | win32::DS_SETFONT;
+
+constexpr DialogTemplate dialog(DWORD style, SHORT cx, SHORT cy, const char* caption, WORD menu = 0) {
+    DialogTemplate t;
+    t.style = style;
+    t.cx = cx;
+    t.cy = cy;
+    t.caption = caption;
+    t.menuId = menu;
+    return t;
+}
+
+// The history page's combo boxes come with their lists.
+constexpr win32::DialogInitItem kHistoryLists[] = {
+    {1039, "SNR"},      {1039, "Signal/Noise"}, {1039, "SNR range"}, {1039, "Signal range"},
+    {1039, "Noise range"}, {1040, "1 minute"}, {1040, "1 hour"},    {1040, "24 hour"},
+};
+
+constexpr DialogTemplate history() {
+    DialogTemplate t = dialog(kPage, 407, 196, ansi<"Testverlauf">);
+    t.initItems = kHistoryLists;
+    t.initCount = std::size(kHistoryLists);
+    return t;
+}
+
+// The hidden main window: no caption, no frame, no size.
+constexpr DialogTemplate k102 = dialog(win32::WS_POPUP | win32::DS_SETFONT, 0, 0, nullptr);
+constexpr DialogTemplate k104 = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
+constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
+constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);
+constexpr DialogTemplate k151 = dialog(kPage, 407, 196, ansi<"Standort überwachen">);
+constexpr DialogTemplate k153 = dialog(kPage, 407, 196, ansi<"Auswahl">);
+constexpr DialogTemplate k154 = dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">);
+constexpr DialogTemplate k162 = history();
+constexpr DialogTemplate k165 = dialog(kPopup, 197, 76, ansi<"Meldung">);
+constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
+constexpr DialogTemplate k171 = dialog(kPopup, 186, 41, ansi<"Protokollinformation">);
+constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
+constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+constexpr DialogTemplate k1016 = dialog(kPopup | win32::WS_MINIMIZEBOX, 308, 113, ansi<"Netzwerkstatus">, 139);
+constexpr DialogTemplate k30721 = dialog(kPopup, 183, 70, "New");
+
+}  // namespace
+
+const win32::DialogEntry kDialogs[] = {
+    {102, &k102},   {104, &k104},   {105, &k105},   {150, &k150},   {151, &k151},
+    {153, &k153},   {154, &k154},   {162, &k162},   {165, &k165},   {166, &k166},
+    {171, &k171},   {172, &k172},   {1015, &k1015}, {1016, &k1016}, {30721, &k30721},
+};
+static_assert(std::size(kDialogs) == kDialogCount);
+
+}  // namespace smres

@@ -1,0 +1,41 @@
+// What the module exports: GetpOemCis, its resources for the platform's
+// resource loader, and its version block. Loading it runs no code of ours
+// beyond the application object's (empty) construction.
+#include "monitor-res/tables.h"
+#include "platform/win32/version_block.h"
+
+#define SMRES_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace smres {
+
+// The library's application object: no start-up work of its own.
+class CSmResApp {
+public:
+    constexpr CSmResApp() = default;
+};
+constinit CSmResApp theApp;
+
+}  // namespace smres
+
+SMRES_EXPORT const char* const* GetpOemCis() { return smres::OemIdentityTable; }
+
+SMRES_EXPORT constinit const win32::ModuleResources TarnetModuleResources{
+    win32::ModuleResources::kMagic,
+    1031,
+    smres::kStrings,
+    smres::kStringCount,
+    smres::kDialogs,
+    smres::kDialogCount,
+    smres::kMenus,
+    smres::kMenuCount,
+    smres::kIcons,
+    smres::kIconCount,
+};
+
+TARNET_VERSION_BLOCK = win32::makeVersionBlock(
+    {1, 2, 90, 0}, {1, 2, 90, 0}, win32::VFT_DLL, 0x0407, 1252,
+    {{"FileVersion", "1, 2, 90, 0"},
+     {"ProductVersion", "1, 2, 90, 0"},
+     {"InternalName", "smkiv"},
+     {"OriginalFilename", "smkiv.exe"},
+     {"ProductName", "smkiv Executable"}});

@@ -1,0 +1,244 @@
+#include "platform/ui/qt/view.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/ui/qt/mirror.h"
+#include "platform/win32/machine_env.h"
+
+namespace ui::qt {
+
+namespace {
+
+HWND handleOf(uint32_t token) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(token)); }
+
+// Where there is no system tray: the icons in a small window of their own.
+class TrayWindow : public QWidget {
+public:
+    TrayWindow() {
+        setWindowTitle(QString::fromUtf8("Infobereich"));
+        new QHBoxLayout(this);
+    }
+};
+
+class TrayButton : public QToolButton {
+public:
+    std::function<void(bool right)> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QToolButton::mouseReleaseEvent(e);
+        if (onClick) onClick(e->button() == Qt::RightButton);
+    }
+};
+
+}  // namespace
+
+// What the CPU's side shares with the view: it may outlive the view, since
+// tasks posted to the CPU run whenever the CPU gets to them.
+struct Shared {
+    Desktop* desk = nullptr;
+    std::atomic<bool> dirty{true};
+    std::mutex mailboxMu;
+    std::optional<Snapshot> mailbox;
+};
+
+struct View::Impl {
+    sched::Scheduler& cpu;
+    Desktop& desk;
+    Mirror mirror;
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    QTimer poll;
+    std::map<std::pair<uint32_t, uint32_t>, QSystemTrayIcon*> trayIcons;
+    std::map<std::pair<uint32_t, uint32_t>, TrayButton*> trayButtons;
+    std::unique_ptr<TrayWindow> trayWindow;
+    QMenu* popup = nullptr;
+    uint32_t popupTracker = 0;
+    bool popupChosen = false;
+
+    Impl(sched::Scheduler& c, Desktop& d)
+        : cpu(c), desk(d), mirror([this](std::function<void(User&)> action) { input(std::move(action)); }) {}
+
+    void input(std::function<void(User&)> action) {
+        cpu.post([action = std::move(action)] {
+            User user;
+            action(user);
+        });
+    }
+
+    void tray(const Snapshot& s) {
+        const bool system = QSystemTrayIcon::isSystemTrayAvailable();
+        std::set<std::pair<uint32_t, uint32_t>> seen;
+        for (const SnapTrayIcon& t : s.tray) {
+            const auto key = std::make_pair(t.owner, t.id);
+            seen.insert(key);
+            const QIcon icon(QPixmap::fromImage(imageOf(t.icon)));
+            const HWND owner = handleOf(t.owner);
+            const uint32_t id = t.id;
+            if (system) {
+                QSystemTrayIcon*& ti = trayIcons[key];
+                if (!ti) {
+                    ti = new QSystemTrayIcon();
+                    QObject::connect(ti, &QSystemTrayIcon::activated, ti, [this, owner, id](QSystemTrayIcon::ActivationReason r) {
+                        const bool right = r == QSystemTrayIcon::Context;
+                        input([owner, id, right](User& u) { u.clickTray(owner, id, right); });
+                    });
+                    ti->show();
+                }
+                ti->setIcon(icon);
+                ti->setToolTip(fromAnsi(t.tip));
+                continue;
+            }
+            if (!trayWindow) trayWindow = std::make_unique<TrayWindow>();
+            TrayButton*& b = trayButtons[key];
+            if (!b) {
+                b = new TrayButton();
+                b->setIconSize(QSize(32, 32));
+                b->onClick = [this, owner, id](bool right) {
+                    input([owner, id, right](User& u) { u.clickTray(owner, id, right); });
+                };
+                trayWindow->layout()->addWidget(b);
+            }
+            b->setIcon(icon);
+            b->setToolTip(fromAnsi(t.tip));
+        }
+        for (auto it = trayIcons.begin(); it != trayIcons.end();)
+            if (!seen.count(it->first)) {
+                delete it->second;
+                it = trayIcons.erase(it);
+            } else {
+                ++it;
+            }
+        for (auto it = trayButtons.begin(); it != trayButtons.end();)
+            if (!seen.count(it->first)) {
+                delete it->second;
+                it = trayButtons.erase(it);
+            } else {
+                ++it;
+            }
+        if (trayWindow) trayWindow->setVisible(!trayButtons.empty());
+    }
+
+    void popupMenu(const Snapshot& s) {
+        if (!s.popup) {
+            if (popup) popup->deleteLater();
+            popup = nullptr;
+            popupTracker = 0;
+            return;
+        }
+        if (popup && popupTracker == s.popup->tracker) return;
+        popup = new QMenu();
+        popupTracker = s.popup->tracker;
+        popupChosen = false;
+        std::function<void(QMenu*, const std::vector<SnapMenuItem>&)> fill = [&](QMenu* m, const std::vector<SnapMenuItem>& items) {
+            for (const SnapMenuItem& it : items) {
+                if (it.separator) {
+                    m->addSeparator();
+                } else if (it.popup) {
+                    QMenu* sub = m->addMenu(fromAnsi(it.text));
+                    sub->setEnabled(!it.grayed);
+                    fill(sub, it.children);
+                } else {
+                    QAction* a = m->addAction(fromAnsi(it.text));
+                    a->setEnabled(!it.grayed);
+                    a->setCheckable(it.checked);
+                    a->setChecked(it.checked);
+                    const uint32_t id = it.id;
+                    QObject::connect(a, &QAction::triggered, a, [this, id] {
+                        popupChosen = true;
+                        input([id](User& u) { u.choosePopupItem(id); });
+                    });
+                }
+            }
+        };
+        fill(popup, s.popup->items);
+        QObject::connect(popup, &QMenu::aboutToHide, popup, [this] {
+            QTimer::singleShot(0, [this] {
+                if (!popupChosen) input([](User& u) { u.dismissPopup(); });
+            });
+        });
+        popup->popup(QPoint(s.popup->x, s.popup->y));
+    }
+};
+
+View::View(sched::Scheduler& cpu, Desktop& desk) : impl_(std::make_unique<Impl>(cpu, desk)) {
+    Impl* impl = impl_.get();
+    std::shared_ptr<Shared> shared = impl->shared;
+    shared->desk = &desk;
+    // The listener runs on the CPU: it only marks the picture stale.
+    cpu.post([shared] { shared->desk->setChangeListener([shared] { shared->dirty = true; }); });
+    View* self = this;
+    QObject::connect(&impl->poll, &QTimer::timeout, [impl, self, shared] {
+        if (shared->dirty.exchange(false))
+            impl->cpu.post([shared] {
+                Snapshot s = shared->desk->snapshot();
+                std::lock_guard<std::mutex> lock(shared->mailboxMu);
+                shared->mailbox = std::move(s);
+            });
+        std::optional<Snapshot> s;
+        {
+            std::lock_guard<std::mutex> lock(shared->mailboxMu);
+            s.swap(shared->mailbox);
+        }
+        if (s) self->show(*s);
+    });
+    impl->poll.start(30);
+}
+
+View::~View() {
+    impl_->poll.stop();
+    for (auto& [k, t] : impl_->trayIcons) delete t;
+    delete impl_->popup;
+}
+
+void View::show(const Snapshot& s) {
+    std::set<uint32_t> alive;
+    std::function<void(const SnapWindow&)> collect = [&](const SnapWindow& w) {
+        alive.insert(w.handle);
+        for (const auto& c : w.children) collect(c);
+    };
+    for (const SnapWindow& w : s.windows) collect(w);
+    impl_->mirror.prune(alive);
+    for (const SnapWindow& w : s.windows) impl_->mirror.sync(w);
+    impl_->tray(s);
+    impl_->popupMenu(s);
+}
+
+int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk, std::function<int()> program) {
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    // A second start of a program reaches this one through the machine.
+    desk.joinMachine(win32::MachineEnv::current().dir());
+    int result = 0;
+    std::atomic<bool> finished{false};
+    cpu.post([&] {
+        result = program();
+        finished = true;
+        QMetaObject::invokeMethod(&app, [] { QApplication::quit(); }, Qt::QueuedConnection);
+    });
+    std::thread driver([&] { cpu.runUntil([&] { return finished.load(); }); });
+    int rc = 0;
+    {
+        View view(cpu, desk);
+        rc = app.exec();
+        if (!finished) cpu.post([&desk] { desk.shutdown(); });
+    }
+    cpu.stop();
+    driver.join();
+    return finished ? result : rc;
+}
+
+}  // namespace ui::qt

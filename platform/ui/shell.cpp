@@ -1,0 +1,74 @@
+// The notification area, ShellExecute and WinHelp.
+#include "platform/ui/shell.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/model.h"
+
+namespace win32 {
+
+using ui::model;
+
+BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
+    auto& m = model();
+    if (!data || !m.liveWindow(data->hWnd)) return FALSE;
+    auto it = std::find_if(m.tray.begin(), m.tray.end(), [&](const ui::TrayIcon& t) {
+        return t.owner == data->hWnd && t.id == data->uID;
+    });
+    auto apply = [&](ui::TrayIcon& t) {
+        if (data->uFlags & NIF_MESSAGE) t.callbackMessage = data->uCallbackMessage;
+        if (data->uFlags & NIF_ICON) t.icon = data->hIcon;
+        // The tip holds 63 bytes and its zero, whatever the caller wrote.
+        if (data->uFlags & NIF_TIP) t.tip.assign(data->szTip, strnlen(data->szTip, 63));
+    };
+    switch (message) {
+        case NIM_ADD: {
+            if (it != m.tray.end()) return FALSE;
+            ui::TrayIcon t;
+            t.owner = data->hWnd;
+            t.id = data->uID;
+            apply(t);
+            m.tray.push_back(t);
+            break;
+        }
+        case NIM_MODIFY:
+            if (it == m.tray.end()) return FALSE;
+            apply(*it);
+            break;
+        case NIM_DELETE:
+            if (it == m.tray.end()) return FALSE;
+            m.tray.erase(it);
+            break;
+        default: return FALSE;
+    }
+    m.changed();
+    return TRUE;
+}
+
+HINSTANCE ShellExecute(HWND owner, const char* verb, const char* file, const char* parameters,
+                       const char* directory, int show) {
+    auto& m = model();
+    m.shell.push_back(ui::ShellCall{owner, verb ? verb : "", file ? file : "",
+                                    parameters ? parameters : "", directory ? directory : "",
+                                    show});
+    return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(m.shellResult));
+}
+
+BOOL WinHelp(HWND owner, const char* helpFile, UINT command, UINT_PTR data) {
+    auto& m = model();
+    ui::HelpCall call{owner, helpFile ? helpFile : "", command, data, {}};
+    if (command == HELP_WM_HELP && data) {
+        // Pairs of control id and context id, ended by {0, 0}; a bounded walk.
+        const auto* ids = reinterpret_cast<const DWORD*>(data);
+        for (int i = 0; i < 512; i += 2) {
+            if (ids[i] == 0 && ids[i + 1] == 0) break;
+            call.idPairs.push_back(ids[i]);
+            call.idPairs.push_back(ids[i + 1]);
+        }
+    }
+    m.help.push_back(std::move(call));
+    return m.helpOk ? TRUE : FALSE;
+}
+
+}  // namespace win32

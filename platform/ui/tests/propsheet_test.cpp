@@ -1,0 +1,209 @@
+// Property sheets: the wizard's page order and skipping, a tabbed sheet's
+// apply, and pages added and removed while the sheet runs.
+#include <string>
+#include <vector>
+
+#include "platform/ui/tests/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using sched::ms;
+
+struct SheetLog {
+    std::vector<std::string> lines;
+    std::vector<int> skip;              // pages that answer -1 to PSN_SETACTIVE
+    LONG_PTR applyAnswer = PSNRET_INVALID_NOCHANGEPAGE;
+    int applies = 0;
+    bool refuseLeave = false;
+};
+SheetLog* gLog = nullptr;
+
+std::string codeName(UINT code) {
+    switch (code) {
+        case PSN_SETACTIVE: return "setactive";
+        case PSN_KILLACTIVE: return "killactive";
+        case PSN_APPLY: return "apply";
+        case PSN_RESET: return "reset";
+        case PSN_WIZNEXT: return "wiznext";
+        case PSN_WIZBACK: return "wizback";
+        case PSN_WIZFINISH: return "wizfinish";
+        case PSN_QUERYCANCEL: return "querycancel";
+        case PSN_HELP: return "help";
+        default: return std::to_string(static_cast<int>(code));
+    }
+}
+
+INT_PTR pageProc(HWND h, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        const int index = static_cast<int>(reinterpret_cast<PROPSHEETPAGEA*>(lp)->lParam);
+        SetWindowLongPtr(h, DWLP_USER, index);
+        gLog->lines.push_back(std::to_string(index) + " init");
+        return TRUE;
+    }
+    const auto index = static_cast<int>(GetWindowLongPtr(h, DWLP_USER));
+    if (msg == WM_DESTROY) gLog->lines.push_back(std::to_string(index) + " destroy");
+    if (msg != WM_NOTIFY) return FALSE;
+    const UINT code = reinterpret_cast<NMHDR*>(lp)->code;
+    gLog->lines.push_back(std::to_string(index) + " " + codeName(code));
+    LONG_PTR answer = 0;
+    if (code == PSN_SETACTIVE) {
+        for (int s : gLog->skip)
+            if (s == index) answer = -1;
+        if (answer == 0)
+            SendMessage(GetParent(h), PSM_SETWIZBUTTONS, 0,
+                        index == 0 ? PSWIZB_NEXT : index == 3 ? (PSWIZB_BACK | PSWIZB_FINISH) : (PSWIZB_BACK | PSWIZB_NEXT));
+    }
+    if (code == PSN_KILLACTIVE && gLog->refuseLeave) answer = TRUE;
+    if (code == PSN_APPLY) {
+        ++gLog->applies;
+        answer = gLog->applyAnswer;
+    }
+    SetWindowLongPtr(h, DWLP_MSGRESULT, answer);
+    return TRUE;
+}
+
+class SheetTest : public UiTest {
+protected:
+    SheetLog log;
+    DialogTemplate page = plainDialog(150, 80, "Seite");
+    std::vector<HPROPSHEETPAGE> pages;
+    INT_PTR result = -100;
+    HWND sheet = nullptr;
+
+    SheetTest() { gLog = &log; }
+    ~SheetTest() override {
+        desk.shutdown();
+        settle();
+        gLog = nullptr;
+    }
+
+    HPROPSHEETPAGE makePage(int index) {
+        PROPSHEETPAGEA psp;
+        psp.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+        psp.pResource = &page;
+        psp.pszTitle = "Seite";
+        psp.pfnDlgProc = pageProc;
+        psp.lParam = index;
+        return CreatePropertySheetPage(&psp);
+    }
+    void run(int count, bool wizard) {
+        for (int i = 0; i < count; ++i) pages.push_back(makePage(i));
+        runUi([this, wizard] {
+            PROPSHEETHEADERA psh;
+            psh.dwFlags = wizard ? PSH_WIZARD : 0;
+            psh.pszCaption = "Blatt";
+            psh.nPages = static_cast<UINT>(pages.size());
+            psh.phpage = pages.data();
+            result = PropertySheet(&psh);
+        });
+        settle();
+        sheet = desk.activeModal();
+        ASSERT_NE(sheet, nullptr);
+    }
+    std::vector<std::string> take() {
+        auto l = log.lines;
+        log.lines.clear();
+        return l;
+    }
+    void press(int id) {
+        user.clickButton(sheet, id);
+        settle();
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SheetTest, WizardRunsThePageNotificationsInOrderAndSkipsInTheDirectionOfTravel) {
+    log.skip = {1};
+    run(5, true);
+    EXPECT_EQ(take(), (Lines{"0 init", "0 setactive"}));
+    press(ID_WIZNEXT);
+    EXPECT_EQ(take(), (Lines{"0 wiznext", "0 killactive", "1 init", "1 setactive", "2 init", "2 setactive"}));
+    press(ID_WIZBACK);
+    EXPECT_EQ(take(), (Lines{"2 wizback", "2 killactive", "1 setactive", "0 setactive"}));
+    press(ID_WIZNEXT);
+    press(ID_WIZNEXT);
+    EXPECT_EQ(take(), (Lines{"0 wiznext", "0 killactive", "1 setactive", "2 setactive", "2 wiznext",
+                             "2 killactive", "3 init", "3 setactive"}));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, ID_WIZNEXT)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH)));
+    press(ID_WIZFINISH);
+    // Page 4 was never reached, so it was never created.
+    EXPECT_EQ(take(), (Lines{"3 wizfinish", "0 destroy", "1 destroy", "2 destroy", "3 destroy"}));
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(SheetTest, WizardPageThatRefusesToBeLeftStays) {
+    run(4, true);
+    take();
+    log.refuseLeave = true;
+    press(ID_WIZNEXT);
+    EXPECT_EQ(take(), (Lines{"0 wiznext", "0 killactive"}));
+    EXPECT_EQ(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), SendMessage(sheet, PSM_INDEXTOHWND, 0, 0));
+    log.refuseLeave = false;
+    user.key(VK_ESCAPE);
+    settle();
+    EXPECT_EQ(take(), (Lines{"0 querycancel", "0 reset", "0 destroy"}));
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(SheetTest, OneApplyPressReachesOnlyTheFirstCreatedPageWhenItKeepsTheSheet) {
+    run(3, false);
+    user.clickTab(sheet, 1);
+    settle();
+    user.clickTab(sheet, 2);
+    settle();
+    take();
+    HWND apply = GetDlgItem(sheet, ID_APPLY_NOW);
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    EnableWindow(apply, TRUE);  // the tools use Apply as their action button
+    press(ID_APPLY_NOW);
+    EXPECT_EQ(log.applies, 1);
+    EXPECT_EQ(take(), (Lines{"2 killactive", "0 apply"}));
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    press(ID_APPLY_NOW);
+    EXPECT_EQ(log.applies, 2);
+    log.applyAnswer = PSNRET_NOERROR;
+    take();
+    press(IDOK);
+    EXPECT_EQ(take(), (Lines{"2 killactive", "0 apply", "1 apply", "2 apply", "0 destroy", "1 destroy", "2 destroy"}));
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(SheetTest, TabChangeAsksTheActivePageFirst) {
+    run(2, false);
+    take();
+    log.refuseLeave = true;
+    user.clickTab(sheet, 1);
+    settle();
+    EXPECT_EQ(take(), (Lines{"0 killactive"}));
+    log.refuseLeave = false;
+    user.clickTab(sheet, 1);
+    settle();
+    EXPECT_EQ(take(), (Lines{"0 killactive", "1 init", "1 setactive"}));
+}
+
+TEST_F(SheetTest, PagesAreAddedAndRemovedWhileTheSheetRuns) {
+    run(2, false);
+    take();
+    HPROPSHEETPAGE added = makePage(7);
+    EXPECT_TRUE(SendMessage(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(added)));
+    EXPECT_EQ(SendMessage(GetDlgItem(sheet, IDC_TABCONTROL), TCM_GETITEMCOUNT, 0, 0), 3);
+    SendMessage(sheet, PSM_REMOVEPAGE, 1, 0);  // never created: nothing to destroy
+    EXPECT_TRUE(take().empty());
+    user.clickTab(sheet, 1);
+    settle();
+    EXPECT_EQ(take(), (Lines{"0 killactive", "7 init", "7 setactive"}));
+    // Removing the active page destroys it and activates its neighbour.
+    SendMessage(sheet, PSM_REMOVEPAGE, 1, 0);
+    EXPECT_EQ(take(), (Lines{"7 destroy", "0 setactive"}));
+    EXPECT_EQ(SendMessage(GetDlgItem(sheet, IDC_TABCONTROL), TCM_GETITEMCOUNT, 0, 0), 1);
+    user.close(sheet);
+    settle();
+    EXPECT_EQ(take(), (Lines{"0 querycancel", "0 reset", "0 destroy"}));
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace uitest
