@@ -25,7 +25,8 @@ NDIS_STATUS apply(CoreRig& r) {
 
 // The kept 0x0900 record holding this text (102 characters, or any other).
 void keepKeyText(CoreRig& r, std::string_view text) {
-    LTV record = ltvFromBytes(kRidEncryption, {reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2 * 2});
+    LTV record = ltvFromBytes(kRidEncryption,
+                              {reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2 * 2});
     ASSERT_TRUE(keepWhole(keptRecord(r.a->kept, kRidEncryption), record));
 }
 
@@ -45,9 +46,10 @@ TEST(ApplyConfiguration, StationRecordsGoInTheirOrder) {
     const uint8_t group[6] = {0x01, 0x00, 0x5E, 0x00, 0x00, 0x01};
     r.run([&] { QLSetMulticastList(r.a, group, 1); });
     EXPECT_EQ(apply(r), NDIS_STATUS_SUCCESS);
-    const std::vector<uint16_t> expected{0xFC07, 0xFC06, 0xFC03, 0xFC83, 0xFC25, 0xFC23, 0xFC0E, 0xFC01,
-                                         0xFC21, 0xFC23, 0xFC00, 0xFC84, 0xFC09, 0xFC0B, 0xFC0C, 0xFC81,
-                                         0xFC02, 0xFC05, 0xFC0D, 0xFC04, 0xFC80, 0xFC20, 0xFCB1, 0xFCB0};
+    const std::vector<uint16_t> expected{0xFC07, 0xFC06, 0xFC03, 0xFC83, 0xFC25, 0xFC23,
+                                         0xFC0E, 0xFC01, 0xFC21, 0xFC23, 0xFC00, 0xFC84,
+                                         0xFC09, 0xFC0B, 0xFC0C, 0xFC81, 0xFC02, 0xFC05,
+                                         0xFC0D, 0xFC04, 0xFC80, 0xFC20, 0xFCB1, 0xFCB0};
     EXPECT_EQ(r.configurationPuts(), expected);
 }
 
@@ -56,8 +58,9 @@ TEST(ApplyConfiguration, AccessPointSendsItsOwnRecordsAndNoneOfTheStations) {
     r.start([](MapConfigSource& c) { c.setDword("APMode", 1); });
     ASSERT_TRUE(r.a);
     EXPECT_EQ(apply(r), NDIS_STATUS_SUCCESS);
-    const std::vector<uint16_t> expected{0xFC07, 0xFC06, 0xFC03, 0xFC83, 0xFC25, 0xFC23, 0xFC21, 0xFC23,
-                                         0xFC10, 0xFC17, 0xFC18, 0xFC22, 0xFC24, 0xFC20, 0xFCB1, 0xFCB0};
+    const std::vector<uint16_t> expected{0xFC07, 0xFC06, 0xFC03, 0xFC83, 0xFC25, 0xFC23,
+                                         0xFC21, 0xFC23, 0xFC10, 0xFC17, 0xFC18, 0xFC22,
+                                         0xFC24, 0xFC20, 0xFCB1, 0xFCB0};
     EXPECT_EQ(r.configurationPuts(), expected);
 }
 
@@ -140,7 +143,8 @@ TEST(MulticastList, AtMost32AddressesAreSentAndKept) {
     r.start();
     ASSERT_TRUE(r.a);
     std::vector<uint8_t> groups(40 * 6);
-    for (size_t i = 0; i < groups.size(); ++i) groups[i] = static_cast<uint8_t>(i % 6 == 0 ? 0x01 : i);
+    for (size_t i = 0; i < groups.size(); ++i)
+        groups[i] = static_cast<uint8_t>(i % 6 == 0 ? 0x01 : i);
     r.run([&] { EXPECT_EQ(QLSetMulticastList(r.a, groups.data(), 40), NDIS_STATUS_SUCCESS); });
     const auto sent = r.putsOf(0xFC80);
     ASSERT_EQ(sent.size(), 1u);

@@ -41,7 +41,8 @@ std::vector<EntryCase> entryCases() {
 
 TEST(DriverEntry, RegistersTheNewestVersionTheMachineOffers) {
     for (const EntryCase& c : entryCases()) {
-        SCOPED_TRACE(std::string(win32::editionName(c.edition)) + " refusing " + std::to_string(c.refusedMinors.size()));
+        SCOPED_TRACE(std::string(win32::editionName(c.edition)) + " refusing " +
+                     std::to_string(c.refusedMinors.size()));
         DriverMachine m(c.edition);
         for (UCHAR minor : c.refusedMinors) m.ndis.refuseVersion(5, minor);
         EXPECT_EQ(m.load(), c.status);
@@ -75,7 +76,7 @@ TEST(DriverEntry, BelowNdis51TheAdapterRegistersItsShutdownHandler) {
 }
 
 class InstanceTableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { InstanceReset(); }
     void TearDown() override { InstanceReset(); }
     // Distinct fake contexts; the table only compares them.

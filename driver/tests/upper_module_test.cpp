@@ -16,7 +16,8 @@ namespace {
 
 std::filesystem::path modulePath() {
     const char* dir = std::getenv("TARNET_BIN_DIR");
-    return std::filesystem::path(dir && *dir ? dir : CORE_TEST_BIN_DIR) / (kBuildNdis51 ? "QLKIV51B.SYS" : "QLKIV51.SYS");
+    return std::filesystem::path(dir && *dir ? dir : CORE_TEST_BIN_DIR) /
+           (kBuildNdis51 ? "QLKIV51B.SYS" : "QLKIV51.SYS");
 }
 
 TEST(DriverModule, LoadsThroughItsEntryAndBringsTheCardUp) {

@@ -32,7 +32,9 @@ struct Running {
         core = m.core(adapter);
         m.runFor(sched::seconds(1));
     }
-    const std::vector<NdisProtocol::ResetDone>& resets() const { return adapter->protocol().resetsDone; }
+    const std::vector<NdisProtocol::ResetDone>& resets() const {
+        return adapter->protocol().resetsDone;
+    }
     uint64_t cardRequests() { return m.card(0).stats().requests; }
 };
 
@@ -138,7 +140,9 @@ uint32_t relayRequest(DriverMachine& m, VxdEnvironment& vxd) {
         if (vxd.open(kRelayFileName, &device) != 0) return;
         const uint32_t oid = OID_UIL_REQUEST;
         std::vector<uint8_t> request(kUilRequestBytes, 0);
-        error = vxd.control(device, kUilDeviceControlCode, &oid, 4, request.data(), uint32_t(request.size())).error;
+        error = vxd.control(device, kUilDeviceControlCode, &oid, 4, request.data(),
+                            uint32_t(request.size()))
+                    .error;
         vxd.close(device);
     });
     return error;
