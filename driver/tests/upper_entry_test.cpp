@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver/cxf/cxf.h"
 #include "driver/tests/core_machine.h"
 #include "driver/upper/driver_globals.h"
 #include "driver/upper/instance_table.h"
@@ -120,6 +121,16 @@ TEST_F(InstanceTableTest, LookupsFollowTheLayersAndIgnoreNullKeys) {
     EXPECT_EQ(InstanceUsbToCore(usb), core);
     InstanceRelease(i);
     EXPECT_EQ(InstanceUpperToCore(up), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverBuild, EachBuildCarriesItsOwnVariantInTheDriversIdentity) {
+    const LTV* identity = CXFDriverRecord(RID_DRV_IDENTITY);
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->words, (std::vector<uint16_t>{51, kBuildNdis51 ? uint16_t{2} : uint16_t{1}, 7, 64}));
 }
 
 }  // namespace
