@@ -49,8 +49,7 @@ std::string HostReport::text() const {
 std::string nt4KernelDevice(int number) { return "\\Device\\QLKIV52" + std::to_string(number); }
 
 Host::Host(sched::Scheduler& scheduler, HostConfig config)
-    : sched_(scheduler),
-      config_(std::move(config)),
+    : config_(std::move(config)),
       kernel_(scheduler, kern::KernelConfig{config_.edition, config_.cpus, config_.cDrive}),
       ndis_(kernel_),
       vxd_(nineX(config_.edition) ? std::make_unique<kern::VxdEnvironment>(config_.moduleFolder) : nullptr),

@@ -102,7 +102,6 @@ public:
 private:
     HostReport startAdapters(kern::NdisDriver& driver);
 
-    sched::Scheduler& sched_;
     HostConfig config_;
     std::unique_ptr<DriverModule> module_;  // outlives everything that may call into it
     kern::Kernel kernel_;
