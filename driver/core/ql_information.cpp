@@ -4,13 +4,15 @@
 
 using namespace kern;
 
-NDIS_STATUS QLQueryInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesWritten, ULONG* bytesNeeded) {
+NDIS_STATUS QLQueryInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesWritten,
+                               ULONG* bytesNeeded) {
     if (bytesWritten) *bytesWritten = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     return NDIS_STATUS_NOT_SUPPORTED;
 }
 
-NDIS_STATUS QLSetInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesRead, ULONG* bytesNeeded) {
+NDIS_STATUS QLSetInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesRead,
+                             ULONG* bytesNeeded) {
     if (bytesRead) *bytesRead = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     return NDIS_STATUS_NOT_SUPPORTED;

@@ -17,7 +17,9 @@ namespace {
 
 constexpr uint16_t kDownloadEnd = 0x0855;
 
-std::vector<uint16_t> subCodes(const CoreRig& r) { return r.fake.chipCommands(); }
+std::vector<uint16_t> subCodes(const CoreRig& r) {
+    return r.fake.chipCommands();
+}
 
 bool sent(const std::vector<uint16_t>& codes, uint16_t code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -58,7 +60,9 @@ TEST(CardEnable, FirmwareIsDownloadedAsDltSays) {
         {"0: never", 0, {{v840, false, 0, kCardEnabled, 0}}},
         {"1: an older card gets the image once; it keeps it",
          1,
-         {{v840, false, 1, kCardEnabled, 1}, {{}, false, 0, kCardEnabled, 0}, {{}, false, 0, kCardEnabled, 0}}},
+         {{v840, false, 1, kCardEnabled, 1},
+          {{}, false, 0, kCardEnabled, 0},
+          {{}, false, 0, kCardEnabled, 0}}},
         {"1: a newer card keeps its own, even after it changes",
          1,
          {{v844, false, 0, kCardEnabled, 0}, {v840, false, 0, kCardEnabled, 0}}},
@@ -70,7 +74,12 @@ TEST(CardEnable, FirmwareIsDownloadedAsDltSays) {
          {{v840, false, 1, kCardEnabled, 1}, {v840, true, 5, kCardDisabled, 1}}},
         {"2: always",
          2,
-         {{v840, false, 1, kCardEnabled, 2}, {{}, false, 1, kCardEnabled, 2}, {v844, false, 1, kCardEnabled, 2}}},
+         {{v840, false, 1, kCardEnabled, 2},
+          {{}, false, 1, kCardEnabled, 2},
+          {v844, false, 1, kCardEnabled, 2}}},
+        {"2: a first failure falls back to the card's own as well",
+         2,
+         {{v840, true, 1, kCardEnabled, 0}, {v840, false, 0, kCardEnabled, 0}}},
         {"2: a failure after a success is not retried",
          2,
          {{v840, false, 1, kCardEnabled, 2}, {{}, true, 1, kCardEnabled, 2}}},
@@ -159,7 +168,8 @@ TEST(CardEnable, RadioOffRunsTheFirmwareDecisionAndLeavesThePortOff) {
         // The port was not marked, yet the disable reaches the card.
         EXPECT_TRUE(sent(subCodes(r), CHIP_DISABLE_PORT));
         EXPECT_FALSE(sent(subCodes(r), CHIP_ENABLE_PORT));
-        EXPECT_EQ(r.a->ifb->f.status, ap ? IFB_STATUS_PRESENT | IFB_STATUS_AP_MODE : IFB_STATUS_PRESENT);
+        EXPECT_EQ(r.a->ifb->f.status,
+                  ap ? IFB_STATUS_PRESENT | IFB_STATUS_AP_MODE : IFB_STATUS_PRESENT);
         EXPECT_TRUE(r.putsOf(0xFC07).empty()) << "no replay";
     }
 }
@@ -205,7 +215,8 @@ TEST(Reconfigure, ReplaysWithoutFirmwareAndEnablesThePort) {
     r.run([&] { status = QLReconfigure(r.a); });
     EXPECT_EQ(status, NDIS_STATUS_SUCCESS);
     EXPECT_EQ(r.downloads(), 0u);
-    EXPECT_EQ(subCodes(r), (std::vector<uint16_t>{CHIP_DISABLE_PORT, CHIP_INITIALIZE, CHIP_ENABLE_PORT}));
+    EXPECT_EQ(subCodes(r),
+              (std::vector<uint16_t>{CHIP_DISABLE_PORT, CHIP_INITIALIZE, CHIP_ENABLE_PORT}));
     EXPECT_FALSE(r.configurationPuts().empty());
     EXPECT_EQ(r.a->cardState, kCardEnabled);
 }

@@ -7,8 +7,9 @@ namespace coretest {
 
 namespace {
 // What the enable and the download read of the card.
-constexpr uint16_t kCardRecords[] = {0xFD00, 0xFD01, 0xFD02, 0xFD03, 0xFD04, 0xFD09, 0xFD0A, 0xFD0B, 0xFD0C,
-                                     0xFD0D, 0xFD14, 0xFD21, 0xFD22, 0xFD23, 0xFDC0, 0xFC01, 0xFD86};
+constexpr uint16_t kCardRecords[] = {0xFD00, 0xFD01, 0xFD02, 0xFD03, 0xFD04, 0xFD09,
+                                     0xFD0A, 0xFD0B, 0xFD0C, 0xFD0D, 0xFD14, 0xFD21,
+                                     0xFD22, 0xFD23, 0xFDC0, 0xFC01, 0xFD86};
 }  // namespace
 
 void CoreRig::start(const std::function<void(kern::MapConfigSource&)>& values) {
@@ -33,7 +34,8 @@ void CoreRig::start(const std::function<void(kern::MapConfigSource&)>& values) {
 std::vector<uint16_t> CoreRig::configurationPuts() const {
     std::vector<uint16_t> out;
     for (const FakeRequest& r : fake.log)
-        if (!r.get && r.type != RID_CHIP_COMMAND && r.type != RID_ERROR_BITS && r.type != RID_ADAPTER_MODE)
+        if (!r.get && r.type != RID_CHIP_COMMAND && r.type != RID_ERROR_BITS &&
+            r.type != RID_ADAPTER_MODE)
             out.push_back(r.type);
     return out;
 }

@@ -19,7 +19,9 @@ namespace coretest {
 
 struct CoreRig {
     void start(const std::function<void(kern::MapConfigSource&)>& values = {});
-    void enable() { run([this] { QLEnableCard(a); }); }
+    void enable() {
+        run([this] { QLEnableCard(a); });
+    }
     void run(const std::function<void()>& body) { m->run(body); }
 
     // The types of the puts the core made, chip commands and error-word puts

@@ -231,7 +231,7 @@ TEST(DriverParameters, StringsBecomeCountedEightBitTextWithinTheirRoom) {
         SCOPED_TRACE(c.what);
         std::u16string storage((c.bytes.size() + 1) / 2 + 4,
                                u'\u4141');  // no terminator within reach
-        std::memcpy(storage.data(), c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(storage.data(), c.bytes.data(), c.bytes.size());
         const NDIS_STRING s = counted(storage, c.bytes.size());
         std::vector<uint8_t> destination(c.room, 0xEE);
         QLConvertString(destination, s);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver/cxf/cxf.h"
 #include "driver/tests/core_machine.h"
 #include "driver/upper/driver_globals.h"
 #include "driver/upper/instance_table.h"
@@ -41,7 +42,8 @@ std::vector<EntryCase> entryCases() {
 
 TEST(DriverEntry, RegistersTheNewestVersionTheMachineOffers) {
     for (const EntryCase& c : entryCases()) {
-        SCOPED_TRACE(std::string(win32::editionName(c.edition)) + " refusing " + std::to_string(c.refusedMinors.size()));
+        SCOPED_TRACE(std::string(win32::editionName(c.edition)) + " refusing " +
+                     std::to_string(c.refusedMinors.size()));
         DriverMachine m(c.edition);
         for (UCHAR minor : c.refusedMinors) m.ndis.refuseVersion(5, minor);
         EXPECT_EQ(m.load(), c.status);
@@ -75,7 +77,7 @@ TEST(DriverEntry, BelowNdis51TheAdapterRegistersItsShutdownHandler) {
 }
 
 class InstanceTableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { InstanceReset(); }
     void TearDown() override { InstanceReset(); }
     // Distinct fake contexts; the table only compares them.
@@ -119,6 +121,16 @@ TEST_F(InstanceTableTest, LookupsFollowTheLayersAndIgnoreNullKeys) {
     EXPECT_EQ(InstanceUsbToCore(usb), core);
     InstanceRelease(i);
     EXPECT_EQ(InstanceUpperToCore(up), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverBuild, EachBuildCarriesItsOwnVariantInTheDriversIdentity) {
+    const LTV* identity = CXFDriverRecord(RID_DRV_IDENTITY);
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->words, (std::vector<uint16_t>{51, kBuildNdis51 ? uint16_t{2} : uint16_t{1}, 7, 64}));
 }
 
 }  // namespace

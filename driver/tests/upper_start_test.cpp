@@ -33,6 +33,7 @@ struct UsbCase {
 };
 
 TEST(UsbValues, OptionFieldsStandForTheSeparateValues) {
+    // clang-format off
     const UsbCase cases[] = {
         {"nothing set", {}, true, {0, 250, 3, false}, {}},
         {"retire and cache from the options", {{u"USBOptions", 0x00305000}}, true, {0, 5, 3, false},
@@ -54,6 +55,7 @@ TEST(UsbValues, OptionFieldsStandForTheSeparateValues) {
          {kTransportPowerSave, 250, 3, false}, {u"PowerMode"}},
         {"NDIS 5.0 knows no flag 2", {{u"USBPowerSave", 2}, {u"PMEnabled", 2}}, false, {0, 250, 3, false}, {}},
     };
+    // clang-format on
     for (const UsbCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::u16string> read;
@@ -84,7 +86,8 @@ struct FailureCase {
     std::vector<ErrorLogEntry> log;
 };
 
-std::vector<ErrorLogEntry> entries(std::initializer_list<std::pair<NDIS_ERROR_CODE, std::vector<ULONG>>> list) {
+std::vector<ErrorLogEntry> entries(
+    std::initializer_list<std::pair<NDIS_ERROR_CODE, std::vector<ULONG>>> list) {
     std::vector<ErrorLogEntry> out;
     for (const auto& [code, values] : list) out.push_back({"adapter0", code, values});
     return out;
@@ -94,20 +97,39 @@ TEST(AdapterStart, FailuresLogWhereTheyHappenedAndLeaveNothingBehind) {
     const ULONG failed = ULONG(NDIS_STATUS_FAILURE);
     const std::vector<NDIS_MEDIUM> ethernet{NdisMedium802_3};
     const FailureCase cases[] = {
-        {"no Environment value", [](DriverMachine& m) { m.config(0).erase("Environment"); }, true, ethernet,
-         NDIS_STATUS_FAILURE, {}},
-        {"no memory for the upper edge", [](DriverMachine& m) { m.kernel.failAllocations(kUpperTag, 1); }, true,
-         ethernet, NDIS_STATUS_FAILURE,
+        {"no Environment value",
+         [](DriverMachine& m) { m.config(0).erase("Environment"); },
+         true,
+         ethernet,
+         NDIS_STATUS_FAILURE,
+         {}},
+        {"no memory for the upper edge",
+         [](DriverMachine& m) { m.kernel.failAllocations(kUpperTag, 1); }, true, ethernet,
+         NDIS_STATUS_FAILURE,
          entries({{kErrorOutOfResources, {failed, kUpperSourceTag, kLineUpperAllocation}}})},
-        {"no card on the port", {}, false, ethernet, NDIS_STATUS_FAILURE,
+        {"no card on the port",
+         {},
+         false,
+         ethernet,
+         NDIS_STATUS_FAILURE,
          entries({{kErrorOutOfResources, {0, kUpperSourceTag, kLineUsbDevice}}})},
-        {"no memory for the core", [](DriverMachine& m) { m.kernel.failAllocations(kCoreTag, 1); }, true, ethernet,
-         NDIS_STATUS_FAILURE, {}},
-        {"no memory for the control block", [](DriverMachine& m) { m.kernel.failAllocations(kCoreTag, 1, 1); },
-         true, ethernet, NDIS_STATUS_ADAPTER_NOT_FOUND,
+        {"no memory for the core",
+         [](DriverMachine& m) { m.kernel.failAllocations(kCoreTag, 1); },
+         true,
+         ethernet,
+         NDIS_STATUS_FAILURE,
+         {}},
+        {"no memory for the control block",
+         [](DriverMachine& m) { m.kernel.failAllocations(kCoreTag, 1, 1); }, true, ethernet,
+         NDIS_STATUS_ADAPTER_NOT_FOUND,
          entries({{kErrorOutOfResources, {}},
                   {kErrorUnsupportedConfiguration, {1, kLineSetupAdapter, failed}}})},
-        {"no 802.3 among the media", {}, true, {NdisMedium802_5, NdisMediumWan}, NDIS_STATUS_UNSUPPORTED_MEDIA, {}},
+        {"no 802.3 among the media",
+         {},
+         true,
+         {NdisMedium802_5, NdisMediumWan},
+         NDIS_STATUS_UNSUPPORTED_MEDIA,
+         {}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,14 +162,16 @@ TEST(AdapterStart, WithEveryInstanceEntryTakenTheAdapterFailsUntilOneIsFree) {
     ASSERT_TRUE(first->started() && second->started());
     // The other 30 entries are held by adapters that are still starting.
     std::vector<int> held;
-    for (int i = 2; i < kInstanceEntries; ++i) held.push_back(InstanceClaim(WrapperHandle, nullptr, nullptr));
+    for (int i = 2; i < kInstanceEntries; ++i)
+        held.push_back(InstanceClaim(WrapperHandle, nullptr, nullptr));
     EXPECT_EQ(held.back(), kInstanceEntries - 1);
 
     NdisAdapter* refused = m.start(2);
     EXPECT_FALSE(refused->started());
     ASSERT_EQ(m.errorLog().size(), 1u);
     EXPECT_EQ(m.errorLog()[0].code, kErrorOutOfResources);
-    EXPECT_EQ(m.errorLog()[0].values, (std::vector<ULONG>{0, kUpperSourceTag, kLineInstanceTableFull}));
+    EXPECT_EQ(m.errorLog()[0].values,
+              (std::vector<ULONG>{0, kUpperSourceTag, kLineInstanceTableFull}));
 
     m.halt(first);
     NdisAdapter* third = m.start(2);
@@ -158,7 +182,9 @@ TEST(AdapterStart, WithEveryInstanceEntryTakenTheAdapterFailsUntilOneIsFree) {
 
 // ---- Running adapters
 
-std::vector<uint16_t> drvInfoData(const QLAdapter* a) { return {a->drvInfo.begin() + 2, a->drvInfo.end()}; }
+std::vector<uint16_t> drvInfoData(const QLAdapter* a) {
+    return {a->drvInfo.begin() + 2, a->drvInfo.end()};
+}
 
 TEST(AdapterStart, CardComesUpJoinsTheNetworkAndHaltLeavesNothing) {
     DriverMachine m;
@@ -173,8 +199,20 @@ TEST(AdapterStart, CardComesUpJoinsTheNetworkAndHaltLeavesNothing) {
     EXPECT_EQ(AdapterCount, 1u);
     EXPECT_EQ(core->drvInfo[0], 15);
     EXPECT_EQ(core->drvInfo[1], 0x0825);
-    const std::vector<uint16_t> expected{'Q' | 'L' << 8, 'K' | 'I' << 8, 'V' | '5' << 8, '1', 0x0740, 0x0415, 0, 0,
-                                         64, 0xFFFF, 0, 0, 0, 0};
+    const std::vector<uint16_t> expected{'Q' | 'L' << 8,
+                                         'K' | 'I' << 8,
+                                         'V' | '5' << 8,
+                                         '1',
+                                         0x0740,
+                                         0x0415,
+                                         0,
+                                         0,
+                                         64,
+                                         0xFFFF,
+                                         0,
+                                         0,
+                                         0,
+                                         0};
     EXPECT_EQ(drvInfoData(core), expected);
 
     m.runFor(sched::seconds(2));

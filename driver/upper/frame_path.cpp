@@ -8,9 +8,12 @@
 
 using namespace kern;
 
-NDIS_STATUS UNSend(NDIS_HANDLE, PNDIS_PACKET, UINT) { return NDIS_STATUS_SUCCESS; }
+NDIS_STATUS UNSend(NDIS_HANDLE, PNDIS_PACKET, UINT) {
+    return NDIS_STATUS_SUCCESS;
+}
 
-NDIS_STATUS UNTransferData(PNDIS_PACKET, UINT* bytesTransferred, NDIS_HANDLE, NDIS_HANDLE, UINT, UINT) {
+NDIS_STATUS UNTransferData(PNDIS_PACKET, UINT* bytesTransferred, NDIS_HANDLE, NDIS_HANDLE, UINT,
+                           UINT) {
     if (bytesTransferred) *bytesTransferred = 0;
     return NDIS_STATUS_FAILURE;
 }
@@ -36,7 +39,9 @@ void UNSendAccounting(UNAdapter* a, LONG count) {
     }
 }
 
-bool UNReceiveFrame(UNAdapter*, USBMessage*) { return true; }
+bool UNReceiveFrame(UNAdapter*, USBMessage*) {
+    return true;
+}
 
 void UNResumeSends(UNAdapter* a) {
     if (a->resetInProgress) return;
@@ -46,7 +51,9 @@ void UNResumeSends(UNAdapter* a) {
     }
 }
 
-void UNIndicateReceived(UNAdapter* a) { UNReturnReceived(a); }
+void UNIndicateReceived(UNAdapter* a) {
+    UNReturnReceived(a);
+}
 
 void UNReturnReceived(UNAdapter* a) {
     while (USBMessage* m = MessageListPopHead(&a->received)) {

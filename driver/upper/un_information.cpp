@@ -5,19 +5,23 @@
 
 using namespace kern;
 
-NDIS_STATUS UNQueryInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesWritten, ULONG* bytesNeeded) {
+NDIS_STATUS UNQueryInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesWritten,
+                               ULONG* bytesNeeded) {
     if (bytesWritten) *bytesWritten = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     return NDIS_STATUS_NOT_SUPPORTED;
 }
 
-NDIS_STATUS UNSetInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesRead, ULONG* bytesNeeded) {
+NDIS_STATUS UNSetInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesRead,
+                             ULONG* bytesNeeded) {
     if (bytesRead) *bytesRead = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     return NDIS_STATUS_NOT_SUPPORTED;
 }
 
 void UNCompleteDeferredRequests(UNAdapter* a) {
-    if (InterlockedExchange(&a->queryDone, 0)) NdisMQueryInformationComplete(a->miniportHandle, a->queryStatus);
-    if (InterlockedExchange(&a->setDone, 0)) NdisMSetInformationComplete(a->miniportHandle, a->setStatus);
+    if (InterlockedExchange(&a->queryDone, 0))
+        NdisMQueryInformationComplete(a->miniportHandle, a->queryStatus);
+    if (InterlockedExchange(&a->setDone, 0))
+        NdisMSetInformationComplete(a->miniportHandle, a->setStatus);
 }
