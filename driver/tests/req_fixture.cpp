@@ -1,13 +1,23 @@
 #include "driver/tests/req_fixture.h"
 
+#include <cctype>
+
 #include "adapter/shared/bytes.h"
 
 namespace reqtest {
 
+std::string caseName(const char* behaviour) {
+    std::string n;
+    for (const char* p = behaviour; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
+
 RunningAdapter::RunningAdapter(const std::function<void(kern::MapConfigSource&)>& configure,
                                sim::rq630::AdapterOptions options) {
     EXPECT_EQ(m.load(), kern::STATUS_SUCCESS);
-    m.addCard(std::move(options));
+    m.addCard(std::move(options), false);
+    tap.card = &m.card(0);
+    m.bus.port(0).plug(&tap);
     if (configure) configure(m.config(0));
     adapter = m.start(0);
     EXPECT_TRUE(adapter && adapter->started());

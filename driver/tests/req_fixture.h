@@ -7,12 +7,37 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "adapter/shared/uil_request.h"
 #include "driver/tests/core_machine.h"
 
 namespace reqtest {
+
+// A table row's behaviour as a test name: letters and digits, the rest '_'.
+std::string caseName(const char* behaviour);
+// For INSTANTIATE_TEST_SUITE_P over rows with a `behaviour`.
+inline constexpr auto kByBehaviour = [](const auto& info) { return caseName(info.param.behaviour); };
+
+// Between the bus and the card: records what the host writes on bulk OUT
+// while recording is on.
+class WireTap : public kern::usb::Device {
+public:
+    kern::usb::ControlResult control(const kern::usb::SetupPacket& setup, std::span<const uint8_t> data) override {
+        return card->control(setup, data);
+    }
+    void submit(kern::usb::Transfer& t) override {
+        if (recording && !t.isIn()) written.emplace_back(t.outData().begin(), t.outData().end());
+        card->submit(t);
+    }
+    void cancel(kern::usb::Transfer& t) override { card->cancel(t); }
+    void detached() override { card->detached(); }
+
+    sim::rq630::Rq630* card = nullptr;
+    bool recording = false;
+    std::vector<std::vector<uint8_t>> written;  // wire messages, header first
+};
 
 class RunningAdapter {
 public:
@@ -25,6 +50,7 @@ public:
     sim::rq630::Rq630& card() { return m.card(0); }
     uint16_t cardValue(uint16_t type) { return card().mac().records().value(type); }
 
+    WireTap tap;  // outlives the machine, which unplugs the card
     coretest::DriverMachine m;
     kern::NdisAdapter* adapter = nullptr;
 };

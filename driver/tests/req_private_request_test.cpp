@@ -92,13 +92,7 @@ TEST_P(PrivateRequestStatus, AnswersAsTheRulesSay) {
     EXPECT_EQ(a.card().violations().total(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrivateRequestStatus, ::testing::ValuesIn(kRequestCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* p = info.param.behaviour; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, PrivateRequestStatus, ::testing::ValuesIn(kRequestCases), reqtest::kByBehaviour);
 
 TEST(PrivateRequest, BufferShorterThanTheHeadIsRefusedAndLeftUntouched) {
     RunningAdapter a;
