@@ -2,7 +2,8 @@
 
 using namespace kern;
 
-ConfigRead readConfigValue(NDIS_HANDLE configuration, const char16_t* name, NDIS_PARAMETER_TYPE type) {
+ConfigRead readConfigValue(NDIS_HANDLE configuration, const char16_t* name,
+                           NDIS_PARAMETER_TYPE type) {
     ConfigRead r;
     NDIS_STRING keyword;
     NdisInitUnicodeString(&keyword, name);
@@ -14,7 +15,8 @@ ConfigRead readConfigValue(NDIS_HANDLE configuration, const char16_t* name, NDIS
 
 std::optional<ULONG> readConfigInteger(NDIS_HANDLE configuration, const char16_t* name) {
     const ConfigRead r = readConfigValue(configuration, name, NdisParameterInteger);
-    if (!r.ok() || (r.value->ParameterType != NdisParameterInteger && r.value->ParameterType != NdisParameterHexInteger))
+    if (!r.ok() || (r.value->ParameterType != NdisParameterInteger &&
+                    r.value->ParameterType != NdisParameterHexInteger))
         return std::nullopt;
     return r.value->ParameterData.IntegerData;
 }

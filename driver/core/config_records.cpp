@@ -18,11 +18,14 @@ void packBytes(std::span<const uint8_t> bytes, std::span<uint16_t> out) {
         out[i / 2] = static_cast<uint16_t>(out[i / 2] | bytes[i] << (i % 2 ? 8 : 0));
 }
 
-char lower(uint8_t c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+char lower(uint8_t c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
 
 // A desired name that begins with "any" (in any case) asks for any network.
 bool meansAnyNetwork(std::span<const uint8_t> name) {
-    return name.size() >= 3 && lower(name[0]) == 'a' && lower(name[1]) == 'n' && lower(name[2]) == 'y';
+    return name.size() >= 3 && lower(name[0]) == 'a' && lower(name[1]) == 'n' &&
+           lower(name[2]) == 'y';
 }
 
 void buildDesiredSsid(QLAdapter& a) {
@@ -61,7 +64,8 @@ void buildEncryption(QLAdapter& a) {
     rec.setHeader(static_cast<uint16_t>(text.size() / 2 + 1), 0x0900);
     packBytes(text.first(text.size() / 2 * 2), std::span<uint16_t>(rec.w).subspan(2));
     a.initialEncryption = {};
-    std::copy_n(text.begin(), std::min(text.size(), kEncryptionTextChars), a.initialEncryption.begin());
+    std::copy_n(text.begin(), std::min(text.size(), kEncryptionTextChars),
+                a.initialEncryption.begin());
 }
 
 // With NDIS 5.1 "PowerMode" decides power management: 1 always, 2 unless
@@ -69,9 +73,15 @@ void buildEncryption(QLAdapter& a) {
 void applyPowerMode(QLAdapter& a) {
     uint16_t& pm = a.kept.powerManagement.value();
     switch (a.params.powerMode) {
-    case 1: pm = 1; break;
-    case 2: pm = a.powerProfile == 1 ? 0 : 1; break;
-    default: pm = 0; break;
+        case 1:
+            pm = 1;
+            break;
+        case 2:
+            pm = a.powerProfile == 1 ? 0 : 1;
+            break;
+        default:
+            pm = 0;
+            break;
     }
 }
 
@@ -95,5 +105,6 @@ void QLInitConfigRecords(QLAdapter* a) {
     k.multicastList.setHeader(0, 0xFC80);
     a->vendorDescription = {};
     const std::span<const uint8_t> vendor = a->params.vendorDescription.text();
-    std::copy_n(vendor.begin(), std::min(vendor.size(), a->vendorDescription.size() - 1), a->vendorDescription.begin());
+    std::copy_n(vendor.begin(), std::min(vendor.size(), a->vendorDescription.size() - 1),
+                a->vendorDescription.begin());
 }

@@ -38,7 +38,8 @@ kern::NDIS_STATUS QLReadParameters(kern::NDIS_HANDLE configurationHandle, QLAdap
 void QLConvertString(std::span<uint8_t> destination, const kern::NDIS_STRING& registryString);
 void QLInitConfigRecords(QLAdapter* adapter);
 kern::NDIS_STATUS QLApplyConfiguration(QLAdapter* adapter);
-kern::NDIS_STATUS QLSetMulticastList(QLAdapter* adapter, const uint8_t* addresses, kern::UINT count);
+kern::NDIS_STATUS QLSetMulticastList(QLAdapter* adapter, const uint8_t* addresses,
+                                     kern::UINT count);
 kern::NDIS_STATUS QLSetPacketFilter(QLAdapter* adapter, kern::ULONG filter);
 
 // ---- Card enable, reset and shutdown
@@ -57,13 +58,16 @@ kern::NDIS_STATUS QLShutdown(QLAdapter* adapter);
 void QLDeferredWork(QLAdapter* adapter);  // the transport's 500-ms tick, passive level
 void QLTick(QLAdapter* adapter);          // twice per core-tick request, in the deferred timer
 void QLIndicateMediaStatus(QLAdapter* adapter, kern::NDIS_STATUS status);
-void QLInitialDisconnect(kern::PVOID systemSpecific1, kern::PVOID adapter, kern::PVOID systemSpecific2,
-                         kern::PVOID systemSpecific3);
+void QLInitialDisconnect(kern::PVOID systemSpecific1, kern::PVOID adapter,
+                         kern::PVOID systemSpecific2, kern::PVOID systemSpecific3);
 
 // ---- Information requests and PnP events
 
 kern::NDIS_STATUS QLQueryInformation(QLAdapter* adapter, kern::NDIS_OID oid, kern::PVOID buffer,
-                                     kern::ULONG length, kern::ULONG* bytesWritten, kern::ULONG* bytesNeeded);
+                                     kern::ULONG length, kern::ULONG* bytesWritten,
+                                     kern::ULONG* bytesNeeded);
 kern::NDIS_STATUS QLSetInformation(QLAdapter* adapter, kern::NDIS_OID oid, kern::PVOID buffer,
-                                   kern::ULONG length, kern::ULONG* bytesRead, kern::ULONG* bytesNeeded);
-void QLPnPEvent(QLAdapter* adapter, kern::NDIS_DEVICE_PNP_EVENT event, kern::PVOID buffer, kern::ULONG length);
+                                   kern::ULONG length, kern::ULONG* bytesRead,
+                                   kern::ULONG* bytesNeeded);
+void QLPnPEvent(QLAdapter* adapter, kern::NDIS_DEVICE_PNP_EVENT event, kern::PVOID buffer,
+                kern::ULONG length);

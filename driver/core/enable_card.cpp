@@ -26,7 +26,9 @@ constexpr uint16_t kApMac = 0xFD86;
 constexpr uint16_t kStatusDisabled = IFB_STATUS_PRESENT;
 constexpr uint16_t kStatusDisabledAp = IFB_STATUS_PRESENT | IFB_STATUS_AP_MODE;
 
-bool timedOutOrAbsent(uint16_t result) { return result == CXF_ERR_TIME_OUT || result == CXF_ERR_NO_NIC; }
+bool timedOutOrAbsent(uint16_t result) {
+    return result == CXF_ERR_TIME_OUT || result == CXF_ERR_NO_NIC;
+}
 
 void startAttempt(QLAdapter& a) {
     a.controlGuard = 1;
@@ -47,12 +49,15 @@ void readStationIdentity(QLAdapter& a) {
         a.stationIdentity[2 + i] = identity.words[i];
 }
 
-// The card's station firmware is newer than the driver's image, and the
+// The card runs station firmware the driver's image would not improve on:
+// a newer one, or the image itself, received from this driver, and the
 // control layer found nothing incompatible.
-bool runsNewerFirmware(const QLAdapter& a) {
+bool keepsItsFirmware(const QLAdapter& a) {
     if (a.stationIdentity[0] < 5) return false;
     const unsigned version = a.stationIdentity[4] * 100u + a.stationIdentity[5];
-    return version > kImageVersion && (a.ifb->f.status & (IFB_STATUS_INCOMP_STA | IFB_STATUS_INCOMP_PRI)) == 0;
+    const bool current =
+        version > kImageVersion || (a.downloadSucceeded && version == kImageVersion);
+    return current && (a.ifb->f.status & (IFB_STATUS_INCOMP_STA | IFB_STATUS_INCOMP_PRI)) == 0;
 }
 
 uint16_t download(QLAdapter& a, const DownloadImage& image) {
@@ -94,7 +99,7 @@ Firmware loadFirmware(QLAdapter& a, int attempt) {
     }
     putRecord(ifb, kApFlag, {0});
     if (dlt == 0) return Firmware::Ready;
-    if (dlt == 1 && runsNewerFirmware(a)) {
+    if (dlt == 1 && keepsItsFirmware(a)) {
         dlt = 0;  // for the life of the adapter
         return Firmware::Ready;
     }
@@ -128,7 +133,8 @@ void QLEnableCard(QLAdapter* a) {
         if (timedOutOrAbsent(CXFControl(ifb, CXF_CTL_INITIALIZE))) return;
         readStationIdentity(*a);
         clearErrorBits(ifb, 0xFFFF);
-        if (!a->relayRegistered && relayLinkWanted(a->params.loadVxD, OsLevel)) QLLoadRelayDevice(a);
+        if (!a->relayRegistered && relayLinkWanted(a->params.loadVxD, OsLevel))
+            QLLoadRelayDevice(a);
         if (a->params.configured == 0) {
             setErrorBits(ifb, kErrorNotConfigured);
             ifb.f.status = kStatusDisabled;

@@ -8,12 +8,12 @@
 void initEnableLock(QLAdapter& adapter);
 
 class EnableGuard {
-public:
+  public:
     explicit EnableGuard(QLAdapter& adapter);
     ~EnableGuard();
     EnableGuard(const EnableGuard&) = delete;
     EnableGuard& operator=(const EnableGuard&) = delete;
 
-private:
+  private:
     QLAdapter& adapter_;
 };

@@ -6,7 +6,8 @@
 
 #include "platform/kernel/ndis.h"
 
-inline constexpr kern::NDIS_ERROR_CODE kErrorOutOfResources = kern::NDIS_ERROR_CODE_OUT_OF_RESOURCES;
+inline constexpr kern::NDIS_ERROR_CODE kErrorOutOfResources =
+    kern::NDIS_ERROR_CODE_OUT_OF_RESOURCES;
 inline constexpr kern::NDIS_ERROR_CODE kErrorUnsupportedConfiguration =
     kern::NDIS_ERROR_CODE_UNSUPPORTED_CONFIGURATION;
 
@@ -22,4 +23,5 @@ inline constexpr kern::ULONG kLineCoreConfiguration = 399;
 inline constexpr kern::ULONG kLineSetupAdapter = 595;
 
 // An entry through the adapter's miniport handle; nothing without one.
-void logError(kern::NDIS_HANDLE miniportHandle, kern::NDIS_ERROR_CODE code, std::initializer_list<kern::ULONG> values);
+void logError(kern::NDIS_HANDLE miniportHandle, kern::NDIS_ERROR_CODE code,
+              std::initializer_list<kern::ULONG> values);

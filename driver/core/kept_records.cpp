@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 template <class Kept>
 auto* slot(Kept& k, uint16_t type) {
     switch (type) {
@@ -53,6 +54,7 @@ size_t room(Kept& k, uint16_t type) {
 }
 
 }  // namespace
+// clang-format on
 
 std::span<uint16_t> keptRecord(KeptRecords& kept, uint16_t type) {
     uint16_t* first = slot(kept, type);
@@ -69,7 +71,8 @@ LTV keptLtv(std::span<const uint16_t> record) {
     if (record.size() < 2) return ltv;
     ltv.type = record[1];
     const size_t valueWords = std::min<size_t>(record[0] ? record[0] - 1u : 0u, record.size() - 2);
-    ltv.words.assign(record.begin() + 2, record.begin() + 2 + static_cast<std::ptrdiff_t>(valueWords));
+    ltv.words.assign(record.begin() + 2,
+                     record.begin() + 2 + static_cast<std::ptrdiff_t>(valueWords));
     return ltv;
 }
 

@@ -57,10 +57,10 @@ struct KeptRecords {
     KeptRecord<19> desiredSsid;      // 0xFC02 {18, type, byte count, 32 bytes}
     KeptRecord<20> ownSsid;          // 0xFC04 {(n + 1) / 2 + 2, type, n, name, 0}
     KeptRecord<20> ownName;          // 0xFC0E
-    KeptRecord<5> macAddress;        // 0xFC01 {4, type, address}, kept only for a 6-byte registry address
+    KeptRecord<5> macAddress;  // 0xFC01 {4, type, address}, kept only for a 6-byte registry address
     KeptRecord<2 + 3 * 32> multicastList;  // 0xFC80 {3n + 1, type, n addresses}
-    KeptRecord<66> encryption;       // 0x0900 {count / 2 + 1, type, text}
-    KeptValue driverEnable;          // 0x0902, the radio switch
+    KeptRecord<66> encryption;             // 0x0900 {count / 2 + 1, type, text}
+    KeptValue driverEnable;                // 0x0902, the radio switch
 };
 
 // The value records in the order their headers are written.

@@ -8,7 +8,8 @@ using namespace kern;
 
 void QLIndicateMediaStatus(QLAdapter* a, NDIS_STATUS status) {
     if (!a) return;
-    if (InterlockedExchange(&a->mediaState, status) != status) UNQueueStatus(InstanceCoreToUpper(a), status);
+    if (InterlockedExchange(&a->mediaState, status) != status)
+        UNQueueStatus(InstanceCoreToUpper(a), status);
 }
 
 void QLInitialDisconnect(PVOID, PVOID context, PVOID, PVOID) {

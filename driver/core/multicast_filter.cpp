@@ -16,7 +16,8 @@ constexpr ULONG kFilterDirected = 0x01;
 constexpr ULONG kFilterMulticast = 0x02;
 constexpr ULONG kFilterBroadcast = 0x08;
 constexpr ULONG kFilterPromiscuous = 0x20;
-constexpr ULONG kFiltersServed = kFilterDirected | kFilterMulticast | kFilterBroadcast | kFilterPromiscuous;
+constexpr ULONG kFiltersServed =
+    kFilterDirected | kFilterMulticast | kFilterBroadcast | kFilterPromiscuous;
 
 }  // namespace
 
@@ -39,7 +40,8 @@ NDIS_STATUS QLSetPacketFilter(QLAdapter* a, ULONG filter) {
     if (!a) return NDIS_STATUS_FAILURE;
     if (filter & ~kFiltersServed) return NDIS_STATUS_NOT_SUPPORTED;
     if (((filter ^ a->packetFilter) & kFilterPromiscuous) && a->ifb)
-        putRecord(*a->ifb, kPromiscuous, {static_cast<uint16_t>(filter & kFilterPromiscuous ? 1 : 0)});
+        putRecord(*a->ifb, kPromiscuous,
+                  {static_cast<uint16_t>(filter & kFilterPromiscuous ? 1 : 0)});
     a->packetFilter = filter;
     return NDIS_STATUS_SUCCESS;
 }

@@ -10,7 +10,13 @@ uint16_t putRecord(IFB& ifb, uint16_t type, std::initializer_list<uint16_t> word
     return CXFPutInfo(ifb, LTV{type, std::vector<uint16_t>(words), true});
 }
 
-uint16_t putKept(IFB& ifb, std::span<const uint16_t> record) { return CXFPutInfo(ifb, keptLtv(record)); }
+uint16_t putKept(IFB& ifb, std::span<const uint16_t> record) {
+    return CXFPutInfo(ifb, keptLtv(record));
+}
 
-void setErrorBits(IFB& ifb, uint16_t bits) { putRecord(ifb, kErrorWord, {0, bits}); }
-void clearErrorBits(IFB& ifb, uint16_t bits) { putRecord(ifb, kErrorWord, {1, bits}); }
+void setErrorBits(IFB& ifb, uint16_t bits) {
+    putRecord(ifb, kErrorWord, {0, bits});
+}
+void clearErrorBits(IFB& ifb, uint16_t bits) {
+    putRecord(ifb, kErrorWord, {1, bits});
+}

@@ -37,9 +37,9 @@ struct DriverParameters {
     uint32_t interruptNumber = 0;  // NDIS 5.0 build only
     uint32_t ioBaseAddress = 0;    // NDIS 5.0 build only
     uint32_t miniPci = 0;
-    uint32_t dlt = 0;              // station firmware download rule: 0 never, 1 when older, 2 always
-    uint8_t rtm = 0;               // NDIS 5.1 build only
-    uint16_t powerMode = 0;        // NDIS 5.1 build only
+    uint32_t dlt = 0;        // station firmware download rule: 0 never, 1 when older, 2 always
+    uint8_t rtm = 0;         // NDIS 5.1 build only
+    uint16_t powerMode = 0;  // NDIS 5.1 build only
     uint32_t ndt = 0;
     uint32_t apMode = 0;
     uint32_t configured = 0;

@@ -25,7 +25,7 @@ constexpr uint16_t kDrvInfoType = 0x0825;
 constexpr uint16_t kDrvInfoLength = 15;
 constexpr uint16_t kDriverVersionWord = 0x0740;  // 7.64
 constexpr uint16_t kScanResultsType = 0xF101;
-constexpr ULONG kLinkSpeed11Mbit = 110000;       // in 100 bit/s
+constexpr ULONG kLinkSpeed11Mbit = 110000;  // in 100 bit/s
 constexpr ULONG kLookahead = 242;
 
 void freeIfb(QLAdapter* a) {
@@ -69,28 +69,31 @@ void completeDrvInfo(QLAdapter& a) {
     auto& d = a.drvInfo;
     d[2 + 4] = kDriverVersionWord;
     d[2 + 5] = kCxfVersionWord;
-    d[2 + 7] = 0;       // I/O base
+    d[2 + 7] = 0;  // I/O base
     d[2 + 8] = 64;
     d[2 + 9] = 0xFFFF;  // interrupt
 }
 
 void registerScanArea(QLAdapter& a) {
     a.scanArea[0] = 0;
-    a.filterTable[0] = FilterEntry{kScanResultMaxWords, kScanResultsType, std::span<uint16_t>(a.scanArea)};
+    a.filterTable[0] =
+        FilterEntry{kScanResultMaxWords, kScanResultsType, std::span<uint16_t>(a.scanArea)};
     a.filterTable[1] = FilterEntry{};
     CXFRegisterFilterTable(*a.ifb, a.filterTable);
 }
 
 }  // namespace
 
-NDIS_STATUS QLInitialize(NDIS_STATUS*, UINT* selectedMediumIndex, NDIS_MEDIUM* mediumArray, UINT mediumArraySize,
-                         NDIS_HANDLE miniport, NDIS_HANDLE configurationContext) {
+NDIS_STATUS QLInitialize(NDIS_STATUS*, UINT* selectedMediumIndex, NDIS_MEDIUM* mediumArray,
+                         UINT mediumArraySize, NDIS_HANDLE miniport,
+                         NDIS_HANDLE configurationContext) {
     QLRegisteredNdis51 = RegisteredNdisVersion == kNdisVersion51;
     NDIS_STATUS status = NDIS_STATUS_FAILURE;
     NDIS_HANDLE config = nullptr;
     NdisOpenConfiguration(&status, &config, configurationContext);
     if (status != NDIS_STATUS_SUCCESS) {
-        logError(miniport, kErrorUnsupportedConfiguration, {ULONG(status), 1, kLineCoreConfiguration});
+        logError(miniport, kErrorUnsupportedConfiguration,
+                 {ULONG(status), 1, kLineCoreConfiguration});
         return status;
     }
     void* memory = nullptr;
@@ -112,7 +115,8 @@ NDIS_STATUS QLInitialize(NDIS_STATUS*, UINT* selectedMediumIndex, NDIS_MEDIUM* m
     *selectedMediumIndex = medium;
 
     const UNAdapter* upper = InstanceCoreToUpper(a);
-    a->instanceDigit = {static_cast<char>('0' + (upper ? upper->instanceNumber : AdapterCount) % 16), 0};
+    a->instanceDigit = {
+        static_cast<char>('0' + (upper ? upper->instanceNumber : AdapterCount) % 16), 0};
 
     status = QLSetupAdapter(a, config);
     if (status != NDIS_STATUS_SUCCESS) {
@@ -150,7 +154,8 @@ NDIS_STATUS QLSetupAdapter(QLAdapter* a, NDIS_HANDLE config) {
     a->surpriseRemoved = 0;
     a->defaultKeys = false;
 
-    if (QLReadParameters(config, a, driver::DriverParameterTable(kDriverBuild)) != NDIS_STATUS_SUCCESS) {
+    if (QLReadParameters(config, a, driver::DriverParameterTable(kDriverBuild)) !=
+        NDIS_STATUS_SUCCESS) {
         freeIfb(a);
         return NDIS_STATUS_FAILURE;
     }
@@ -166,7 +171,8 @@ NDIS_STATUS QLSetupAdapter(QLAdapter* a, NDIS_HANDLE config) {
     a->drvInfo[1] = kDrvInfoType;
     for (size_t i = 0; i < 4; ++i) {
         const auto lo = static_cast<uint8_t>(kDriverName[2 * i]);
-        const auto hi = static_cast<uint8_t>(2 * i + 1 < sizeof kDriverName ? kDriverName[2 * i + 1] : 0);
+        const auto hi =
+            static_cast<uint8_t>(2 * i + 1 < sizeof kDriverName ? kDriverName[2 * i + 1] : 0);
         a->drvInfo[2 + i] = static_cast<uint16_t>(lo | hi << 8);
     }
     QLInitConfigRecords(a);

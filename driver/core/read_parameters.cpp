@@ -21,6 +21,7 @@ struct IntegerField {
     uint32_t* u32 = nullptr;
 };
 
+// clang-format off
 IntegerField integerField(QLAdapter& a, const DriverParameterRow& row) {
     if (row.record) {
         std::span<uint16_t> record = keptRecord(a.kept, row.record);
@@ -63,23 +64,26 @@ std::span<uint8_t> textField(QLAdapter& a, DriverParam destination) {
     }
 }
 
+// clang-format on
+
 // Stores with the row's width; false when the width is not the field's.
 bool storeInteger(const IntegerField& f, uint16_t width, uint32_t value) {
     switch (width) {
-    case 1:
-        if (!f.u8) return false;
-        *f.u8 = static_cast<uint8_t>(value);
-        return true;
-    case 2:
-        if (!f.u16) return false;
-        *f.u16 = static_cast<uint16_t>(value);
-        return true;
-    case 0:
-    case 4:
-        if (!f.u32) return false;
-        *f.u32 = value;
-        return true;
-    default: return false;
+        case 1:
+            if (!f.u8) return false;
+            *f.u8 = static_cast<uint8_t>(value);
+            return true;
+        case 2:
+            if (!f.u16) return false;
+            *f.u16 = static_cast<uint16_t>(value);
+            return true;
+        case 0:
+        case 4:
+            if (!f.u32) return false;
+            *f.u32 = value;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -100,7 +104,8 @@ bool readRow(NDIS_HANDLE config, QLAdapter& a, const DriverParameterRow& row) {
     if (!read.ok() && row.required) return false;
     if (driver::isIntegerRow(row)) {
         const bool present = read.ok() && isInteger(read.value);
-        const uint32_t value = clamp(row, present ? read.value->ParameterData.IntegerData : row.defaultValue);
+        const uint32_t value =
+            clamp(row, present ? read.value->ParameterData.IntegerData : row.defaultValue);
         return storeInteger(integerField(a, row), row.width, value);
     }
     if (row.type != ParamType::String) return false;
@@ -149,7 +154,8 @@ void QLConvertString(std::span<uint8_t> destination, const NDIS_STRING& registry
             destination[2 + n++] = c;
         }
     } else {
-        for (size_t i = 0; i < length && n < maxChars && in[i] != 0; ++i) destination[2 + n++] = in[i];
+        for (size_t i = 0; i < length && n < maxChars && in[i] != 0; ++i)
+            destination[2 + n++] = in[i];
     }
     destination[0] = static_cast<uint8_t>(n);
     destination[1] = static_cast<uint8_t>(n >> 8);

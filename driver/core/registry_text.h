@@ -15,7 +15,9 @@ struct RegistryText {
     std::array<uint8_t, Bytes> raw{};
 
     uint16_t count() const { return static_cast<uint16_t>(raw[0] | raw[1] << 8); }
-    std::span<const uint8_t> text() const { return {raw.data() + 2, count() <= kMaxChars ? count() : kMaxChars}; }
+    std::span<const uint8_t> text() const {
+        return {raw.data() + 2, count() <= kMaxChars ? count() : kMaxChars};
+    }
     bool empty() const { return count() == 0; }
     std::span<uint8_t> bytes() { return raw; }
 };

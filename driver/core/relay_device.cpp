@@ -8,9 +8,10 @@ using namespace kern;
 
 namespace {
 
-NDIS_STATUS relayQuery(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* bytesWritten,
-                       ULONG* bytesNeeded) {
-    return QLQueryInformation(static_cast<QLAdapter*>(context), oid, buffer, length, bytesWritten, bytesNeeded);
+NDIS_STATUS relayQuery(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
+                       ULONG* bytesWritten, ULONG* bytesNeeded) {
+    return QLQueryInformation(static_cast<QLAdapter*>(context), oid, buffer, length, bytesWritten,
+                              bytesNeeded);
 }
 
 }  // namespace

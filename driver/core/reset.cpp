@@ -22,7 +22,8 @@ NDIS_STATUS QLReset(BOOLEAN* addressingReset, QLAdapter* a) {
         QLEnableCard(a);
         return NDIS_STATUS_SUCCESS;
     }
-    if (a->kept.portType.value() != kPortTypeWithoutLink && a->mediaState == NDIS_STATUS_MEDIA_CONNECT)
+    if (a->kept.portType.value() != kPortTypeWithoutLink &&
+        a->mediaState == NDIS_STATUS_MEDIA_CONNECT)
         QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT);
     a->resetGuard = kResetGuard;
     QLEnableCard(a);

@@ -12,13 +12,13 @@
 struct IFB;
 
 class UsbCxfDevice final : public CxfDevice {
-public:
+  public:
     void bind(const IFB* ifb) { ifb_ = ifb; }
 
     uint16_t request(uint16_t type, std::span<const uint16_t> data, LTV* answer) override;
     uint16_t sendDiag(std::span<const uint8_t> bytes) override;
     std::span<const uint8_t> boardInfo() const override;
 
-private:
+  private:
     const IFB* ifb_ = nullptr;
 };

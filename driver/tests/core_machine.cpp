@@ -22,10 +22,15 @@ std::filesystem::path freshDir() {
 
 }  // namespace
 
-win32::Edition buildEdition() { return kBuildNdis51 ? win32::Edition::WinXP : win32::Edition::Win98; }
+win32::Edition buildEdition() {
+    return kBuildNdis51 ? win32::Edition::WinXP : win32::Edition::Win98;
+}
 
 DriverMachine::DriverMachine(win32::Edition edition)
-    : dir(freshDir()), kernel(sched, {edition, 1, dir / "C"}), ndis(kernel), air(sim::air::defaultScenario()) {
+    : dir(freshDir()),
+      kernel(sched, {edition, 1, dir / "C"}),
+      ndis(kernel),
+      air(sim::air::defaultScenario()) {
     sched.setFaultHandler([this](const std::string& f) { faults.push_back(f); });
     air.start();
 }
@@ -41,9 +46,12 @@ DriverMachine::~DriverMachine() {
     std::filesystem::remove_all(dir, ec);
 }
 
-kern::NTSTATUS DriverMachine::load() {
+kern::NTSTATUS DriverMachine::load(kern::PDRIVER_INITIALIZE entry) {
     kern::NTSTATUS status = kern::STATUS_PENDING;
-    run([&] { status = ndis.loadDriver(DriverEntry, kBuildNdis51 ? "QLKIV51B" : "QLKIV51"); });
+    run([&] {
+        status =
+            ndis.loadDriver(entry ? entry : DriverEntry, kBuildNdis51 ? "QLKIV51B" : "QLKIV51");
+    });
     return status;
 }
 
@@ -62,8 +70,8 @@ int DriverMachine::addCard(sim::rq630::AdapterOptions options, bool plugged) {
 
 kern::NdisAdapter* DriverMachine::start(int card, std::vector<kern::NDIS_MEDIUM> media) {
     kern::NdisAdapter* a = nullptr;
-    kern::AdapterSpec spec{"adapter" + std::to_string(card), configs_.at(card), bus.port(card).deviceObject(),
-                           std::move(media), ""};
+    kern::AdapterSpec spec{"adapter" + std::to_string(card), configs_.at(card),
+                           bus.port(card).deviceObject(), std::move(media), ""};
     run([&] { a = ndis.startAdapter(*ndis.driver(), spec); });
     started_.push_back(a);
     runFor(sched::ms(1));
@@ -82,11 +90,14 @@ UNAdapter* DriverMachine::upper(kern::NdisAdapter* adapter) {
     return adapter && adapter->started() ? static_cast<UNAdapter*>(adapter->context()) : nullptr;
 }
 
-QLAdapter* DriverMachine::core(kern::NdisAdapter* adapter) { return InstanceUpperToCore(upper(adapter)); }
+QLAdapter* DriverMachine::core(kern::NdisAdapter* adapter) {
+    return InstanceUpperToCore(upper(adapter));
+}
 
 int DriverMachine::instancesInUse() const {
-    return static_cast<int>(std::count_if(std::begin(InstanceTable), std::end(InstanceTable),
-                                          [](const InstanceEntry& e) { return e.wrapper.load() != nullptr; }));
+    return static_cast<int>(
+        std::count_if(std::begin(InstanceTable), std::end(InstanceTable),
+                      [](const InstanceEntry& e) { return e.wrapper.load() != nullptr; }));
 }
 
 }  // namespace coretest

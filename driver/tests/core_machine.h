@@ -29,14 +29,14 @@ namespace coretest {
 win32::Edition buildEdition();
 
 class DriverMachine {
-public:
+  public:
     explicit DriverMachine(win32::Edition edition = buildEdition());
     ~DriverMachine();
     DriverMachine(const DriverMachine&) = delete;
     DriverMachine& operator=(const DriverMachine&) = delete;
 
-    // Runs the driver's entry; its status.
-    kern::NTSTATUS load();
+    // Runs the driver's entry (the linked one unless given); its status.
+    kern::NTSTATUS load(kern::PDRIVER_INITIALIZE entry = nullptr);
     // A port with a card plugged in (or left empty); returns its number.
     // The card's driver key holds "Environment" and "Configured" 1.
     int addCard(sim::rq630::AdapterOptions options = {}, bool plugged = true);
@@ -45,7 +45,8 @@ public:
 
     // Starts the adapter of the card: NDIS's initialize, and then time for
     // what the start set going (its timers) to run.
-    kern::NdisAdapter* start(int card, std::vector<kern::NDIS_MEDIUM> media = {kern::NdisMedium802_3});
+    kern::NdisAdapter* start(int card,
+                             std::vector<kern::NDIS_MEDIUM> media = {kern::NdisMedium802_3});
     void halt(kern::NdisAdapter* adapter);
     // Every running adapter's shutdown handler.
     void shutdown();
@@ -70,7 +71,7 @@ public:
     kern::UsbBus bus;
     sim::air::Air air;
 
-private:
+  private:
     std::vector<std::unique_ptr<sim::rq630::Rq630>> cards_;
     std::vector<std::shared_ptr<kern::MapConfigSource>> configs_;
     std::vector<kern::NdisAdapter*> started_;

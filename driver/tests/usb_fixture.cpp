@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include "driver/usb/transport.h"
-#include "driver/usb/wire.h"
-
 namespace usbtest {
 
 namespace {
@@ -29,10 +26,15 @@ Machine::~Machine() {
     std::filesystem::remove_all(dir, ec);
 }
 
-void Machine::run(const std::function<void()>& body) { sched.runTask(body); }
+void Machine::run(const std::function<void()>& body) {
+    sched.runTask(body);
+}
 
 USBDevice* Machine::create(uint32_t options, uint16_t retire, uint16_t cacheSeconds) {
-    run([&] { device = USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, options, retire, cacheSeconds); });
+    run([&] {
+        device =
+            USBCreateDevice(&upper, nullptr, port.deviceObject(), 0, options, retire, cacheSeconds);
+    });
     return device;
 }
 
@@ -58,36 +60,28 @@ uint16_t Machine::get(uint16_t type, LTV* answer, size_t room) {
 
 size_t Machine::controlsWith(uint8_t request) const {
     size_t n = 0;
-    for (const auto& c : port.controls()) n += (c.setup.bmRequestType & 0x60) == 0x40 && c.setup.bRequest == request;
+    for (const auto& c : port.controls())
+        n += (c.setup.bmRequestType & 0x60) == 0x40 && c.setup.bRequest == request;
     return n;
 }
 
 std::vector<uint16_t> Machine::features() const {
     std::vector<uint16_t> out;
     for (const auto& c : port.controls())
-        if (c.setup.bmRequestType == 0x01 && c.setup.bRequest == kern::usb::kSetFeature) out.push_back(c.setup.wValue);
+        if (c.setup.bmRequestType == 0x01 && c.setup.bRequest == kern::usb::kSetFeature)
+            out.push_back(c.setup.wValue);
     return out;
 }
 
-std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload, uint8_t sequence) {
-    std::vector<uint8_t> wire(kWireHeaderSize + payload.size());
-    USBBuildHeader(wire, sequence, kind, static_cast<uint16_t>(payload.size()));
-    wire[3] = ack;
-    // The driver's builder writes acknowledgement 0; another one changes the checksum.
-    const uint16_t sum = USBHeaderChecksum(std::span<const uint8_t>(wire.data(), 8));
-    wire[8] = static_cast<uint8_t>(sum);
-    wire[9] = static_cast<uint8_t>(sum >> 8);
-    std::copy(payload.begin(), payload.end(), wire.begin() + kWireHeaderSize);
-    if (wire.size() % 64 == 0) wire.push_back(0);
-    return wire;
-}
-
-std::vector<uint8_t> ltvPayload(uint16_t type, std::span<const uint16_t> words, int length) {
-    bytes::Builder b;
-    b.u16(static_cast<uint16_t>(length < 0 ? words.size() + 1 : size_t(length)));
-    b.u16(type);
-    for (uint16_t w : words) b.u16(w);
-    return b.take();
+std::shared_ptr<Machine::PendingGet> Machine::startGet(uint16_t type, size_t room) {
+    auto pending = std::make_shared<PendingGet>();
+    pending->answer = LTV{type, std::vector<uint16_t>(room - 1, 0)};
+    sched.spawn([this, type, pending] {
+        pending->result = USBRequest(device, type, {}, &pending->answer);
+        pending->ended = sched.now();
+    });
+    runFor(sched::ms(1));
+    return pending;
 }
 
 }  // namespace usbtest

@@ -15,6 +15,7 @@
 
 #include "adapter/shared/bytes.h"
 #include "adapter/shared/ltv.h"
+#include "driver/tests/usb_test_device.h"
 #include "driver/usb/device.h"
 #include "driver/usb/requests.h"
 #include "platform/kernel/kernel.h"
@@ -67,7 +68,7 @@ struct RecordingUpper : USBUpperLayers {
 // The kernel, one port and the recorder. Faults the kernel reports fail the
 // test at its end.
 class Machine {
-public:
+  public:
     explicit Machine(win32::Edition edition = win32::Edition::WinXP, int cpus = 1);
     virtual ~Machine();
 
@@ -81,7 +82,18 @@ public:
     void destroy();
     uint16_t request(uint16_t type, std::vector<uint16_t> data, LTV* answer);
     uint16_t get(uint16_t type, LTV* answer, size_t room = 32);
-    uint16_t put(uint16_t type, std::vector<uint16_t> data) { return request(type, std::move(data), nullptr); }
+    uint16_t put(uint16_t type, std::vector<uint16_t> data) {
+        return request(type, std::move(data), nullptr);
+    }
+
+    // A get in a task of its own that the test lets wait; result and the
+    // time it ended are filled in when it returns.
+    struct PendingGet {
+        LTV answer;
+        uint16_t result = 0xFFFF;
+        sched::Nanos ended = 0;
+    };
+    std::shared_ptr<PendingGet> startGet(uint16_t type, size_t room = 8);
 
     size_t controlsWith(uint8_t request) const;
     std::vector<uint16_t> features() const;  // SET_FEATURE selectors sent to the interface
@@ -95,11 +107,5 @@ public:
     RecordingUpper upper;
     USBDevice* device = nullptr;
 };
-
-// A wire message as the bridge sends it: header, payload, and the padding
-// byte at a multiple of 64.
-std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload, uint8_t sequence = 0);
-// An LTV payload {length, type, words}; length defaults to the words' count + 1.
-std::vector<uint8_t> ltvPayload(uint16_t type, std::span<const uint16_t> words, int length = -1);
 
 }  // namespace usbtest

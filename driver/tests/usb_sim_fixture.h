@@ -11,9 +11,9 @@
 namespace usbtest {
 
 class SimMachine : public Machine {
-public:
-    explicit SimMachine(sim::rq630::AdapterOptions options = {}, win32::Edition edition = win32::Edition::WinXP,
-                        int cpus = 1)
+  public:
+    explicit SimMachine(sim::rq630::AdapterOptions options = {},
+                        win32::Edition edition = win32::Edition::WinXP, int cpus = 1)
         : Machine(edition, cpus), adapter(std::make_unique<sim::rq630::Rq630>(std::move(options))) {
         port.plug(adapter.get());
     }
@@ -27,8 +27,10 @@ public:
 };
 
 class DeviceMachine : public Machine {
-public:
-    explicit DeviceMachine(TestDeviceOptions options = {}) : Machine(), dev(std::move(options)) { port.plug(&dev); }
+  public:
+    explicit DeviceMachine(TestDeviceOptions options = {}) : Machine(), dev(std::move(options)) {
+        port.plug(&dev);
+    }
     ~DeviceMachine() override {
         destroy();
         port.unplug();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "adapter/shared/bytes.h"
+#include "driver/usb/message.h"
+#include "driver/usb/wire.h"
 
 namespace usbtest {
 
@@ -13,8 +15,10 @@ std::vector<uint8_t> TestDevice::configuration() const {
     bytes::Builder b;
     b.u8(9), b.u8(2), b.u16(0), b.u8(1), b.u8(1), b.u8(0), b.u8(0x80), b.u8(50);
     auto interface = [&](uint8_t alternate, bool pipes) {
-        const uint8_t count = pipes ? uint8_t((options_.bulkPair ? 2 : 0) + (options_.interruptEndpoint ? 1 : 0)) : 0;
-        b.u8(9), b.u8(4), b.u8(0), b.u8(alternate), b.u8(count), b.u8(0xFF), b.u8(0), b.u8(0), b.u8(0);
+        const uint8_t count =
+            pipes ? uint8_t((options_.bulkPair ? 2 : 0) + (options_.interruptEndpoint ? 1 : 0)) : 0;
+        b.u8(9), b.u8(4), b.u8(0), b.u8(alternate), b.u8(count), b.u8(0xFF), b.u8(0), b.u8(0),
+            b.u8(0);
         if (!pipes) return;
         if (options_.interruptEndpoint) b.u8(7), b.u8(5), b.u8(0x81), b.u8(3), b.u16(8), b.u8(10);
         if (options_.bulkPair) {
@@ -36,7 +40,9 @@ ControlResult TestDevice::control(const kern::usb::SetupPacket& s, std::span<con
     ControlResult r;
     const bool vendor = (s.bmRequestType & 0x60) == 0x40;
     if (vendor) {
-        if (refusedVendorRequests.count(s.bRequest)) r.handshake = Handshake::Stall;
+        if (refusedVendorRequests.count(s.bRequest) ||
+            (refuseMemoryWrites && s.bRequest == 0xA0 && s.wValue < 0x7F92))
+            r.handshake = Handshake::Stall;
         return r;
     }
     if (s.bRequest != kern::usb::kGetDescriptor) return r;
@@ -49,7 +55,9 @@ ControlResult TestDevice::control(const kern::usb::SetupPacket& s, std::span<con
             b.u8(0), b.u8(0), b.u8(0), b.u8(1);
             r.data = b.take();
             break;
-        case kern::usb::kDescriptorConfiguration: r.data = configuration(); break;
+        case kern::usb::kDescriptorConfiguration:
+            r.data = configuration();
+            break;
         case 0x41:
             if (!options_.residentRegion) {
                 r.handshake = Handshake::Stall;
@@ -59,8 +67,12 @@ ControlResult TestDevice::control(const kern::usb::SetupPacket& s, std::span<con
             b.zeros(12);
             r.data = b.take();
             break;
-        case 0x42: r.data = options_.board; break;
-        default: r.handshake = Handshake::Stall; break;
+        case 0x42:
+            r.data = options_.board;
+            break;
+        default:
+            r.handshake = Handshake::Stall;
+            break;
     }
     if (r.data.size() > s.wLength) r.data.resize(s.wLength);
     return r;
@@ -73,8 +85,10 @@ void TestDevice::submit(kern::usb::Transfer& t) {
         interrupts_.push_back(&t);
     } else {
         written.emplace_back(t.outData().begin(), t.outData().end());
-        if (holdWrites) heldWrites_.push_back(&t);
-        else t.complete(Handshake::Ack);
+        if (holdWrites)
+            heldWrites_.push_back(&t);
+        else
+            t.complete(Handshake::Ack);
     }
 }
 
@@ -96,7 +110,8 @@ void TestDevice::detached() {
 }
 
 namespace {
-bool completeOldest(std::deque<kern::usb::Transfer*>& held, std::span<const uint8_t> bytes, Handshake h) {
+bool completeOldest(std::deque<kern::usb::Transfer*>& held, std::span<const uint8_t> bytes,
+                    Handshake h) {
     if (held.empty()) return false;
     kern::usb::Transfer* t = held.front();
     held.pop_front();
@@ -105,8 +120,36 @@ bool completeOldest(std::deque<kern::usb::Transfer*>& held, std::span<const uint
 }
 }  // namespace
 
-bool TestDevice::feed(std::span<const uint8_t> bytes, Handshake h) { return completeOldest(reads_, bytes, h); }
-bool TestDevice::interrupt(std::span<const uint8_t> bytes, Handshake h) { return completeOldest(interrupts_, bytes, h); }
-bool TestDevice::completeWrite(Handshake h) { return completeOldest(heldWrites_, {}, h); }
+bool TestDevice::feed(std::span<const uint8_t> bytes, Handshake h) {
+    return completeOldest(reads_, bytes, h);
+}
+bool TestDevice::interrupt(std::span<const uint8_t> bytes, Handshake h) {
+    return completeOldest(interrupts_, bytes, h);
+}
+bool TestDevice::completeWrite(Handshake h) {
+    return completeOldest(heldWrites_, {}, h);
+}
+
+std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload,
+                                 uint8_t sequence) {
+    std::vector<uint8_t> wire(kWireHeaderSize + payload.size());
+    USBBuildHeader(wire, sequence, kind, static_cast<uint16_t>(payload.size()));
+    // The driver's builder writes acknowledgement 0; another one changes the checksum.
+    wire[3] = ack;
+    const uint16_t sum = USBHeaderChecksum(std::span<const uint8_t>(wire.data(), 8));
+    wire[8] = static_cast<uint8_t>(sum);
+    wire[9] = static_cast<uint8_t>(sum >> 8);
+    std::copy(payload.begin(), payload.end(), wire.begin() + kWireHeaderSize);
+    if (wire.size() % 64 == 0) wire.push_back(0);
+    return wire;
+}
+
+std::vector<uint8_t> ltvPayload(uint16_t type, std::span<const uint16_t> words, int length) {
+    bytes::Builder b;
+    b.u16(static_cast<uint16_t>(length < 0 ? words.size() + 1 : size_t(length)));
+    b.u16(type);
+    for (uint16_t w : words) b.u16(w);
+    return b.take();
+}
 
 }  // namespace usbtest

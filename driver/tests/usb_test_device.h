@@ -26,10 +26,11 @@ struct TestDeviceOptions {
 };
 
 class TestDevice : public kern::usb::Device {
-public:
+  public:
     explicit TestDevice(TestDeviceOptions options = {}) : options_(std::move(options)) {}
 
-    kern::usb::ControlResult control(const kern::usb::SetupPacket& s, std::span<const uint8_t> out) override;
+    kern::usb::ControlResult control(const kern::usb::SetupPacket& s,
+                                     std::span<const uint8_t> out) override;
     void submit(kern::usb::Transfer& t) override;
     void cancel(kern::usb::Transfer& t) override;
     void detached() override;
@@ -37,7 +38,8 @@ public:
     // Completes the oldest held bulk read with these bytes.
     bool feed(std::span<const uint8_t> bytes, kern::usb::Handshake h = kern::usb::Handshake::Ack);
     // Completes the oldest held interrupt read.
-    bool interrupt(std::span<const uint8_t> bytes, kern::usb::Handshake h = kern::usb::Handshake::Ack);
+    bool interrupt(std::span<const uint8_t> bytes,
+                   kern::usb::Handshake h = kern::usb::Handshake::Ack);
     // Completes the oldest held write.
     bool completeWrite(kern::usb::Handshake h = kern::usb::Handshake::Ack);
     size_t readsHeld() const { return reads_.size(); }
@@ -47,13 +49,21 @@ public:
     std::vector<std::vector<uint8_t>> written;  // bulk OUT, in order
     bool holdWrites = false;
     std::set<uint8_t> refusedVendorRequests;
+    bool refuseMemoryWrites = false;  // 0xA0 below the reset register stalls
 
-private:
+  private:
     std::vector<uint8_t> configuration() const;
     TestDeviceOptions options_;
     std::deque<kern::usb::Transfer*> reads_;
     std::deque<kern::usb::Transfer*> interrupts_;
     std::deque<kern::usb::Transfer*> heldWrites_;
 };
+
+// A wire message as the bridge sends it: header, payload, and the padding
+// byte at a multiple of 64.
+std::vector<uint8_t> wireMessage(uint8_t kind, uint8_t ack, std::span<const uint8_t> payload,
+                                 uint8_t sequence = 0);
+// An LTV payload {length, type, words}; length defaults to the words' count + 1.
+std::vector<uint8_t> ltvPayload(uint16_t type, std::span<const uint16_t> words, int length = -1);
 
 }  // namespace usbtest

@@ -20,10 +20,16 @@ uint32_t nowMs() {
     return static_cast<uint32_t>(static_cast<uint64_t>(t.QuadPart / 10000));
 }
 
-uint32_t usedBytes(const TraceRing* r) { return (r->head - r->tail + r->size) % r->size; }
-uint32_t freeBytes(const TraceRing* r) { return (r->tail - r->head + r->size - 1) % r->size; }
+uint32_t usedBytes(const TraceRing* r) {
+    return (r->head - r->tail + r->size) % r->size;
+}
+uint32_t freeBytes(const TraceRing* r) {
+    return (r->tail - r->head + r->size - 1) % r->size;
+}
 
-uint8_t byteAt(const TraceRing* r, uint32_t pos) { return r->buffer[pos % r->size]; }
+uint8_t byteAt(const TraceRing* r, uint32_t pos) {
+    return r->buffer[pos % r->size];
+}
 
 void putBytes(TraceRing* r, const uint8_t* src, size_t n, size_t maskFrom, size_t offset) {
     for (size_t i = 0; i < n; ++i) {
@@ -56,8 +62,10 @@ bool ensureBuffers(TraceRing* r) {
     const bool have = r->buffer != nullptr;
     KeReleaseSpinLock(&r->lock, old);
     if (have) return true;
-    auto* buffer = static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, kTraceRingSize, kTraceTag));
-    auto* flush = static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, kTraceRingSize, kTraceTag));
+    auto* buffer =
+        static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, kTraceRingSize, kTraceTag));
+    auto* flush =
+        static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, kTraceRingSize, kTraceTag));
     if (!buffer || !flush) {
         if (buffer) ExFreePool(buffer);
         if (flush) ExFreePool(flush);
@@ -106,7 +114,8 @@ bool openFile(TraceRing* r) {
 
 }  // namespace
 
-void TraceInit(TraceRing* ring, char channel, uint16_t instance, void (*scheduleFlush)(void*), void* context) {
+void TraceInit(TraceRing* ring, char channel, uint16_t instance, void (*scheduleFlush)(void*),
+               void* context) {
     KeInitializeSpinLock(&ring->lock);
     ring->buffer = ring->flushBuffer = nullptr;
     ring->head = ring->tail = 0;
@@ -119,14 +128,19 @@ void TraceInit(TraceRing* ring, char channel, uint16_t instance, void (*schedule
     ring->context = context;
 }
 
-void TraceSetSwitch(bool on) { gSwitch.store(on); }
-bool TraceSwitchOn() { return gSwitch.load(std::memory_order_relaxed); }
+void TraceSetSwitch(bool on) {
+    gSwitch.store(on);
+}
+bool TraceSwitchOn() {
+    return gSwitch.load(std::memory_order_relaxed);
+}
 
 void TraceWrite(TraceRing* ring, uint8_t kind, const void* data, size_t length, size_t maskFrom) {
     if (!gSwitch.load(std::memory_order_relaxed)) return;
     if (!ring) ring = gLastRing.load();
     if (!ring) return;
-    if (kind == kTraceText && length == 0 && data) length = std::strlen(static_cast<const char*>(data));
+    if (kind == kTraceText && length == 0 && data)
+        length = std::strlen(static_cast<const char*>(data));
     const size_t recordLength = 5 + length;  // kind, time, data
     if (recordLength + 2 > kTraceRingSize - 1) return;
     bool fresh = false;
@@ -178,7 +192,8 @@ void TraceFlush(TraceRing* ring) {
     LARGE_INTEGER offset;
     offset.QuadPart = static_cast<LONGLONG>(ring->written);
     IO_STATUS_BLOCK iosb;
-    if (NT_SUCCESS(ZwWriteFile(ring->file, &iosb, ring->flushBuffer, n, &offset))) ring->written += n;
+    if (NT_SUCCESS(ZwWriteFile(ring->file, &iosb, ring->flushBuffer, n, &offset)))
+        ring->written += n;
 }
 
 void TraceClose(TraceRing* ring) {
@@ -192,11 +207,15 @@ void TraceClose(TraceRing* ring) {
     }
 }
 
-bool TraceFileOpen(const TraceRing* ring) { return ring && ring->file != nullptr; }
+bool TraceFileOpen(const TraceRing* ring) {
+    return ring && ring->file != nullptr;
+}
 
 void TraceFlushService(TraceRing* ring) {
-    if (TraceSwitchOn()) TraceFlush(ring);
-    else if (TraceFileOpen(ring)) TraceClose(ring);
+    if (TraceSwitchOn())
+        TraceFlush(ring);
+    else if (TraceFileOpen(ring))
+        TraceClose(ring);
 }
 
 void TraceRelease(TraceRing* ring) {

@@ -35,16 +35,17 @@ struct TraceRing {
     uint32_t tail;         // the oldest record
     uint32_t size;
     kern::HANDLE file;
-    uint64_t written;      // bytes written to the file
+    uint64_t written;  // bytes written to the file
     char channel;
-    uint8_t digit;         // last decimal digit of the adapter's instance number
+    uint8_t digit;  // last decimal digit of the adapter's instance number
     // Asks the owner to run the flush service at passive level.
     void (*scheduleFlush)(void* context);
     void* context;
 };
 
 // Prepares a zeroed ring; nothing is allocated until the first event.
-void TraceInit(TraceRing* ring, char channel, uint16_t instance, void (*scheduleFlush)(void*), void* context);
+void TraceInit(TraceRing* ring, char channel, uint16_t instance, void (*scheduleFlush)(void*),
+               void* context);
 
 // The driver-wide switch (set at initialization when the registry asks).
 void TraceSetSwitch(bool on);
@@ -55,7 +56,8 @@ bool TraceSwitchOn();
 // For kTraceText a length of 0 means the text's own length. Any level up to
 // dispatch; nothing when the switch is off; a record that cannot be made is
 // lost silently.
-void TraceWrite(TraceRing* ring, uint8_t kind, const void* data, size_t length, size_t maskFrom = SIZE_MAX);
+void TraceWrite(TraceRing* ring, uint8_t kind, const void* data, size_t length,
+                size_t maskFrom = SIZE_MAX);
 void TraceText(TraceRing* ring, std::string_view text);
 
 // Writes what the ring holds to the trace file, opening (and replacing) it at

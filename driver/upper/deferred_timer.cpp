@@ -3,8 +3,9 @@
 // completes deferred requests, indicates media statuses and runs the core
 // tick. Only its request count and armed flag are guarded by the lock; the
 // passes run outside it.
-#include "driver/core/core.h"
 #include "driver/upper/deferred_timer.h"
+
+#include "driver/core/core.h"
 #include "driver/upper/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"

@@ -42,7 +42,8 @@ int register51() {
     c.AdapterShutdownHandler = UNAdapterShutdown;
     if (NdisMRegisterMiniport(WrapperHandle, &c, sizeof c) == NDIS_STATUS_SUCCESS) return 1;
     c.MinorNdisVersion = 0;
-    if (NdisMRegisterMiniport(WrapperHandle, &c, sizeof(NDIS50_MINIPORT_CHARACTERISTICS)) == NDIS_STATUS_SUCCESS)
+    if (NdisMRegisterMiniport(WrapperHandle, &c, sizeof(NDIS50_MINIPORT_CHARACTERISTICS)) ==
+        NDIS_STATUS_SUCCESS)
         return 0;
     return -1;
 }
@@ -57,7 +58,8 @@ int register50() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) NTSTATUS DriverEntry(DRIVER_OBJECT* driverObject, UNICODE_STRING* registryPath) {
+extern "C" __attribute__((visibility("default"))) NTSTATUS DriverEntry(
+    DRIVER_OBJECT* driverObject, UNICODE_STRING* registryPath) {
     OsLevel = osLevel();
     AdapterCount = 0;
     InstanceReset();

@@ -4,7 +4,9 @@ InstanceEntry InstanceTable[kInstanceEntries];
 
 namespace {
 
-bool valid(int index) { return index >= 0 && index < kInstanceEntries; }
+bool valid(int index) {
+    return index >= 0 && index < kInstanceEntries;
+}
 
 // The first entry whose key field holds key, or null.
 template <class Key>
@@ -86,9 +88,13 @@ QLAdapter* InstanceUpperToCore(const UNAdapter* upper) {
     return lookup(&InstanceEntry::upper, upper, &InstanceEntry::core);
 }
 
-USBDevice* InstanceIfbToUsb(const IFB* ifb) { return lookup(&InstanceEntry::ifb, ifb, &InstanceEntry::usb); }
+USBDevice* InstanceIfbToUsb(const IFB* ifb) {
+    return lookup(&InstanceEntry::ifb, ifb, &InstanceEntry::usb);
+}
 
-IFB* InstanceUsbToIfb(const USBDevice* usb) { return lookup(&InstanceEntry::usb, usb, &InstanceEntry::ifb); }
+IFB* InstanceUsbToIfb(const USBDevice* usb) {
+    return lookup(&InstanceEntry::usb, usb, &InstanceEntry::ifb);
+}
 
 QLAdapter* InstanceUsbToCore(const USBDevice* usb) {
     return lookup(&InstanceEntry::usb, usb, &InstanceEntry::core);

@@ -7,7 +7,8 @@
 
 using namespace kern;
 
-void UNPnPEventNotify(NDIS_HANDLE context, NDIS_DEVICE_PNP_EVENT event, PVOID buffer, ULONG length) {
+void UNPnPEventNotify(NDIS_HANDLE context, NDIS_DEVICE_PNP_EVENT event, PVOID buffer,
+                      ULONG length) {
     if (QLAdapter* core = InstanceUpperToCore(static_cast<UNAdapter*>(context)))
         QLPnPEvent(core, event, buffer, length);
 }

@@ -43,8 +43,9 @@ void unwind(UNAdapter* a) {
 
 }  // namespace
 
-NDIS_STATUS UNInitialize(NDIS_STATUS* openErrorStatus, UINT* selectedMediumIndex, NDIS_MEDIUM* mediumArray,
-                         UINT mediumArraySize, NDIS_HANDLE miniport, NDIS_HANDLE configurationContext) {
+NDIS_STATUS UNInitialize(NDIS_STATUS* openErrorStatus, UINT* selectedMediumIndex,
+                         NDIS_MEDIUM* mediumArray, UINT mediumArraySize, NDIS_HANDLE miniport,
+                         NDIS_HANDLE configurationContext) {
     NDIS_STATUS status = NDIS_STATUS_FAILURE;
     NDIS_HANDLE config = nullptr;
     NdisOpenConfiguration(&status, &config, configurationContext);
@@ -58,7 +59,9 @@ NDIS_STATUS UNInitialize(NDIS_STATUS* openErrorStatus, UINT* selectedMediumIndex
         return environment.status != NDIS_STATUS_SUCCESS ? environment.status : NDIS_STATUS_FAILURE;
     }
     const UsbSettings usb = readUsbSettings(
-        [config](std::u16string_view name) { return readConfigInteger(config, std::u16string(name).c_str()); },
+        [config](std::u16string_view name) {
+            return readConfigInteger(config, std::u16string(name).c_str());
+        },
         kBuildNdis51);
     NdisCloseConfiguration(config);
 
@@ -86,12 +89,13 @@ NDIS_STATUS UNInitialize(NDIS_STATUS* openErrorStatus, UINT* selectedMediumIndex
     // adapters never share a trace file.
     a->instanceNumber = static_cast<uint16_t>(index);
 
-    NdisMGetDeviceProperty(miniport, &a->physicalDevice, &a->functionalDevice, &a->nextDevice, nullptr, nullptr);
+    NdisMGetDeviceProperty(miniport, &a->physicalDevice, &a->functionalDevice, &a->nextDevice,
+                           nullptr, nullptr);
     a->pendingSendLimit = kPendingSendLimit;
     MessageListInit(&a->received);
 
-    a->usb = USBCreateDevice(&a->upperLayers, a->physicalDevice, a->nextDevice, a->instanceNumber, usb.transportFlags,
-                             usb.retireTimeout, usb.readCacheSeconds);
+    a->usb = USBCreateDevice(&a->upperLayers, a->physicalDevice, a->nextDevice, a->instanceNumber,
+                             usb.transportFlags, usb.retireTimeout, usb.readCacheSeconds);
     if (!a->usb) {
         logUpper(miniport, kErrorOutOfResources, 0, kLineUsbDevice);
         unwind(a);
@@ -99,15 +103,17 @@ NDIS_STATUS UNInitialize(NDIS_STATUS* openErrorStatus, UINT* selectedMediumIndex
     }
     InstanceSetUsb(a->usb, a);
 
-    status = QLInitialize(openErrorStatus, selectedMediumIndex, mediumArray, mediumArraySize, miniport,
-                          configurationContext);
+    status = QLInitialize(openErrorStatus, selectedMediumIndex, mediumArray, mediumArraySize,
+                          miniport, configurationContext);
     if (status != NDIS_STATUS_SUCCESS) {
         unwind(a);
         return status;
     }
 
-    NdisMSetAttributesEx(miniport, a, 0, NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
-                         NdisInterfaceInternal);
+    NdisMSetAttributesEx(
+        miniport, a, 0,
+        NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
+        NdisInterfaceInternal);
     if (RegisteredNdisVersion < kNdisVersion51) {
         NdisMRegisterAdapterShutdownHandler(miniport, a, UNAdapterShutdown);
         a->shutdownRegistered = true;

@@ -18,7 +18,8 @@ NDIS_STATUS UNReset(BOOLEAN* addressingReset, NDIS_HANDLE context) {
     auto* a = static_cast<UNAdapter*>(context);
     if (addressingReset) *addressingReset = TRUE;
     void* memory = nullptr;
-    if (NdisAllocateMemoryWithTag(&memory, sizeof(NDIS_WORK_ITEM), kUpperTag) != NDIS_STATUS_SUCCESS)
+    if (NdisAllocateMemoryWithTag(&memory, sizeof(NDIS_WORK_ITEM), kUpperTag) !=
+        NDIS_STATUS_SUCCESS)
         return NDIS_STATUS_RESOURCES;
     auto* item = new (memory) NDIS_WORK_ITEM();
     NdisInitializeWorkItem(item, UNResetWorker, a);

@@ -7,7 +7,8 @@
 struct UNAdapter;
 struct USBMessage;
 
-extern "C" kern::NTSTATUS DriverEntry(kern::DRIVER_OBJECT* driverObject, kern::UNICODE_STRING* registryPath);
+extern "C" kern::NTSTATUS DriverEntry(kern::DRIVER_OBJECT* driverObject,
+                                      kern::UNICODE_STRING* registryPath);
 
 // ---- Miniport handlers (contexts are UNAdapter records)
 
@@ -17,15 +18,18 @@ kern::NDIS_STATUS UNInitialize(kern::NDIS_STATUS* openErrorStatus, kern::UINT* s
                                kern::NDIS_HANDLE wrapperConfigurationContext);
 void UNHalt(kern::NDIS_HANDLE adapter);
 kern::NDIS_STATUS UNReset(kern::BOOLEAN* addressingReset, kern::NDIS_HANDLE adapter);
-kern::NDIS_STATUS UNQueryInformation(kern::NDIS_HANDLE adapter, kern::NDIS_OID oid, kern::PVOID buffer,
-                                     kern::ULONG length, kern::ULONG* bytesWritten, kern::ULONG* bytesNeeded);
-kern::NDIS_STATUS UNSetInformation(kern::NDIS_HANDLE adapter, kern::NDIS_OID oid, kern::PVOID buffer,
-                                   kern::ULONG length, kern::ULONG* bytesRead, kern::ULONG* bytesNeeded);
+kern::NDIS_STATUS UNQueryInformation(kern::NDIS_HANDLE adapter, kern::NDIS_OID oid,
+                                     kern::PVOID buffer, kern::ULONG length,
+                                     kern::ULONG* bytesWritten, kern::ULONG* bytesNeeded);
+kern::NDIS_STATUS UNSetInformation(kern::NDIS_HANDLE adapter, kern::NDIS_OID oid,
+                                   kern::PVOID buffer, kern::ULONG length, kern::ULONG* bytesRead,
+                                   kern::ULONG* bytesNeeded);
 kern::NDIS_STATUS UNSend(kern::NDIS_HANDLE adapter, kern::PNDIS_PACKET packet, kern::UINT flags);
-kern::NDIS_STATUS UNTransferData(kern::PNDIS_PACKET packet, kern::UINT* bytesTransferred, kern::NDIS_HANDLE adapter,
-                                 kern::NDIS_HANDLE receiveContext, kern::UINT byteOffset, kern::UINT bytesToTransfer);
-void UNPnPEventNotify(kern::NDIS_HANDLE adapter, kern::NDIS_DEVICE_PNP_EVENT event, kern::PVOID buffer,
-                      kern::ULONG length);
+kern::NDIS_STATUS UNTransferData(kern::PNDIS_PACKET packet, kern::UINT* bytesTransferred,
+                                 kern::NDIS_HANDLE adapter, kern::NDIS_HANDLE receiveContext,
+                                 kern::UINT byteOffset, kern::UINT bytesToTransfer);
+void UNPnPEventNotify(kern::NDIS_HANDLE adapter, kern::NDIS_DEVICE_PNP_EVENT event,
+                      kern::PVOID buffer, kern::ULONG length);
 void UNAdapterShutdown(kern::PVOID adapter);
 
 // ---- Reset

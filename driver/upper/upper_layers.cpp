@@ -11,9 +11,13 @@
 
 using namespace kern;
 
-void UpperLayers::sendAccounting(int32_t count) { UNSendAccounting(adapter_, count); }
+void UpperLayers::sendAccounting(int32_t count) {
+    UNSendAccounting(adapter_, count);
+}
 
-bool UpperLayers::receiveFrame(USBMessage* message) { return UNReceiveFrame(adapter_, message); }
+bool UpperLayers::receiveFrame(USBMessage* message) {
+    return UNReceiveFrame(adapter_, message);
+}
 
 void UpperLayers::requestTimer() {
     // Each tick of the transport also wants the core tick.

@@ -9,7 +9,7 @@
 struct UNAdapter;
 
 class UpperLayers final : public USBUpperLayers {
-public:
+  public:
     void bind(UNAdapter* adapter) { adapter_ = adapter; }
 
     void sendAccounting(int32_t count) override;
@@ -20,6 +20,6 @@ public:
     void setLinkStatus(uint16_t value) override;
     void addTallies(std::span<const uint32_t, 23> counters) override;
 
-private:
+  private:
     UNAdapter* adapter_ = nullptr;
 };

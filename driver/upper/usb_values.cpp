@@ -6,7 +6,9 @@ namespace {
 
 constexpr uint32_t kOptionTracing = 0x10;
 
-uint32_t field(uint32_t options, int shift, uint32_t mask) { return options >> shift & mask; }
+uint32_t field(uint32_t options, int shift, uint32_t mask) {
+    return options >> shift & mask;
+}
 
 uint32_t valueOr(const ReadIntegerValue& read, std::u16string_view name, uint32_t fallback) {
     return read(name).value_or(fallback);

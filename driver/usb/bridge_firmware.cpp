@@ -16,7 +16,8 @@ std::atomic<size_t> gImageSize{0};
 
 NTSTATUS holdProcessor(USBDevice* d, bool hold) {
     const uint8_t value = hold ? 1 : 0;
-    return USBVendorRequest(d, kVendorWriteMemory, kBridgeResetRegister, 0, std::span<const uint8_t>(&value, 1));
+    return USBVendorRequest(d, kVendorWriteMemory, kBridgeResetRegister, 0,
+                            std::span<const uint8_t>(&value, 1));
 }
 
 // The resident region is kept by the boot loader when its descriptor says
@@ -42,8 +43,10 @@ void USBUseBridgeImage(std::span<uint8_t> image) {
 NTSTATUS USBLoadBridgeFirmware(USBDevice* d) {
     uint8_t descriptor[20] = {};
     uint32_t got = 0;
-    const NTSTATUS described = USBGetDescriptor(d, kDescriptorResidentRegion, 0, descriptor, sizeof descriptor, &got);
-    const bool partial = NT_SUCCESS(described) && residentRegionKept(std::span<const uint8_t>(descriptor, got));
+    const NTSTATUS described =
+        USBGetDescriptor(d, kDescriptorResidentRegion, 0, descriptor, sizeof descriptor, &got);
+    const bool partial =
+        NT_SUCCESS(described) && residentRegionKept(std::span<const uint8_t>(descriptor, got));
 
     const std::span<uint8_t> image = USBBridgeImage();
     const size_t length = std::min(image.size(), kBridgeImageLength);
@@ -64,7 +67,8 @@ NTSTATUS USBLoadBridgeFirmware(USBDevice* d) {
     for (int attempt = 0; attempt < kBridgeLoadTries; ++attempt) {
         if (partial) {
             // Both pieces around the resident region must arrive.
-            status = USBWriteMemory(d, kVendorWriteMemory, 0, bytes.first(std::min(low, size_t(kBridgeResidentStart))));
+            status = USBWriteMemory(d, kVendorWriteMemory, 0,
+                                    bytes.first(std::min(low, size_t(kBridgeResidentStart))));
             if (NT_SUCCESS(status) && low > residentEnd)
                 status = USBWriteMemory(d, kVendorWriteMemory, static_cast<uint16_t>(residentEnd),
                                         bytes.subspan(residentEnd));

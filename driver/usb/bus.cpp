@@ -22,8 +22,8 @@ NTSTATUS callSync(USBDevice* d, URB* urb) {
     KEVENT done;
     KeInitializeEvent(&done, NotificationEvent, FALSE);
     IO_STATUS_BLOCK iosb;
-    IRP* irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, d->lowerDevice, nullptr, 0, nullptr, 0,
-                                             TRUE, &done, &iosb);
+    IRP* irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, d->lowerDevice, nullptr,
+                                             0, nullptr, 0, TRUE, &done, &iosb);
     if (!irp) return STATUS_INSUFFICIENT_RESOURCES;
     IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = urb;
     NTSTATUS status = IoCallDriver(d->lowerDevice, irp);
@@ -96,8 +96,8 @@ NTSTATUS transferComplete(DEVICE_OBJECT*, IRP* irp, PVOID context) {
 
 // Sends the message's packet with a bulk or interrupt transfer; without a
 // pipe or a device below, the completion runs at once with the failure.
-void submit(USBDevice* d, USBMessage* m, USBD_PIPE_HANDLE pipe, void* buffer, ULONG length, ULONG flags,
-            USBCompletion done) {
+void submit(USBDevice* d, USBMessage* m, USBD_PIPE_HANDLE pipe, void* buffer, ULONG length,
+            ULONG flags, USBCompletion done) {
     m->device = d;
     m->completion = done;
     MessageClearFlags(m, kMsgTimedOut);
@@ -116,8 +116,8 @@ void submit(USBDevice* d, USBMessage* m, USBD_PIPE_HANDLE pipe, void* buffer, UL
         return;
     }
     IoReuseIrp(m->irp, STATUS_SUCCESS);
-    UsbBuildInterruptOrBulkTransferRequest(&m->urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), pipe, buffer, length,
-                                           flags);
+    UsbBuildInterruptOrBulkTransferRequest(&m->urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), pipe,
+                                           buffer, length, flags);
     prepareInternal(m->irp, &m->urb);
     IoSetCompletionRoutine(m->irp, transferComplete, m, TRUE, TRUE, TRUE);
     InterlockedIncrement(&d->irpsOutstanding);
@@ -130,10 +130,12 @@ NTSTATUS USBGetDescriptor(USBDevice* d, uint8_t type, uint8_t index, void* buffe
                           uint32_t* returned) {
     if (returned) *returned = 0;
     URB urb{};
-    UsbBuildGetDescriptorRequest(&urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), type, index, 0, buffer, length);
+    UsbBuildGetDescriptorRequest(&urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), type, index, 0,
+                                 buffer, length);
     const NTSTATUS status = callSync(d, &urb);
     if (NT_SUCCESS(status) && returned)
-        *returned = std::min<uint32_t>(urb.UrbControlDescriptorRequest.TransferBufferLength, length);
+        *returned =
+            std::min<uint32_t>(urb.UrbControlDescriptorRequest.TransferBufferLength, length);
     return status;
 }
 
@@ -143,17 +145,19 @@ NTSTATUS USBVendorRequest(USBDevice* d, uint8_t request, uint16_t value, uint16_
     uint8_t piece[64];
     std::copy(data.begin(), data.end(), piece);
     URB urb{};
-    UsbBuildVendorRequest(&urb, URB_FUNCTION_VENDOR_DEVICE, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
-                          USBD_TRANSFER_DIRECTION_OUT, 0, request, value, index, data.empty() ? nullptr : piece,
+    UsbBuildVendorRequest(&urb, URB_FUNCTION_VENDOR_DEVICE,
+                          sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), USBD_TRANSFER_DIRECTION_OUT,
+                          0, request, value, index, data.empty() ? nullptr : piece,
                           static_cast<ULONG>(data.size()));
     return callSync(d, &urb);
 }
 
-NTSTATUS USBWriteMemory(USBDevice* d, uint8_t request, uint16_t address, std::span<const uint8_t> data) {
+NTSTATUS USBWriteMemory(USBDevice* d, uint8_t request, uint16_t address,
+                        std::span<const uint8_t> data) {
     for (size_t offset = 0; offset < data.size(); offset += 64) {
         const size_t n = std::min<size_t>(64, data.size() - offset);
-        const NTSTATUS s =
-            USBVendorRequest(d, request, static_cast<uint16_t>(address + offset), 0, data.subspan(offset, n));
+        const NTSTATUS s = USBVendorRequest(d, request, static_cast<uint16_t>(address + offset), 0,
+                                            data.subspan(offset, n));
         if (!NT_SUCCESS(s)) return s;
     }
     return STATUS_SUCCESS;
@@ -168,22 +172,25 @@ NTSTATUS USBInterfaceFeature(USBDevice* d, uint16_t selector) {
 NTSTATUS USBResetPipe(USBDevice* d, USBD_PIPE_HANDLE pipe, USBResetDone done) {
     NTSTATUS s = STATUS_PIPE_NOT_AVAILABLE;
     if (pipe)
-        s = sendAsync(d, done,
-                      [pipe](URB* urb) { UsbBuildPipeRequest(urb, URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, pipe); });
+        s = sendAsync(d, done, [pipe](URB* urb) {
+            UsbBuildPipeRequest(urb, URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, pipe);
+        });
     if (s != STATUS_PENDING && done) done(d, s);
     return s;
 }
 
 void USBSubmitBulkRead(USBDevice* d, USBMessage* m, USBCompletion done) {
-    submit(d, m, d->bulkIn, m->wire, kBulkReadSize, USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, done);
+    submit(d, m, d->bulkIn, m->wire, kBulkReadSize,
+           USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, done);
 }
 
 void USBSubmitInterruptRead(USBDevice* d, USBMessage* m, USBCompletion done) {
-    submit(d, m, d->interruptIn, m->payload(), kInterruptReadSize, USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK,
-           done);
+    submit(d, m, d->interruptIn, m->payload(), kInterruptReadSize,
+           USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, done);
 }
 
-void USBSubmitBulkWrite(USBDevice* d, USBMessage* m, uint32_t length, uint32_t timeoutMs, USBCompletion done) {
+void USBSubmitBulkWrite(USBDevice* d, USBMessage* m, uint32_t length, uint32_t timeoutMs,
+                        USBCompletion done) {
     m->device = d;
     m->deadlineMs = KeQueryTickCountMs() + timeoutMs;
     InterlockedIncrement(&m->timerRefs);

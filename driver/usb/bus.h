@@ -10,7 +10,7 @@
 #include "driver/usb/device.h"
 
 // Vendor requests of the bridge's boot loader and firmware.
-inline constexpr uint8_t kVendorWriteMemory = 0xA0;      // memory below 8192; also the reset register
+inline constexpr uint8_t kVendorWriteMemory = 0xA0;  // memory below 8192; also the reset register
 inline constexpr uint8_t kVendorWriteHighMemory = 0xA3;  // memory from 8192 up
 inline constexpr uint8_t kVendorBridgeStarted = 0xAA;    // the bridge firmware is in place
 inline constexpr uint8_t kVendorRetireTimeout = 0xAC;
@@ -27,13 +27,14 @@ inline constexpr uint8_t kDescriptorBoardInfo = 0x42;
 // Synchronous requests: passive level only.
 // GET_DESCRIPTOR from the device, language 0; *returned gets the bytes the
 // device sent.
-kern::NTSTATUS USBGetDescriptor(USBDevice* device, uint8_t type, uint8_t index, void* buffer, uint32_t length,
-                                uint32_t* returned);
+kern::NTSTATUS USBGetDescriptor(USBDevice* device, uint8_t type, uint8_t index, void* buffer,
+                                uint32_t length, uint32_t* returned);
 // A vendor request to the device, host to device, with at most 64 bytes.
 kern::NTSTATUS USBVendorRequest(USBDevice* device, uint8_t request, uint16_t value, uint16_t index,
                                 std::span<const uint8_t> data = {});
 // Writes bytes to bridge memory in 64-byte pieces with the request given.
-kern::NTSTATUS USBWriteMemory(USBDevice* device, uint8_t request, uint16_t address, std::span<const uint8_t> data);
+kern::NTSTATUS USBWriteMemory(USBDevice* device, uint8_t request, uint16_t address,
+                              std::span<const uint8_t> data);
 
 // Asynchronous requests, any level up to dispatch; the request block and
 // packet are freed by their completion.

@@ -22,7 +22,7 @@ constexpr uint32_t kPollMs = 10;
 constexpr uint32_t kQuiesceLimitMs = 60000;
 
 class NoUpperLayers : public USBUpperLayers {
-public:
+  public:
     void sendAccounting(int32_t) override {}
     bool receiveFrame(USBMessage*) override { return true; }
     void requestTimer() override {}
@@ -32,10 +32,16 @@ public:
     void addTallies(std::span<const uint32_t, 23>) override {}
 };
 
-void traceFlushRequest(void* context) { USBSchedule(kWorkTraceFlush, static_cast<USBDevice*>(context)); }
+void traceFlushRequest(void* context) {
+    USBSchedule(kWorkTraceFlush, static_cast<USBDevice*>(context));
+}
 
-void dpcWorker(KDPC*, PVOID context, PVOID, PVOID) { USBWorker(static_cast<USBDevice*>(context), 1); }
-void itemWorker(PVOID context) { USBWorker(static_cast<USBDevice*>(context), 0); }
+void dpcWorker(KDPC*, PVOID context, PVOID, PVOID) {
+    USBWorker(static_cast<USBDevice*>(context), 1);
+}
+void itemWorker(PVOID context) {
+    USBWorker(static_cast<USBDevice*>(context), 0);
+}
 
 void freeMessages(MessageList* list) {
     while (USBMessage* m = MessageListPopHead(list)) MessageDestroy(m);
@@ -60,13 +66,13 @@ void cancelList(MessageList* list, uint32_t limitMs) {
 }
 
 bool workersIdle(USBDevice* d) {
-    return d->workers[0].scheduled == 0 && d->workers[0].running == 0 && d->workers[1].scheduled == 0 &&
-           d->workers[1].running == 0;
+    return d->workers[0].scheduled == 0 && d->workers[0].running == 0 &&
+           d->workers[1].scheduled == 0 && d->workers[1].running == 0;
 }
 
 bool quiesced(USBDevice* d) {
     return d->irpsOutstanding == 0 && d->timersOutstanding == 0 && d->controlsOutstanding == 0 &&
-           d->tickActive == 0 && workersIdle(d);
+           d->tickActive == 0 && d->requestCallers == 0 && workersIdle(d);
 }
 
 void copyString(char16_t* out, const WCHAR* in, int n) {
@@ -79,7 +85,9 @@ void readString(USBDevice* d, uint8_t index, char16_t* out, int capacity) {
     if (index == 0) return;
     uint8_t buffer[68];
     uint32_t got = 0;
-    if (!NT_SUCCESS(USBGetDescriptor(d, USB_STRING_DESCRIPTOR_TYPE, index, buffer, sizeof buffer, &got))) return;
+    if (!NT_SUCCESS(
+            USBGetDescriptor(d, USB_STRING_DESCRIPTOR_TYPE, index, buffer, sizeof buffer, &got)))
+        return;
     WCHAR chars[34];
     const int n = UsbDecodeStringDescriptor(std::span<const UCHAR>(buffer, got), chars, capacity);
     if (n > 0) copyString(out, chars, n);
@@ -92,8 +100,12 @@ USBUpperLayers& USBUpper(USBDevice* d) {
     return d && d->owner ? *d->owner : none;
 }
 
-bool USBIsOpen(const USBDevice* d) { return (d->state & kUsbOpen) != 0; }
-bool USBIsRunning(const USBDevice* d) { return (d->flags & kUsbRunning) != 0; }
+bool USBIsOpen(const USBDevice* d) {
+    return (d->state & kUsbOpen) != 0;
+}
+bool USBIsRunning(const USBDevice* d) {
+    return (d->flags & kUsbRunning) != 0;
+}
 
 void USBSleep(uint32_t ms) {
     LARGE_INTEGER interval;
@@ -124,8 +136,9 @@ void USBStopTransport(USBDevice* d) {
     USBEndRequest(d, 5);
 }
 
-USBDevice* USBAllocateDevice(USBUpperLayers* owner, DEVICE_OBJECT* physicalDevice, DEVICE_OBJECT* lowerDevice,
-                             uint16_t instance, uint32_t options, uint16_t retireTimeout, uint16_t cacheAgeSeconds) {
+USBDevice* USBAllocateDevice(USBUpperLayers* owner, DEVICE_OBJECT* physicalDevice,
+                             DEVICE_OBJECT* lowerDevice, uint16_t instance, uint32_t options,
+                             uint16_t retireTimeout, uint16_t cacheAgeSeconds) {
     void* mem = ExAllocatePoolWithTag(NonPagedPool, sizeof(USBDevice), kUsbPoolTag);
     if (!mem) return nullptr;
     auto* d = new (mem) USBDevice{};
@@ -147,8 +160,9 @@ USBDevice* USBAllocateDevice(USBUpperLayers* owner, DEVICE_OBJECT* physicalDevic
     d->retireTimeout = retireTimeout;
     d->cacheAgeMs = uint32_t(cacheAgeSeconds) * 1000;
 
-    for (MessageList* l : {&d->pool, &d->sendQueue, &d->writing, &d->awaitingAck, &d->completed, &d->reading,
-                           &d->received, &d->interruptReading, &d->interruptFree, &d->flushedWrites})
+    for (MessageList* l :
+         {&d->pool, &d->sendQueue, &d->writing, &d->awaitingAck, &d->completed, &d->reading,
+          &d->received, &d->interruptReading, &d->interruptFree, &d->flushedWrites})
         MessageListInit(l);
     KeInitializeSpinLock(&d->protocolLock);
     KeInitializeSpinLock(&d->requestLock);
@@ -182,8 +196,10 @@ NTSTATUS USBStartDevice(USBDevice* d) {
         if (d->interruptIn) {
             for (int i = 0; i < kUsbInterruptMessages && NT_SUCCESS(status); ++i) {
                 USBMessage* m = MessageCreate(d, kInterruptPayloadSize, false);
-                if (m) MessageListPushTail(&d->interruptFree, m);
-                else status = STATUS_INSUFFICIENT_RESOURCES;
+                if (m)
+                    MessageListPushTail(&d->interruptFree, m);
+                else
+                    status = STATUS_INSUFFICIENT_RESOURCES;
             }
             d->interruptReadsAllowed = 1;
         }
@@ -209,10 +225,11 @@ void USBOpenDevice(USBDevice* d) {
     d->restartDue = 1;
 }
 
-USBDevice* USBCreateDevice(USBUpperLayers* owner, DEVICE_OBJECT* physicalDevice, DEVICE_OBJECT* lowerDevice,
-                           uint16_t instance, uint32_t options, uint16_t retireTimeout, uint16_t cacheAgeSeconds) {
-    USBDevice* d =
-        USBAllocateDevice(owner, physicalDevice, lowerDevice, instance, options, retireTimeout, cacheAgeSeconds);
+USBDevice* USBCreateDevice(USBUpperLayers* owner, DEVICE_OBJECT* physicalDevice,
+                           DEVICE_OBJECT* lowerDevice, uint16_t instance, uint32_t options,
+                           uint16_t retireTimeout, uint16_t cacheAgeSeconds) {
+    USBDevice* d = USBAllocateDevice(owner, physicalDevice, lowerDevice, instance, options,
+                                     retireTimeout, cacheAgeSeconds);
     if (!d) return nullptr;
     if (!NT_SUCCESS(USBStartDevice(d))) {
         USBDestroyDevice(d);
@@ -245,7 +262,8 @@ NTSTATUS USBReadDescriptors(USBDevice* d) {
 
     uint8_t board[254];
     b->boardBytes = 0;
-    if (NT_SUCCESS(USBGetDescriptor(d, kDescriptorBoardInfo, 0, board, sizeof board, &got)) && got >= 2) {
+    if (NT_SUCCESS(USBGetDescriptor(d, kDescriptorBoardInfo, 0, board, sizeof board, &got)) &&
+        got >= 2) {
         const uint32_t count = uint32_t(board[0]) | uint32_t(board[1]) << 8;
         const uint32_t n = std::min<uint32_t>({count, got, uint32_t(sizeof b->board)});
         std::copy(board, board + n, b->board);
@@ -256,7 +274,8 @@ NTSTATUS USBReadDescriptors(USBDevice* d) {
     status = USBGetDescriptor(d, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, head, sizeof head, &got);
     if (!NT_SUCCESS(status)) return status;
     USB_CONFIGURATION_DESCRIPTOR cd;
-    if (!UsbDecodeConfigurationDescriptor(std::span<const UCHAR>(head, got), &cd)) return STATUS_PIPE_NOT_AVAILABLE;
+    if (!UsbDecodeConfigurationDescriptor(std::span<const UCHAR>(head, got), &cd))
+        return STATUS_PIPE_NOT_AVAILABLE;
     const uint32_t length = uint32_t(cd.wTotalLength) + 16;
     auto* config = static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, length, kUsbPoolTag));
     if (!config) return STATUS_NO_MEMORY;
@@ -268,10 +287,11 @@ NTSTATUS USBReadDescriptors(USBDevice* d) {
 
 NTSTATUS USBSelectConfiguration(USBDevice* d, const uint8_t* configuration, size_t length) {
     const std::span<const UCHAR> config(configuration, length);
-    const bool bridgeIdentity =
-        d->deviceDescriptor.idVendor == kBridgeVendor && d->deviceDescriptor.idProduct == kBridgeProduct;
+    const bool bridgeIdentity = d->deviceDescriptor.idVendor == kBridgeVendor &&
+                                d->deviceDescriptor.idProduct == kBridgeProduct;
     USB_INTERFACE_DESCRIPTOR iface;
-    const LONG at = USBD_ParseConfigurationDescriptorEx(config, 0, 0, bridgeIdentity ? 1 : 0, -1, -1, -1, &iface);
+    const LONG at = USBD_ParseConfigurationDescriptorEx(config, 0, 0, bridgeIdentity ? 1 : 0, -1,
+                                                        -1, -1, &iface);
     if (at < 0) return STATUS_PIPE_NOT_AVAILABLE;
     USBD_INTERFACE_LIST_ENTRY list[2] = {{at, nullptr}, {-1, nullptr}};
     URB* urb = USBD_CreateConfigurationRequestEx(config, list);
@@ -281,14 +301,15 @@ NTSTATUS USBSelectConfiguration(USBDevice* d, const uint8_t* configuration, size
     }
     USBD_INTERFACE_INFORMATION* info = list[0].Interface;
     for (ULONG i = 0; i < info->NumberOfPipes && i < ULONG(USBD_MAX_PIPES); ++i)
-        if (info->Pipes[i].PipeType != UsbdPipeTypeIsochronous) info->Pipes[i].MaximumTransferSize = 4096;
+        if (info->Pipes[i].PipeType != UsbdPipeTypeIsochronous)
+            info->Pipes[i].MaximumTransferSize = 4096;
     // The URB is long; the synchronous call sends it as it is.
     KEVENT done;
     KeInitializeEvent(&done, NotificationEvent, FALSE);
     IO_STATUS_BLOCK iosb;
     NTSTATUS status = STATUS_INSUFFICIENT_RESOURCES;
-    IRP* irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, d->lowerDevice, nullptr, 0, nullptr, 0,
-                                             TRUE, &done, &iosb);
+    IRP* irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, d->lowerDevice, nullptr,
+                                             0, nullptr, 0, TRUE, &done, &iosb);
     if (irp) {
         IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = urb;
         status = IoCallDriver(d->lowerDevice, irp);
@@ -296,7 +317,8 @@ NTSTATUS USBSelectConfiguration(USBDevice* d, const uint8_t* configuration, size
             KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
             status = iosb.Status;
         }
-        if (NT_SUCCESS(status) && !USBD_SUCCESS(urb->UrbHeader.Status)) status = STATUS_UNSUCCESSFUL;
+        if (NT_SUCCESS(status) && !USBD_SUCCESS(urb->UrbHeader.Status))
+            status = STATUS_UNSUCCESSFUL;
     }
     if (!NT_SUCCESS(status)) {
         ExFreePool(urb);
@@ -304,7 +326,8 @@ NTSTATUS USBSelectConfiguration(USBDevice* d, const uint8_t* configuration, size
     }
     d->configurationHandle = urb->UrbSelectConfiguration.ConfigurationHandle;
     if (!d->interfaceInfo) {
-        void* mem = ExAllocatePoolWithTag(NonPagedPool, sizeof(USBD_INTERFACE_INFORMATION), kUsbPoolTag);
+        void* mem =
+            ExAllocatePoolWithTag(NonPagedPool, sizeof(USBD_INTERFACE_INFORMATION), kUsbPoolTag);
         if (!mem) {
             ExFreePool(urb);
             return STATUS_NO_MEMORY;
@@ -330,8 +353,12 @@ NTSTATUS USBSelectConfiguration(USBDevice* d, const uint8_t* configuration, size
 }
 
 void USBCancelAll(USBDevice* d) {
-    waitFor([d] { return d->bulkInResetPending == 0 && d->bulkOutResetPending == 0 && d->interruptResetPending == 0; },
-            500);
+    waitFor(
+        [d] {
+            return d->bulkInResetPending == 0 && d->bulkOutResetPending == 0 &&
+                   d->interruptResetPending == 0;
+        },
+        500);
     cancelList(&d->interruptReading, 500);
     USBReleaseAll(d, &d->sendQueue);
     cancelList(&d->writing, 4000);
@@ -348,7 +375,7 @@ void USBSuspend(USBDevice* d) {
     // (which may wait for one) must have finished.
     for (int polls = 0; polls < 50; ++polls) {
         USBEndRequest(d, 4);
-        if (d->requestOwner == 0 && d->workers[0].running == 0) break;
+        if (d->requestOwner == 0 && d->requestCallers == 0 && d->workers[0].running == 0) break;
         USBSleep(200);
     }
 
@@ -366,14 +393,16 @@ void USBSuspend(USBDevice* d) {
         USBInterfaceFeature(d, kFeatureBeforeSuspend);
         waitFor([d] { return d->controlsOutstanding == 0; }, 500);
     }
-    for (MessageList* l : {&d->received, &d->sendQueue, &d->awaitingAck, &d->completed}) USBReleaseAll(d, l);
+    for (MessageList* l : {&d->received, &d->sendQueue, &d->awaitingAck, &d->completed})
+        USBReleaseAll(d, l);
 }
 
 LONG USBStop(USBDevice* d) {
     if (!d) return 0;
     if (USBSetBits(&d->flags, kUsbStopped) & kUsbStopped) return 0;
     USBSuspend(d);
-    if (waitFor([d] { return d->timersOutstanding == 0 && d->irpsOutstanding == 0; }, 4000)) freeMessages(&d->pool);
+    if (waitFor([d] { return d->timersOutstanding == 0 && d->irpsOutstanding == 0; }, 4000))
+        freeMessages(&d->pool);
     if (d->interfaceInfo) {
         d->interfaceInfo->~USBD_INTERFACE_INFORMATION();
         ExFreePool(d->interfaceInfo);

@@ -14,8 +14,8 @@
 #include "platform/kernel/wdm.h"
 
 // Option bits of USBCreateDevice.
-inline constexpr uint32_t kUsbOptionPowerSave = 0x00001;        // power save from the start
-inline constexpr uint32_t kUsbOptionPowerSaveFC09 = 0x00002;    // power save follows record 0xFC09
+inline constexpr uint32_t kUsbOptionPowerSave = 0x00001;      // power save from the start
+inline constexpr uint32_t kUsbOptionPowerSaveFC09 = 0x00002;  // power save follows record 0xFC09
 inline constexpr uint32_t kUsbOptionOneReadOneWrite = 0x10000;
 
 // Flag word.
@@ -137,9 +137,12 @@ struct USBDevice {
     bool answerWanted;
     uint16_t requestResult;
     uint16_t expectedType;  // 0xFFFF when nothing is outstanding
+    bool requestPending;  // sent and neither answered, timed out nor ended (0xFFFF is a record type
+                          // too)
     USBMessage* answer;
     uint8_t countdown;
     uint8_t consecutiveTimeouts;
+    volatile kern::LONG requestCallers;  // callers inside USBRequest, waiting or not
 
     // Read cache, under cacheLock.
     kern::KSPIN_LOCK cacheLock;
@@ -195,7 +198,8 @@ void USBDestroyDevice(USBDevice* device);
 
 // Internal steps of the start, for the transport's own files.
 kern::NTSTATUS USBReadDescriptors(USBDevice* device);
-kern::NTSTATUS USBSelectConfiguration(USBDevice* device, const uint8_t* configuration, size_t length);
+kern::NTSTATUS USBSelectConfiguration(USBDevice* device, const uint8_t* configuration,
+                                      size_t length);
 void USBCancelAll(USBDevice* device);
 
 // Atomic changes of a flag or state word; both return the word before.

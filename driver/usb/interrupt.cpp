@@ -24,7 +24,8 @@ bool resetDone(USBDevice* d, NTSTATUS status, volatile LONG* pending, uint32_t* 
 }
 
 void bulkInResetDone(USBDevice* d, NTSTATUS status) {
-    if (resetDone(d, status, &d->bulkInResetPending, &d->bulkInResetFailures)) USBSchedule(kWorkStartReads, d);
+    if (resetDone(d, status, &d->bulkInResetPending, &d->bulkInResetFailures))
+        USBSchedule(kWorkStartReads, d);
 }
 
 void interruptResetDone(USBDevice* d, NTSTATUS status) {
@@ -53,8 +54,8 @@ NTSTATUS USBStartInterruptRead(USBDevice* d) {
     USBMessage* m = nullptr;
     {
         SpinGuard guard(d->readLock);
-        if (MessageListCount(&d->interruptReading) < d->interruptReadsAllowed && !d->interruptResetPending &&
-            d->retired) {
+        if (MessageListCount(&d->interruptReading) < d->interruptReadsAllowed &&
+            !d->interruptResetPending && d->retired) {
             m = MessageListPopHead(&d->interruptFree);
             if (m) MessageListPushTail(&d->interruptReading, m);
         }
@@ -67,7 +68,8 @@ void USBInterruptComplete(USBDevice* d, USBMessage* m) {
     MessageListRemove(&d->interruptReading, m);
     MessageListPushTail(&d->interruptFree, m);
     if (NT_SUCCESS(m->status)) {
-        const uint32_t n = m->transferred <= kInterruptReadSize ? m->transferred : kInterruptReadSize;
+        const uint32_t n =
+            m->transferred <= kInterruptReadSize ? m->transferred : kInterruptReadSize;
         if (d->retired && n >= 1 && (m->payload()[n - 1] & 0x01)) {
             TraceText(&d->trace, "Read restart");
             InterlockedExchange(&d->retired, 0);
@@ -76,7 +78,8 @@ void USBInterruptComplete(USBDevice* d, USBMessage* m) {
         }
         USBSchedule(kWorkInterruptRead, d);
     } else if (USBIsRunning(d) && m->status != STATUS_CANCELLED && USBD_HALTED(m->usbStatus)) {
-        if (InterlockedExchange(&d->interruptResetPending, 1) == 0) USBSchedule(kWorkResetInterrupt, d);
+        if (InterlockedExchange(&d->interruptResetPending, 1) == 0)
+            USBSchedule(kWorkResetInterrupt, d);
     } else if (USBD_HALTED(m->usbStatus)) {
         USBStopTransport(d);
     } else {
@@ -84,6 +87,12 @@ void USBInterruptComplete(USBDevice* d, USBMessage* m) {
     }
 }
 
-void USBResetBulkIn(USBDevice* d) { USBResetPipe(d, d->bulkIn, bulkInResetDone); }
-void USBResetBulkOut(USBDevice* d) { USBResetPipe(d, d->bulkOut, bulkOutResetDone); }
-void USBResetInterrupt(USBDevice* d) { USBResetPipe(d, d->interruptIn, interruptResetDone); }
+void USBResetBulkIn(USBDevice* d) {
+    USBResetPipe(d, d->bulkIn, bulkInResetDone);
+}
+void USBResetBulkOut(USBDevice* d) {
+    USBResetPipe(d, d->bulkOut, bulkOutResetDone);
+}
+void USBResetInterrupt(USBDevice* d) {
+    USBResetPipe(d, d->interruptIn, interruptResetDone);
+}

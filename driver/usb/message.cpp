@@ -9,7 +9,9 @@ using namespace kern;
 
 namespace {
 
-USBMessage* fromLink(LIST_ENTRY* e) { return CONTAINING_RECORD(e, USBMessage, link); }
+USBMessage* fromLink(LIST_ENTRY* e) {
+    return CONTAINING_RECORD(e, USBMessage, link);
+}
 
 // The write time-out's routine: cancels the write when its time-out is still
 // armed. A routine left over from an earlier write of the same message (its
@@ -22,7 +24,8 @@ void writeTimeoutRoutine(KDPC*, PVOID context, PVOID, PVOID) {
         IoCancelIrp(m->irp);
     }
     if (d) InterlockedDecrement(&d->timersOutstanding);
-    if (InterlockedDecrement(&m->timerRefs) == 0 && MessageHas(m, kMsgFreeWhenIdle)) MessageDestroy(m);
+    if (InterlockedDecrement(&m->timerRefs) == 0 && MessageHas(m, kMsgFreeWhenIdle))
+        MessageDestroy(m);
 }
 
 }  // namespace
@@ -36,15 +39,21 @@ void MessageListInit(MessageList* list) {
 namespace {
 void push(MessageList* list, USBMessage* m, bool atHead) {
     SpinGuard guard(list->lock);
-    if (atHead) InsertHeadList(&list->head, &m->link);
-    else InsertTailList(&list->head, &m->link);
+    if (atHead)
+        InsertHeadList(&list->head, &m->link);
+    else
+        InsertTailList(&list->head, &m->link);
     m->list = list;
     ++list->count;
 }
 }  // namespace
 
-void MessageListPushTail(MessageList* list, USBMessage* m) { push(list, m, false); }
-void MessageListPushHead(MessageList* list, USBMessage* m) { push(list, m, true); }
+void MessageListPushTail(MessageList* list, USBMessage* m) {
+    push(list, m, false);
+}
+void MessageListPushHead(MessageList* list, USBMessage* m) {
+    push(list, m, true);
+}
 
 USBMessage* MessageListPopHead(MessageList* list) {
     SpinGuard guard(list->lock);
@@ -81,20 +90,31 @@ bool MessageListRemove(MessageList* list, USBMessage* m) {
     return held;
 }
 
-LONG MessageListCount(const MessageList* list) { return list->count; }
+LONG MessageListCount(const MessageList* list) {
+    return list->count;
+}
 
 size_t MessageListIrps(MessageList* list, IRP** out, size_t max) {
     SpinGuard guard(list->lock);
     size_t n = 0;
-    for (LIST_ENTRY* e = list->head.Flink; e != &list->head && n < max; e = e->Flink) out[n++] = fromLink(e)->irp;
+    for (LIST_ENTRY* e = list->head.Flink; e != &list->head && n < max; e = e->Flink)
+        out[n++] = fromLink(e)->irp;
     return n;
 }
 
-void MessageSetFlags(USBMessage* m, LONG bits) { USBSetBits(&m->flags, bits); }
-void MessageClearFlags(USBMessage* m, LONG bits) { USBClearBits(&m->flags, bits); }
-bool MessageTestAndClear(USBMessage* m, LONG bits) { return (USBClearBits(&m->flags, bits) & bits) != 0; }
+void MessageSetFlags(USBMessage* m, LONG bits) {
+    USBSetBits(&m->flags, bits);
+}
+void MessageClearFlags(USBMessage* m, LONG bits) {
+    USBClearBits(&m->flags, bits);
+}
+bool MessageTestAndClear(USBMessage* m, LONG bits) {
+    return (USBClearBits(&m->flags, bits) & bits) != 0;
+}
 
-bool MessageHas(const USBMessage* m, LONG bits) { return (m->flags & bits) != 0; }
+bool MessageHas(const USBMessage* m, LONG bits) {
+    return (m->flags & bits) != 0;
+}
 
 USBMessage* MessageCreate(USBDevice* device, size_t capacity, bool outsidePool) {
     if (!device->lowerDevice || capacity > 0xFFFF) return nullptr;

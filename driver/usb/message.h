@@ -36,7 +36,8 @@ inline constexpr kern::LONG kMsgOutsidePool = 0x08;
 inline constexpr kern::LONG kMsgFlushed = 0x20;
 inline constexpr kern::LONG kMsgTimerArmed = 0x40;
 inline constexpr kern::LONG kMsgTimedOut = 0x80;
-inline constexpr kern::LONG kMsgFreeWhenIdle = 0x100;  // released while its timer routine may still run
+inline constexpr kern::LONG kMsgFreeWhenIdle =
+    0x100;  // released while its timer routine may still run
 
 struct USBMessage {
     kern::LIST_ENTRY link;
@@ -47,19 +48,19 @@ struct USBMessage {
     // Write time-out: a one-shot timer whose routine cancels the write.
     kern::KTIMER timer;
     kern::KDPC timerDpc;
-    uint64_t deadlineMs;          // when the armed time-out is due
+    uint64_t deadlineMs;            // when the armed time-out is due
     volatile kern::LONG timerRefs;  // arms not yet resolved by a cancel or the routine
     USBCompletion completion;
     kern::NTSTATUS status;
     kern::USBD_STATUS usbStatus;
     kern::ULONG transferred;
     volatile kern::LONG flags;
-    uint8_t frame;        // set by the upper edge while the message carries one of its frames
-    uint8_t upperOwned;   // the upper edge's own mark while the message waits on its lists
+    uint8_t frame;       // set by the upper edge while the message carries one of its frames
+    uint8_t upperOwned;  // the upper edge's own mark while the message waits on its lists
     uint8_t kind;
-    uint8_t sequence;     // the number a reliable message was written with
+    uint8_t sequence;  // the number a reliable message was written with
     uint16_t payloadLength;
-    uint16_t capacity;    // payload bytes the message can hold
+    uint16_t capacity;  // payload bytes the message can hold
     // Set by the dispatch for a received record: its length word and type
     // (an empty answer takes the type it answers).
     uint16_t ltvLength;
@@ -108,7 +109,7 @@ void USBReleaseMessage(USBDevice* device, USBMessage* message);
 // Messages gathered under a lock, released once it is dropped (a release
 // may call the upper edge).
 class ReleaseBatch {
-public:
+  public:
     ReleaseBatch() = default;
     ReleaseBatch(const ReleaseBatch&) = delete;
     ReleaseBatch& operator=(const ReleaseBatch&) = delete;
@@ -116,7 +117,7 @@ public:
     void add(USBMessage* m);
     void releaseAll();
 
-private:
+  private:
     USBMessage* head_ = nullptr;
 };
 

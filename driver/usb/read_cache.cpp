@@ -12,7 +12,7 @@ struct CacheEntry {
     CacheEntry* next;
     uint32_t capacity;  // bytes: record length x 2 + 18 when made
     uint32_t stampMs;
-    uint16_t length;    // the record's length word
+    uint16_t length;  // the record's length word
     uint16_t type;
 };
 
@@ -29,11 +29,16 @@ uint32_t nowMs() {
     return static_cast<uint32_t>(static_cast<uint64_t>(t.QuadPart / 10000));
 }
 
-uint32_t capacityFor(uint16_t length) { return uint32_t(length) * 2 + 18; }
+uint32_t capacityFor(uint16_t length) {
+    return uint32_t(length) * 2 + 18;
+}
 
-uint16_t* wordsOf(CacheEntry* e) { return reinterpret_cast<uint16_t*>(e + 1); }
-const uint16_t* wordsOf(const CacheEntry* e) { return reinterpret_cast<const uint16_t*>(e + 1); }
-
+uint16_t* wordsOf(CacheEntry* e) {
+    return reinterpret_cast<uint16_t*>(e + 1);
+}
+const uint16_t* wordsOf(const CacheEntry* e) {
+    return reinterpret_cast<const uint16_t*>(e + 1);
+}
 
 CacheEntry** findLink(USBDevice* d, uint16_t type) {
     for (CacheEntry** link = &d->cache; *link; link = &(*link)->next)
@@ -61,7 +66,8 @@ void USBCacheStore(USBDevice* d, const LTV& record) {
     }
     CacheEntry* e = link ? *link : nullptr;
     if (!e) {
-        e = static_cast<CacheEntry*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(CacheEntry) + need, kUsbPoolTag));
+        e = static_cast<CacheEntry*>(
+            ExAllocatePoolWithTag(NonPagedPool, sizeof(CacheEntry) + need, kUsbPoolTag));
         if (!e) return;
         e->capacity = need;
         e->type = record.type;

@@ -57,7 +57,8 @@ bool dispatchFrame(USBDevice* d, USBMessage* m) {
     }
     if (status & 0x0001) return false;
     uint16_t dataLength = 0;
-    if (!bytes::load16(data, kFrameDataLengthAt, dataLength) || kFrameHeaderEnd + dataLength > data.size()) {
+    if (!bytes::load16(data, kFrameDataLengthAt, dataLength) ||
+        kFrameHeaderEnd + dataLength > data.size()) {
         countReadError(d);
         return false;
     }
@@ -71,14 +72,15 @@ NTSTATUS USBStartReads(USBDevice* d) {
         USBMessage* m = nullptr;
         {
             SpinGuard guard(d->readLock);
-            const bool room =
-                !d->retired && !d->bulkInResetPending && MessageListCount(&d->reading) < d->readLimit;
+            const bool room = !d->retired && !d->bulkInResetPending &&
+                              MessageListCount(&d->reading) < d->readLimit;
             if (room && (!USBIsOpen(d) || !USBIsRunning(d))) {
                 InterlockedExchange(&d->reevaluate, 1);
             } else if (room) {
                 m = USBTakeMessage(d, 0);
                 if (!m && MessageListCount(&d->reading) == 0) {
-                    if (InterlockedExchange(&d->noAllocate, 0) == 0) m = USBAllocMessage(d, kBulkReadSize);
+                    if (InterlockedExchange(&d->noAllocate, 0) == 0)
+                        m = USBAllocMessage(d, kBulkReadSize);
                 }
                 if (m) MessageListPushTail(&d->reading, m);
             }
@@ -97,7 +99,8 @@ void USBReadComplete(USBDevice* d, USBMessage* m) {
         countReadError(d);
         const bool errorClass = USBD_HALTED(m->usbStatus);
         if (USBIsRunning(d) && errorClass && m->usbStatus != USBD_STATUS_DEV_NOT_RESPONDING) {
-            if (InterlockedExchange(&d->bulkInResetPending, 1) == 0) USBSchedule(kWorkResetBulkIn, d);
+            if (InterlockedExchange(&d->bulkInResetPending, 1) == 0)
+                USBSchedule(kWorkResetBulkIn, d);
             InterlockedIncrement(&d->consecutiveReadFailures);
         } else if (errorClass) {
             USBStopTransport(d);
@@ -115,7 +118,8 @@ void USBReadComplete(USBDevice* d, USBMessage* m) {
         again = true;
     } else {
         WireHeader h;
-        const std::span<const uint8_t> bytes(m->wire, std::min<size_t>(m->transferred, kBulkReadSize));
+        const std::span<const uint8_t> bytes(m->wire,
+                                             std::min<size_t>(m->transferred, kBulkReadSize));
         const WireCheck check = USBCheckHeader(bytes, &h);
         if (check != WireCheck::Good) {
             if (check == WireCheck::Bad) countReadError(d);
@@ -192,8 +196,10 @@ bool USBDispatchMessage(USBDevice* d, USBMessage* m) {
     }
 
     switch (type) {
-        case kFrameIn: return dispatchFrame(d, m);
-        case kBridgeDiagnostics: return false;
+        case kFrameIn:
+            return dispatchFrame(d, m);
+        case kBridgeDiagnostics:
+            return false;
         case kLinkStatus: {
             uint16_t value = 0;
             if (length >= 2 && bytes::load16(recordData(m), 0, value)) {
@@ -210,7 +216,8 @@ bool USBDispatchMessage(USBDevice* d, USBMessage* m) {
                 USBUpper(d).addTallies(counters);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     const AnswerOffer offer = USBOfferAnswer(d, m, type, true);
     if (offer.queue) queueRecord(d, m);

@@ -27,17 +27,24 @@ constexpr uint16_t kProductionDataAnswer = 0x0801;
 constexpr uint16_t kFrameOut = 0x0700;
 constexpr uint16_t kTallies = 0xF100;
 
-
 bool refused(uint16_t type) {
     for (const uint16_t* t = kRefused; *t; ++t)
         if (*t == type) return true;
     return false;
 }
 
-bool usable(const USBDevice* d) { return USBIsOpen(d) && USBIsRunning(d) && !d->suspending; }
+bool usable(const USBDevice* d) {
+    return USBIsOpen(d) && USBIsRunning(d) && !d->suspending;
+}
 
-bool matches(uint16_t expected, uint16_t type) {
-    return type == expected || type == kAnyAnswer || (expected == kProductionData && type == kProductionDataAnswer);
+// A put is answered {1, type}, a get with the record (or length 0): an
+// answer of the other form is a late one of an earlier request of the same
+// type and must not end this one.
+bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
+    if (type == kAnyAnswer) return true;
+    if (type != expected && !(expected == kProductionData && type == kProductionDataAnswer))
+        return false;
+    return get ? length != 1 : length <= 1;
 }
 
 // Clears the owner state; the caller holds the request lock and sets the
@@ -47,6 +54,7 @@ USBMessage* clearOwnerLocked(USBDevice* d) {
     d->syncWaiter = false;
     d->answerWanted = false;
     d->expectedType = kNoType;
+    d->requestPending = false;
     d->requestResult = kRequestPending;
     d->answer = nullptr;
     d->countdown = 0;
@@ -69,6 +77,7 @@ void releaseOwner(USBDevice* d) {
 // event must be set.
 bool endLocked(USBDevice* d, uint16_t result) {
     d->expectedType = kNoType;
+    d->requestPending = false;
     d->requestResult = result;
     if (d->syncWaiter) {
         KeSetEvent(&d->requestDone, 0, FALSE);
@@ -115,9 +124,23 @@ uint16_t copyAnswer(const USBMessage* m, LTV* caller) {
 void followPowerSave(USBDevice* d, std::span<const uint16_t> data) {
     if (!d->powerSaveFollowsFC09 || data.empty()) return;
     const bool on = data[0] == 1 || data[0] == 2;
-    if (on && InterlockedExchange(&d->powerSaveOn, 1) == 0) USBInterfaceFeature(d, kFeaturePowerSaveOn);
-    if (!on && InterlockedExchange(&d->powerSaveOn, 0) == 1) USBInterfaceFeature(d, kFeaturePowerSaveOff);
+    if (on && InterlockedExchange(&d->powerSaveOn, 1) == 0)
+        USBInterfaceFeature(d, kFeaturePowerSaveOn);
+    if (!on && InterlockedExchange(&d->powerSaveOn, 0) == 1)
+        USBInterfaceFeature(d, kFeaturePowerSaveOff);
 }
+
+// Counts the callers inside USBRequest, so that teardown waits for them.
+class CallerCount {
+  public:
+    explicit CallerCount(USBDevice* d) : d_(d) { InterlockedIncrement(&d_->requestCallers); }
+    ~CallerCount() { InterlockedDecrement(&d_->requestCallers); }
+    CallerCount(const CallerCount&) = delete;
+    CallerCount& operator=(const CallerCount&) = delete;
+
+  private:
+    USBDevice* d_;
+};
 
 uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> data, LTV* answer) {
     if (answer) return kBusy;
@@ -136,6 +159,7 @@ uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> dat
         d->answer = nullptr;
         d->requestResult = kRequestPending;
         d->expectedType = type;
+        d->requestPending = true;
         d->countdown = kRequestTicks;
     }
     USBQueueReliable(d, m);
@@ -146,17 +170,22 @@ uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> dat
 
 uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data, LTV* answer) {
     if (!d || refused(type)) return kNoNic;
+    CallerCount inside(d);
     if (d->retired) {
         uint16_t cached = kSuccess;
         if (answer && data.empty() && USBCacheLookup(d, type, answer, &cached)) return cached;
         // The tallies come back by themselves when the bridge reads again.
-        if (type == kChipCommand && data.size() >= 2 && data[0] == 0x11 && data[1] == kTallies) return kSuccess;
+        if (type == kChipCommand && data.size() >= 2 && data[0] == 0x11 && data[1] == kTallies)
+            return kSuccess;
     }
     if (type == kPowerManagement) followPowerSave(d, data);
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) return requestAsync(d, type, data, answer);
 
+    // A retry finds the device gone when a suspend ended the last attempt:
+    // that attempt's time-out is the answer.
+    uint16_t last = kNoNic;
     while (true) {
-        if (!usable(d)) return kNoNic;
+        if (!usable(d)) return last;
         if (data.size() > kUsbRequestMaxWords) return kLength;
         USBMessage* m = buildRequest(d, type, data);
         if (!m) return kBusy;
@@ -172,6 +201,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
                 d->answer = nullptr;
                 d->requestResult = kRequestPending;
                 d->expectedType = type;
+                d->requestPending = true;
                 d->countdown = kRequestTicks;
                 KeClearEvent(&d->requestDone);
             }
@@ -188,7 +218,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         while (true) {
             KeWaitForSingleObject(&d->requestDone, Executive, KernelMode, FALSE, nullptr);
             SpinGuard guard(d->requestLock);
-            if (d->expectedType != kNoType) continue;  // not ended yet
+            if (d->requestPending) continue;  // not ended yet
             result = d->requestResult;
             reply = d->answer;
             d->answer = nullptr;
@@ -209,6 +239,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         }
         releaseOwner(d);
         if (!retry) return result;
+        last = result;
     }
 }
 
@@ -236,7 +267,7 @@ void USBRequestTimeout(USBDevice* d) {
     bool freed = false;
     {
         SpinGuard guard(d->requestLock);
-        if (!d->requestOwner || d->expectedType == kNoType || d->countdown == 0) return;
+        if (!d->requestOwner || !d->requestPending || d->countdown == 0) return;
         if (--d->countdown == 0) freed = endLocked(d, kTimeOut);
     }
     if (freed) KeSetEvent(&d->ownerFree, 0, FALSE);
@@ -246,7 +277,7 @@ void USBEndRequest(USBDevice* d, uint16_t result) {
     bool freed = false;
     {
         SpinGuard guard(d->requestLock);
-        if (!d->requestOwner || d->expectedType == kNoType) return;
+        if (!d->requestOwner || !d->requestPending) return;
         freed = endLocked(d, result);
     }
     if (freed) KeSetEvent(&d->ownerFree, 0, FALSE);
@@ -254,7 +285,7 @@ void USBEndRequest(USBDevice* d, uint16_t result) {
 
 bool USBRequestOutstanding(USBDevice* d) {
     SpinGuard guard(d->requestLock);
-    return d->requestOwner && d->expectedType != kNoType;
+    return d->requestOwner && d->requestPending;
 }
 
 AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool typeKnown) {
@@ -263,8 +294,9 @@ AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool type
     USBMessage* replaced = nullptr;
     {
         SpinGuard guard(d->requestLock);
-        const bool outstanding = d->requestOwner && d->expectedType != kNoType;
-        if (!outstanding || (typeKnown && !matches(d->expectedType, type))) {
+        const bool outstanding = d->requestOwner && d->requestPending;
+        if (!outstanding ||
+            (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength))) {
             offer.queue = typeKnown;
             return offer;
         }

@@ -14,7 +14,6 @@ namespace {
 constexpr uint16_t kMaskedTypes[] = {0xFCB0, 0x0900};  // key records: traced masked
 constexpr size_t kLtvDataOffset = kWireHeaderSize + 4;
 
-
 uint8_t advance(uint8_t number) {
     const uint8_t next = static_cast<uint8_t>((number + 1) & 0x7F);
     return next == 0 ? 1 : next;
@@ -65,8 +64,8 @@ uint32_t USBWrittenLength(uint16_t payloadLength) {
 }
 
 LONG USBHeldMessages(const USBDevice* d) {
-    return MessageListCount(&d->sendQueue) + MessageListCount(&d->writing) + MessageListCount(&d->awaitingAck) +
-           MessageListCount(&d->completed);
+    return MessageListCount(&d->sendQueue) + MessageListCount(&d->writing) +
+           MessageListCount(&d->awaitingAck) + MessageListCount(&d->completed);
 }
 
 void USBReleaseAll(USBDevice* d, MessageList* list) {
@@ -129,12 +128,15 @@ void USBSendQueue(USBDevice* d) {
         uint32_t timeoutMs = 0;
         {
             SpinGuard guard(d->protocolLock);
-            if (MessageListCount(&d->writing) >= d->writeLimit || d->deferredRestart || d->bulkOutResetPending) break;
+            if (MessageListCount(&d->writing) >= d->writeLimit || d->deferredRestart ||
+                d->bulkOutResetPending)
+                break;
             m = MessageListPopHead(&d->sendQueue);
             if (!m) break;
             // With 50 messages unacknowledged, frames wait; record requests
             // and keep-alives still go.
-            if (MessageListCount(&d->writing) + MessageListCount(&d->awaitingAck) >= kUnacknowledgedLimit &&
+            if (MessageListCount(&d->writing) + MessageListCount(&d->awaitingAck) >=
+                    kUnacknowledgedLimit &&
                 m->kind != kMessageReliable && m->kind != kMessageHeaderOnly) {
                 MessageListPushHead(&d->sendQueue, m);
                 break;
@@ -147,8 +149,8 @@ void USBSendQueue(USBDevice* d) {
                 continue;
             }
             const uint8_t number = d->nextSequence;
-            USBBuildHeader(std::span<uint8_t>(m->wire, kWireHeaderSize + m->capacity), number, m->kind,
-                           m->payloadLength);
+            USBBuildHeader(std::span<uint8_t>(m->wire, kWireHeaderSize + m->capacity), number,
+                           m->kind, m->payloadLength);
             if (m->kind == kMessageReliable) {
                 if (d->restartInProgress) {
                     if (number == d->restartEnd) d->restartInProgress = false;
@@ -162,7 +164,8 @@ void USBSendQueue(USBDevice* d) {
             if (length > kWireHeaderSize + m->payloadLength) m->wire[length - 1] = 0;
             MessageListPushTail(&d->writing, m);
             InterlockedExchange(&d->restartDue, 0);
-            timeoutMs = uint32_t(MessageListCount(&d->writing)) * 250 + (d->noGoodReadSinceReset ? 1000 : 2000);
+            timeoutMs = uint32_t(MessageListCount(&d->writing)) * 250 +
+                        (d->noGoodReadSinceReset ? 1000 : 2000);
         }
         USBTraceMessage(d, kTraceSent, m->wire, length);
         USBSubmitBulkWrite(d, m, length, timeoutMs, USBWriteComplete);
@@ -175,8 +178,10 @@ void USBWriteComplete(USBDevice* d, USBMessage* m) {
     {
         SpinGuard guard(d->protocolLock);
         const bool flushed = MessageHas(m, kMsgFlushed);
-        if (flushed) MessageListRemove(&d->flushedWrites, m);
-        else MessageListRemove(&d->writing, m);
+        if (flushed)
+            MessageListRemove(&d->flushedWrites, m);
+        else
+            MessageListRemove(&d->writing, m);
         MessageClearFlags(m, kMsgWriting | kMsgFlushed);
         if (flushed) {
             MessageListPushTail(&d->completed, m);
@@ -198,7 +203,8 @@ void USBWriteComplete(USBDevice* d, USBMessage* m) {
             ++d->writeErrors;
             if (notResponding) {
                 stop = true;
-            } else if (USBIsRunning(d) && m->status != STATUS_CANCELLED && USBD_HALTED(m->usbStatus) &&
+            } else if (USBIsRunning(d) && m->status != STATUS_CANCELLED &&
+                       USBD_HALTED(m->usbStatus) &&
                        InterlockedExchange(&d->bulkOutResetPending, 1) == 0) {
                 USBSchedule(kWorkResetBulkOut, d);
             }
@@ -264,7 +270,8 @@ void USBRestart(USBDevice* d, uint8_t value) {
     }
     if (found) {
         TraceText(&d->trace, "Restart sequence found");
-        while (USBMessage* m = MessageListPopTail(&d->awaitingAck)) MessageListPushHead(&d->sendQueue, m);
+        while (USBMessage* m = MessageListPopTail(&d->awaitingAck))
+            MessageListPushHead(&d->sendQueue, m);
         if (d->nextSequence > 1) {
             d->restartEnd = static_cast<uint8_t>(d->nextSequence - 1);
             d->nextSequence = r;

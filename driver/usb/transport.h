@@ -23,7 +23,8 @@ enum USBWork : int {
 };
 
 inline constexpr uint8_t kMaxSequence = 127;
-inline constexpr kern::LONG kUnacknowledgedLimit = 50;  // in flight and awaiting, before frames wait
+inline constexpr kern::LONG kUnacknowledgedLimit =
+    50;  // in flight and awaiting, before frames wait
 inline constexpr uint8_t kTicksWithoutAckReset = 20;
 inline constexpr uint32_t kTickMs = 500;
 

@@ -11,7 +11,7 @@
 struct USBMessage;
 
 class USBUpperLayers {
-public:
+  public:
     virtual ~USBUpperLayers() = default;
 
     // UNSendAccounting: a count of 0 or more sets the frames in transit, a

@@ -17,7 +17,8 @@ inline constexpr uint8_t kAckRestartRequest = 0x80;
 uint16_t USBHeaderChecksum(std::span<const uint8_t> header8);
 
 // Writes the header into the first 10 bytes (false when there are fewer).
-bool USBBuildHeader(std::span<uint8_t> wire, uint8_t sequence, uint8_t kind, uint16_t payloadLength);
+bool USBBuildHeader(std::span<uint8_t> wire, uint8_t sequence, uint8_t kind,
+                    uint16_t payloadLength);
 
 struct WireHeader {
     uint8_t sequence = 0;

@@ -46,7 +46,8 @@ bool queueWorker(USBDevice* d, int queue) {
 // Queues the worker when it is not queued or running already.
 void kick(USBDevice* d, int queue) {
     USBWorkerQueue& w = d->workers[queue];
-    if (InterlockedExchange(&w.scheduled, 1) == 0 && !queueWorker(d, queue)) InterlockedExchange(&w.scheduled, 0);
+    if (InterlockedExchange(&w.scheduled, 1) == 0 && !queueWorker(d, queue))
+        InterlockedExchange(&w.scheduled, 0);
 }
 
 void tickRoutine(KDPC*, PVOID context, PVOID, PVOID) {
@@ -67,7 +68,8 @@ void tickRoutine(KDPC*, PVOID context, PVOID, PVOID) {
 
 void startInterruptOrBulkReads(USBDevice* d) {
     if (d->retired && USBIsRunning(d) && d->interruptIn &&
-        MessageListCount(&d->interruptReading) < d->interruptReadsAllowed && !d->interruptResetPending) {
+        MessageListCount(&d->interruptReading) < d->interruptReadsAllowed &&
+        !d->interruptResetPending) {
         USBStartInterruptRead(d);
     } else if (!d->bulkInResetPending && MessageListCount(&d->reading) < d->readLimit) {
         USBStartReads(d);
@@ -112,15 +114,18 @@ void USBTick(USBDevice* d) {
     if (InterlockedExchange(&d->reevaluate, 0) && !(d->state & kUsbDestroying) && !d->suspending)
         USBSetBits(&d->state, kUsbOpen);
     if (d->tickCount % 2 == 0) USBUpper(d).sendAccounting(USBHeldMessages(d));
-    if (!d->retired && !d->bulkInResetPending && MessageListCount(&d->reading) == 0) USBSchedule(kWorkStartReads, d);
+    if (!d->retired && !d->bulkInResetPending && MessageListCount(&d->reading) == 0)
+        USBSchedule(kWorkStartReads, d);
 
     bool reset = false, keepAlive = false;
     {
         SpinGuard guard(d->protocolLock);
         if (MessageListCount(&d->awaitingAck) > 0) {
             ++d->ticksWithoutAck;
-            if (d->ticksWithoutAck >= kTicksWithoutAckReset) reset = true;
-            else keepAlive = d->ticksWithoutAck % 2 == 0;
+            if (d->ticksWithoutAck >= kTicksWithoutAckReset)
+                reset = true;
+            else
+                keepAlive = d->ticksWithoutAck % 2 == 0;
         }
     }
     if (reset) USBResetProtocol(d);
