@@ -8,9 +8,10 @@
 #include "driver/core/ql_adapter.h"
 
 class BssidHold {
-public:
+  public:
     explicit BssidHold(QLAdapter& adapter)
-        : adapter_(adapter), taken_(kern::InterlockedCompareExchange(&adapter.bssidHold, 1, 0) == 0) {}
+        : adapter_(adapter),
+          taken_(kern::InterlockedCompareExchange(&adapter.bssidHold, 1, 0) == 0) {}
     ~BssidHold() {
         if (taken_) kern::InterlockedExchange(&adapter_.bssidHold, 0);
     }
@@ -20,7 +21,7 @@ public:
     // False: someone else holds it.
     bool taken() const { return taken_; }
 
-private:
+  private:
     QLAdapter& adapter_;
     bool taken_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/core/core.h"
+#include "driver/core/link_records.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf.h"
 
@@ -14,17 +15,41 @@ using namespace kern;
 
 namespace {
 
-enum : uint16_t { kConnected = 1, kDisconnected = 2, kApChanged = 3, kOutOfRange = 4, kInRange = 5 };
+enum : uint16_t {
+    kConnected = 1,
+    kDisconnected = 2,
+    kApChanged = 3,
+    kOutOfRange = 4,
+    kInRange = 5
+};
 
 constexpr uint16_t kCurrentSsid = 0xFD41;
 constexpr uint16_t kCurrentBssid = 0xFD42;
 constexpr LONG kPollTimerAtConnect = 16;
 constexpr LONG kOutOfRangeRuns = 40;
 
-bool connected(const QLAdapter& a) { return a.mediaState == NDIS_STATUS_MEDIA_CONNECT; }
+bool connected(const QLAdapter& a) {
+    return a.mediaState == NDIS_STATUS_MEDIA_CONNECT;
+}
 
-// The BSSID of the network the card is in; nullopt when the card has none.
-std::optional<std::array<uint8_t, 6>> readBssid(QLAdapter& a) {
+void keepBssid(QLAdapter& a) {
+    if (const auto bssid = QLReadBssid(a)) a.lastBssid = *bssid;
+}
+
+// {18, 0xFD41, byte count, 32 bytes}, as much as the card answered.
+void keepSsid(QLAdapter& a) {
+    LTV ssid{kCurrentSsid, std::vector<uint16_t>(a.currentSsid.size() - 2), true};
+    if (CXFGetInfo(*a.ifb, ssid) != CXF_SUCCESS) return;
+    a.currentSsid = {};
+    a.currentSsid[0] = ssid.length();
+    a.currentSsid[1] = kCurrentSsid;
+    std::copy_n(ssid.words.begin(), std::min(ssid.words.size(), a.currentSsid.size() - 2),
+                a.currentSsid.begin() + 2);
+}
+
+}  // namespace
+
+std::optional<std::array<uint8_t, 6>> QLReadBssid(QLAdapter& a) {
     LTV bssid{kCurrentBssid, std::vector<uint16_t>(3), true};
     if (CXFGetInfo(*a.ifb, bssid) != CXF_SUCCESS || bssid.words.size() < 3) return std::nullopt;
     std::array<uint8_t, 6> out{};
@@ -35,53 +60,37 @@ std::optional<std::array<uint8_t, 6>> readBssid(QLAdapter& a) {
     return out;
 }
 
-void keepBssid(QLAdapter& a) {
-    if (const auto bssid = readBssid(a)) a.lastBssid = *bssid;
-}
-
-// {18, 0xFD41, byte count, 32 bytes}, as much as the card answered.
-void keepSsid(QLAdapter& a) {
-    LTV ssid{kCurrentSsid, std::vector<uint16_t>(a.currentSsid.size() - 2), true};
-    if (CXFGetInfo(*a.ifb, ssid) != CXF_SUCCESS) return;
-    a.currentSsid = {};
-    a.currentSsid[0] = ssid.length();
-    a.currentSsid[1] = kCurrentSsid;
-    std::copy_n(ssid.words.begin(), std::min(ssid.words.size(), a.currentSsid.size() - 2), a.currentSsid.begin() + 2);
-}
-
-}  // namespace
-
 void QLLinkStatus(QLAdapter* a) {
     if (!a || !a->ifb) return;
     switch (a->ifb->f.linkStatus) {
-    case kConnected:
-        if (!connected(*a)) QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_CONNECT);
-        InterlockedExchange(&a->pollTimer, kPollTimerAtConnect);
-        keepBssid(*a);
-        keepSsid(*a);
-        InterlockedExchange(&a->outOfRangeCountdown, 0);
-        break;
-    case kDisconnected:
-        if (connected(*a)) QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT);
-        InterlockedExchange(&a->outOfRangeCountdown, 0);
-        break;
-    case kApChanged:
-        QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_CONNECT);
-        keepBssid(*a);
-        InterlockedExchange(&a->outOfRangeCountdown, 0);
-        break;
-    case kOutOfRange:
-        // Lost only when no in-range or connect report comes meanwhile.
-        InterlockedExchange(&a->outOfRangeCountdown, kOutOfRangeRuns);
-        break;
-    case kInRange:
-        if (!connected(*a))
+        case kConnected:
+            if (!connected(*a)) QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_CONNECT);
+            InterlockedExchange(&a->pollTimer, kPollTimerAtConnect);
+            keepBssid(*a);
+            keepSsid(*a);
+            InterlockedExchange(&a->outOfRangeCountdown, 0);
+            break;
+        case kDisconnected:
+            if (connected(*a)) QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT);
+            InterlockedExchange(&a->outOfRangeCountdown, 0);
+            break;
+        case kApChanged:
             QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_CONNECT);
-        else
-            readBssid(*a);  // the card is asked; the BSSID kept stays as it was
-        InterlockedExchange(&a->outOfRangeCountdown, 0);
-        break;
-    default:
-        break;
+            keepBssid(*a);
+            InterlockedExchange(&a->outOfRangeCountdown, 0);
+            break;
+        case kOutOfRange:
+            // Lost only when no in-range or connect report comes meanwhile.
+            InterlockedExchange(&a->outOfRangeCountdown, kOutOfRangeRuns);
+            break;
+        case kInRange:
+            if (!connected(*a))
+                QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_CONNECT);
+            else
+                QLReadBssid(*a);  // the card is asked; the BSSID kept stays as it was
+            InterlockedExchange(&a->outOfRangeCountdown, 0);
+            break;
+        default:
+            break;
     }
 }

@@ -1,7 +1,9 @@
-// The core's information requests and PnP events. Of the queries only the
-// private request is answered yet.
+// The core's information requests: the private request, and the standard
+// requests by group.
 #include "adapter/shared/uil_codes.h"
 #include "driver/core/core.h"
+#include "driver/core/info_buffer.h"
+#include "driver/core/information.h"
 #include "driver/core/private_request.h"
 #include "driver/core/ql_adapter.h"
 
@@ -15,14 +17,15 @@ NDIS_STATUS QLQueryInformation(QLAdapter* a, NDIS_OID oid, PVOID buffer, ULONG l
     if (a && a->surpriseRemoved) return NDIS_STATUS_NOT_ACCEPTED;
     if (oid == OID_UIL_REQUEST)
         return QLPrivateRequest(a, buffer, length, bytesWritten, bytesNeeded);
-    return NDIS_STATUS_NOT_SUPPORTED;
+    if (!a) return NDIS_STATUS_FAILURE;
+    InfoBuffer info(buffer, length, bytesWritten, bytesNeeded);
+    return QLQueryStandard(*a, oid, info);
 }
 
-NDIS_STATUS QLSetInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesRead,
-                             ULONG* bytesNeeded) {
-    if (bytesRead) *bytesRead = 0;
-    if (bytesNeeded) *bytesNeeded = 0;
-    return NDIS_STATUS_NOT_SUPPORTED;
+NDIS_STATUS QLSetInformation(QLAdapter* a, NDIS_OID oid, PVOID buffer, ULONG length,
+                             ULONG* bytesRead, ULONG* bytesNeeded) {
+    InfoBuffer info(buffer, length, bytesRead, bytesNeeded);
+    if (!a) return NDIS_STATUS_FAILURE;
+    if (a->surpriseRemoved) return NDIS_STATUS_NOT_ACCEPTED;
+    return QLSetStandard(*a, oid, info);
 }
-
-void QLPnPEvent(QLAdapter*, NDIS_DEVICE_PNP_EVENT, PVOID, ULONG) {}

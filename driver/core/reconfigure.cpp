@@ -29,7 +29,6 @@ NDIS_STATUS QLReconfigure(QLAdapter* a) {
     a->cardState = ok ? kCardEnabled : kCardDisabled;
     if (ok) return NDIS_STATUS_SUCCESS;
     // The port is off whatever NDIS was last told.
-    InterlockedExchange(&a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT);
-    UNQueueStatus(InstanceCoreToUpper(a), NDIS_STATUS_MEDIA_DISCONNECT);
+    UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT, true);
     return NDIS_STATUS_FAILURE;
 }

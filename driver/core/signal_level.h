@@ -10,5 +10,6 @@ inline constexpr int32_t rssiFromSignal(uint16_t raw) {
     return static_cast<int32_t>(raw) - 149;
 }
 
-static_assert(rssiFromSignal(100) == -49 && rssiFromSignal(139) == -10 && rssiFromSignal(140) == -10);
+static_assert(rssiFromSignal(100) == -49 && rssiFromSignal(139) == -10 &&
+              rssiFromSignal(140) == -10);
 static_assert(rssiFromSignal(47) == -102 && rssiFromSignal(46) == -102);

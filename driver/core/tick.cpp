@@ -45,5 +45,6 @@ void QLTick(QLAdapter* a) {
         }
     }
     QLResetCompletion(a);
-    if (countDown(&a->outOfRangeCountdown) == 0) QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT);
+    if (countDown(&a->outOfRangeCountdown) == 0)
+        QLIndicateMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT);
 }

@@ -17,9 +17,13 @@ constexpr ULONG kWepHeadBytes = 12;  // Length, KeyIndex, KeyLength
 constexpr uint32_t kMaxKeyIndex = 3;
 constexpr uint16_t kTransmitKeyRecord = 0xFCB1;
 
-void putTransmitKey(QLAdapter& a) { putRecord(*a.ifb, kTransmitKeyRecord, {a.transmitKeyIndex}); }
+void putTransmitKey(QLAdapter& a) {
+    putRecord(*a.ifb, kTransmitKeyRecord, {a.transmitKeyIndex});
+}
 
-void putKeys(QLAdapter& a, const recEncryption& keys) { CXFPutInfo(*a.ifb, defaultKeysRecord(keys)); }
+void putKeys(QLAdapter& a, const recEncryption& keys) {
+    CXFPutInfo(*a.ifb, defaultKeysRecord(keys));
+}
 
 // One slot changed: the keys go to the card and back into the kept text.
 NDIS_STATUS replaceKey(QLAdapter& a, recEncryption& keys, uint16_t slot, const EncryptionKey& key) {

@@ -27,7 +27,8 @@ struct LinkRig : CoreRig {
         start();
         m->runFor(sched::seconds(2));
         fake.records[0xFD42] = {0x1102, 0x3322, 0x5544};
-        fake.records[0xFD41] = {5, 'c' | 'e' << 8, 'l' | 'l' << 8, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        fake.records[0xFD41] = {
+            5, 'c' | 'e' << 8, 'l' | 'l' << 8, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         fake.log.clear();
         a->mediaState = media;
         seen = statuses().size();
@@ -42,7 +43,9 @@ struct LinkRig : CoreRig {
         });
     }
     // A report as the transport's dispatch leaves it for the next tick.
-    void reportToTransport(uint16_t value) { InterlockedExchange(&m->upper(adapter)->usb->linkStatus, value); }
+    void reportToTransport(uint16_t value) {
+        InterlockedExchange(&m->upper(adapter)->usb->linkStatus, value);
+    }
     const std::vector<NDIS_STATUS>& statuses() const { return adapter->protocol().statuses; }
     std::vector<NDIS_STATUS> indicated() {
         m->runFor(sched::ms(10));
@@ -71,7 +74,10 @@ TEST(LinkStatus, ReportsBecomeMediaIndications) {
     const LinkCase cases[] = {
         {"connected", kDown, {1}, {kUp}},
         {"connected twice: one indication", kDown, {1, 1}, {kUp}},
-        {"connect, disconnect, connect before the timer: the oldest is dropped", kDown, {1, 2, 1}, {kDown, kUp}},
+        {"connect, disconnect, connect before the timer: the oldest is dropped",
+         kDown,
+         {1, 2, 1},
+         {kDown, kUp}},
         {"disconnected", kUp, {2}, {kDown}},
         {"disconnected while down", kDown, {2}, {}},
         {"access point changed", kUp, {3}, {}},

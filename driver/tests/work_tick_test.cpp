@@ -27,7 +27,8 @@ struct ScheduleRig : CoreRig {
         };
         fake.onChipCommand = [this](std::span<const uint16_t> words) {
             if (words.size() >= 2 && words[0] == CHIP_INQUIRE && words[1] == RID_TALLIES)
-                tallyReads.push_back(double(m->sched.now() - connectedAt) / double(sched::seconds(1)));
+                tallyReads.push_back(double(m->sched.now() - connectedAt) /
+                                     double(sched::seconds(1)));
         };
     }
     void connect() {
@@ -86,7 +87,11 @@ struct ResetCase {
 
 TEST(CoreTick, ResetCompletesWithAndWithoutALink) {
     const ResetCase cases[] = {
-        {"with a link: once it is back", true, 0, 2.5, {NDIS_STATUS_MEDIA_DISCONNECT, NDIS_STATUS_MEDIA_CONNECT}},
+        {"with a link: once it is back",
+         true,
+         0,
+         2.5,
+         {NDIS_STATUS_MEDIA_DISCONNECT, NDIS_STATUS_MEDIA_CONNECT}},
         {"without a link: within 40 runs", false, 8, 10.5, {}},
     };
     for (const ResetCase& c : cases) {
@@ -109,8 +114,9 @@ TEST(CoreTick, ResetCompletesWithAndWithoutALink) {
         EXPECT_LE(took, c.latest);
         EXPECT_EQ(a->protocol().resetsDone[0].status, NDIS_STATUS_SUCCESS);
         m.runFor(sched::seconds(1));
-        EXPECT_EQ(std::vector<NDIS_STATUS>(a->protocol().statuses.begin() + static_cast<std::ptrdiff_t>(seen),
-                                           a->protocol().statuses.end()),
+        EXPECT_EQ(std::vector<NDIS_STATUS>(
+                      a->protocol().statuses.begin() + static_cast<std::ptrdiff_t>(seen),
+                      a->protocol().statuses.end()),
                   c.indicated);
     }
 }

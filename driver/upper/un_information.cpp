@@ -7,6 +7,7 @@
 #include "driver/core/core.h"
 #include "driver/upper/instance_table.h"
 #include "driver/upper/un_adapter.h"
+#include "driver/upper/un_oids.h"
 #include "driver/upper/upper.h"
 
 using namespace kern;
@@ -36,15 +37,21 @@ NDIS_STATUS UNQueryInformation(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, 
                                ULONG* bytesWritten, ULONG* bytesNeeded) {
     if (bytesWritten) *bytesWritten = 0;
     if (bytesNeeded) *bytesNeeded = 0;
-    return UNQueueRequest(static_cast<UNAdapter*>(context), oid, buffer, length, bytesWritten,
-                          bytesNeeded, true);
+    auto* a = static_cast<UNAdapter*>(context);
+    if (const auto status = UNQueryAtOnce(a, oid, buffer, length, bytesWritten, bytesNeeded))
+        return *status;
+    return UNQueueRequest(a, oid, buffer, length, bytesWritten, bytesNeeded, true);
 }
 
-NDIS_STATUS UNSetInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesRead,
-                             ULONG* bytesNeeded) {
+NDIS_STATUS UNSetInformation(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
+                             ULONG* bytesRead, ULONG* bytesNeeded) {
     if (bytesRead) *bytesRead = 0;
     if (bytesNeeded) *bytesNeeded = 0;
-    return NDIS_STATUS_NOT_SUPPORTED;
+    auto* a = static_cast<UNAdapter*>(context);
+    if (const auto status = UNSetAtOnce(a, oid, buffer, length, bytesRead, bytesNeeded))
+        return *status;
+    if (bytesRead) *bytesRead = length;
+    return UNQueueRequest(a, oid, buffer, length, bytesRead, bytesNeeded, false);
 }
 
 NDIS_STATUS UNQueueRequest(UNAdapter* a, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* bytesDone,

@@ -49,7 +49,8 @@ void UNQueueStatus(UNAdapter* adapter, kern::NDIS_STATUS status);
 // lock, so that changes made from several contexts reach NDIS in the order
 // they were made: *mediaState becomes status, which is queued when it
 // differs from the state before, or always. Any level up to dispatch.
-void UNQueueMediaStatus(UNAdapter* adapter, volatile kern::LONG* mediaState, kern::NDIS_STATUS status, bool always);
+void UNQueueMediaStatus(UNAdapter* adapter, volatile kern::LONG* mediaState,
+                        kern::NDIS_STATUS status, bool always);
 void UNIndicateQueuedStatus(UNAdapter* adapter);
 
 // ---- Frame path

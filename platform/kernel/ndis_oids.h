@@ -2,6 +2,9 @@
 // protocol stand-in asks. Numbers as NDIS defines them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/kernel/ndis.h"
 
 namespace kern {
@@ -119,5 +122,98 @@ inline constexpr ULONG NdisHardwareStatusNotReady = 4;
 inline constexpr ULONG NdisPhysicalMediumWirelessLan = 1;
 inline constexpr ULONG NdisMediaStateConnected = 0;
 inline constexpr ULONG NdisMediaStateDisconnected = 1;
+
+// ---- 802.11 values
+
+// NDIS_802_11_NETWORK_TYPE
+inline constexpr ULONG Ndis802_11FH = 0;
+inline constexpr ULONG Ndis802_11DS = 1;
+// NDIS_802_11_NETWORK_INFRASTRUCTURE
+inline constexpr ULONG Ndis802_11IBSS = 0;
+inline constexpr ULONG Ndis802_11Infrastructure = 1;
+inline constexpr ULONG Ndis802_11AutoUnknown = 2;
+// NDIS_802_11_AUTHENTICATION_MODE
+inline constexpr ULONG Ndis802_11AuthModeOpen = 0;
+inline constexpr ULONG Ndis802_11AuthModeShared = 1;
+// NDIS_802_11_WEP_STATUS
+inline constexpr ULONG Ndis802_11WEPEnabled = 0;
+inline constexpr ULONG Ndis802_11WEPDisabled = 1;
+inline constexpr ULONG Ndis802_11WEPKeyAbsent = 2;
+// NDIS_802_11_POWER_MODE
+inline constexpr ULONG Ndis802_11PowerModeCAM = 0;
+inline constexpr ULONG Ndis802_11PowerModeMAX_PSP = 1;
+inline constexpr ULONG Ndis802_11PowerModeFast_PSP = 2;
+// NDIS_802_11_RELOAD_DEFAULTS
+inline constexpr ULONG Ndis802_11ReloadWEPKeys = 0;
+
+// ---- 802.11 structures, little-endian as they lie in an information
+// buffer. The structs give the layouts; buffers are read and written with
+// the byte reader and writer in this field order, never through them.
+
+struct NDIS_802_11_SSID {
+    ULONG SsidLength;
+    UCHAR Ssid[32];
+};
+static_assert(sizeof(NDIS_802_11_SSID) == 36);
+
+// The key follows the three words; KeyIndex bit 31 marks the transmit key.
+struct NDIS_802_11_WEP {
+    ULONG Length;
+    ULONG KeyIndex;
+    ULONG KeyLength;
+};
+inline constexpr size_t NDIS_802_11_WEP_KEY_OFFSET = sizeof(NDIS_802_11_WEP);
+static_assert(NDIS_802_11_WEP_KEY_OFFSET == 12);
+
+struct NDIS_802_11_CONFIGURATION_FH {
+    ULONG Length;
+    ULONG HopPattern;
+    ULONG HopSet;
+    ULONG DwellTime;
+};
+struct NDIS_802_11_CONFIGURATION {
+    ULONG Length;
+    ULONG BeaconPeriod;  // Kusec
+    ULONG ATIMWindow;
+    ULONG DSConfig;      // kHz
+    NDIS_802_11_CONFIGURATION_FH FHConfig;
+};
+static_assert(sizeof(NDIS_802_11_CONFIGURATION) == 32);
+
+struct NDIS_WLAN_BSSID {
+    ULONG Length;
+    UCHAR MacAddress[6];
+    UCHAR Reserved[2];
+    NDIS_802_11_SSID Ssid;
+    ULONG Privacy;
+    LONG Rssi;  // dBm
+    ULONG NetworkTypeInUse;
+    NDIS_802_11_CONFIGURATION Configuration;
+    ULONG InfrastructureMode;
+    UCHAR SupportedRates[8];
+};
+static_assert(sizeof(NDIS_WLAN_BSSID) == 104);
+static_assert(offsetof(NDIS_WLAN_BSSID, Ssid) == 12 && offsetof(NDIS_WLAN_BSSID, Configuration) == 60 &&
+              offsetof(NDIS_WLAN_BSSID, SupportedRates) == 96);
+
+// NumberOfItems, then that many NDIS_WLAN_BSSID.
+inline constexpr size_t NDIS_802_11_BSSID_LIST_HEAD = 4;
+
+struct NDIS_802_11_STATISTICS {
+    ULONG Length;
+    uint64_t TransmittedFragmentCount;  // from offset 8
+    uint64_t MulticastTransmittedFrameCount;
+    uint64_t FailedCount;
+    uint64_t RetryCount;
+    uint64_t MultipleRetryCount;
+    uint64_t RTSSuccessCount;
+    uint64_t RTSFailureCount;
+    uint64_t ACKFailureCount;
+    uint64_t FrameDuplicateCount;
+    uint64_t ReceivedFragmentCount;
+    uint64_t MulticastReceivedFrameCount;
+    uint64_t FCSErrorCount;
+};
+static_assert(sizeof(NDIS_802_11_STATISTICS) == 104 && offsetof(NDIS_802_11_STATISTICS, TransmittedFragmentCount) == 8);
 
 }  // namespace kern
