@@ -364,7 +364,7 @@ TEST_F(SettingExports, NoExportFailsOnANullPointerOrAnExtremeSize) {
                             EXPECT_NE(g(big.data(), &size), QL_SUCCESS);  // too small
                             size = 0xFFFFFFFF;
                             EXPECT_EQ(g(big.data(), &size), QL_SUCCESS);
-                            EXPECT_LE(size, 480u);
+                            EXPECT_LE(size, 512u);  // the largest record a byte-list getter reads
                         } else {
                             EXPECT_EQ(s(nullptr, 5), QL_INVALID_PARAMETER);
                             EXPECT_NE(s(big.data(), 0xFFFFFFFF), QL_SUCCESS);
