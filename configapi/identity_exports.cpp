@@ -21,7 +21,7 @@ constexpr double kRateUnitMbps = 0.5;
 uint32_t identityGet(const char* name, IdentityBuffer* Val, uint16_t record) {
     return recordBufferExport(name, Val, kIdentityBuffer, "QLIdentityBufferGet",
                               {record, kIdentityLength, kIdentityLength},
-                              [](std::span<uint8_t> buffer, std::span<const uint16_t> data) {
+                              [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
                                   return fillWords(buffer, data, 4);
                               });
 }
@@ -29,9 +29,7 @@ uint32_t identityGet(const char* name, IdentityBuffer* Val, uint16_t record) {
 uint32_t rangeGet(const char* name, CompatibilityRangeBuffer* Val, uint16_t record) {
     return recordBufferExport(name, Val, kCompatibilityRangeBuffer, "QLCompatibilityRangeBufferGet",
                               {record, kRangeRecordLength, 0},
-                              [Val](std::span<uint8_t>, std::span<const uint16_t> data) {
-                                  // Role and id, then as many triples as came back.
-                                  const auto length = static_cast<uint16_t>(data.size() + 1);
+                              [Val](std::span<uint8_t>, uint16_t length, std::span<const uint16_t> data) {
                                   const uint32_t converted = CompatibilityRangeLtvToBuffer(length, data, Val);
                                   if (converted != QL_SUCCESS) return converted;
                                   return ValidCompatibilityRangeBuffer(Val);
@@ -48,7 +46,7 @@ Identity libraryIdentity() {
 uint32_t QLDownloadGet(DownloadBuffer* Val) {
     return recordBufferExport("QLDownloadGet", Val, kDownloadBuffer, "QLDownloadBufferGet",
                               {0xFD01, kDownloadLength, kDownloadLength},
-                              [](std::span<uint8_t> buffer, std::span<const uint16_t> data) {
+                              [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
                                   return fillWords(buffer, data, 3);
                               });
 }
@@ -98,7 +96,7 @@ Range librarySupplierRange() {
 uint32_t QLSupportedDataRatesGet(SupportedDataRateBuffer* Val) {
     return recordBufferExport(
         "QLSupportedDataRatesGet", Val, kSupportedDataRateBuffer, "QLSupportedDataRatesBufferGet",
-        {0xFDC6, kRatesLength, 2}, [](std::span<uint8_t> buffer, std::span<const uint16_t> data) {
+        {0xFDC6, kRatesLength, 2}, [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
             // The count comes from the adapter: no more rates than the
             // buffer holds and than the record brought.
             const size_t bytesThere = 2 * (data.size() - 1);

@@ -20,7 +20,7 @@ uint32_t wordsGet(const char* name, void* Val, const BufferKind& kind, const cha
                   uint16_t length) {
     const size_t n = length - 1u;
     return recordBufferExport(name, Val, kind, step, {record, length, length},
-                              [n](std::span<uint8_t> buffer, std::span<const uint16_t> data) {
+                              [n](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
                                   return fillWords(buffer, data, n);
                               });
 }
@@ -69,7 +69,7 @@ uint32_t QLCommunicationsQualityGet(CommunicationsQualityBuffer* Val) {
     if (const uint32_t bad = checkTypedBuffer(call, Val, kCommunicationsQualityBuffer)) return bad;
     const std::span<uint8_t> buffer = bufferBytes(Val, kCommunicationsQualityBuffer);
     const uint32_t result = recordBufferStep(
-        "QLCommunicationsQualityBufferGet", {0xFD43, 4, 4}, [&](std::span<const uint16_t> data) {
+        "QLCommunicationsQualityBufferGet", {0xFD43, 4, 4}, [&](uint16_t, std::span<const uint16_t> data) {
             const uint32_t quality = data[0], signal = data[1], noise = data[2];
             const int32_t noiseDbm = LevelToDbm(noise);
             bytes::Writer w(buffer);
@@ -90,7 +90,7 @@ uint32_t QLCommunicationsQualityGet(CommunicationsQualityBuffer* Val) {
 uint32_t QLTalliesGet(TalliesBuffer* Val) {
     return recordBufferExport("QLTalliesGet", Val, kTalliesBuffer, "QLTalliesBufferGet",
                               {0xF100, kTalliesLength, 0},
-                              [](std::span<uint8_t> buffer, std::span<const uint16_t> data) {
+                              [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
                                   // As many whole counters as came, and no
                                   // more than the buffer holds.
                                   const size_t n = std::min<size_t>(data.size() / 2, MAX_TALLIES);

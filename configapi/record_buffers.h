@@ -16,16 +16,16 @@ struct RecordForm {
     uint16_t minLength;    // the shortest answer that is usable
 };
 
-// Writes the buffer from the record's data words (those that came back);
-// returns the step's result.
-using BufferFill = std::function<uint32_t(std::span<const uint16_t> data)>;
+// Writes the buffer from the record's data words (those that came back)
+// and its length word as the answer gave it; returns the step's result.
+using BufferFill = std::function<uint32_t(uint16_t length, std::span<const uint16_t> data)>;
 
 uint32_t recordBufferStep(const char* stepName, const RecordForm& form, const BufferFill& fill);
 
 // An export of that shape.
 uint32_t recordBufferExport(const char* exportName, void* Val, const BufferKind& kind,
                             const char* stepName, const RecordForm& form,
-                            const std::function<uint32_t(std::span<uint8_t> buffer,
+                            const std::function<uint32_t(std::span<uint8_t> buffer, uint16_t length,
                                                          std::span<const uint16_t> data)>& fill);
 
 // Data words 0 to n - 1, zero-extended, at 8, 12, ... of the buffer.
