@@ -33,7 +33,7 @@ using F = SettingFamily;
     {"QL" #name "Get", nullptr, record, 0, F::ByteList, 0, 0, nullptr, getMin, 9004,           \
      "*Size < " #getMin, 0, 0, nullptr, false, false, nullptr, false},
 
-constexpr std::array<SettingRow, settings::Count> kRows{{
+constexpr SettingRow kRows[] = {
     QL_VALUE_SETTINGS(QL_VALUE_ROW) QL_VALUE_INFOS(QL_VALUE_INFO_ROW)
         QL_ADDRESS_SETTINGS(QL_ADDRESS_ROW) QL_ADDRESS_INFOS(QL_ADDRESS_INFO_ROW)
             QL_STRING_SETTINGS(QL_STRING_ROW) QL_STRING_INFOS(QL_STRING_INFO_ROW)
@@ -45,7 +45,15 @@ constexpr std::array<SettingRow, settings::Count> kRows{{
     // The scrambled key text for the driver.
     {nullptr, "QLEncryptionSet", 0x0900, 0x0900, F::Encryption, 0, 0, nullptr, 0, 0, nullptr, 0,
      0, nullptr, false, false, nullptr, false},
-}};
+    // The clock control test record logs under a name of its own; the test
+    // MAC address takes a group address too.
+    {"QLClkCtlGet", nullptr, 0xFFFC, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, false,
+     false, "QLClkCTlGet", false},
+    {"QLOwnMACAdrGet", "QLOwnMACAdrSet", 0xFFF7, 0xFFF7, F::Address, 0, 0, nullptr, 0, 0, nullptr, 0, 0,
+     nullptr, false, false, nullptr, true},
+};
+// One row for each id, in the ids' order.
+static_assert(std::size(kRows) == settings::Count);
 
 }  // namespace
 
