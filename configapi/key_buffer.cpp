@@ -113,7 +113,6 @@ uint32_t GetEncryptionData(const recEncryption& record, KeyFields& f) {
         }
     }
     for (size_t i = 0; i < MAX_NUM_KEYS; ++i) {
-        f.keys[i].text.fill(0);
         f.keys[i].len = static_cast<uint32_t>(keyText(record.keys[i], f.asciiHex, f.keys[i].text));
     }
     return call.end(QL_SUCCESS);

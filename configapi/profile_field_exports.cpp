@@ -3,6 +3,7 @@
 #include "configapi/profile_field_exports.h"
 
 #include <cstring>
+#include <string>
 
 #include "configapi/frame.h"
 #include "configapi/profile_keys.h"
@@ -86,7 +87,7 @@ uint32_t textSet(const TextRow& row, const char* Val, uint32_t Size) {
     const std::string_view text(Val, strnlen(Val, Size));
     setText(info().*row.field, text);
     if (row.field == &TarnetInfo::szConfigName)
-        ProfileNameSet(profileStore().currentProfile, textOf(info().szConfigName));
+        ProfileNameSet(profileStore().currentProfile, std::string(textOf(info().szConfigName)));
     if (row.field == &TarnetInfo::szEncryption && profileKeysUnscrambled() != QL_SUCCESS)
         return call.fail(qltext::kWepDecodeFailed, QL_DATA_NOT_AVAILABLE);
     return call.end(QL_SUCCESS);
