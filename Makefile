@@ -46,7 +46,7 @@ fuzz: deps
 	done
 
 bench: build
-	@for b in build/bench/*; do [ -x "$$b" ] && $$b; done; true
+	@for b in build/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -1,0 +1,87 @@
+#include "regcfg/profile_store.h"
+
+#include <cstdio>
+
+#include "adapter/lib/registry_helpers.h"
+#include "adapter/shared/identifiers.h"
+#include "platform/win32/registry.h"
+#include "regcfg/arguments.h"
+#include "regcfg/texts.h"
+
+using win32::HKEY_LOCAL_MACHINE;
+
+namespace regcfg {
+
+std::string profileKey(unsigned profile) {
+    char key[128];
+    std::snprintf(key, sizeof key, kProfileKeyFormat, std::string(kProfileStoreKey).c_str(),
+                  static_cast<int>(profile));
+    return key;
+}
+
+std::string valuesKey(unsigned profile, std::string_view driverKey) {
+    return profile == 0 ? std::string(driverKey) : profileKey(profile);
+}
+
+std::optional<std::string> readText(std::string_view key, std::string_view name) {
+    std::string text;
+    if (!ReadRegValue(HKEY_LOCAL_MACHINE, key, name, text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> configName(unsigned profile) {
+    auto name = readText(profileKey(profile), kConfigName);
+    if (!name || name->empty()) return std::nullopt;
+    return name;
+}
+
+bool profileExists(unsigned profile) {
+    return configName(profile).has_value();
+}
+
+unsigned firstProfile() {
+    for (unsigned p = kFirstProfile; p <= kLastProfile; ++p)
+        if (profileExists(p)) return p;
+    return 0;
+}
+
+std::optional<unsigned> profileNamed(std::string_view name) {
+    for (unsigned p = kFirstProfile; p <= kLastProfile; ++p)
+        if (configName(p) == name) return p;
+    return std::nullopt;
+}
+
+bool registryIdentityMatches(std::string_view driverKey, const Variant& variant) {
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    return ReadRegDword(HKEY_LOCAL_MACHINE, driverKey, kDriverMajor, major) &&
+           ReadRegDword(HKEY_LOCAL_MACHINE, driverKey, kDriverMinor, minor) &&
+           major == variant.driverMajor && minor == variant.driverMinor;
+}
+
+std::optional<recEncryption> storedKeyRecord(unsigned profile, std::string_view driverKey) {
+    const auto text = readText(valuesKey(profile, driverKey), kEncryption);
+    if (!text) return std::nullopt;
+    auto record = decodeEncryptionText(*text);
+    if (!record || record->tag != kEncryptionRecordTag) return std::nullopt;
+    return record;
+}
+
+ExitCode storeKeyText(unsigned profile, std::string_view driverKey, std::string_view text) {
+    // An empty path would name the root itself.
+    if (driverKey.empty()) return kExitRegistry;
+    bool active = profile == 0;
+    if (!active) {
+        if (!profileExists(profile)) return kExitRegistry;
+        if (!WriteRegString(HKEY_LOCAL_MACHINE, profileKey(profile), kEncryption, text))
+            return kExitRegistry;
+        uint32_t current = 0;
+        active =
+            ReadRegDword(HKEY_LOCAL_MACHINE, driverKey, kConfigType, current) && current == profile;
+    }
+    if (active && !WriteRegString(HKEY_LOCAL_MACHINE, driverKey, kEncryption, text))
+        return kExitRegistry;
+    return kExitSuccess;
+}
+
+}  // namespace regcfg
