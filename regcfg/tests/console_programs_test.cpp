@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,23 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
+struct ProgramCase {
+    const char* program;
+    std::vector<std::string> args;
+    ExitCode code;
+    std::string out;
+};
+
+// Each run in turn: its exit status and standard output.
+void expectRuns(std::span<const ProgramCase> cases, const std::filesystem::path& machineDir) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]));
+        const ProgramRun run = runProgram(c.program, c.args, machineDir);
+        EXPECT_EQ(run.status, static_cast<int>(c.code & 0xFF));
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 class ConsolePrograms : public ::testing::Test {
   protected:
     win32::testing::TempMachine temp_;
@@ -76,12 +94,7 @@ class ConsolePrograms : public ::testing::Test {
 TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsAndRegistry) {
     ConsoleMachine machine(dir_, MachineSpec{.driverRunning = false});
     const std::string text = textOf(homeRecord());
-    const struct {
-        const char* program;
-        std::vector<std::string> args;
-        ExitCode code;
-        std::string out;
-    } cases[] = {
+    const ProgramCase cases[] = {
         {"QCKIV52", {}, kExitUsage, ""},
         {"QCKIV52", {"V"}, kExitSuccess, "QCKIV52.EXE Variant 1, Version 7.64.42.338\n"},
         {"QCKIV51B", {"V"}, kExitSuccess, "QCKIV51.EXE Variant 2, Version 7.66.42.510\n"},
@@ -93,12 +106,7 @@ TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsA
         {"QCKIV52", {"R", "0"}, kExitNoDriver, ""},
         {"QCKIV52", {"R", "2"}, kExitRadioBase + 0, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]));
-        const ProgramRun run = runProgram(c.program, c.args, dir_);
-        EXPECT_EQ(run.status, static_cast<int>(c.code & 0xFF));
-        EXPECT_EQ(run.out, c.out);
-    }
+    expectRuns(cases, dir_);
     // What the programs left on the machine.
     EXPECT_EQ(atomNames(), std::vector<std::string>{"ONE INSTALLED"});
     EXPECT_EQ(readText(profileKey(2), "Encryption"), text);
@@ -127,12 +135,7 @@ TEST_F(ConsolePrograms, ReachTheDriverOfTheStartedHost) {
     {
         StartedHost host(dir_);
         ASSERT_EQ(host.started.status, 0) << host.started.out;
-        const struct {
-            const char* program;
-            std::vector<std::string> args;
-            ExitCode code;
-            std::string out;
-        } cases[] = {
+        const ProgramCase cases[] = {
             {"QCKIV52", {"M"}, kExitSuccess, mac},
             {"QCKIV52", {"H"}, kExitSuccess, kHomeSsid},
             {"QCKIV52", {"R", "0"}, kExitSuccess, ""},
@@ -144,12 +147,7 @@ TEST_F(ConsolePrograms, ReachTheDriverOfTheStartedHost) {
             {"QCKIV51B", {"R", "0"}, kExitWrongDriver, ""},
             {"QCKIV52", {"M"}, kExitSuccess, mac},
         };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
-            const ProgramRun run = runProgram(c.program, c.args, dir_);
-            EXPECT_EQ(run.status, static_cast<int>(c.code & 0xFF));
-            EXPECT_EQ(run.out, c.out);
-        }
+        expectRuns(cases, dir_);
     }
     EXPECT_EQ(readText(profileKey(1), "Encryption"), textOf(withKeyOne(homeRecord(), "abcde")));
     EXPECT_EQ(readText(profileKey(2), "Encryption"),
