@@ -65,20 +65,6 @@ void writeProfile(int n, const char* name, const std::string& text, const char* 
     reg::writeString(HKEY_LOCAL_MACHINE, sub, "DesiredSSID", ssid);
 }
 
-void writeProfileFixture(Edition e, const std::string& driverKey) {
-    recEncryption broken = homeRecord();
-    broken.tag = 0;
-    writeProfile(1, "Home", textOf(homeRecord()), kHomeSsid);
-    writeProfile(2, "Office", textOf(officeRecord()), kOfficeSsid);
-    writeProfile(3, "", textOf(officeRecord()), "Nameless");
-    writeProfile(4, "Broken", textOf(broken), "BrokenNet");
-    writeNumber(e, std::string(regcfg::kProfileStoreKey), "Cur_conf", 1);
-    if (driverKey.empty()) return;
-    writeNumber(e, driverKey, "ConfigType", 1);
-    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "Encryption", textOf(homeRecord()));
-    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "DesiredSSID", kHomeSsid);
-}
-
 std::string hex4(uint16_t v) {
     char t[8];
     std::snprintf(t, sizeof t, "%04X", v);
@@ -100,6 +86,20 @@ size_t valueNameEnd(const std::string& line) {
 }
 
 }  // namespace
+
+void writeProfileFixture(Edition e, const std::string& driverKey) {
+    recEncryption broken = homeRecord();
+    broken.tag = 0;
+    writeProfile(1, "Home", textOf(homeRecord()), kHomeSsid);
+    writeProfile(2, "Office", textOf(officeRecord()), kOfficeSsid);
+    writeProfile(3, "", textOf(officeRecord()), "Nameless");
+    writeProfile(4, "Broken", textOf(broken), "BrokenNet");
+    writeNumber(e, std::string(regcfg::kProfileStoreKey), "Cur_conf", 1);
+    if (driverKey.empty()) return;
+    writeNumber(e, driverKey, "ConfigType", 1);
+    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "Encryption", textOf(homeRecord()));
+    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "DesiredSSID", kHomeSsid);
+}
 
 recEncryption homeRecord() {
     recEncryption r = defaultEncryptionRecord();
@@ -293,6 +293,22 @@ std::string regDword(uint32_t value) {
     char t[24];
     std::snprintf(t, sizeof t, "dword:%08x", value);
     return t;
+}
+
+std::string placeKey(const std::string& driverKey, int place) {
+    std::string key = "HKEY_LOCAL_MACHINE\\";
+    if (place == kDriverKey) return key + driverKey;
+    key += regcfg::kProfileStoreKey;
+    if (place == kStoreKey) return key;
+    char sub[16];
+    std::snprintf(sub, sizeof sub, "\\Config%02d", place);
+    return key + sub;
+}
+
+std::vector<Change> stored(const std::string& text, std::initializer_list<int> places) {
+    std::vector<Change> changes;
+    for (int p : places) changes.push_back({p, "Encryption", regText(text)});
+    return changes;
 }
 
 std::vector<std::string> atomNames() {

@@ -42,6 +42,9 @@ recEncryption officeRecord();
 std::string textOf(const recEncryption& record);
 // The record with key 1 replaced as "W" and "w" do it.
 recEncryption withKeyOne(recEncryption record, std::string_view keyBytes);
+// Writes the profile fixture, and its active profile into driverKey unless
+// that is empty.
+void writeProfileFixture(win32::Edition edition, const std::string& driverKey);
 
 class ConsoleMachine {
   public:
@@ -95,6 +98,20 @@ std::map<std::string, std::string> registryChanges(const RegistryImage& before,
 // A value in regedit's form.
 std::string regText(std::string_view text);
 std::string regDword(uint32_t value);
+
+// Where a value lives: the driver key, the store key, or profile n.
+inline constexpr int kDriverKey = 0;
+inline constexpr int kStoreKey = -1;
+
+struct Change {
+    int place;
+    const char* name;
+    std::string value;  // regedit's form
+};
+// The key of a place as registryImage() names it.
+std::string placeKey(const std::string& driverKey, int place);
+// The text stored as "Encryption" in each place.
+std::vector<Change> stored(const std::string& text, std::initializer_list<int> places);
 
 // The names of the machine's global atoms.
 std::vector<std::string> atomNames();
