@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Editions, RelayDriverRoad, ::testing::Values(win32::Edi
 
 TEST_P(RelayDriverRoad, ToolGetsTheDriversAnswersWithTheBytesItWrote) {
     machine::TestMachine m(GetParam());
-    ASSERT_TRUE(m.start().ok);
+    const machine::HostReport started = m.start();
+    ASSERT_TRUE(started.ok) << started.text();
     EXPECT_TRUE(relayLoaded(m));
     m.run([&] {
         RelayTool tool;
@@ -104,7 +105,8 @@ TEST_P(RelayDriverRoad, ToolGetsTheDriversAnswersWithTheBytesItWrote) {
 TEST_P(RelayDriverRoad, WithoutLoadVxDTheRelayOpensButNoDriverAnswers) {
     machine::TestMachine m(GetParam());
     m.setDriverValue(1, "LoadVxD", 0);
-    ASSERT_TRUE(m.start().ok);
+    const machine::HostReport started = m.start();
+    ASSERT_TRUE(started.ok) << started.text();
     EXPECT_FALSE(relayLoaded(m)) << "the driver did not load it";
     m.run([&] {
         RelayTool tool;
@@ -119,7 +121,8 @@ TEST_P(RelayDriverRoad, WithoutLoadVxDTheRelayOpensButNoDriverAnswers) {
 
 TEST_P(RelayDriverRoad, AfterTheRegisteredAdapterHaltsEveryCallFails) {
     machine::TestMachine m(GetParam());
-    ASSERT_TRUE(m.start().ok);
+    const machine::HostReport started = m.start();
+    ASSERT_TRUE(started.ok) << started.text();
     m.run([&] {
         RelayTool tool;  // stays open across the halt
         ASSERT_TRUE(tool.open());
@@ -136,9 +139,45 @@ TEST_P(RelayDriverRoad, AfterTheRegisteredAdapterHaltsEveryCallFails) {
     EXPECT_TRUE(relayLoaded(m)) << "the relay stays loaded";
 }
 
+TEST(RelayDriverRoadHalt, WaitsForTheToolsGetInFlightBeforeTheAdapterGoes) {
+    machine::TestMachine m(win32::Edition::Win98);
+    const machine::HostReport started = m.start();
+    ASSERT_TRUE(started.ok) << started.text();
+    sched::Scheduler& s = m.scheduler();
+    ToolCall got;
+    sched::Nanos gotAt = 0, haltedAt = 0, haltFrom = 0;
+    int running = 2;
+    s.spawn([&] {
+        RelayTool tool;
+        if (tool.open()) {
+            const uint32_t handle = tool.connect().request.handle;
+            // The card takes its time over the answer.
+            m.faults(1).set(sim::rq630::MessageFault::Delay, sim::rq630::Direction::In, 1.0);
+            haltFrom = s.now() + sched::ms(100);
+            got = tool.get(handle, kRidMacAddress, 4);
+            gotAt = s.now();
+        }
+        --running;
+    });
+    s.spawn([&] {
+        while (haltFrom == 0 || s.now() < haltFrom) sched::Scheduler::sleep(sched::ms(10));
+        m.host().ndis().haltAdapter(*m.ndisAdapter(1));
+        haltedAt = s.now();
+        --running;
+    });
+    s.runUntil([&] { return running == 0; }, sched::seconds(30));
+    ASSERT_EQ(running, 0);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(got.request.status, UIL_SUCCESS);
+    EXPECT_TRUE(isMacOf(got.request, m, 1));
+    EXPECT_GT(gotAt, haltFrom) << "the get was still running when the halt began";
+    EXPECT_GE(haltedAt, gotAt) << "the halt freed nothing while the get ran in it";
+}
+
 TEST(RelayDriverRoadTwoAdapters, LastRegistrationWinsAndEachHaltClearsOnlyItsOwn) {
     machine::TestMachine m(machineOf(win32::Edition::Win98, 2));
-    ASSERT_TRUE(m.start().ok);
+    const machine::HostReport started = m.start();
+    ASSERT_TRUE(started.ok) << started.text();
     auto macAnswered = [&](int adapter) {
         bool answered = false;
         m.run([&] {
