@@ -11,7 +11,6 @@
 #include "regcfg/arguments.h"
 #include "regcfg/profile_store.h"
 #include "regcfg/tests/console_machine.h"
-#include "regcfg/texts.h"
 
 namespace regcfgtest {
 namespace {
