@@ -23,7 +23,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
-    {"atoms", atomsCommand},   {"demo", demoCommand},
+    {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
+    {"run", runCommand},       {"stop", stopCommand},
 };
 
 }  // namespace

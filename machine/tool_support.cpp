@@ -13,6 +13,9 @@ const char* const kToolUsage =
     "       tarnet-machine reg import FILE\n"
     "       tarnet-machine atoms\n"
     "       tarnet-machine demo\n"
+    "       tarnet-machine start [--driver FILE]\n"
+    "       tarnet-machine run [--driver FILE]\n"
+    "       tarnet-machine stop\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
     "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
@@ -22,7 +25,12 @@ const char* const kToolUsage =
     "  reg      writes the registry, or the tree of KEY (HKEY_LOCAL_MACHINE\\...), as\n"
     "           REGEDIT4 text, or applies such a file (all of it or, on an error, nothing)\n"
     "  atoms    lists the global atom table: atom, references and name, one a line\n"
-    "  demo     makes an XP machine (replacing an earlier demo machine) and shows it\n";
+    "  demo     makes an XP machine (replacing an earlier demo machine) and shows it\n"
+    "  start    boots the machine in a background host: enters the edition's driver, plugs\n"
+    "           the adapters in and starts them, serves the tools, and says how each went\n"
+    "  run      the same in the foreground, until Ctrl-C or tarnet-machine stop\n"
+    "  stop     halts the adapters and the driver and ends the host\n"
+    "           --driver enters that module of the bin folder instead of the edition's\n";
 
 int usageError(std::ostream& err, const std::string& message) {
     err << "tarnet-machine: " << message << '\n' << kToolUsage;

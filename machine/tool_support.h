@@ -27,5 +27,8 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int showCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int regCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int atomsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int runCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -14,6 +14,7 @@
 #include "adapter/tests/access_fixture.h"
 #include "driver/relay_link/relay_link.h"
 #include "machine/host/device_control.h"
+#include "machine/host/local_devices.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/vxd_env.h"
@@ -34,52 +35,11 @@ std::filesystem::path moduleFolder() {
 
 constexpr const char* kInstanceId = "{5B8C2D1E-0F4A-4B3C-9D2E-1A0B9C8D7E6F}";
 
-// What a tool's device calls become on the machine.
-class HostDevices : public DeviceNamespace {
-public:
-    explicit HostDevices(machine::DeviceControl& control) : control_(control) {}
-
-    Opened open(const std::string& name, DWORD, DWORD) override {
-        uint32_t handle = 0;
-        const machine::IoResult r = control_.open("\\\\.\\" + name, &handle);
-        if (!r.ok) return {static_cast<LONG>(r.error), nullptr};
-        return {ERROR_SUCCESS, std::make_unique<Device>(control_, handle)};
-    }
-    LONG defineDosDevice(DWORD flags, const std::string& name,
-                         const std::optional<std::string>& target) override {
-        const machine::IoResult r = control_.defineDosDevice(flags, name, target.value_or(""));
-        return r.ok ? ERROR_SUCCESS : static_cast<LONG>(r.error);
-    }
-    LONG queryDosDevice(const std::optional<std::string>& name, std::vector<std::string>& out) override {
-        const auto target = name ? control_.queryDosDevice(*name) : std::nullopt;
-        if (!target) return ERROR_FILE_NOT_FOUND;
-        out.push_back(*target);
-        return ERROR_SUCCESS;
-    }
-
-private:
-    class Device : public DeviceObject {
-    public:
-        Device(machine::DeviceControl& control, uint32_t handle) : control_(control), handle_(handle) {}
-        LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out, DWORD& returned) override {
-            const machine::IoResult r = control_.ioctl(handle_, code, in, out);
-            returned = r.bytesReturned;
-            return r.ok ? ERROR_SUCCESS : static_cast<LONG>(r.error);
-        }
-        void close() override { control_.close(handle_); }
-
-    private:
-        machine::DeviceControl& control_;
-        uint32_t handle_;
-    };
-    machine::DeviceControl& control_;
-};
-
 class KernelRoute : public AccessMachine {
 protected:
     explicit KernelRoute(Edition edition) : AccessMachine(edition) {
         gUilMiniportDriver = &driver_;
-        setDeviceNamespace(std::make_shared<HostDevices>(control_));
+        setDeviceNamespace(std::make_shared<machine::LocalDevices>(control_));
     }
     ~KernelRoute() override { gUilMiniportDriver = nullptr; }
 
@@ -159,7 +119,8 @@ TEST_F(KernelRouteNt4, ToolReachesTheMiniportThroughADosDeviceName) {
     installNt4Service(1);
     control_.registerKernelDevice("\\Device\\QLKIV521", startAdapter(""));
     expectWholeSession(kInterfaceNt4);
-    EXPECT_FALSE(control_.queryDosDevice("QLKIV521"));  // removed with the connection
+    std::vector<std::string> targets;
+    EXPECT_EQ(control_.queryDosDevice("QLKIV521", targets), ERROR_FILE_NOT_FOUND);  // removed with the connection
 }
 
 TEST_F(KernelRouteMe, ToolReachesTheDriverThroughTheRelay) {

@@ -8,10 +8,14 @@
 //   ("\Device\QLKIV521" ...) that a miniport adapter serves; the same query.
 // - 95/98/ME: "NAME.VXD" opens that virtual device (loading it when it is not
 //   loaded); DeviceIoControl is its Win32 device-control message.
-// A name that does not exist fails with ERROR_FILE_NOT_FOUND (2).
+// A name that does not exist fails with ERROR_FILE_NOT_FOUND (2); a device
+// whose adapter has stopped with ERROR_DEVICE_NOT_CONNECTED (1167). The DOS
+// device names are the machine's one table (dos_device_names.h).
 //
-// Calls that reach a miniport wait: make them from a passive task of the
-// kernel's scheduler (a tool's thread).
+// The tools reach this in-process (local_devices.h) or over the host's
+// socket (device_server.h) with the same bytes. Calls that reach a miniport
+// wait: make them from a passive task of the kernel's scheduler (a tool's
+// thread); one task at a time, so nothing here is locked.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +23,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/vxd_env.h"
+#include "platform/win32/dos_device_names.h"
 
 namespace machine {
 
 inline constexpr uint32_t IOCTL_NDIS_QUERY_GLOBAL_STATS = 0x00170002;
-inline constexpr uint32_t DDD_RAW_TARGET_PATH = 0x1;
-inline constexpr uint32_t DDD_REMOVE_DEFINITION = 0x2;
-inline constexpr uint32_t DDD_EXACT_MATCH_ON_REMOVE = 0x4;
 
 struct IoResult {
     bool ok = false;
@@ -43,19 +46,23 @@ public:
     // NT 4: a kernel device name served by a miniport adapter.
     void registerKernelDevice(const std::string& kernelName, kern::NdisAdapter* adapter);
 
-    IoResult defineDosDevice(uint32_t flags, const std::string& name, const std::string& target);
-    std::optional<std::string> queryDosDevice(const std::string& name) const;
+    // As DefineDosDevice and QueryDosDevice: 0 or a Windows error.
+    win32::LONG defineDosDevice(uint32_t flags, const std::string& name,
+                                const std::optional<std::string>& target);
+    win32::LONG queryDosDevice(const std::optional<std::string>& name, std::vector<std::string>& out) const;
 
-    // handle out: a non-zero token.
-    IoResult open(const std::string& fileName, uint32_t* handle);
+    // name: the NAME of "\\.\NAME" (the whole path is taken too). handle
+    // out: a non-zero token.
+    IoResult open(const std::string& name, uint32_t* handle);
+    // out holds the caller's bytes on the way in, the device's on the way out.
     IoResult ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
     IoResult close(uint32_t handle);
     size_t openHandles() const { return handles_.size(); }
 
 private:
     struct Open {
-        kern::NdisAdapter* adapter = nullptr;
-        std::string adapterKey;  // NetCfgInstanceId or kernel name, looked up again at each call
+        std::string ndisName;    // 2000/XP: NetCfgInstanceId, looked up again at each call
+        std::string kernelName;  // NT 4: upper-case kernel device name
         const kern::VxD_Desc_Block* vxd = nullptr;
     };
     kern::NdisAdapter* adapterFor(const Open& o);
@@ -65,7 +72,7 @@ private:
     kern::Ndis* ndis_;
     kern::VxdEnvironment* vxd_;
     std::map<std::string, kern::NdisAdapter*> kernelDevices_;  // upper-case names
-    std::map<std::string, std::string> dosNames_;              // upper-case name -> target
+    win32::DosDeviceNames dosNames_;
     std::map<uint32_t, Open> handles_;
     uint32_t nextHandle_ = 0x100;
 };

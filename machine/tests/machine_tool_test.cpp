@@ -35,7 +35,7 @@ struct BadArguments {
 TEST_F(MachineTool, BadArgumentsGetAMessageAndTheUsageAndMakeNoMachine) {
     const BadArguments cases[] = {
         {{}, "no command given"},
-        {{"start"}, "unknown command \"start\""},
+        {{"boot"}, "unknown command \"boot\""},
         {{"create"}, "create needs --os"},
         {{"create", "--os", "vista"}, "unknown edition \"vista\""},
         {{"create", "--os"}, "--os needs a value"},
@@ -55,6 +55,11 @@ TEST_F(MachineTool, BadArgumentsGetAMessageAndTheUsageAndMakeNoMachine) {
         {{"reg", "list"}, "reg does not know \"list\""},
         {{"reg", "import"}, "reg import takes one file"},
         {{"reg", "export", "HKEY_USERS", "x"}, "reg export takes at most one key"},
+        {{"start", "--driver"}, "--driver needs a module file name"},
+        {{"run", "--driver", "../x.SYS"}, "--driver takes a module file name of the bin folder, not \"../x.SYS\""},
+        {{"start", "--driver=A.SYS", "--driver=B.SYS"}, "--driver is given twice"},
+        {{"run", "--force"}, "run does not take \"--force\""},
+        {{"stop", "now"}, "stop takes no arguments"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -18,6 +18,22 @@
 
 namespace sched {
 
+// On the real clock a hand-off is often answered within microseconds (a
+// request and its reply), while a sleeping thread takes far longer to wake
+// on a loaded machine: wait busily for a short while first. The simulated
+// clock never spins, so tests cost no extra processor time.
+void takeBaton(std::binary_semaphore& sem, bool spin) {
+    if (spin) {
+        for (int i = 0; i < 4000; ++i) {
+            if (sem.try_acquire()) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+    sem.acquire();
+}
+
 struct Worker {
     std::thread thread;
     std::binary_semaphore sem{0};
@@ -164,7 +180,7 @@ struct Scheduler::Impl {
     void workerMain(Worker* w) {
         tlsBound = self;
         for (;;) {
-            w->sem.acquire();
+            takeBaton(w->sem, self->clock() == Scheduler::Clock::Real);
             if (w->exit) return;
             TaskState* t = w->task;
             tlsTask = t;
@@ -299,7 +315,7 @@ bool Scheduler::runUntil(const std::function<bool()>& done, Nanos limit) {
         m.buryDead();
         if (TaskState* next = m.pickNext()) {
             m.resume(next);
-            m.loopSem.acquire();
+            takeBaton(m.loopSem, clock_ == Clock::Real);
             continue;
         }
         if (done && done()) return true;
@@ -311,6 +327,18 @@ bool Scheduler::runUntil(const std::function<bool()>& done, Nanos limit) {
         }
         if (m.inboxFlag.load()) continue;
         const Nanos due = m.nextDeadline();
+        if (clock_ == Clock::Real && (due == kInfinite || due - now() > us(100))) {
+            // Outside input tends to come in quick succession: look for it
+            // busily for a moment before sleeping.
+            lock.unlock();
+            for (int i = 0; i < 4000 && !m.inboxFlag.load(std::memory_order_acquire); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+            lock.lock();
+            if (m.inboxFlag.load()) continue;
+        }
         if (clock_ == Clock::Real || m.outsideCount > 0) {
             if (clock_ == Clock::Simulated || (due == kInfinite && absLimit == kInfinite)) {
                 if (clock_ == Clock::Simulated && m.outsideCount == 0) continue;
@@ -388,7 +416,7 @@ void Scheduler::block(TaskState* self, Nanos timeout) {
         m.resume(next);
     else
         m.loopSem.release();
-    self->worker->sem.acquire();
+    takeBaton(self->worker->sem, self->sched->clock() == Clock::Real);
 }
 
 void Scheduler::fault(const std::string& what) {
@@ -436,7 +464,7 @@ void Scheduler::yield() {
         return;
     }
     s.impl_->resume(next);
-    self->worker->sem.acquire();
+    takeBaton(self->worker->sem, self->sched->clock() == Clock::Real);
 }
 
 void Scheduler::outside(const std::function<void()>& fn) {
@@ -462,7 +490,7 @@ void Scheduler::outside(const std::function<void()>& fn) {
         m.inboxFlag.store(true, std::memory_order_release);
         m.inboxCv.notify_all();
     }
-    self->worker->sem.acquire();
+    takeBaton(self->worker->sem, self->sched->clock() == Clock::Real);
 }
 
 TaskState* Scheduler::holder() {

@@ -3,6 +3,7 @@
 #include "machine/host/device_control.h"
 #include "platform/tests/kernel_fixture.h"
 #include "platform/tests/kernel_test_miniport.h"
+#include "platform/win32/devices.h"
 #include "platform/win32/errors.h"
 
 using namespace kern;
@@ -39,9 +40,12 @@ TEST(HostDeviceControl, NdisQueryOnTheAdapterNamedByItsInstanceId) {
     HostFixture f(win32::Edition::WinXP);
     f.run([&] {
         uint32_t h = 0;
-        EXPECT_EQ(f.devices.open("\\\\.\\{00000000-0000-0000-0000-000000000000}", &h).error,
+        EXPECT_EQ(f.devices.open("{00000000-0000-0000-0000-000000000000}", &h).error,
                   uint32_t(win32::ERROR_FILE_NOT_FOUND));
+        // The whole device path names the same device.
         ASSERT_TRUE(f.devices.open(std::string("\\\\.\\") + kGuid, &h).ok);
+        EXPECT_TRUE(f.devices.close(h).ok);
+        ASSERT_TRUE(f.devices.open(kGuid, &h).ok);
         std::vector<uint8_t> out(8204, 0xAA);
         IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(kerntest::OID_TEST_PENDING), out);
         EXPECT_TRUE(r.ok);
@@ -75,11 +79,13 @@ TEST(HostDeviceControl, Nt4ReachesATestMiniportThroughADosDeviceName) {
     f.devices.registerKernelDevice("\\Device\\QLKIV521", f.adapter);
     f.run([&] {
         uint32_t h = 0;
-        EXPECT_FALSE(f.devices.queryDosDevice("QLKIV521"));
-        EXPECT_EQ(f.devices.open("\\\\.\\QLKIV521", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
-        EXPECT_TRUE(f.devices.defineDosDevice(machine::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521").ok);
-        EXPECT_EQ(*f.devices.queryDosDevice("qlkiv521"), "\\Device\\QLKIV521");
-        ASSERT_TRUE(f.devices.open("\\\\.\\QLKIV521", &h).ok);
+        std::vector<std::string> targets;
+        EXPECT_EQ(f.devices.queryDosDevice("QLKIV521", targets), win32::ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(f.devices.open("QLKIV521", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(f.devices.defineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"), 0);
+        EXPECT_EQ(f.devices.queryDosDevice("qlkiv521", targets), 0);
+        EXPECT_EQ(targets, std::vector<std::string>{"\\Device\\QLKIV521"});
+        ASSERT_TRUE(f.devices.open("QLKIV521", &h).ok);
         std::vector<uint8_t> out(8204, 0);
         IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(kerntest::OID_TEST_PENDING), out);
         EXPECT_TRUE(r.ok);
@@ -87,9 +93,10 @@ TEST(HostDeviceControl, Nt4ReachesATestMiniportThroughADosDeviceName) {
         r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(0x0D010101), out);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(f.devices.close(h).ok);
-        EXPECT_TRUE(f.devices.defineDosDevice(machine::DDD_REMOVE_DEFINITION | machine::DDD_EXACT_MATCH_ON_REMOVE,
-                                              "QLKIV521", "\\Device\\QLKIV521").ok);
-        EXPECT_EQ(f.devices.open("\\\\.\\QLKIV521", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(f.devices.defineDosDevice(win32::DDD_REMOVE_DEFINITION | win32::DDD_EXACT_MATCH_ON_REMOVE,
+                                            "QLKIV521", "\\Device\\QLKIV521"),
+                  0);
+        EXPECT_EQ(f.devices.open("QLKIV521", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
     });
 }
 
@@ -123,8 +130,8 @@ TEST(HostDeviceControl, Win98OpensTheVirtualDeviceByFileName) {
     Relay::registered = false;
     f.run([&] {
         uint32_t h = 0;
-        EXPECT_EQ(f.devices.open("\\\\.\\QUKIV48.VXD", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
-        ASSERT_TRUE(f.devices.open("\\\\.\\QUKIV51.VXD", &h).ok);
+        EXPECT_EQ(f.devices.open("QUKIV48.VXD", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
+        ASSERT_TRUE(f.devices.open("QUKIV51.VXD", &h).ok);
         std::vector<uint8_t> out(8204, 0);
         IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(0xFF020401), out);
         EXPECT_FALSE(r.ok);

@@ -1,4 +1,5 @@
 #include "platform/tests/kernel_test_miniport.h"
+#include "platform/tests/test_miniport_support.h"
 
 #include <cstring>
 #include <new>
@@ -75,26 +76,17 @@ NDIS_STATUS initialize(NDIS_STATUS* openError, UINT* selected, NDIS_MEDIUM* medi
         ~Leave() { --gMiniport->inInitHalt; }
     } leave;
     waitMs(gMiniport->initWaitMs);
-    UINT i = 0;
-    while (i < count && media[i] != NdisMedium802_3) ++i;
-    if (i == count) return NDIS_STATUS_UNSUPPORTED_MEDIA;
-    *selected = i;
-    NDIS_STATUS s;
     NDIS_HANDLE config;
-    NdisOpenConfiguration(&s, &config, configContext);
+    NDIS_STATUS s = openInitialize(selected, media, count, configContext, &config);
     if (s != NDIS_STATUS_SUCCESS) return s;
-    NDIS_STRING keyword;
-    NDIS_CONFIGURATION_PARAMETER* p;
-    NdisInitUnicodeString(&keyword, u"Environment");
-    NdisReadConfiguration(&s, &p, config, &keyword, NdisParameterInteger);
+    s = readInteger(config, u"Environment", gMiniport->environment);
     if (s != NDIS_STATUS_SUCCESS) {
         NdisCloseConfiguration(config);
         return s;
     }
-    gMiniport->environment = p->ParameterData.IntegerData;
-    NdisInitUnicodeString(&keyword, u"HexValue");
-    NdisReadConfiguration(&s, &p, config, &keyword, NdisParameterHexInteger);
-    if (s == NDIS_STATUS_SUCCESS) gMiniport->hexValue = p->ParameterData.IntegerData;
+    readInteger(config, u"HexValue", gMiniport->hexValue, NdisParameterHexInteger);
+    NDIS_STRING keyword;
+    NDIS_CONFIGURATION_PARAMETER* p;
     NdisInitUnicodeString(&keyword, u"OwnName");
     NdisReadConfiguration(&s, &p, config, &keyword, NdisParameterString);
     if (s == NDIS_STATUS_SUCCESS) {
@@ -275,13 +267,7 @@ NTSTATUS TestDriverEntry(DRIVER_OBJECT* object, UNICODE_STRING* registryPath) {
     c.TransferDataHandler = transferData;
     c.PnPEventNotifyHandler = pnp;
     c.AdapterShutdownHandler = shutdown;
-    NDIS_STATUS s = NdisMRegisterMiniport(gWrapper, &c, sizeof c);
-    gMiniport->registrations.push_back(s);
-    if (s != NDIS_STATUS_SUCCESS && c.MinorNdisVersion == 1) {
-        c.MinorNdisVersion = 0;
-        s = NdisMRegisterMiniport(gWrapper, &c, sizeof(NDIS50_MINIPORT_CHARACTERISTICS));
-        gMiniport->registrations.push_back(s);
-    }
+    const NDIS_STATUS s = registerMiniport(gWrapper, c, &gMiniport->registrations);
     if (s != NDIS_STATUS_SUCCESS) {
         NdisTerminateWrapper(gWrapper, nullptr);
         return STATUS_UNSUCCESSFUL;

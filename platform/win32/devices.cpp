@@ -5,6 +5,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/host_devices.h"
 #include "platform/win32/last_error.h"
 
 namespace win32 {
@@ -13,6 +14,7 @@ namespace {
 
 std::mutex nsMutex;
 std::shared_ptr<DeviceNamespace> currentNs;
+bool nsChosen = false;  // until a namespace is set, the host's is used
 
 class DeviceHandle : public KernelObject {
   public:
@@ -29,10 +31,15 @@ class DeviceHandle : public KernelObject {
 void setDeviceNamespace(std::shared_ptr<DeviceNamespace> ns) {
     std::lock_guard<std::mutex> lock(nsMutex);
     currentNs = std::move(ns);
+    nsChosen = true;
 }
 
 std::shared_ptr<DeviceNamespace> deviceNamespace() {
     std::lock_guard<std::mutex> lock(nsMutex);
+    if (!nsChosen) {
+        currentNs = std::make_shared<HostDevices>();
+        nsChosen = true;
+    }
     return currentNs;
 }
 

@@ -2,9 +2,10 @@
 // namespace, which the machine provides (its drivers' devices, the relay,
 // the DOS device names); DeviceIoControl sends a request to the device
 // opened; DefineDosDevice and QueryDosDevice go to the same namespace.
-// With no namespace set, there are no devices: CreateFile("\\.\X") fails
-// with ERROR_FILE_NOT_FOUND (2), QueryDosDevice too, and DefineDosDevice
-// with ERROR_NOT_SUPPORTED (50).
+// Until the process sets one, its namespace is the machine host's, reached
+// over the host's socket (host_devices.h). With the namespace set to none,
+// there are no devices: CreateFile("\\.\X") fails with ERROR_FILE_NOT_FOUND
+// (2), QueryDosDevice too, and DefineDosDevice with ERROR_NOT_SUPPORTED (50).
 //
 // Rules the callers may rely on:
 // - DeviceIoControl runs the device's ioControl on the caller's task and
@@ -68,7 +69,7 @@ class DeviceNamespace {
 };
 
 // Replaces the process's namespace (null: none). Handles already open keep
-// their devices.
+// their devices. deviceNamespace() gives the host's until this is called.
 void setDeviceNamespace(std::shared_ptr<DeviceNamespace> ns);
 std::shared_ptr<DeviceNamespace> deviceNamespace();
 

@@ -1,0 +1,25 @@
+// What the adapter's USB device calls above itself, routed to the upper
+// edge's frame path and deferred timer, the core's deferred work and the
+// control block's ring, link status and tallies, each found through the
+// instance table so that a layer already gone at halt is skipped.
+#pragma once
+
+#include "driver/usb/upper.h"
+
+struct UNAdapter;
+
+class UpperLayers final : public USBUpperLayers {
+  public:
+    void bind(UNAdapter* adapter) { adapter_ = adapter; }
+
+    void sendAccounting(int32_t count) override;
+    bool receiveFrame(USBMessage* message) override;
+    void requestTimer() override;
+    void deferredWork() override;
+    void queueRecord(uint16_t type, std::span<const uint8_t> data) override;
+    void setLinkStatus(uint16_t value) override;
+    void addTallies(std::span<const uint32_t, 23> counters) override;
+
+  private:
+    UNAdapter* adapter_ = nullptr;
+};

@@ -1,0 +1,26 @@
+// Starts a program as a process of its own: its arguments, this process's
+// environment with some entries replaced, its descriptors 0 to 2 (and more)
+// taken from this process's, signals as a fresh process has them, and, on
+// request, a session of its own so that it outlives its starter's terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace machine {
+
+struct SpawnPlan {
+    std::string path;
+    std::vector<std::string> args;       // after the program's own name
+    std::vector<std::string> env;        // NAME=VALUE, replacing this process's NAME
+    std::vector<std::pair<int, int>> fds;  // {this process's descriptor, the program's}; 0 is /dev/null unless given
+    bool newSession = false;
+};
+
+// The process id, or -1 when it could not start.
+pid_t spawnProgram(const SpawnPlan& plan);
+
+}  // namespace machine

@@ -1,0 +1,54 @@
+// tarnet-machine stop: asks the machine's host to halt its adapters and its
+// driver, prints what it did, and returns once the host has ended.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "machine/host_commands.h"
+#include "machine/machine_tool.h"
+#include "platform/win32/host_protocol.h"
+#include "platform/win32/host_socket.h"
+#include "platform/win32/machine_env.h"
+
+namespace machine {
+
+namespace {
+
+namespace host = win32::host;
+
+// Halting waits for the driver's own time-outs; far less than this.
+constexpr int kStopLimitMs = 120'000;
+constexpr auto kExitLimit = std::chrono::seconds(10);
+
+}  // namespace
+
+int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 1) return usageError(err, "stop takes no arguments");
+    if (!useExistingMachine(err)) return kExitFailed;
+    const auto dir = win32::MachineEnv::current().dir();
+    auto fd = host::connectHost(dir);
+    if (!fd) {
+        if (auto pid = host::runningHostPid(dir))
+            return failure(err, "the host (process " + std::to_string(*pid) + ") does not answer on its socket");
+        return failure(err, "no host runs for this machine");
+    }
+    host::Request request;
+    request.op = host::Op::Stop;
+    std::vector<uint8_t> body;
+    if (!host::writeFrame(fd->get(), host::encodeRequest(request)) ||
+        host::readFrame(fd->get(), body, kStopLimitMs) != host::ReadStatus::Frame)
+        return failure(err, "the host did not answer the stop");
+    const auto reply = host::decodeReply(body);
+    if (!reply || reply->op != host::Op::Stop) return failure(err, "the host answered the stop with nonsense");
+    out << reply->report;
+    fd->reset();
+    const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
+    while (host::runningHostPid(dir)) {
+        if (std::chrono::steady_clock::now() > deadline) return failure(err, "the host has halted but not ended");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    out << "the host has stopped\n";
+    return kExitOk;
+}
+
+}  // namespace machine

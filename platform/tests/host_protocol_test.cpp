@@ -1,0 +1,151 @@
+// What tools and the host say over the socket: every request and reply
+// reads back as written, and a body that is short, long or out of range is
+// refused as a whole.
+#include <gtest/gtest.h>
+
+#include "adapter/shared/bytes.h"
+#include "platform/win32/host_protocol.h"
+
+using namespace win32::host;
+
+namespace {
+
+Request request(Op op) {
+    Request r;
+    r.op = op;
+    return r;
+}
+
+bool same(const Request& a, const Request& b) {
+    return a.op == b.op && a.access == b.access && a.share == b.share && a.code == b.code && a.flags == b.flags &&
+           a.name == b.name && a.target == b.target && a.in == b.in && a.out == b.out;
+}
+
+bool same(const Reply& a, const Reply& b) {
+    return a.op == b.op && a.error == b.error && a.returned == b.returned && a.out == b.out && a.names == b.names &&
+           a.report == b.report;
+}
+
+TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
+    std::vector<Request> requests;
+    Request open = request(Op::Open);
+    open.access = 0x80000000;
+    open.share = 3;
+    open.name = "{1C8E6A40-2D4B-4F0E-9A1B-0F5D2C3E4A51}";
+    requests.push_back(open);
+    Request control = request(Op::Control);
+    control.code = 0x170002;
+    control.in = {0x01, 0x04, 0x02, 0xFF};
+    control.out.assign(8204, 0x5A);
+    requests.push_back(control);
+    Request define = request(Op::Define);
+    define.flags = 7;
+    define.name = "QLKIV521";
+    define.target = "\\Device\\QLKIV521";
+    requests.push_back(define);
+    Request remove = define;
+    remove.target.reset();
+    requests.push_back(remove);
+    Request query = request(Op::Query);
+    requests.push_back(query);
+    query.name = "";
+    requests.push_back(query);
+    requests.push_back(request(Op::Stop));
+    for (const Request& r : requests) {
+        SCOPED_TRACE(int(r.op));
+        const auto back = decodeRequest(encodeRequest(r));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(same(*back, r));
+    }
+
+    std::vector<Reply> replies;
+    Reply opened;
+    opened.error = 2;
+    replies.push_back(opened);
+    Reply answered;
+    answered.op = Op::Control;
+    answered.error = 31;
+    answered.returned = 50;
+    answered.out.assign(8204, 0xA5);
+    replies.push_back(answered);
+    Reply names;
+    names.op = Op::Query;
+    names.names = {"\\Device\\A", "", "\\??\\C:\\temp"};
+    replies.push_back(names);
+    Reply stopped;
+    stopped.op = Op::Stop;
+    stopped.report = "adapter 1: halted\n";
+    replies.push_back(stopped);
+    for (const Reply& r : replies) {
+        SCOPED_TRACE(int(r.op));
+        const auto back = decodeReply(encodeReply(r));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(same(*back, r));
+    }
+}
+
+std::vector<uint8_t> body(std::initializer_list<uint8_t> head, size_t zeros = 0) {
+    std::vector<uint8_t> b(head);
+    b.resize(b.size() + zeros, 0);
+    return b;
+}
+
+TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
+    std::vector<uint8_t> trailing = encodeRequest(request(Op::Stop));
+    trailing.push_back(0);
+    std::vector<uint8_t> cut = encodeRequest(request(Op::Control));
+    cut.pop_back();
+    bytes::Builder longText;
+    longText.u8(uint8_t(Op::Open));
+    longText.u32(0);
+    longText.u32(0);
+    longText.u16(uint16_t(kMaxText + 1));
+    longText.zeros(kMaxText + 1);
+    bytes::Builder longBuffer;
+    longBuffer.u8(uint8_t(Op::Control));
+    longBuffer.u32(0x170002);
+    longBuffer.u32(uint32_t(kMaxBuffer + 1));
+    longBuffer.zeros(kMaxBuffer + 1);
+    longBuffer.u32(0);
+    const std::vector<std::vector<uint8_t>> bad = {
+        {},
+        body({0}),                                // no such operation
+        body({6}),
+        trailing,
+        cut,
+        body({uint8_t(Op::Open)}, 9),             // its name's length is missing
+        body({uint8_t(Op::Query), 2}),            // a presence byte is 0 or 1
+        body({uint8_t(Op::Define), 0, 0, 0, 0, 1, 0, 'A', 2}),
+        body({uint8_t(Op::Control), 2, 0, 0x17, 0, 0xFF, 0xFF, 0xFF, 0xFF}),  // a length beyond the body
+        longText.take(),
+        longBuffer.take(),
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(decodeRequest(bad[i]));
+    }
+    std::vector<uint8_t> shortReply = encodeReply(Reply{Op::Control, 0, 4, {1, 2, 3, 4}, {}, {}});
+    shortReply.pop_back();
+    EXPECT_FALSE(decodeReply(shortReply));
+    bytes::Builder manyNames;
+    manyNames.u8(uint8_t(Op::Query));
+    manyNames.u32(0);
+    manyNames.u16(uint16_t(kMaxNames + 1));
+    for (size_t i = 0; i <= kMaxNames; ++i) manyNames.u16(0);
+    EXPECT_FALSE(decodeReply(manyNames.take()));
+}
+
+TEST(HostProtocol, FrameLengthsOutsideTheirRangeAreRefused) {
+    struct Case {
+        uint32_t length;
+        bool ok;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{uint32_t(kMaxFrameBody), true},
+                         Case{uint32_t(kMaxFrameBody + 1), false}, Case{0xFFFFFFFF, false}}) {
+        std::array<uint8_t, kFrameHeader> header;
+        bytes::store32(header, 0, c.length);
+        EXPECT_EQ(frameBodyLength(header).has_value(), c.ok) << c.length;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// What the test miniports share: the start of an Initialize (the 802.3
+// medium and the configuration), reading an integer of the driver key, and
+// a registration that falls back from NDIS 5.1 to 5.0 as the real driver's.
+#pragma once
+
+#include <vector>
+
+#include "platform/kernel/ndis.h"
+
+namespace kerntest {
+
+// Selects 802.3 and opens the configuration: NDIS_STATUS_SUCCESS with
+// *config to be closed, else what Initialize fails with.
+inline kern::NDIS_STATUS openInitialize(kern::UINT* selected, kern::NDIS_MEDIUM* media, kern::UINT count,
+                                        kern::NDIS_HANDLE configContext, kern::NDIS_HANDLE* config) {
+    kern::UINT i = 0;
+    while (i < count && media[i] != kern::NdisMedium802_3) ++i;
+    if (i == count) return kern::NDIS_STATUS_UNSUPPORTED_MEDIA;
+    *selected = i;
+    kern::NDIS_STATUS s;
+    kern::NdisOpenConfiguration(&s, config, configContext);
+    return s;
+}
+
+inline kern::NDIS_STATUS readInteger(kern::NDIS_HANDLE config, const kern::WCHAR* name, kern::ULONG& value,
+                                     kern::NDIS_PARAMETER_TYPE type = kern::NdisParameterInteger) {
+    kern::NDIS_STATUS s;
+    kern::NDIS_STRING keyword;
+    kern::NDIS_CONFIGURATION_PARAMETER* p = nullptr;
+    kern::NdisInitUnicodeString(&keyword, name);
+    kern::NdisReadConfiguration(&s, &p, config, &keyword, type);
+    if (s == kern::NDIS_STATUS_SUCCESS && p) value = p->ParameterData.IntegerData;
+    return s;
+}
+
+// Registers c as its own version and, when 5.1 is refused, again as 5.0.
+// Each attempt's status goes to attempts when given.
+inline kern::NDIS_STATUS registerMiniport(kern::NDIS_HANDLE wrapper, kern::NDIS51_MINIPORT_CHARACTERISTICS& c,
+                                          std::vector<kern::NDIS_STATUS>* attempts = nullptr) {
+    kern::NDIS_STATUS s = kern::NdisMRegisterMiniport(wrapper, &c, sizeof c);
+    if (attempts) attempts->push_back(s);
+    if (s != kern::NDIS_STATUS_SUCCESS && c.MinorNdisVersion == 1) {
+        c.MinorNdisVersion = 0;
+        s = kern::NdisMRegisterMiniport(wrapper, &c, sizeof(kern::NDIS50_MINIPORT_CHARACTERISTICS));
+        if (attempts) attempts->push_back(s);
+    }
+    return s;
+}
+
+}  // namespace kerntest

@@ -1,0 +1,143 @@
+#include "platform/win32/host_devices.h"
+
+#include <algorithm>
+
+#include "platform/sched/scheduler.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/host_protocol.h"
+#include "platform/win32/host_socket.h"
+#include "platform/win32/machine_env.h"
+
+namespace win32 {
+
+namespace {
+
+// Blocking socket work, done outside the CPU when called from a task.
+template <class F>
+void blocking(F&& fn) {
+    if (sched::Scheduler::inTask())
+        sched::Scheduler::outside(fn);
+    else
+        fn();
+}
+
+enum class Exchange { Answered, Lost, Garbled };
+
+Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
+    Exchange result = Exchange::Lost;
+    blocking([&] {
+        std::vector<uint8_t> body;
+        if (!host::writeBytes(fd, host::encodeRequestFrame(request))) return;
+        if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
+        auto decoded = host::decodeReply(body);
+        if (!decoded || decoded->op != request.op) {
+            result = Exchange::Garbled;
+            return;
+        }
+        reply = std::move(*decoded);
+        result = Exchange::Answered;
+    });
+    return result;
+}
+
+std::optional<host::Fd> connectToHost() {
+    std::optional<host::Fd> fd;
+    const auto dir = MachineEnv::current().dir();
+    blocking([&] { fd = host::connectHost(dir); });
+    return fd;
+}
+
+// One request on a connection of its own; nullopt when no host answers.
+std::optional<host::Reply> once(const host::Request& request) {
+    auto fd = connectToHost();
+    if (!fd) return std::nullopt;
+    host::Reply reply;
+    if (exchange(fd->get(), request, reply) != Exchange::Answered) return std::nullopt;
+    return reply;
+}
+
+class HostDevice : public DeviceObject {
+  public:
+    explicit HostDevice(host::Fd fd) : fd_(std::move(fd)) {}
+
+    LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out,
+                   DWORD& bytesReturned) override {
+        if (in.size() > host::kMaxBuffer || out.size() > host::kMaxBuffer)
+            return ERROR_INVALID_PARAMETER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!fd_) return ERROR_DEVICE_NOT_CONNECTED;
+        host::Request q;
+        q.op = host::Op::Control;
+        q.code = code;
+        q.in.assign(in.begin(), in.end());
+        q.out.assign(out.begin(), out.end());
+        host::Reply reply;
+        const Exchange e = exchange(fd_.get(), q, reply);
+        if (e == Exchange::Answered && (reply.out.size() != out.size() || reply.returned > out.size()))
+            return drop(ERROR_GEN_FAILURE);
+        if (e != Exchange::Answered)
+            return drop(e == Exchange::Lost ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
+        std::copy(reply.out.begin(), reply.out.end(), out.begin());
+        bytesReturned = reply.returned;
+        return reply.error;
+    }
+
+  private:
+    LONG drop(LONG error) {
+        fd_.reset();
+        return error;
+    }
+    std::mutex mutex_;
+    host::Fd fd_;
+};
+
+}  // namespace
+
+DeviceNamespace::Opened HostDevices::open(const std::string& name, DWORD access, DWORD share) {
+    if (name.size() > host::kMaxText) return {ERROR_FILE_NOT_FOUND, nullptr};
+    auto fd = connectToHost();
+    if (!fd) return {ERROR_FILE_NOT_FOUND, nullptr};
+    host::Request q;
+    q.op = host::Op::Open;
+    q.access = access;
+    q.share = share;
+    q.name = name;
+    host::Reply reply;
+    switch (exchange(fd->get(), q, reply)) {
+        case Exchange::Answered: break;
+        case Exchange::Lost: return {ERROR_FILE_NOT_FOUND, nullptr};
+        case Exchange::Garbled: return {ERROR_GEN_FAILURE, nullptr};
+    }
+    if (reply.error) return {reply.error, nullptr};
+    return {0, std::make_unique<HostDevice>(std::move(*fd))};
+}
+
+LONG HostDevices::defineDosDevice(DWORD flags, const std::string& name,
+                                  const std::optional<std::string>& target) {
+    if (name.size() > host::kMaxText || (target && target->size() > host::kMaxText))
+        return ERROR_INVALID_PARAMETER;
+    host::Request q;
+    q.op = host::Op::Define;
+    q.flags = flags;
+    q.name = name;
+    q.target = target;
+    if (auto reply = once(q)) return reply->error;
+    std::lock_guard<std::mutex> lock(localMutex_);
+    return local_.define(flags, name, target);
+}
+
+LONG HostDevices::queryDosDevice(const std::optional<std::string>& name,
+                                 std::vector<std::string>& out) {
+    if (name && name->size() > host::kMaxText) return ERROR_FILE_NOT_FOUND;
+    host::Request q;
+    q.op = host::Op::Query;
+    q.name = name;
+    if (auto reply = once(q)) {
+        out = std::move(reply->names);
+        return reply->error;
+    }
+    std::lock_guard<std::mutex> lock(localMutex_);
+    return local_.query(name, out);
+}
+
+}  // namespace win32

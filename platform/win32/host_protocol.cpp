@@ -1,0 +1,199 @@
+#include "platform/win32/host_protocol.h"
+
+#include <algorithm>
+
+#include "adapter/shared/bytes.h"
+
+namespace win32::host {
+
+namespace {
+
+void putText(bytes::Builder& b, const std::string& s) {
+    const size_t n = std::min(s.size(), kMaxText);
+    b.u16(static_cast<uint16_t>(n));
+    b.text(std::string_view(s).substr(0, n));
+}
+
+void putBuffer(bytes::Builder& b, std::span<const uint8_t> data) {
+    const size_t n = std::min(data.size(), kMaxBuffer);
+    b.u32(static_cast<uint32_t>(n));
+    b.put(data.first(n));
+}
+
+std::string text(bytes::Reader& r) {
+    const uint16_t n = r.u16();
+    if (n > kMaxText) r.fail();
+    auto s = r.take(n);
+    return std::string(s.begin(), s.end());
+}
+
+std::vector<uint8_t> buffer(bytes::Reader& r) {
+    const uint32_t n = r.u32();
+    if (n > kMaxBuffer) r.fail();
+    auto s = r.take(r.ok() ? n : 0);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A presence byte: 0 or 1, nothing else.
+bool present(bytes::Reader& r) {
+    const uint8_t has = r.u8();
+    if (has > 1) r.fail();
+    return has == 1;
+}
+
+std::optional<Op> opOf(uint8_t v) {
+    if (v < static_cast<uint8_t>(Op::Open) || v > static_cast<uint8_t>(Op::Stop)) return std::nullopt;
+    return static_cast<Op>(v);
+}
+
+// A frame is written in one pass: its length is patched in at the end.
+void beginFrame(bytes::Builder& b, bool framed) {
+    if (framed) b.u32(0);
+}
+
+std::vector<uint8_t> endFrame(bytes::Builder& b, bool framed) {
+    if (framed) {
+        const auto n = static_cast<uint32_t>(b.size() - kFrameHeader);
+        b.patch16(0, static_cast<uint16_t>(n));
+        b.patch16(2, static_cast<uint16_t>(n >> 16));
+    }
+    return b.take();
+}
+
+std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
+    bytes::Builder b;
+    beginFrame(b, framed);
+    b.u8(static_cast<uint8_t>(r.op));
+    switch (r.op) {
+        case Op::Open:
+            b.u32(r.access);
+            b.u32(r.share);
+            putText(b, r.name.value_or(""));
+            break;
+        case Op::Control:
+            b.u32(r.code);
+            putBuffer(b, r.in);
+            putBuffer(b, r.out);
+            break;
+        case Op::Define:
+            b.u32(r.flags);
+            putText(b, r.name.value_or(""));
+            b.u8(r.target ? 1 : 0);
+            if (r.target) putText(b, *r.target);
+            break;
+        case Op::Query:
+            b.u8(r.name ? 1 : 0);
+            if (r.name) putText(b, *r.name);
+            break;
+        case Op::Stop:
+            break;
+    }
+    return endFrame(b, framed);
+}
+
+std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
+    bytes::Builder b;
+    beginFrame(b, framed);
+    b.u8(static_cast<uint8_t>(r.op));
+    b.u32(static_cast<uint32_t>(r.error));
+    switch (r.op) {
+        case Op::Control:
+            b.u32(r.returned);
+            putBuffer(b, r.out);
+            break;
+        case Op::Query: {
+            const size_t n = std::min(r.names.size(), kMaxNames);
+            b.u16(static_cast<uint16_t>(n));
+            for (size_t i = 0; i < n; ++i) putText(b, r.names[i]);
+            break;
+        }
+        case Op::Stop: {
+            const std::string_view report(r.report);
+            putBuffer(b, std::span(reinterpret_cast<const uint8_t*>(report.data()), report.size()));
+            break;
+        }
+        case Op::Open:
+        case Op::Define:
+            break;
+    }
+    return endFrame(b, framed);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeRequest(const Request& r) { return requestBytes(r, false); }
+std::vector<uint8_t> encodeRequestFrame(const Request& r) { return requestBytes(r, true); }
+std::vector<uint8_t> encodeReply(const Reply& r) { return replyBytes(r, false); }
+std::vector<uint8_t> encodeReplyFrame(const Reply& r) { return replyBytes(r, true); }
+
+std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
+    bytes::Reader r(body);
+    const auto op = opOf(r.u8());
+    if (!op) return std::nullopt;
+    Request q;
+    q.op = *op;
+    switch (q.op) {
+        case Op::Open:
+            q.access = r.u32();
+            q.share = r.u32();
+            q.name = text(r);
+            break;
+        case Op::Control:
+            q.code = r.u32();
+            q.in = buffer(r);
+            q.out = buffer(r);
+            break;
+        case Op::Define:
+            q.flags = r.u32();
+            q.name = text(r);
+            if (present(r)) q.target = text(r);
+            break;
+        case Op::Query:
+            if (present(r)) q.name = text(r);
+            break;
+        case Op::Stop:
+            break;
+    }
+    if (!r.ok() || r.remaining() != 0) return std::nullopt;
+    return q;
+}
+
+std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
+    bytes::Reader r(body);
+    const auto op = opOf(r.u8());
+    if (!op) return std::nullopt;
+    Reply p;
+    p.op = *op;
+    p.error = static_cast<LONG>(r.u32());
+    switch (p.op) {
+        case Op::Control:
+            p.returned = r.u32();
+            p.out = buffer(r);
+            break;
+        case Op::Query: {
+            const uint16_t n = r.u16();
+            if (n > kMaxNames) r.fail();
+            for (uint16_t i = 0; r.ok() && i < n; ++i) p.names.push_back(text(r));
+            break;
+        }
+        case Op::Stop: {
+            const auto report = buffer(r);
+            p.report.assign(report.begin(), report.end());
+            break;
+        }
+        case Op::Open:
+        case Op::Define:
+            break;
+    }
+    if (!r.ok() || r.remaining() != 0) return std::nullopt;
+    return p;
+}
+
+std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> header) {
+    bytes::Reader r(header);
+    const uint32_t n = r.u32();
+    if (n == 0 || n > kMaxFrameBody) return std::nullopt;
+    return n;
+}
+
+}  // namespace win32::host

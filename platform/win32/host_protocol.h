@@ -1,0 +1,81 @@
+// What a tool process and the machine's host say over the host's socket.
+//
+// A frame is a 32-bit little-endian length (1 to kMaxFrameBody) and that
+// many bytes of body; a body is an operation byte and the operation's fields.
+// Numbers are little-endian; a text is a 16-bit length and its bytes (at most
+// kMaxText), a buffer a 32-bit length and its bytes (at most kMaxBuffer).
+// A body with anything missing, left over or out of range is malformed, and
+// the side that reads one drops the connection.
+//
+// One connection carries one open device at a time: Open, then any number
+// of Control, and the device closes with the connection. Define, Query and
+// Stop come each on a connection of their own. Every request gets one reply
+// with the same operation byte.
+//
+//   request                                      reply
+//   Open    access u32, share u32, name text     error u32
+//   Control code u32, in buffer, out buffer      error u32, returned u32, out buffer
+//   Define  flags u32, name text, has u8, [target text]      error u32
+//   Query   has u8, [name text]                  error u32, count u16, texts
+//   Stop    -                                    error u32, report buffer
+//
+// The out buffer goes to the device as the caller's bytes and comes back
+// whole, as the device left it: a driver reads the request it rewrites in
+// place from there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+namespace win32::host {
+
+enum class Op : uint8_t { Open = 1, Control = 2, Define = 3, Query = 4, Stop = 5 };
+
+inline constexpr size_t kMaxText = 4096;
+inline constexpr size_t kMaxBuffer = 65536;
+inline constexpr size_t kMaxNames = 256;
+inline constexpr size_t kMaxFrameBody = size_t(1) << 21;
+inline constexpr size_t kFrameHeader = 4;
+// The largest bodies either side writes fit a frame.
+static_assert(1 + 4 + 4 + 4 + kMaxBuffer + 4 + kMaxBuffer <= kMaxFrameBody);
+static_assert(1 + 4 + 2 + kMaxNames * (2 + kMaxText) <= kMaxFrameBody);
+
+struct Request {
+    Op op = Op::Open;
+    DWORD access = 0, share = 0;   // Open
+    DWORD code = 0;                // Control
+    DWORD flags = 0;               // Define
+    std::optional<std::string> name;    // Open (always), Define (always), Query (maybe)
+    std::optional<std::string> target;  // Define
+    std::vector<uint8_t> in, out;       // Control
+};
+
+struct Reply {
+    Op op = Op::Open;
+    LONG error = 0;
+    DWORD returned = 0;               // Control
+    std::vector<uint8_t> out;         // Control
+    std::vector<std::string> names;   // Query
+    std::string report;               // Stop
+};
+
+// A body, without the frame's length. Fields out of their ranges are cut
+// to them; callers check sizes before they get here.
+std::vector<uint8_t> encodeRequest(const Request& r);
+std::vector<uint8_t> encodeReply(const Reply& r);
+// The same with the frame's length in front, ready to write.
+std::vector<uint8_t> encodeRequestFrame(const Request& r);
+std::vector<uint8_t> encodeReplyFrame(const Reply& r);
+std::optional<Request> decodeRequest(std::span<const uint8_t> body);
+std::optional<Reply> decodeReply(std::span<const uint8_t> body);
+
+// The frame's length prefix for a body of this size; nullopt when the
+// length is 0 or above kMaxFrameBody.
+std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> header);
+
+}  // namespace win32::host

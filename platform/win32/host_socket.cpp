@@ -1,0 +1,240 @@
+#include "platform/win32/host_socket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "adapter/shared/bytes.h"
+#include "platform/win32/host_protocol.h"
+
+namespace win32::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSocketName = "socket";
+constexpr const char* kLockName = "lock";
+
+// Calls fn with the socket's address; a path too long for sun_path is
+// reached through its folder, held open meanwhile.
+bool withAddress(const fs::path& path, const std::function<bool(const sockaddr_un&)>& fn) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::string text = path.string();
+    Fd folder;
+    if (text.size() >= sizeof a.sun_path) {
+        folder = Fd(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder) return false;
+        text = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.filename().string();
+        if (text.size() >= sizeof a.sun_path) return false;
+    }
+    std::memcpy(a.sun_path, text.c_str(), text.size() + 1);
+    return fn(a);
+}
+
+bool waitReadable(int fd, int timeoutMs) {
+    if (timeoutMs < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, timeoutMs);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
+enum class Got { All, None, Part, Failed, TimedOut };
+
+Got readAll(int fd, uint8_t* into, size_t n, int timeoutMs) {
+    size_t at = 0;
+    while (at < n) {
+        if (!waitReadable(fd, timeoutMs)) return Got::TimedOut;
+        const ssize_t r = ::recv(fd, into + at, n - at, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return Got::Failed;
+        if (r == 0) return at == 0 ? Got::None : Got::Part;
+        at += static_cast<size_t>(r);
+    }
+    return Got::All;
+}
+
+// The folder of the socket: made 0700, or one already there that is a real
+// directory of this user, brought to 0700.
+bool prepareFolder(const fs::path& folder, std::string& error) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        error = folder.string() + " is not a folder of this user";
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+        error = "cannot make " + folder.string() + " private: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path hostFolder(const fs::path& machineDir) { return machineDir / "host"; }
+fs::path socketPath(const fs::path& machineDir) { return hostFolder(machineDir) / kSocketName; }
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        reset();
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+int Fd::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Fd::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool peerIsOwner(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+    return cred.uid == ::geteuid();
+}
+
+std::optional<Fd> connectHost(const fs::path& machineDir) {
+    Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s) return std::nullopt;
+    const bool connected = withAddress(socketPath(machineDir), [&](const sockaddr_un& a) {
+        for (;;) {
+            if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
+            if (errno != EINTR) return false;
+        }
+    });
+    if (!connected || !peerIsOwner(s.get())) return std::nullopt;
+    return s;
+}
+
+std::optional<Listener> listenHost(const fs::path& machineDir, std::string& error) {
+    const fs::path folder = hostFolder(machineDir);
+    if (!prepareFolder(folder, error)) return std::nullopt;
+    Listener l;
+    l.path = folder / kSocketName;
+    const fs::path lockPath = folder / kLockName;
+    l.lock = Fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!l.lock) {
+        error = "cannot open " + lockPath.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (::flock(l.lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        const auto pid = runningHostPid(machineDir);
+        error = "a host already runs for this machine" +
+                (pid ? " (pid " + std::to_string(*pid) + ")" : std::string());
+        return std::nullopt;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(l.lock.get(), 0) != 0 || ::pwrite(l.lock.get(), pid.data(), pid.size(), 0) < 0) {
+        error = "cannot write " + lockPath.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    // Whoever held the lock before is gone: a socket left there is stale.
+    ::unlink(l.path.c_str());
+    l.socket = Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!l.socket) {
+        error = std::string("cannot make a socket: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    const bool bound = withAddress(l.path, [&](const sockaddr_un& a) {
+        return ::bind(l.socket.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    });
+    if (!bound || ::chmod(l.path.c_str(), 0600) != 0 || ::listen(l.socket.get(), 16) != 0) {
+        error = "cannot serve on " + l.path.string() + ": " + std::strerror(errno);
+        ::unlink(l.path.c_str());
+        return std::nullopt;
+    }
+    return l;
+}
+
+std::optional<long> runningHostPid(const fs::path& machineDir) {
+    const fs::path lockPath = hostFolder(machineDir) / kLockName;
+    Fd lock(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!lock) return std::nullopt;
+    // A lock we can take is held by nobody.
+    if (::flock(lock.get(), LOCK_SH | LOCK_NB) == 0) return std::nullopt;
+    char text[32] = {};
+    const ssize_t n = ::pread(lock.get(), text, sizeof text - 1, 0);
+    if (n <= 0) return std::nullopt;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    if (end == text || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs) {
+    std::array<uint8_t, kFrameHeader> header{};
+    switch (readAll(fd, header.data(), header.size(), timeoutMs)) {
+        case Got::All: break;
+        case Got::None: return ReadStatus::Closed;
+        case Got::Part: return ReadStatus::Malformed;
+        case Got::Failed: return ReadStatus::Failed;
+        case Got::TimedOut: return ReadStatus::TimedOut;
+    }
+    const auto length = frameBodyLength(header);
+    if (!length) return ReadStatus::Malformed;
+    body.resize(*length);
+    switch (readAll(fd, body.data(), body.size(), timeoutMs)) {
+        case Got::All: return ReadStatus::Frame;
+        case Got::None:
+        case Got::Part: return ReadStatus::Malformed;
+        case Got::Failed: return ReadStatus::Failed;
+        case Got::TimedOut: return ReadStatus::TimedOut;
+    }
+    return ReadStatus::Failed;
+}
+
+bool writeBytes(int fd, std::span<const uint8_t> bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+    }
+    return at;
+}
+
+bool writeFrame(int fd, std::span<const uint8_t> body) {
+    if (body.empty() || body.size() > kMaxFrameBody) return false;
+    bytes::Builder b;
+    b.u32(static_cast<uint32_t>(body.size()));
+    b.put(body);
+    return writeBytes(fd, b.data());
+}
+
+}  // namespace win32::host
