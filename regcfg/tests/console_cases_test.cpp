@@ -17,7 +17,6 @@
 #include "platform/win32/registry_path.h"
 #include "regcfg/driver_session.h"
 #include "regcfg/tests/console_machine.h"
-#include "regcfg/texts.h"
 
 namespace regcfgtest {
 namespace {
@@ -79,7 +78,7 @@ void openHostController(ConsoleMachine&) {
                      "DriverDesc", "NEC open host controller");
 }
 void monitorVersion(ConsoleMachine&) {
-    reg::writeString(HKEY_LOCAL_MACHINE, kMonitorKey, "version", "1.2.90");
+    reg::writeString(HKEY_LOCAL_MACHINE, kMonitorSettingsKey, "version", "1.2.90");
 }
 
 const Setup xp{{}};

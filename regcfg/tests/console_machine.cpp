@@ -13,7 +13,6 @@
 #include "platform/win32/registry_path.h"
 #include "regcfg/console_utility.h"
 #include "regcfg/driver_session.h"
-#include "regcfg/texts.h"
 
 using namespace win32;
 
@@ -57,7 +56,7 @@ void writeNumber(Edition e, const std::string& key, const char* name, uint32_t v
 void writeProfile(int n, const char* name, const std::string& text, const char* ssid) {
     char value[16];
     std::snprintf(value, sizeof value, "Config%02d", n);
-    const std::string store(regcfg::kProfileStoreKey);
+    const std::string store(kStoreKeyPath);
     const std::string sub = store + "\\" + value;
     if (*name) reg::writeString(HKEY_LOCAL_MACHINE, store, value, name);
     reg::writeString(HKEY_LOCAL_MACHINE, sub, "ConfigName", name);
@@ -94,7 +93,7 @@ void writeProfileFixture(Edition e, const std::string& driverKey) {
     writeProfile(2, "Office", textOf(officeRecord()), kOfficeSsid);
     writeProfile(3, "", textOf(officeRecord()), "Nameless");
     writeProfile(4, "Broken", textOf(broken), "BrokenNet");
-    writeNumber(e, std::string(regcfg::kProfileStoreKey), "Cur_conf", 1);
+    writeNumber(e, kStoreKeyPath, "Cur_conf", 1);
     if (driverKey.empty()) return;
     writeNumber(e, driverKey, "ConfigType", 1);
     reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "Encryption", textOf(homeRecord()));
@@ -298,7 +297,7 @@ std::string regDword(uint32_t value) {
 std::string placeKey(const std::string& driverKey, int place) {
     std::string key = "HKEY_LOCAL_MACHINE\\";
     if (place == kDriverKey) return key + driverKey;
-    key += regcfg::kProfileStoreKey;
+    key += kStoreKeyPath;
     if (place == kStoreKey) return key;
     char sub[16];
     std::snprintf(sub, sizeof sub, "\\Config%02d", place);

@@ -28,6 +28,11 @@ struct MachineSpec {
     uint16_t runningMinor = 64;  // the running driver's 0x0826 says 7.<this>
 };
 
+// The profile store and the status monitor's settings, where the applet and
+// the monitor keep them.
+inline constexpr const char* kStoreKeyPath = "Software\\norvex wireless networking\\Driver";
+inline constexpr const char* kMonitorSettingsKey = "Software\\norvex wireless networking\\Stelmon";
+
 // The running adapter's answers.
 inline constexpr std::array<uint8_t, 6> kAdapterMac{0x00, 0x60, 0xB3, 0x4C, 0x0A, 0x1F};
 inline constexpr const char* kAdapterSsid = "Airport Lounge";
