@@ -66,6 +66,12 @@ struct UNAdapter {
     kern::LONG pendingSendLimit = 0;
     MessageList received{};  // frames waiting to be indicated
     volatile kern::LONG indicationsInProgress = 0;
+    // The frame path: the frame the timer is indicating, which TransferData
+    // may copy from while the indication lasts (its header is the receive
+    // context).
+    const uint8_t* indicatedHeader = nullptr;
+    const uint8_t* indicatedData = nullptr;
+    kern::UINT indicatedBytes = 0;
     UnStatistics statistics;
 
     bool shutdownRegistered = false;

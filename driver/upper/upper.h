@@ -49,6 +49,10 @@ void UNIndicateQueuedStatus(UNAdapter* adapter);
 
 // ---- Frame path
 
+// The work of UNSend: NDIS_STATUS_SUCCESS when the frame was taken or
+// dropped, NDIS_STATUS_FAILURE for a bad length, NDIS_STATUS_RESOURCES when
+// NDIS must keep the packet until sends may resume.
+kern::NDIS_STATUS UNSendFrame(UNAdapter* adapter, kern::PNDIS_PACKET packet);
 void UNSendAccounting(UNAdapter* adapter, kern::LONG count);
 bool UNReceiveFrame(UNAdapter* adapter, USBMessage* message);
 // The timer's passes over the frame path: sends may resume, received frames
@@ -60,5 +64,13 @@ void UNReturnReceived(UNAdapter* adapter);
 
 // ---- Deferred requests
 
+// Hands a query or set to the core through a work item: NDIS_STATUS_PENDING,
+// or NDIS_STATUS_RESOURCES when no record or work item could be had. The
+// buffer and the out-pointers stay valid until NDIS sees the completion.
+kern::NDIS_STATUS UNQueueRequest(UNAdapter* adapter, kern::NDIS_OID oid, kern::PVOID buffer, kern::ULONG length,
+                                 kern::ULONG* bytesDone, kern::ULONG* bytesNeeded, bool query);
+// The work item: runs the request in the core at passive level, leaves its
+// status for the deferred timer and frees the record.
+void UNRequestWorker(kern::NDIS_WORK_ITEM* workItem, kern::PVOID record);
 // The timer's pass over the deferred query and set.
 void UNCompleteDeferredRequests(UNAdapter* adapter);

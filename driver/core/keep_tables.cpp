@@ -1,0 +1,61 @@
+#include "driver/core/keep_tables.h"
+
+#include <algorithm>
+#include <array>
+
+#include "driver/core/ql_adapter.h"
+#include "driver/cxf/cxf_codes.h"
+
+namespace {
+
+constexpr uint16_t kKeyText = 0x0900;
+constexpr uint16_t kApMode = 0x0901;
+constexpr uint16_t kDriverEnable = 0x0902;
+constexpr uint16_t kPortType = 0xFC00;
+
+// Puts that replace only the kept value word.
+constexpr std::array<uint16_t, 9> kValueWordTypes{
+    kPortType, 0xFC03, 0xFC06, 0xFC09, 0xFC0B, 0xFC0C, 0xFC83, 0xFC84, kApMode,
+};
+
+// Puts that replace the kept record whole, length word and all.
+constexpr std::array<uint16_t, 14> kWholeRecordTypes{
+    kKeyText, kDriverEnable, 0xFC02, 0xFC04, 0xFC0E, 0xFC05, 0xFC0D,
+    0xFC10,   0xFC17,        0xFC18, 0xFC21, 0xFC22, 0xFC24, 0xFC81,
+};
+
+template <size_t N>
+bool listed(const std::array<uint16_t, N>& table, uint16_t type) {
+    return std::find(table.begin(), table.end(), type) != table.end();
+}
+
+}  // namespace
+
+uint16_t keepPut(QLAdapter& a, const LTV& record) {
+    const uint16_t type = record.type;
+    if (listed(kValueWordTypes, type)) {
+        // Room for exactly one value word.
+        if (!record.available || record.words.size() != 1) return CXF_ERR_LEN;
+        const uint16_t value = record.words[0];
+        if (type == kApMode) {
+            // Held as the registry value, whose range is 0 to 1.
+            a.params.apMode = value != 0 ? 1 : 0;
+            return CXF_SUCCESS;
+        }
+        const std::span<uint16_t> kept = keptRecord(a.kept, type);
+        if (kept.size() < 3) return CXF_SUCCESS;
+        kept[2] = value;
+        return CXF_SUCCESS;
+    }
+    if (listed(kWholeRecordTypes, type))
+        return keepWhole(keptRecord(a.kept, type), record) ? CXF_SUCCESS : CXF_ERR_LEN;
+    return CXF_SUCCESS;
+}
+
+bool putReachesCard(uint16_t type) {
+    return type != kKeyText && type != kApMode && type != kDriverEnable && type != kPortType;
+}
+
+bool putRefusedFromTools(uint16_t type) {
+    return (type >= RID_RING_REGISTER && type <= RID_FILTER_REGISTER) || (type >= RID_DL_FIRST && type <= RID_DL_END);
+}
