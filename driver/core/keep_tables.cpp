@@ -57,5 +57,6 @@ bool putReachesCard(uint16_t type) {
 }
 
 bool putRefusedFromTools(uint16_t type) {
-    return (type >= RID_RING_REGISTER && type <= RID_FILTER_REGISTER) || (type >= RID_DL_FIRST && type <= RID_DL_END);
+    return (type >= RID_RING_REGISTER && type <= RID_FILTER_REGISTER) ||
+           (type >= RID_DL_FIRST && type <= RID_DL_END);
 }

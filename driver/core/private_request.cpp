@@ -28,7 +28,7 @@ constexpr uint16_t kPortTypeNoLink = 3;
 // The request in the caller's buffer, read and written in place. The length
 // rules have been checked before any record is taken or written.
 class Request {
-public:
+  public:
     explicit Request(std::span<uint8_t> buffer) : b_(buffer) {}
 
     uint32_t handle() const { return get32(kUilHandleOffset); }
@@ -37,7 +37,9 @@ public:
     uint16_t type() const { return get16(kUilTypeOffset); }
     void setHandle(uint32_t v) { bytes::store32(b_, kUilHandleOffset, v); }
     void setStatus(uint16_t v) { bytes::store16(b_, kUilStatusOffset, v); }
-    void setDataWord(size_t index, uint16_t v) { bytes::store16(b_, kUilDataOffset + 2 * index, v); }
+    void setDataWord(size_t index, uint16_t v) {
+        bytes::store16(b_, kUilDataOffset + 2 * index, v);
+    }
 
     // The record as sent: its type and length - 1 value words.
     LTV record() const {
@@ -58,7 +60,7 @@ public:
         for (uint16_t w : words.first(std::min(words.size(), roomWords()))) out.u16(w);
     }
 
-private:
+  private:
     uint16_t get16(size_t at) const {
         uint16_t v = 0;
         bytes::load16(b_, at, v);
@@ -91,7 +93,9 @@ bool handleMatches(const QLAdapter& a, const Request& r) {
     return a.connectionHandle != 0 && r.handle() == a.connectionHandle;
 }
 
-bool mediaConnected(const QLAdapter& a) { return a.mediaState == NDIS_STATUS_MEDIA_CONNECT; }
+bool mediaConnected(const QLAdapter& a) {
+    return a.mediaState == NDIS_STATUS_MEDIA_CONNECT;
+}
 
 // Whatever the media state says: NDIS is told.
 void indicateAlways(QLAdapter& a, NDIS_STATUS status) {
@@ -133,8 +137,10 @@ void apply(QLAdapter& a) {
         InterlockedExchange(&a.blocked, 0);
         a.params.configured = 1;  // so that the enable goes ahead whatever the registry said
         InterlockedExchange(&a.cardState, kCardConfiguring);
-        if (noLink) indicateAlways(a, NDIS_STATUS_MEDIA_CONNECT);
-        else if (mediaConnected(a)) QLIndicateMediaStatus(&a, NDIS_STATUS_MEDIA_DISCONNECT);
+        if (noLink)
+            indicateAlways(a, NDIS_STATUS_MEDIA_CONNECT);
+        else if (mediaConnected(a))
+            QLIndicateMediaStatus(&a, NDIS_STATUS_MEDIA_DISCONNECT);
     } else {
         CXFDisablePort(ifb, 0);
         InterlockedExchange(&a.cardState, kCardDisabled);
@@ -143,8 +149,10 @@ void apply(QLAdapter& a) {
             RingGuard guard(ifb.ringLock);
             a.scanArea.fill(0);
         }
-        if (noLink) indicateAlways(a, NDIS_STATUS_MEDIA_DISCONNECT);
-        else if (mediaConnected(a)) QLIndicateMediaStatus(&a, NDIS_STATUS_MEDIA_DISCONNECT);
+        if (noLink)
+            indicateAlways(a, NDIS_STATUS_MEDIA_DISCONNECT);
+        else if (mediaConnected(a))
+            QLIndicateMediaStatus(&a, NDIS_STATUS_MEDIA_DISCONNECT);
     }
     QLEnableCard(&a);
 }
@@ -153,24 +161,24 @@ Outcome action(QLAdapter& a, Request& r) {
     if (!handleMatches(a, r)) return {UIL_ERR_WRONG_IFB, 0};
     IFB& ifb = *a.ifb;
     switch (r.type()) {
-    case UIL_ACT_DIAG:
-        if (a.kept.portType.value() != kPortTypeNoLink && mediaConnected(a))
-            QLIndicateMediaStatus(&a, NDIS_STATUS_MEDIA_DISCONNECT);
-        return {CXFControl(ifb, CXF_CTL_SELF_TEST), 0};
-    case UIL_ACT_SCAN:
-        return {CXFControl(ifb, CXF_CTL_SCAN), 0};
-    case UIL_ACT_BLOCK:
-        InterlockedExchange(&a.talliesRequest, 0);
-        InterlockedExchange(&a.blocked, 1);
-        return {};
-    case UIL_ACT_UNBLOCK:
-        InterlockedExchange(&a.blocked, 0);
-        return {};
-    case UIL_ACT_APPLY:
-        apply(a);
-        return {};
-    default:
-        return {};
+        case UIL_ACT_DIAG:
+            if (a.kept.portType.value() != kPortTypeNoLink && mediaConnected(a))
+                QLIndicateMediaStatus(&a, NDIS_STATUS_MEDIA_DISCONNECT);
+            return {CXFControl(ifb, CXF_CTL_SELF_TEST), 0};
+        case UIL_ACT_SCAN:
+            return {CXFControl(ifb, CXF_CTL_SCAN), 0};
+        case UIL_ACT_BLOCK:
+            InterlockedExchange(&a.talliesRequest, 0);
+            InterlockedExchange(&a.blocked, 1);
+            return {};
+        case UIL_ACT_UNBLOCK:
+            InterlockedExchange(&a.blocked, 0);
+            return {};
+        case UIL_ACT_APPLY:
+            apply(a);
+            return {};
+        default:
+            return {};
     }
 }
 
@@ -203,27 +211,28 @@ Outcome getFromCard(QLAdapter& a, Request& r) {
 Outcome get(QLAdapter& a, Request& r) {
     if (!handleMatches(a, r)) return {UIL_ERR_WRONG_IFB, 0};
     switch (r.type()) {
-    case RID_IFB_IMAGE: {
-        const auto image = CXFImage(*a.ifb);
-        std::array<uint16_t, 2 + kIfbImageBytes / 2> record{kIfbImageBytes / 2 + 1, RID_IFB_IMAGE};
-        bytes::Reader in(image);
-        for (size_t i = 2; i < record.size(); ++i) record[i] = in.u16();
-        return answerHeld(r, record);
-    }
-    case RID_DRV_INFO:
-        a.drvInfo[2 + 10] = a.ifb->f.status;
-        return answerHeld(r, a.drvInfo);
-    case kRidApMode:
-        if (r.length() < 2) return {UIL_ERR_LEN, 0};
-        r.setDataWord(0, static_cast<uint16_t>(a.params.apMode));
-        return {UIL_SUCCESS, 2u * r.length()};
-    case RID_STA_IDENTITY:
-        // With the radio off the card is not asked: the identity read at
-        // the last enable answers.
-        if (a.kept.driverEnable.value() == 0) return answerHeld(r, a.stationIdentity);
-        break;
-    default:
-        break;
+        case RID_IFB_IMAGE: {
+            const auto image = CXFImage(*a.ifb);
+            std::array<uint16_t, 2 + kIfbImageBytes / 2> record{kIfbImageBytes / 2 + 1,
+                                                                RID_IFB_IMAGE};
+            bytes::Reader in(image);
+            for (size_t i = 2; i < record.size(); ++i) record[i] = in.u16();
+            return answerHeld(r, record);
+        }
+        case RID_DRV_INFO:
+            a.drvInfo[2 + 10] = a.ifb->f.status;
+            return answerHeld(r, a.drvInfo);
+        case kRidApMode:
+            if (r.length() < 2) return {UIL_ERR_LEN, 0};
+            r.setDataWord(0, static_cast<uint16_t>(a.params.apMode));
+            return {UIL_SUCCESS, 2u * r.length()};
+        case RID_STA_IDENTITY:
+            // With the radio off the card is not asked: the identity read at
+            // the last enable answers.
+            if (a.kept.driverEnable.value() == 0) return answerHeld(r, a.stationIdentity);
+            break;
+        default:
+            break;
     }
     if (a.bssidHold) return {UIL_ERR_BUSY, 0};
     return getFromCard(a, r);
@@ -242,19 +251,27 @@ Outcome put(QLAdapter& a, Request& r) {
 
 Outcome dispatch(QLAdapter& a, Request& r) {
     switch (r.function()) {
-    case UIL_FUNC_CONNECT: return connect(a, r);
-    case UIL_FUNC_DISCONNECT: return disconnect(a, r);
-    case UIL_FUNC_ACTION: return action(a, r);
-    case UIL_FUNC_SEND_DIAG_MSG: return sendDiagMessage(a, r);
-    case UIL_FUNC_GET_INFO: return get(a, r);
-    case UIL_FUNC_PUT_INFO: return put(a, r);
-    default: return {};
+        case UIL_FUNC_CONNECT:
+            return connect(a, r);
+        case UIL_FUNC_DISCONNECT:
+            return disconnect(a, r);
+        case UIL_FUNC_ACTION:
+            return action(a, r);
+        case UIL_FUNC_SEND_DIAG_MSG:
+            return sendDiagMessage(a, r);
+        case UIL_FUNC_GET_INFO:
+            return get(a, r);
+        case UIL_FUNC_PUT_INFO:
+            return put(a, r);
+        default:
+            return {};
     }
 }
 
 }  // namespace
 
-NDIS_STATUS QLPrivateRequest(QLAdapter* a, PVOID buffer, ULONG length, ULONG* bytesWritten, ULONG* bytesNeeded) {
+NDIS_STATUS QLPrivateRequest(QLAdapter* a, PVOID buffer, ULONG length, ULONG* bytesWritten,
+                             ULONG* bytesNeeded) {
     ULONG written = 0, needed = 0;
     NDIS_STATUS result = NDIS_STATUS_SUCCESS;
     const std::span<uint8_t> b(static_cast<uint8_t*>(buffer), buffer ? length : 0);

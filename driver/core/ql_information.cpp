@@ -7,17 +7,19 @@
 
 using namespace kern;
 
-NDIS_STATUS QLQueryInformation(QLAdapter* a, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* bytesWritten,
-                               ULONG* bytesNeeded) {
+NDIS_STATUS QLQueryInformation(QLAdapter* a, NDIS_OID oid, PVOID buffer, ULONG length,
+                               ULONG* bytesWritten, ULONG* bytesNeeded) {
     if (bytesWritten) *bytesWritten = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     // A removed adapter answers nothing, and its buffers stay untouched.
     if (a && a->surpriseRemoved) return NDIS_STATUS_NOT_ACCEPTED;
-    if (oid == OID_UIL_REQUEST) return QLPrivateRequest(a, buffer, length, bytesWritten, bytesNeeded);
+    if (oid == OID_UIL_REQUEST)
+        return QLPrivateRequest(a, buffer, length, bytesWritten, bytesNeeded);
     return NDIS_STATUS_NOT_SUPPORTED;
 }
 
-NDIS_STATUS QLSetInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesRead, ULONG* bytesNeeded) {
+NDIS_STATUS QLSetInformation(QLAdapter*, NDIS_OID, PVOID, ULONG, ULONG* bytesRead,
+                             ULONG* bytesNeeded) {
     if (bytesRead) *bytesRead = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     return NDIS_STATUS_NOT_SUPPORTED;

@@ -31,12 +31,15 @@ void EchoThroughDriverAndAdapter(benchmark::State& state) {
     }
     state.SetItemsProcessed(2 * state.iterations());  // frames: one out, one in
     state.SetBytesProcessed(2 * static_cast<int64_t>(kFrameBytes) * state.iterations());
-    state.counters["frames_per_second"] =
-        benchmark::Counter(2.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] = benchmark::Counter(
+        2.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // The scheduler runs tasks on threads of its own: the CPU of the whole
 // process counts, and rates are per second of wall time.
-BENCHMARK(EchoThroughDriverAndAdapter)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(EchoThroughDriverAndAdapter)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void MemcpyOfTheSameBytes(benchmark::State& state) {
     std::vector<uint8_t> from(kFrameBytes, 0x5A), out(kFrameBytes), back(kFrameBytes);
@@ -49,8 +52,8 @@ void MemcpyOfTheSameBytes(benchmark::State& state) {
     }
     state.SetItemsProcessed(2 * state.iterations());
     state.SetBytesProcessed(2 * static_cast<int64_t>(kFrameBytes) * state.iterations());
-    state.counters["frames_per_second"] =
-        benchmark::Counter(2.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] = benchmark::Counter(
+        2.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(MemcpyOfTheSameBytes)->Unit(benchmark::kMicrosecond);
 

@@ -17,7 +17,8 @@ constexpr size_t kDescriptorBytes = 0x2E;
 
 uint16_t checksum(std::span<const uint8_t> d) {
     uint32_t sum = 0;
-    for (size_t i = 0; i < d.size(); i += 2) sum += static_cast<uint32_t>(d[i] << 8 | (i + 1 < d.size() ? d[i + 1] : 0));
+    for (size_t i = 0; i < d.size(); i += 2)
+        sum += static_cast<uint32_t>(d[i] << 8 | (i + 1 < d.size() ? d[i + 1] : 0));
     while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<uint16_t>(~sum);
 }
@@ -25,10 +26,13 @@ uint16_t checksum(std::span<const uint8_t> d) {
 }  // namespace
 
 FrameAdapter::FrameAdapter() {
-    setFilter(kern::NDIS_PACKET_TYPE_DIRECTED | kern::NDIS_PACKET_TYPE_MULTICAST | kern::NDIS_PACKET_TYPE_BROADCAST);
+    setFilter(kern::NDIS_PACKET_TYPE_DIRECTED | kern::NDIS_PACKET_TYPE_MULTICAST |
+              kern::NDIS_PACKET_TYPE_BROADCAST);
 }
 
-Mac FrameAdapter::ownMac() { return core().currentMac; }
+Mac FrameAdapter::ownMac() {
+    return core().currentMac;
+}
 
 Mac FrameAdapter::hostMac() {
     for (const auto& ap : m.air.scenario().accessPoints)
@@ -121,11 +125,13 @@ std::vector<uint8_t> echoRequest(size_t ipTotal) {
     return p;
 }
 
-std::vector<uint8_t> receiveRecord(uint16_t encapsulation, const std::vector<uint8_t>& frame, int dataLength) {
+std::vector<uint8_t> receiveRecord(uint16_t encapsulation, const std::vector<uint8_t>& frame,
+                                   int dataLength) {
     bytes::Builder data;
     data.u16(static_cast<uint16_t>(encapsulation << 13));
     data.zeros(kDescriptorBytes - 4);
-    data.u16(static_cast<uint16_t>(dataLength >= 0 ? dataLength : static_cast<int>(frame.size()) - 14));
+    data.u16(
+        static_cast<uint16_t>(dataLength >= 0 ? dataLength : static_cast<int>(frame.size()) - 14));
     data.put(frame);
     if (data.size() % 2) data.u8(0);
     bytes::Builder record;

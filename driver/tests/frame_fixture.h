@@ -25,7 +25,7 @@ inline constexpr Mac kGroup{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01};
 // A running adapter whose protocol takes directed, multicast and broadcast
 // frames.
 class FrameAdapter : public reqtest::RunningAdapter {
-public:
+  public:
     FrameAdapter();
     Mac ownMac();
     Mac hostMac();

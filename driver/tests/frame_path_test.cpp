@@ -15,7 +15,9 @@ using namespace frametest;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const Mac& m) { return {m.begin(), m.end()}; }
+std::vector<uint8_t> bytesOf(const Mac& m) {
+    return {m.begin(), m.end()};
+}
 
 struct EchoCase {
     const char* behaviour;
@@ -23,7 +25,9 @@ struct EchoCase {
     std::vector<size_t> pieces;  // how the protocol cuts the packet; empty: one buffer
 };
 
-void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.behaviour; }
+void PrintTo(const EchoCase& c, std::ostream* os) {
+    *os << c.behaviour;
+}
 
 const EchoCase kEchoCases[] = {
     {"smallest echo", 28, {}},
@@ -66,12 +70,14 @@ TEST_P(EchoThroughTheAir, IsSentAsSnapAndAnsweredAsEthernetII) {
     ASSERT_EQ(a.protocol().receives.size(), 1u);
     const auto& r = a.protocol().receives[0];
     EXPECT_EQ(std::vector<uint8_t>(r.header.begin(), r.header.begin() + 6), bytesOf(a.ownMac()));
-    EXPECT_EQ(std::vector<uint8_t>(r.header.begin() + 6, r.header.begin() + 12), bytesOf(a.hostMac()));
+    EXPECT_EQ(std::vector<uint8_t>(r.header.begin() + 6, r.header.begin() + 12),
+              bytesOf(a.hostMac()));
     EXPECT_EQ(r.header[12] << 8 | r.header[13], 0x0800);
     ASSERT_EQ(r.lookahead.size(), c.ipTotal);
     EXPECT_EQ(r.packetSize, c.ipTotal);
     EXPECT_EQ(r.lookahead[20], 0) << "echo reply";
-    EXPECT_TRUE(std::equal(ip.begin() + 28, ip.end(), r.lookahead.begin() + 28)) << "payload echoed";
+    EXPECT_TRUE(std::equal(ip.begin() + 28, ip.end(), r.lookahead.begin() + 28))
+        << "payload echoed";
     EXPECT_EQ(a.protocol().receiveCompletes, 1);
     EXPECT_EQ(a.upper().statistics.sentFrames[kDirected], 1u);
     EXPECT_EQ(a.upper().statistics.sentBytes[kDirected], frame.size() + 8);
@@ -79,19 +85,22 @@ TEST_P(EchoThroughTheAir, IsSentAsSnapAndAnsweredAsEthernetII) {
     EXPECT_EQ(a.card().violations().total(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EchoThroughTheAir, ::testing::ValuesIn(kEchoCases), reqtest::kByBehaviour);
+INSTANTIATE_TEST_SUITE_P(Sizes, EchoThroughTheAir, ::testing::ValuesIn(kEchoCases),
+                         reqtest::kByBehaviour);
 
 TEST(FramePath, BroadcastArpIsAnsweredByTheHost) {
     FrameAdapter a;
     a.protocol().send(ethernetFrame(kBroadcastMac, a.ownMac(), 0x0806, arpRequest(a.ownMac())));
     a.m.runFor(sched::ms(100));
-    EXPECT_EQ(a.upper().statistics.sentFrames[FrameClass::kBroadcast], 1u) << "counted by destination";
+    EXPECT_EQ(a.upper().statistics.sentFrames[FrameClass::kBroadcast], 1u)
+        << "counted by destination";
     ASSERT_EQ(a.protocol().receives.size(), 1u);
     const auto& r = a.protocol().receives[0];
     EXPECT_EQ(r.header[12] << 8 | r.header[13], 0x0806);
     ASSERT_EQ(r.lookahead.size(), 28u);
     EXPECT_EQ(r.lookahead[7], 2) << "ARP reply";
-    EXPECT_EQ(std::vector<uint8_t>(r.lookahead.begin() + 8, r.lookahead.begin() + 14), bytesOf(a.hostMac()));
+    EXPECT_EQ(std::vector<uint8_t>(r.lookahead.begin() + 8, r.lookahead.begin() + 14),
+              bytesOf(a.hostMac()));
 }
 
 struct OutCase {
@@ -104,20 +113,59 @@ struct OutCase {
     FrameClass cls;
 };
 
-void PrintTo(const OutCase& c, std::ostream* os) { *os << c.behaviour; }
+void PrintTo(const OutCase& c, std::ostream* os) {
+    *os << c.behaviour;
+}
 
 const OutCase kOutCases[] = {
-    {"IP goes RFC 1042", kOtherStation, 0x0800, 60, NDIS_STATUS_SUCCESS, {0, 54, 0xAA, 0xAA, 3, 0, 0, 0, 0x08, 0},
+    {"IP goes RFC 1042",
+     kOtherStation,
+     0x0800,
+     60,
+     NDIS_STATUS_SUCCESS,
+     {0, 54, 0xAA, 0xAA, 3, 0, 0, 0, 0x08, 0},
      kDirected},
-    {"IPX goes bridge-tunnelled", kOtherStation, 0x8137, 60, NDIS_STATUS_SUCCESS,
-     {0, 54, 0xAA, 0xAA, 3, 0, 0, 0xF8, 0x81, 0x37}, kDirected},
-    {"AppleTalk ARP goes bridge-tunnelled", kGroup, 0x80F3, 60, NDIS_STATUS_SUCCESS,
-     {0, 54, 0xAA, 0xAA, 3, 0, 0, 0xF8, 0x80, 0xF3}, kMulticast},
-    {"largest Ethernet II frame grows to 1522", kBroadcastMac, 0x0800, 1514, NDIS_STATUS_SUCCESS,
-     {0x05, 0xE4, 0xAA, 0xAA, 3, 0, 0, 0, 0x08, 0}, FrameClass::kBroadcast},
-    {"802.3 frame goes as it is", kOtherStation, 100, 114, NDIS_STATUS_SUCCESS, {0, 100, 0, 1, 2, 3}, kDirected},
-    {"length 1500 is still 802.3", kOtherStation, 1500, 1514, NDIS_STATUS_SUCCESS, {0x05, 0xDC, 0, 1}, kDirected},
-    {"1501 is an EtherType", kOtherStation, 1501, 60, NDIS_STATUS_SUCCESS, {0, 54, 0xAA, 0xAA, 3, 0, 0, 0, 5, 0xDD},
+    {"IPX goes bridge-tunnelled",
+     kOtherStation,
+     0x8137,
+     60,
+     NDIS_STATUS_SUCCESS,
+     {0, 54, 0xAA, 0xAA, 3, 0, 0, 0xF8, 0x81, 0x37},
+     kDirected},
+    {"AppleTalk ARP goes bridge-tunnelled",
+     kGroup,
+     0x80F3,
+     60,
+     NDIS_STATUS_SUCCESS,
+     {0, 54, 0xAA, 0xAA, 3, 0, 0, 0xF8, 0x80, 0xF3},
+     kMulticast},
+    {"largest Ethernet II frame grows to 1522",
+     kBroadcastMac,
+     0x0800,
+     1514,
+     NDIS_STATUS_SUCCESS,
+     {0x05, 0xE4, 0xAA, 0xAA, 3, 0, 0, 0, 0x08, 0},
+     FrameClass::kBroadcast},
+    {"802.3 frame goes as it is",
+     kOtherStation,
+     100,
+     114,
+     NDIS_STATUS_SUCCESS,
+     {0, 100, 0, 1, 2, 3},
+     kDirected},
+    {"length 1500 is still 802.3",
+     kOtherStation,
+     1500,
+     1514,
+     NDIS_STATUS_SUCCESS,
+     {0x05, 0xDC, 0, 1},
+     kDirected},
+    {"1501 is an EtherType",
+     kOtherStation,
+     1501,
+     60,
+     NDIS_STATUS_SUCCESS,
+     {0, 54, 0xAA, 0xAA, 3, 0, 0, 0, 5, 0xDD},
      kDirected},
     {"13 bytes are refused", kOtherStation, 0x0800, 13, NDIS_STATUS_FAILURE, {}, kDirected},
     {"1515 bytes are refused", kOtherStation, 0x0800, 1515, NDIS_STATUS_FAILURE, {}, kDirected},
@@ -144,11 +192,13 @@ TEST_P(FramesOut, TakeTheirEncapsulation) {
     }
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(sent[0].begin(), sent[0].begin() + 6), bytesOf(c.dest));
-    EXPECT_EQ(std::vector<uint8_t>(sent[0].begin() + 12, sent[0].begin() + 12 + c.afterAddresses.size()),
-              c.afterAddresses);
+    EXPECT_EQ(
+        std::vector<uint8_t>(sent[0].begin() + 12, sent[0].begin() + 12 + c.afterAddresses.size()),
+        c.afterAddresses);
     const bool converted = c.typeOrLength > 1500;
     EXPECT_EQ(sent[0].size(), c.total + (converted ? 8 : 0));
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), sent[0].end() - static_cast<std::ptrdiff_t>(data.size())));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(),
+                           sent[0].end() - static_cast<std::ptrdiff_t>(data.size())));
     EXPECT_EQ(a.upper().statistics.sentFrames[c.cls], 1u);
     EXPECT_EQ(a.card().violations().total(), 0u);
 }
@@ -163,7 +213,9 @@ struct InCase {
     bool ethernetII;     // indicated with an Ethernet II header
 };
 
-void PrintTo(const InCase& c, std::ostream* os) { *os << c.behaviour; }
+void PrintTo(const InCase& c, std::ostream* os) {
+    *os << c.behaviour;
+}
 
 const InCase kInCases[] = {
     {"RFC 1042 IP becomes Ethernet II", 1, 0x0800, 100, true},
@@ -182,17 +234,25 @@ TEST_P(FramesIn, AreIndicatedInTheirProtocolsForm) {
     std::vector<uint8_t> data(c.dataBytes);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0x40 + i);
     if (c.encapsulation) {
-        const uint8_t snap[8] = {0xAA, 0xAA, 3, 0, 0, static_cast<uint8_t>(c.encapsulation == 2 ? 0xF8 : 0),
-                                 static_cast<uint8_t>(c.etherType >> 8), static_cast<uint8_t>(c.etherType)};
+        const uint8_t snap[8] = {0xAA,
+                                 0xAA,
+                                 3,
+                                 0,
+                                 0,
+                                 static_cast<uint8_t>(c.encapsulation == 2 ? 0xF8 : 0),
+                                 static_cast<uint8_t>(c.etherType >> 8),
+                                 static_cast<uint8_t>(c.etherType)};
         std::copy(snap, snap + std::min<size_t>(8, data.size()), data.begin());
     }
-    const auto frame = ethernetFrame(a.ownMac(), kOtherStation, static_cast<uint16_t>(data.size()), data);
+    const auto frame =
+        ethernetFrame(a.ownMac(), kOtherStation, static_cast<uint16_t>(data.size()), data);
     a.injectRecord(receiveRecord(c.encapsulation, frame));
     a.m.runFor(sched::ms(5));
     ASSERT_EQ(a.protocol().receives.size(), 1u);
     const auto& r = a.protocol().receives[0];
     EXPECT_EQ(std::vector<uint8_t>(r.header.begin(), r.header.begin() + 6), bytesOf(a.ownMac()));
-    EXPECT_EQ(std::vector<uint8_t>(r.header.begin() + 6, r.header.begin() + 12), bytesOf(kOtherStation));
+    EXPECT_EQ(std::vector<uint8_t>(r.header.begin() + 6, r.header.begin() + 12),
+              bytesOf(kOtherStation));
     if (c.ethernetII) {
         EXPECT_EQ(r.header[12] << 8 | r.header[13], c.etherType);
         EXPECT_EQ(r.lookahead, std::vector<uint8_t>(data.begin() + 8, data.end()));
@@ -221,11 +281,14 @@ TEST(FramePath, ReceiveFilterTakesOnlyWhatTheProtocolAskedFor) {
     for (const Case& c : cases) {
         a.setFilter(c.filter);
         const Mac own = a.ownMac();
-        const std::pair<Mac, bool> dests[] = {{own, c.own}, {kOtherStation, c.other}, {kBroadcastMac, c.broadcast},
+        const std::pair<Mac, bool> dests[] = {{own, c.own},
+                                              {kOtherStation, c.other},
+                                              {kBroadcastMac, c.broadcast},
                                               {kGroup, c.group}};
         for (const auto& [dest, taken] : dests) {
             const size_t before = a.protocol().receives.size();
-            a.injectRecord(receiveRecord(0, ethernetFrame(dest, kOtherStation, 20, std::vector<uint8_t>(20, 1))));
+            a.injectRecord(receiveRecord(
+                0, ethernetFrame(dest, kOtherStation, 20, std::vector<uint8_t>(20, 1))));
             EXPECT_EQ(a.protocol().receives.size(), before + (taken ? 1 : 0))
                 << "filter " << c.filter << " destination " << int{dest[0]};
         }
@@ -238,7 +301,8 @@ TEST(FramePath, MalformedRecordsAreDroppedAndTheirMessagesReturned) {
     std::vector<std::vector<uint8_t>> bad;
     bad.push_back(receiveRecord(0, good, 21));  // more data than the record holds
     bad.push_back(receiveRecord(0, good, 0xFFFF));
-    bad.push_back(receiveRecord(0, std::vector<uint8_t>(good.begin(), good.begin() + 13)));  // no whole header
+    bad.push_back(receiveRecord(
+        0, std::vector<uint8_t>(good.begin(), good.begin() + 13)));  // no whole header
     std::vector<uint8_t> claimsMore = receiveRecord(0, good);
     bytes::store16(claimsMore, 0, 0x4000);  // a length beyond the bytes received
     bad.push_back(claimsMore);
@@ -264,7 +328,9 @@ struct TransferCase {
     UINT copied;
 };
 
-void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.behaviour; }
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.behaviour;
+}
 
 const TransferCase kTransferCases[] = {
     {"all data into three buffers", 0, 92, {30, 30, 32}, false, NDIS_STATUS_SUCCESS, 92},
@@ -285,7 +351,8 @@ TEST_P(TransferData, CopiesOnlyWithinTheIndicatedFrame) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
     const uint8_t snap[8] = {0xAA, 0xAA, 3, 0, 0, 0, 0x08, 0x00};
     std::copy(snap, snap + 8, data.begin());
-    a.protocol().transferOnReceive(NdisProtocol::TransferPlan{c.offset, c.count, c.pieces, c.unmappable});
+    a.protocol().transferOnReceive(
+        NdisProtocol::TransferPlan{c.offset, c.count, c.pieces, c.unmappable});
     a.injectRecord(receiveRecord(1, ethernetFrame(a.ownMac(), kOtherStation, 100, data)));
     ASSERT_EQ(a.protocol().receives.size(), 1u);
     const auto& r = a.protocol().receives[0];
@@ -296,20 +363,23 @@ TEST_P(TransferData, CopiesOnlyWithinTheIndicatedFrame) {
     EXPECT_TRUE(std::equal(r.data.begin(), r.data.end(), data.begin() + 8 + c.offset));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TransferData, ::testing::ValuesIn(kTransferCases), reqtest::kByBehaviour);
+INSTANTIATE_TEST_SUITE_P(Table, TransferData, ::testing::ValuesIn(kTransferCases),
+                         reqtest::kByBehaviour);
 
 TEST(FramePath, SendLimitsHoldUnderABurst) {
     FrameAdapter a;
     const LONG live = a.upper().usb->messagesLive;
     constexpr int kBurst = 60;
     for (int i = 0; i < kBurst; ++i)
-        a.protocol().send(ethernetFrame(kOtherStation, a.ownMac(), 0x0800, std::vector<uint8_t>(1486, 7)));
+        a.protocol().send(
+            ethernetFrame(kOtherStation, a.ownMac(), 0x0800, std::vector<uint8_t>(1486, 7)));
     a.m.runFor(sched::seconds(3));
 
     const auto& events = a.protocol().events;
     const auto firstResume = std::find(events.begin(), events.end(), "resources");
     ASSERT_NE(firstResume, events.end()) << "the burst ran out of messages";
-    EXPECT_EQ(std::count(events.begin(), firstResume, "send-done"), 45) << "15 from the pool, 30 allocated";
+    EXPECT_EQ(std::count(events.begin(), firstResume, "send-done"), 45)
+        << "15 from the pool, 30 allocated";
     ASSERT_EQ(a.protocol().sendsDone.size(), size_t{kBurst});
     for (const auto& done : a.protocol().sendsDone) EXPECT_EQ(done.status, NDIS_STATUS_SUCCESS);
     EXPECT_EQ(a.upper().statistics.sentFrames[kDirected], uint64_t{kBurst});
@@ -336,10 +406,12 @@ TEST(FramePath, ResetDropsReceivedFramesAndFramesFlowAfterIt) {
     const auto frame = ethernetFrame(a.ownMac(), kOtherStation, 20, std::vector<uint8_t>(20, 1));
     const LONG pool = MessageListCount(&a.upper().usb->pool);
     a.protocol().reset();
-    ASSERT_TRUE(a.m.sched.runUntil([&] { return a.upper().resetInProgress != 0; }, sched::seconds(2)));
+    ASSERT_TRUE(
+        a.m.sched.runUntil([&] { return a.upper().resetInProgress != 0; }, sched::seconds(2)));
     a.injectRecord(receiveRecord(0, frame));
     EXPECT_TRUE(a.protocol().receives.empty()) << "dropped during the reset";
-    ASSERT_TRUE(a.m.sched.runUntil([&] { return !a.protocol().resetsDone.empty(); }, sched::seconds(15)));
+    ASSERT_TRUE(
+        a.m.sched.runUntil([&] { return !a.protocol().resetsDone.empty(); }, sched::seconds(15)));
     a.m.runFor(sched::ms(50));
     EXPECT_EQ(MessageListCount(&a.upper().usb->pool), pool);
     a.injectRecord(receiveRecord(0, frame));

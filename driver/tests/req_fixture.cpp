@@ -8,7 +8,8 @@ namespace reqtest {
 
 std::string caseName(const char* behaviour) {
     std::string n;
-    for (const char* p = behaviour; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = behaviour; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 }
 
@@ -38,10 +39,18 @@ uint32_t Reply::handle() const {
     bytes::load32(bytes, kUilHandleOffset, v);
     return v;
 }
-uint16_t Reply::status() const { return at16(bytes, kUilStatusOffset); }
-uint16_t Reply::length() const { return at16(bytes, kUilLengthOffset); }
-uint16_t Reply::type() const { return at16(bytes, kUilTypeOffset); }
-uint16_t Reply::word(size_t index) const { return at16(bytes, kUilDataOffset + 2 * index); }
+uint16_t Reply::status() const {
+    return at16(bytes, kUilStatusOffset);
+}
+uint16_t Reply::length() const {
+    return at16(bytes, kUilLengthOffset);
+}
+uint16_t Reply::type() const {
+    return at16(bytes, kUilTypeOffset);
+}
+uint16_t Reply::word(size_t index) const {
+    return at16(bytes, kUilDataOffset + 2 * index);
+}
 
 std::vector<uint8_t> uilBuffer(uint32_t handle, uint16_t function, uint16_t length, uint16_t type,
                                const std::vector<uint16_t>& words, size_t size) {
@@ -60,8 +69,9 @@ Reply Tool::send(std::vector<uint8_t> buffer) {
     Reply r;
     r.bytes = std::move(buffer);
     a_.m.run([&] {
-        r.ndis = a_.adapter->request(true, OID_UIL_REQUEST, r.bytes.empty() ? nullptr : r.bytes.data(),
-                                     kern::ULONG(r.bytes.size()), &r.written, &r.needed);
+        r.ndis =
+            a_.adapter->request(true, OID_UIL_REQUEST, r.bytes.empty() ? nullptr : r.bytes.data(),
+                                kern::ULONG(r.bytes.size()), &r.written, &r.needed);
     });
     return r;
 }
@@ -77,18 +87,22 @@ uint16_t Tool::disconnect() {
     return r.ndis == kern::NDIS_STATUS_SUCCESS ? r.status() : UIL_ERR_NO_DRV;
 }
 
-Reply Tool::action(uint16_t code) { return send(uilBuffer(handle, UIL_FUNC_ACTION, kUilMaxLength, code)); }
+Reply Tool::action(uint16_t code) {
+    return send(uilBuffer(handle, UIL_FUNC_ACTION, kUilMaxLength, code));
+}
 
 Reply Tool::get(uint16_t type, uint16_t length, const std::vector<uint16_t>& params) {
     return send(uilBuffer(handle, UIL_FUNC_GET_INFO, length, type, params));
 }
 
 Reply Tool::put(uint16_t type, const std::vector<uint16_t>& value) {
-    return send(uilBuffer(handle, UIL_FUNC_PUT_INFO, static_cast<uint16_t>(value.size() + 1), type, value));
+    return send(
+        uilBuffer(handle, UIL_FUNC_PUT_INFO, static_cast<uint16_t>(value.size() + 1), type, value));
 }
 
 Reply Tool::diag(const std::vector<uint8_t>& frame) {
-    std::vector<uint8_t> b = uilBuffer(handle, UIL_FUNC_SEND_DIAG_MSG, static_cast<uint16_t>(frame.size()), 0);
+    std::vector<uint8_t> b =
+        uilBuffer(handle, UIL_FUNC_SEND_DIAG_MSG, static_cast<uint16_t>(frame.size()), 0);
     std::copy(frame.begin(), frame.end(), b.begin() + kUilDataOffset);
     return send(std::move(b));
 }

@@ -18,13 +18,16 @@ namespace reqtest {
 // A table row's behaviour as a test name: letters and digits, the rest '_'.
 std::string caseName(const char* behaviour);
 // For INSTANTIATE_TEST_SUITE_P over rows with a `behaviour`.
-inline constexpr auto kByBehaviour = [](const auto& info) { return caseName(info.param.behaviour); };
+inline constexpr auto kByBehaviour = [](const auto& info) {
+    return caseName(info.param.behaviour);
+};
 
 // Between the bus and the card: records what the host writes on bulk OUT
 // while recording is on.
 class WireTap : public kern::usb::Device {
-public:
-    kern::usb::ControlResult control(const kern::usb::SetupPacket& setup, std::span<const uint8_t> data) override {
+  public:
+    kern::usb::ControlResult control(const kern::usb::SetupPacket& setup,
+                                     std::span<const uint8_t> data) override {
         return card->control(setup, data);
     }
     void submit(kern::usb::Transfer& t) override {
@@ -40,7 +43,7 @@ public:
 };
 
 class RunningAdapter {
-public:
+  public:
     // configure sets driver-key values before the start.
     explicit RunningAdapter(const std::function<void(kern::MapConfigSource&)>& configure = {},
                             sim::rq630::AdapterOptions options = {});
@@ -72,11 +75,12 @@ struct Reply {
 // A request as a tool lays it out, status preset to 69 so that an untouched
 // buffer never reads as success; `size` bytes, data words from offset 12.
 std::vector<uint8_t> uilBuffer(uint32_t handle, uint16_t function, uint16_t length, uint16_t type,
-                               const std::vector<uint16_t>& words = {}, size_t size = kUilRequestBytes);
+                               const std::vector<uint16_t>& words = {},
+                               size_t size = kUilRequestBytes);
 
 // One tool holding the adapter's connection.
 class Tool {
-public:
+  public:
     explicit Tool(RunningAdapter& adapter) : a_(adapter) {}
 
     // The buffer as it stands, through NDIS's query of OID_UIL_REQUEST.
@@ -90,7 +94,7 @@ public:
 
     uint32_t handle = 0;
 
-private:
+  private:
     RunningAdapter& a_;
 };
 

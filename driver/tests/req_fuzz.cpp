@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.ndis == kern::NDIS_STATUS_PENDING) fail("a request left pending");
 
     // The driver's own identity is answered whatever the card's state.
-    const reqtest::Reply check = h.tool.send(reqtest::uilBuffer(h.handle, UIL_FUNC_GET_INFO, 5, 0x0826));
-    if (check.ndis != kern::NDIS_STATUS_SUCCESS || check.status() != UIL_SUCCESS || check.word(0) != 0x33)
+    const reqtest::Reply check =
+        h.tool.send(reqtest::uilBuffer(h.handle, UIL_FUNC_GET_INFO, 5, 0x0826));
+    if (check.ndis != kern::NDIS_STATUS_SUCCESS || check.status() != UIL_SUCCESS ||
+        check.word(0) != 0x33)
         fail("the adapter no longer answers");
     if (!h.adapter.m.faults.empty()) fail(h.adapter.m.faults.front().c_str());
     return 0;

@@ -60,7 +60,8 @@ TEST(QueryRoad, OtherQueriesTakeTheSameRoad) {
     ULONG written = 7, needed = 7;
     uint32_t value = 0;
     NDIS_STATUS s = 0;
-    a.m.run([&] { s = a.adapter->request(true, OID_GEN_LINK_SPEED, &value, 4, &written, &needed); });
+    a.m.run(
+        [&] { s = a.adapter->request(true, OID_GEN_LINK_SPEED, &value, 4, &written, &needed); });
     EXPECT_EQ(s, NDIS_STATUS_NOT_SUPPORTED);
     EXPECT_EQ(written, 0u);
 }

@@ -162,8 +162,8 @@ TEST(RequestRelay, LoadedOnlyBelowTheNtFamilyAndLeftAtHalt) {
         return;
     }
     EXPECT_EQ(m.core(a)->relayRegistered, 1);
-    // The driver answers; it refuses what it does not serve yet.
-    EXPECT_EQ(relayRequest(m, vxd), kRelayRefused);
+    // The driver answers: a zeroed request is a connect.
+    EXPECT_EQ(relayRequest(m, vxd), 0u);
     m.halt(a);
     EXPECT_EQ(relayRequest(m, vxd), kRelayNotRegistered);
 }

@@ -28,7 +28,8 @@ inline constexpr std::array<uint8_t, 3> kBridgeTunnelOui{0x00, 0x00, 0xF8};
 // ARP and IPX, whose peers expect them that way.
 inline constexpr std::array<uint16_t, 2> kBridgeTunnelTypes{0x80F3, 0x8137};
 inline bool bridgeTunnelled(uint16_t etherType) {
-    return std::find(kBridgeTunnelTypes.begin(), kBridgeTunnelTypes.end(), etherType) != kBridgeTunnelTypes.end();
+    return std::find(kBridgeTunnelTypes.begin(), kBridgeTunnelTypes.end(), etherType) !=
+           kBridgeTunnelTypes.end();
 }
 
 // A received frame record's data, counted from its first data word: the

@@ -30,7 +30,7 @@ enum class Copy { Done, Unmappable, Short };
 
 // Walks a packet's buffer chain, copying out what it holds in order.
 class PacketReader {
-public:
+  public:
     explicit PacketReader(PNDIS_BUFFER first) : buffer_(first) {}
 
     Copy read(uint8_t* out, size_t n) {
@@ -53,7 +53,7 @@ public:
         return Copy::Done;
     }
 
-private:
+  private:
     PNDIS_BUFFER buffer_;
     size_t used_ = 0;
 };
@@ -72,7 +72,8 @@ USBMessage* messageForFrame(UNAdapter* a, size_t size, bool* countRefused) {
     const LONG inTransit = a->pendingSends;
     *countRefused = false;
     if (inTransit < a->pendingSendLimit) return USBTakeMessage(a->usb, size);
-    if (inTransit < kAllocatedSendFactor * a->pendingSendLimit) return USBAllocMessage(a->usb, size);
+    if (inTransit < kAllocatedSendFactor * a->pendingSendLimit)
+        return USBAllocMessage(a->usb, size);
     *countRefused = true;
     return nullptr;
 }
@@ -112,7 +113,8 @@ NDIS_STATUS UNSendFrame(UNAdapter* a, PNDIS_PACKET packet) {
     Copy copied = in.read(frame, kEthernetHeaderBytes);
     size_t frameBytes = total;
     uint8_t* rest = frame + kEthernetHeaderBytes;
-    const uint16_t typeOrLength = copied == Copy::Done ? static_cast<uint16_t>(frame[12] << 8 | frame[13]) : 0;
+    const uint16_t typeOrLength =
+        copied == Copy::Done ? static_cast<uint16_t>(frame[12] << 8 | frame[13]) : 0;
     if (typeOrLength > kMax8023Length) {
         // Addresses stay; the length, the SNAP header and the EtherType follow.
         bytes::Writer w(std::span<uint8_t>(frame + 12, kEthernetHeaderBytes - 12 + kSnapBytes));

@@ -23,15 +23,16 @@ namespace {
 // record and the record against the bytes received.
 struct FrameRecord {
     uint16_t status = 0;
-    uint8_t* frame = nullptr;  // the 802.3 header, then the data
-    UINT dataBytes = 0;        // after the header, as the adapter counted them
-    UINT recordFrameBytes = 0; // header and data as the record's length has them
+    uint8_t* frame = nullptr;   // the 802.3 header, then the data
+    UINT dataBytes = 0;         // after the header, as the adapter counted them
+    UINT recordFrameBytes = 0;  // header and data as the record's length has them
 };
 
 std::optional<FrameRecord> readFrameRecord(USBMessage* m) {
     const std::span<uint8_t> payload(m->payload(), m->payloadLength);
     uint16_t length = 0, type = 0;
-    if (!bytes::load16(payload, 0, length) || !bytes::load16(payload, 2, type) || type != kFrameInType)
+    if (!bytes::load16(payload, 0, length) || !bytes::load16(payload, 2, type) ||
+        type != kFrameInType)
         return std::nullopt;
     if (length < 1 || 2 + 2 * size_t{length} > payload.size()) return std::nullopt;
     const std::span<uint8_t> data = payload.subspan(4, 2 * (size_t{length} - 1));
@@ -51,13 +52,14 @@ bool accepted(const QLAdapter& core, const uint8_t* destination) {
     const ULONG filter = core.packetFilter;
     if (filter & NDIS_PACKET_TYPE_PROMISCUOUS) return true;
     switch (frameClass(destination)) {
-    case kDirected:
-        return (filter & NDIS_PACKET_TYPE_DIRECTED) && std::memcmp(destination, core.currentMac.data(), 6) == 0;
-    case kBroadcast:
-        return (filter & NDIS_PACKET_TYPE_BROADCAST) != 0;
-    default:
-        // The card applies the multicast list itself.
-        return (filter & (NDIS_PACKET_TYPE_MULTICAST | NDIS_PACKET_TYPE_ALL_MULTICAST)) != 0;
+        case kDirected:
+            return (filter & NDIS_PACKET_TYPE_DIRECTED) &&
+                   std::memcmp(destination, core.currentMac.data(), 6) == 0;
+        case kBroadcast:
+            return (filter & NDIS_PACKET_TYPE_BROADCAST) != 0;
+        default:
+            // The card applies the multicast list itself.
+            return (filter & (NDIS_PACKET_TYPE_MULTICAST | NDIS_PACKET_TYPE_ALL_MULTICAST)) != 0;
     }
 }
 
@@ -70,7 +72,8 @@ bool indicate(UNAdapter* a, USBMessage* m) {
     const uint16_t encapsulation = r->status >> kRxEncapsulationShift;
     if (dataBytes >= kSnapBytes) {
         const uint16_t etherType = static_cast<uint16_t>(header[20] << 8 | header[21]);
-        if ((encapsulation == kRxRfc1042 && !bridgeTunnelled(etherType)) || encapsulation == kRxBridgeTunnel) {
+        if ((encapsulation == kRxRfc1042 && !bridgeTunnelled(etherType)) ||
+            encapsulation == kRxBridgeTunnel) {
             // The addresses move up to the EtherType: an Ethernet II header.
             std::memmove(header + kSnapBytes, header, 12);
             header += kSnapBytes;
@@ -81,7 +84,8 @@ bool indicate(UNAdapter* a, USBMessage* m) {
     a->indicatedHeader = header;
     a->indicatedData = lookahead;
     a->indicatedBytes = dataBytes;
-    NdisMEthIndicateReceive(a->miniportHandle, header, header, kEthernetHeaderBytes, lookahead, dataBytes, dataBytes);
+    NdisMEthIndicateReceive(a->miniportHandle, header, header, kEthernetHeaderBytes, lookahead,
+                            dataBytes, dataBytes);
     a->indicatedHeader = nullptr;
     a->indicatedData = nullptr;
     a->indicatedBytes = 0;
@@ -130,7 +134,8 @@ NDIS_STATUS UNTransferData(PNDIS_PACKET packet, UINT* bytesTransferred, NDIS_HAN
     if (bytesToTransfer == 0) return NDIS_STATUS_SUCCESS;
     const auto* a = static_cast<const UNAdapter*>(context);
     // Only the frame being indicated, and only within its data.
-    if (!a || !packet || !receiveContext || receiveContext != a->indicatedHeader) return NDIS_STATUS_FAILURE;
+    if (!a || !packet || !receiveContext || receiveContext != a->indicatedHeader)
+        return NDIS_STATUS_FAILURE;
     if (byteOffset > a->indicatedBytes || bytesToTransfer > a->indicatedBytes - byteOffset)
         return NDIS_STATUS_FAILURE;
     const uint8_t* from = a->indicatedData + byteOffset;

@@ -32,14 +32,16 @@ void freeRecord(DeferredRequest* r) {
 
 }  // namespace
 
-NDIS_STATUS UNQueryInformation(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* bytesWritten,
-                               ULONG* bytesNeeded) {
+NDIS_STATUS UNQueryInformation(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
+                               ULONG* bytesWritten, ULONG* bytesNeeded) {
     if (bytesWritten) *bytesWritten = 0;
     if (bytesNeeded) *bytesNeeded = 0;
-    return UNQueueRequest(static_cast<UNAdapter*>(context), oid, buffer, length, bytesWritten, bytesNeeded, true);
+    return UNQueueRequest(static_cast<UNAdapter*>(context), oid, buffer, length, bytesWritten,
+                          bytesNeeded, true);
 }
 
-NDIS_STATUS UNSetInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesRead, ULONG* bytesNeeded) {
+NDIS_STATUS UNSetInformation(NDIS_HANDLE, NDIS_OID, PVOID, ULONG, ULONG* bytesRead,
+                             ULONG* bytesNeeded) {
     if (bytesRead) *bytesRead = 0;
     if (bytesNeeded) *bytesNeeded = 0;
     return NDIS_STATUS_NOT_SUPPORTED;
@@ -49,9 +51,11 @@ NDIS_STATUS UNQueueRequest(UNAdapter* a, NDIS_OID oid, PVOID buffer, ULONG lengt
                            ULONG* bytesNeeded, bool query) {
     if (!a) return NDIS_STATUS_RESOURCES;
     void* memory = nullptr;
-    if (NdisAllocateMemoryWithTag(&memory, sizeof(DeferredRequest), kUpperTag) != NDIS_STATUS_SUCCESS)
+    if (NdisAllocateMemoryWithTag(&memory, sizeof(DeferredRequest), kUpperTag) !=
+        NDIS_STATUS_SUCCESS)
         return NDIS_STATUS_RESOURCES;
-    auto* r = new (memory) DeferredRequest{{}, a, oid, buffer, length, bytesDone, bytesNeeded, query ? uint8_t{1} : uint8_t{0}};
+    auto* r = new (memory) DeferredRequest{
+        {}, a, oid, buffer, length, bytesDone, bytesNeeded, query ? uint8_t{1} : uint8_t{0}};
     NdisInitializeWorkItem(&r->workItem, UNRequestWorker, r);
     if (NdisScheduleWorkItem(&r->workItem) != NDIS_STATUS_SUCCESS) {
         freeRecord(r);
@@ -66,8 +70,10 @@ void UNRequestWorker(NDIS_WORK_ITEM*, PVOID context) {
     const bool query = r->query != 0;
     NDIS_STATUS status = NDIS_STATUS_FAILURE;
     if (QLAdapter* core = InstanceUpperToCore(a)) {
-        status = query ? QLQueryInformation(core, r->oid, r->buffer, r->length, r->bytesDone, r->bytesNeeded)
-                       : QLSetInformation(core, r->oid, r->buffer, r->length, r->bytesDone, r->bytesNeeded);
+        status = query ? QLQueryInformation(core, r->oid, r->buffer, r->length, r->bytesDone,
+                                            r->bytesNeeded)
+                       : QLSetInformation(core, r->oid, r->buffer, r->length, r->bytesDone,
+                                          r->bytesNeeded);
     }
     // The record goes before the completion can let NDIS halt the adapter.
     freeRecord(r);
@@ -82,6 +88,8 @@ void UNRequestWorker(NDIS_WORK_ITEM*, PVOID context) {
 }
 
 void UNCompleteDeferredRequests(UNAdapter* a) {
-    if (InterlockedExchange(&a->queryDone, 0)) NdisMQueryInformationComplete(a->miniportHandle, a->queryStatus);
-    if (InterlockedExchange(&a->setDone, 0)) NdisMSetInformationComplete(a->miniportHandle, a->setStatus);
+    if (InterlockedExchange(&a->queryDone, 0))
+        NdisMQueryInformationComplete(a->miniportHandle, a->queryStatus);
+    if (InterlockedExchange(&a->setDone, 0))
+        NdisMSetInformationComplete(a->miniportHandle, a->setStatus);
 }
