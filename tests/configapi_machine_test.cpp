@@ -301,13 +301,8 @@ TEST_F(LibraryOnMachine, TheRadioGoesOffAndComesBackOnAndTheSwitchTakesASecond) 
 }
 
 TEST_F(LibraryOnMachine, InAccessPointModeTheRadioComesBackOn) {
-    // Expected to fail: with the access-point image already running, the
-    // enable's CXF_CTL_INITIALIZE sets the status to "present" alone, so the
-    // full initialize checks the station range against the access-point
-    // image and marks IFB_STATUS_INCOMP_STA; the image is downloaded again,
-    // but CXFEnablePort then refuses (CXF_ERR_INCOMP_STA) and QLEnableCard
-    // leaves the card disabled.
-    GTEST_SKIP() << "the driver's second enable in access-point mode leaves the port off (CXF_ERR_INCOMP_STA)";
+    // The enable's re-initialization keeps the access-point mode, so the
+    // station check does not refuse the access-point image.
     const SettingRow& radio = rowBySetter("QLRadioStatusSet");
     uint32_t result = 0;
     EXPECT_EQ(set(rowBySetter("QLAPModeSet"), {}, 1), QL_SUCCESS);
