@@ -8,6 +8,7 @@
 #include <string>
 
 #include "configapi/ql_codes.h"
+#include "configapi/scan_list.h"
 
 // The room of the two texts a caller can fetch, terminating zero included.
 inline constexpr size_t kLibraryTextBytes = 256;
@@ -21,6 +22,11 @@ struct LibraryState {
     std::string ReturnString;
     // Of the identity and compatibility checks; named in the log's banner.
     uint32_t compatibilityStatus = QL_COMPATIBILITY_UNCHECKED;
+    // The last scan's results.
+    ScanList APs;
+    // The BSSID the adapter was joined to after the last scan for the
+    // desired network.
+    MacAddress ScanCurrentBSSID{};
 };
 
 LibraryState& libraryState();

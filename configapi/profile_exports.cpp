@@ -8,7 +8,6 @@
 #include "configapi/ql_api.h"
 
 namespace {
-constexpr const char* kRegistryWriteFailed = "RegistryWrite () != QL_SUCCESS";
 
 uint32_t handleResult(const Call& call, uint32_t found, uint32_t* Val) {
     *Val = ValidHandle(found);
@@ -20,7 +19,7 @@ uint32_t QLInitializeProfiles(void) {
     Call call("QLInitializeProfiles");
     if (GetOSType(nullptr) == OS_UNKNOWN) return call.fail(qltext::kOsUnknown, QL_DATA_NOT_AVAILABLE);
     if (InitializeProfileStore() != QL_SUCCESS)
-        return call.fail(kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
+        return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
     return call.end(QL_SUCCESS);
 }
 

@@ -52,3 +52,6 @@ uint32_t QLRadioStatusSet(uint32_t Val) { return radioStatusSet(settingRow(Radio
 uint32_t QLEncryptionSet(const char* Val, uint32_t Size) {
     return encryptionSet(settingRow(Encryption), Val, Size);
 }
+uint32_t QLClkCtlGet(uint32_t* Val) { return valueGet(settingRow(ClkCtl), Val); }
+uint32_t QLOwnMACAdrGet(uint8_t* Val) { return addressGet(settingRow(OwnMACAdr), Val); }
+uint32_t QLOwnMACAdrSet(const uint8_t* Val) { return addressSet(settingRow(OwnMACAdr), Val); }

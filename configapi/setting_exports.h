@@ -48,3 +48,8 @@ QL_EXPORT uint32_t QLRadioStatusSet(uint32_t Val);
 // Size 102, or with their zero and Size 103; the driver uses it from its
 // next start on.
 QL_EXPORT uint32_t QLEncryptionSet(const char* Val, uint32_t Size);
+// The clock control test record, and the test record of the MAC address,
+// which takes a group address too.
+QL_EXPORT uint32_t QLClkCtlGet(uint32_t* Val);
+QL_EXPORT uint32_t QLOwnMACAdrGet(uint8_t* Val);
+QL_EXPORT uint32_t QLOwnMACAdrSet(const uint8_t* Val);

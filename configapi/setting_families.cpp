@@ -32,15 +32,6 @@ void unpackBytes(const uint16_t* words, size_t n, uint8_t* bytes) {
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(words[i / 2] >> ((i % 2) * 8));
 }
 
-// The step after the record of a few getters: reads the port status. No
-// port state counts as unavailable here, so it reports success always.
-uint32_t MACPortStatusGet() {
-    Call call("MACPortStatusGet");
-    uint32_t status = 0;
-    QLPortStatusGet(&status);
-    return call.end(QL_SUCCESS);
-}
-
 uint32_t endGet(const Call& call, const SettingRow& row, uint32_t result) {
     if (row.portStatusAfter && MACPortStatusGet() == QL_DATA_NOT_AVAILABLE)
         return call.fail(qltext::kPortStatusNotAvailable, QL_SUCCESS);
@@ -68,6 +59,14 @@ uint32_t putBytes(const Call& call, uint16_t record, const uint8_t* bytes, uint3
 
 }  // namespace
 
+// No port state counts as unavailable here, so it reports success always.
+uint32_t MACPortStatusGet() {
+    Call call("MACPortStatusGet");
+    uint32_t status = 0;
+    QLPortStatusGet(&status);
+    return call.end(QL_SUCCESS);
+}
+
 uint32_t QLIsPrintString(const char* Val, uint32_t Size) {
     Call call("QLIsPrintString");
     for (uint32_t i = 0; i < Size; ++i)
@@ -76,7 +75,7 @@ uint32_t QLIsPrintString(const char* Val, uint32_t Size) {
 }
 
 uint32_t valueGet(const SettingRow& row, uint32_t* Val) {
-    Call call(row.getName);
+    Call call(row.getLogName ? row.getLogName : row.getName);
     if (!Val) return call.fail(qltext::kValNull, QL_INVALID_PARAMETER);
     std::array<uint16_t, 1 + kValueLength> ltv{kValueLength, row.record};
     const uint32_t result = RecordGet(ltv);
@@ -112,7 +111,7 @@ uint32_t addressGet(const SettingRow& row, uint8_t* Val) {
 uint32_t addressSet(const SettingRow& row, const uint8_t* Val) {
     Call call(row.setName);
     if (!Val) return call.fail(qltext::kValNull, QL_INVALID_PARAMETER);
-    if ((Val[0] & 1) == 1) return call.fail(qltext::kGroupAddress, QL_INVALID_PARAMETER);
+    if (!row.groupAddress && (Val[0] & 1) == 1) return call.fail(qltext::kGroupAddress, QL_INVALID_PARAMETER);
     LogMac(Val);
     std::array<uint16_t, 1 + kAddressLength> ltv{kAddressLength, row.setRecord};
     packBytes(Val, kAddressBytes, &ltv[2]);

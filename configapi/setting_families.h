@@ -18,6 +18,9 @@ uint32_t radioStatusGet(const SettingRow& row, uint32_t* Val);
 uint32_t radioStatusSet(const SettingRow& row, uint32_t Val);
 uint32_t encryptionSet(const SettingRow& row, const char* Val, uint32_t Size);
 
+// The step after the record of a few getters: reads the port status.
+uint32_t MACPortStatusGet();
+
 // 1 when each of the size bytes is printable (Windows-1252), else 0; with
 // its own entry and exit lines. A zero byte ends the look: it is not
 // printable, and nothing behind it is read.

@@ -32,7 +32,9 @@
     X(WakeOnLAN, 0xFC85, 0, 1)                 \
     X(TXKeyId, 0xFCB1, 0, 3)                   \
     X(TickTime, 0xFCE0, 0, 65535)              \
-    X(APMode, 0x0901, 0, 1)
+    X(APMode, 0x0901, 0, 1)                    \
+    X(AckTO, 0xFFF6, 0, 1000)                  \
+    X(BcnInt, 0xFFF9, 64, 65535)
 
 // Read-only value records: name, record, whether the port status is read
 // after the record.
@@ -56,7 +58,8 @@
     X(PHYType, 0xFDC0, false)                 \
     X(CurrentChannel, 0xFDC1, false)          \
     X(CurrentPowerState, 0xFDC2, false)       \
-    X(CCAMode, 0xFDC3, false)
+    X(CCAMode, 0xFDC3, false)                 \
+    X(MemCtl, 0xFFFD, false)
 
 // MAC addresses {4, type, 6 bytes}.
 #define QL_ADDRESS_SETTINGS(X) \
@@ -76,12 +79,18 @@
     X(RegulatoryDomains, 0xFD11, 10, 9004, false) \
     X(CurrentSSID, 0xFD41, 32, 9004, true)
 
+// The test records 0xFFF0 to 0xFFFF are among the lists above, but for
+// the clock control (0xFFFC), whose getter logs under a name of its own, and
+// the test MAC address (0xFFF7), whose setter takes a group address too.
+
 // Byte lists {size / 2 + 1, type, bytes}: name, record, the getter's
 // smallest buffer, the setter's largest size.
 #define QL_BYTES_SETTINGS(X) X(GroupAddresses, 0xFC80, 192, 192)
 #define QL_BYTES_INFOS(X)          \
     X(NICSerialNumber, 0xFD0A, 12) \
-    X(CIS, 0xFD13, 480)
+    X(CIS, 0xFD13, 480)            \
+    X(ReadSP, 0xFFF0, 512)         \
+    X(FileName, 0xFFFF, 30)
 
 enum class SettingFamily : uint8_t { Value, Address, String, ByteList, RadioStatus, Encryption };
 
@@ -102,6 +111,8 @@ struct SettingRow {
     const char* setSizeText;
     bool printable;        // the setter checks QLIsPrintString
     bool portStatusAfter;  // the getter reads the port status after its record
+    const char* getLogName;  // the getter's name in its log lines; null: getName
+    bool groupAddress;       // the address setter takes a group address
 };
 
 namespace settings {
@@ -113,6 +124,8 @@ enum Id : unsigned {
 #undef QL_ID
     RadioStatus,
     Encryption,
+    ClkCtl,
+    OwnMACAdr,
     Count
 };
 }  // namespace settings

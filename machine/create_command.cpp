@@ -5,7 +5,6 @@
 #include "machine/create_machine.h"
 #include "machine/edition_layout.h"
 #include "machine/machine_tool.h"
-#include "machine/show_machine.h"
 #include "machine/tool_support.h"
 #include "platform/win32/machine_env.h"
 
@@ -105,19 +104,6 @@ int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (!result.ok) return failure(err, result.error);
     out << "created a " << layoutOf(o.edition).title << " machine with " << o.adapters
         << (o.adapters == 1 ? " adapter" : " adapters") << " in " << dir.string() << '\n';
-    return kExitOk;
-}
-
-int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
-    if (args.size() > 1) return usageError(err, "demo takes no arguments");
-    CreateOptions o;
-    o.edition = win32::Edition::WinXP;
-    o.force = true;
-    o.demo = true;
-    const auto dir = win32::MachineEnv::defaultDir();
-    const CreateResult result = createMachine(dir, o);
-    if (!result.ok) return failure(err, result.error);
-    showMachine(out);
     return kExitOk;
 }
 

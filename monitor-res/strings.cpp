@@ -51,7 +51,9 @@ const win32::StringEntry kStrings[] = {
     {1712, ansi<"Anzahl der Aps">},
     {1713, ansi<"Kanäle">},
     {1714, ansi<"Das Systemsteuerungs-Applet arbeitet nicht ordnungsgemäß oder ist veraltet.">},
-    // The report header the card check writes: the same block as 1609.
+    // The report header the card check writes: the same block as 1609, its
+    // line after "Funk-" ended by CR LF like the others (a backslash in place
+    // of the line feed would run two lines of the report together).
     {1715, ansi<"- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
     {1716, ansi<"\r\n- - - - - - - - - - - - - - Dateiende - - - - - - - - - - - - - - \r\n">},
     {1717, ansi<"Das ausgewählte Objekt passt nicht auf den Bildschirm">},

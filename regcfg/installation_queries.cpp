@@ -6,6 +6,7 @@
 
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
+#include "adapter/lib/text_format.h"
 #include "adapter/shared/identifiers.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/registry.h"
@@ -79,20 +80,19 @@ bool openHostControllerPresent() {
 unsigned countAdapterInstances(uint32_t osType) {
     unsigned count = 0;
     if (osType == OS_NT4) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, kNt4ServiceFormat, std::string(kProductCode).c_str());
-        const std::string wanted = upperAnsi(prefix);
+        const std::string wanted =
+            upperAnsi(textf(kNt4ServiceFormat, std::string(kProductCode).c_str()));
         forEachSubkey(std::string(kServicesKey), [&](std::string_view name) {
             if (upperAnsi(name.substr(0, wanted.size())) == wanted) ++count;
         });
         return count;
     }
     const bool win9x = osType == OS_WIN95 || osType == OS_WIN98;
-    const std::string root(win9x ? kEnum9x : kEnumNt);
+    const char* root = win9x ? kEnum9x : kEnumNt;
     for (const char* id : DeviceIdList) {
         if (!id) break;
-        count += countSubkeys(root + "\\" + std::string(kUsbBus) + "\\" + id);
-        count += countSubkeys(root + "\\" + std::string(kPcCardBus) + "\\" + id);
+        count += countSubkeys(textf(kUsbInstancesFormat, root, id));
+        count += countSubkeys(textf(kBusInstancesFormat, root, kPcCardBus, id));
     }
     return count;
 }

@@ -33,10 +33,13 @@ inline constexpr const char* kUsbHostKeyFormat =
 inline constexpr int kUsbHostKeyCount = 100;
 inline constexpr const char* kNt4ServiceFormat = "QL%s52";
 inline constexpr std::string_view kServicesKey = "System\\CurrentControlSet\\Services";
-inline constexpr std::string_view kEnum9x = "Enum";
-inline constexpr std::string_view kEnumNt = "System\\CurrentControlSet\\Enum";
-inline constexpr std::string_view kUsbBus = "USB";
-inline constexpr std::string_view kPcCardBus = "PCMCIA";
+inline constexpr const char* kEnum9x = "Enum";
+inline constexpr const char* kEnumNt = "System\\CurrentControlSet\\Enum";
+// An identifier's instances: the root and the identifier on USB, the root,
+// kPcCardBus and the identifier on the PC-card bus.
+inline constexpr const char* kUsbInstancesFormat = "%s\\USB\\%s";
+inline constexpr const char* kBusInstancesFormat = "%s\\%s\\%s";
+inline constexpr const char* kPcCardBus = "PCMCIA";
 
 inline constexpr std::string_view kConfigName = "ConfigName";
 inline constexpr std::string_view kConfigType = "ConfigType";

@@ -13,13 +13,13 @@
 #include "platform/tests/host_probe.h"
 #include "platform/tests/host_test_driver.h"
 #include "platform/win32/errors.h"
+#include "tests/cross_machine.h"
 #include "tests/run_program.h"
 
 using namespace hosttest;
 using crosstest::ProgramRun;
 using crosstest::runProgram;
 using win32::Edition;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,24 +27,10 @@ const std::string kBin = TARNET_TEST_BIN_DIR;
 const std::string kMachineTool = kBin + "/tarnet-machine";
 const std::string kProbe = HOST_PROBE_PATH;
 
-struct CrossMachine {
-    fs::path root;
-    std::vector<std::string> env;
-    explicit CrossMachine(Edition edition) {
-        std::string pattern = (fs::temp_directory_path() / "tarnet-cross-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        root = pattern;
-        env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + kBin};
-        const ProgramRun made = tool({"create", "--os", std::string(win32::editionName(edition))});
-        EXPECT_EQ(made.exit, 0) << made.output;
-    }
-    ~CrossMachine() {
-        tool({"stop"});
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    ProgramRun tool(const std::vector<std::string>& args) const { return runProgram(kMachineTool, args, env); }
-    ProgramRun probe(const std::vector<std::string>& args) const { return runProgram(kProbe, args, env); }
+// A machine of its own, and the host probe run on it.
+struct CrossMachine : crosstest::CrossMachine {
+    explicit CrossMachine(Edition edition) : crosstest::CrossMachine(edition, kBin) {}
+    ProgramRun probe(const std::vector<std::string>& args) const { return program(kProbe, args); }
 };
 
 std::string line(bool ok, win32::DWORD error, win32::DWORD returned, const std::vector<uint8_t>& buffer) {

@@ -59,7 +59,8 @@ int NextAdapterInstance(std::string_view enumKeyPath, std::string_view classRoot
                         win32::HKEY& slotKey, win32::DWORD& subkeyIndex,
                         std::string& driverKeyPath, std::string& name);
 // The enumeration key of a PCI identifier: the first subkey of pciKeyPath
-// whose name begins with the identifier, else the identifier itself.
+// (which may end in a backslash) whose name begins with the identifier, else
+// the identifier itself.
 void GetPciEnumKey(std::string_view pciKeyPath, std::string_view id, std::string& path);
 
 int IsUsbId(std::string_view id);

@@ -6,6 +6,7 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
+#include "adapter/lib/texts.h"
 #include "platform/win32/registry.h"
 
 using namespace win32;
@@ -26,10 +27,10 @@ int nextNt4Adapter(AdapterEnumState& state, std::string_view productCode,
     while (state.ntService < kNt4LastService) {
         const std::string path = nt4DriverKey(productCode, ++state.ntService);
         std::string description;
-        if (!ReadRegValue(HKEY_LOCAL_MACHINE, path, "VendorDescription", description)) continue;
+        if (!ReadRegValue(HKEY_LOCAL_MACHINE, path, kVendorDescriptionValue, description)) continue;
         uint32_t busType = 0;
         const bool pci =
-            ReadRegDword(HKEY_LOCAL_MACHINE, path, "BusType", busType) && busType == kBusTypePci;
+            ReadRegDword(HKEY_LOCAL_MACHINE, path, kBusTypeValue, busType) && busType == kBusTypePci;
         driverKeyPath = path;
         name = description;
         busKind = pci ? BUS_PCI : BUS_PC_CARD;
@@ -44,11 +45,16 @@ void AdapterEnumState::close() {
     for (HKEY& key : keys) closeKey(key);
 }
 
-int IsUsbId(std::string_view id) { return hasTextAt(id, 0, "VID_") && hasTextAt(id, 9, "PID_"); }
+int IsUsbId(std::string_view id) {
+    return hasTextAt(id, 0, kUsbVendorMark) && hasTextAt(id, kSecondMarkAt, kUsbProductMark);
+}
 
-int IsPciId(std::string_view id) { return hasTextAt(id, 0, "VEN_") && hasTextAt(id, 9, "DEV_"); }
+int IsPciId(std::string_view id) {
+    return hasTextAt(id, 0, kPciVendorMark) && hasTextAt(id, kSecondMarkAt, kPciDeviceMark);
+}
 
 void GetPciEnumKey(std::string_view pciKeyPath, std::string_view id, std::string& path) {
+    if (!pciKeyPath.empty() && pciKeyPath.back() == '\\') pciKeyPath.remove_suffix(1);
     const std::string root(pciKeyPath);
     path = root + "\\" + std::string(id);
     HKEY key = nullptr;
@@ -88,13 +94,13 @@ int NextAdapterInstance(std::string_view enumKeyPath, std::string_view classRoot
         const std::string instancePath =
             std::string(enumKeyPath) + "\\" + std::string(instance.data(), size);
         std::string driver;
-        if (!ReadRegValue(HKEY_LOCAL_MACHINE, instancePath, "Driver", driver)) continue;
+        if (!ReadRegValue(HKEY_LOCAL_MACHINE, instancePath, kDriverValue, driver)) continue;
         const auto path = driverKeyFor(classRoot, driver);
         if (!path) continue;
         driverKeyPath = *path;
-        if (!ReadRegValue(HKEY_LOCAL_MACHINE, instancePath, "FriendlyName", name) &&
-            !ReadRegValue(HKEY_LOCAL_MACHINE, instancePath, "DeviceDesc", name) &&
-            !ReadRegValue(HKEY_LOCAL_MACHINE, driverKeyPath, "DriverDesc", name))
+        if (!ReadRegValue(HKEY_LOCAL_MACHINE, instancePath, kFriendlyNameValue, name) &&
+            !ReadRegValue(HKEY_LOCAL_MACHINE, instancePath, kDeviceDescValue, name) &&
+            !ReadRegValue(HKEY_LOCAL_MACHINE, driverKeyPath, kDriverDescValue, name))
             name.clear();
         return 1;
     }

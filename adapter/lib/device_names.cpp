@@ -1,6 +1,7 @@
 #include "adapter/lib/device_names.h"
 
 #include "adapter/lib/registry_helpers.h"
+#include "adapter/lib/texts.h"
 #include "platform/win32/registry.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool isGuidText(std::string_view text) {
 
 std::optional<std::string> netCfgInstanceId(std::string_view instanceKeyPath) {
     std::string id;
-    if (!ReadRegValue(win32::HKEY_LOCAL_MACHINE, instanceKeyPath, "NetCfgInstanceId", id))
+    if (!ReadRegValue(win32::HKEY_LOCAL_MACHINE, instanceKeyPath, kNetCfgInstanceIdValue, id))
         return std::nullopt;
     // The value becomes a device path: only an instance id may.
     if (!isGuidText(id)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
+#include "adapter/lib/texts.h"
 #include "platform/win32/registry.h"
 
 using namespace win32;
@@ -25,7 +26,7 @@ std::optional<std::string> firstInstanceDriver(const std::string& enumKey) {
     if (rc != ERROR_SUCCESS) return std::nullopt;
     std::string driver;
     if (!ReadRegValue(HKEY_LOCAL_MACHINE, enumKey + "\\" + std::string(instance.data(), size),
-                      "Driver", driver))
+                      kDriverValue, driver))
         return std::nullopt;
     return driver;
 }
@@ -42,7 +43,7 @@ std::optional<std::string> pnpDriverKey(const PnpLayout& layout, std::string_vie
     if (!driver) {
         std::string value;
         if (ReadRegValue(HKEY_LOCAL_MACHINE, pcCardEnumKey(layout, id) + layout.pcCardInstance,
-                         "Driver", value))
+                         kDriverValue, value))
             driver = value;
     }
     if (!driver) return std::nullopt;
@@ -51,11 +52,8 @@ std::optional<std::string> pnpDriverKey(const PnpLayout& layout, std::string_vie
 
 bool hasVendorDescription(const std::string& path) {
     std::string description;
-    return ReadRegValue(HKEY_LOCAL_MACHINE, path, "VendorDescription", description) != 0;
+    return ReadRegValue(HKEY_LOCAL_MACHINE, path, kVendorDescriptionValue, description) != 0;
 }
-
-// The product code of the NT 4 services the tools look for.
-constexpr const char* kNt4ProductCode = "KIV";
 
 }  // namespace
 

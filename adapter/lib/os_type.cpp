@@ -4,19 +4,12 @@
 #include <cstring>
 
 #include "adapter/lib/access_state.h"
+#include "adapter/lib/texts.h"
 #include "platform/win32/version.h"
 
 using namespace win32;
 
 namespace {
-
-// The descriptions as the tools have always written them.
-constexpr const char* kWin95Format = "WIN95 Versie %ld.%02ld %s Build %u";
-constexpr const char* kWin98Format = "WIN98 Versie %ld.%02ld %s Build %u";
-constexpr const char* kNt4Format = "WINNT Versie %ld.%02ld %s Build %u";
-constexpr const char* kWin2000Format = "WIN2000 Versie %ld.%02ld %s Build %u";
-constexpr const char* kWinXpFormat = "WIN2001 Versie %ld.%02ld %s Build %u";
-constexpr const char* kUnknownText = "Unknown OS!";
 
 std::string describe(const char* format, const OSVERSIONINFO& v) {
     char servicePack[sizeof v.szCSDVersion + 1] = {};
@@ -35,18 +28,18 @@ uint32_t GetOSType(std::string* text) {
     v.dwOSVersionInfoSize = sizeof v;
     if (!GetVersionEx(&v)) {
         s.osType = OS_UNKNOWN;
-        s.osText = kUnknownText;
+        s.osText = kOsDescriptionUnknown;
     } else if (v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
         const bool win98 = v.dwMajorVersion > 4 || (v.dwMajorVersion == 4 && v.dwMinorVersion > 9);
         s.osType = win98 ? OS_WIN98 : OS_WIN95;
-        s.osText = describe(win98 ? kWin98Format : kWin95Format, v);
+        s.osText = describe(win98 ? kOsDescriptionWin98 : kOsDescriptionWin95, v);
     } else if (v.dwPlatformId == VER_PLATFORM_WIN32_NT) {
         if (v.dwMajorVersion > 4) {
             s.osType = v.dwMinorVersion == 0 ? OS_WIN2000 : OS_WINXP;
-            s.osText = describe(v.dwMinorVersion == 0 ? kWin2000Format : kWinXpFormat, v);
+            s.osText = describe(v.dwMinorVersion == 0 ? kOsDescriptionWin2000 : kOsDescriptionWinXp, v);
         } else {
             s.osType = OS_NT4;
-            s.osText = describe(kNt4Format, v);
+            s.osText = describe(kOsDescriptionNt4, v);
         }
     } else {
         s.osType = OS_UNKNOWN;  // the text stays as it was

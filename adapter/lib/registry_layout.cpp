@@ -2,14 +2,14 @@
 
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/text_format.h"
+#include "adapter/lib/texts.h"
 
 namespace {
 
-constexpr PnpLayout kWin9xLayout{"Enum", "System\\CurrentControlSet\\Services\\Class", "\\0"};
+constexpr PnpLayout kWin9xLayout{kEnumRoot9x, kClassRoot9x, kPcCardInstance9x};
 // A PC card sits at instance 1 on these systems.
-constexpr PnpLayout kWinNt5Layout{"System\\CurrentControlSet\\Enum",
-                                  "System\\CurrentControlSet\\Control\\Class", "\\1"};
-constexpr const char* kNt4Services = "System\\CurrentControlSet\\Services";
+constexpr PnpLayout kWinNt5Layout{kEnumRootNt5, kClassRootNt5, kPcCardInstanceNt5};
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -29,18 +29,17 @@ std::optional<PnpLayout> pnpLayout(uint32_t osType) {
 }
 
 std::string usbEnumKey(const PnpLayout& layout, std::string_view id) {
-    return std::string(layout.enumRoot) + "\\USB\\" + std::string(id);
+    return std::string(layout.enumRoot) + kUsbBranch + std::string(id);
 }
 
-std::string pciRootKey(const PnpLayout& layout) { return std::string(layout.enumRoot) + "\\PCI"; }
+std::string pciRootKey(const PnpLayout& layout) { return std::string(layout.enumRoot) + kPciBranch; }
 
 std::string pcCardEnumKey(const PnpLayout& layout, std::string_view id) {
-    return std::string(layout.enumRoot) + "\\PCMCIA\\" + std::string(id);
+    return std::string(layout.enumRoot) + "\\" + kPcCardBus + "\\" + std::string(id);
 }
 
 std::string nt4DriverKey(std::string_view productCode, int service) {
-    return std::string(kNt4Services) + "\\QL" + std::string(productCode) + "52" +
-           std::to_string(service) + "\\Parameters";
+    return textf(kNt4DriverKeyFormat, kServicesRoot, std::string(productCode).c_str(), service);
 }
 
 std::optional<std::string> driverKeyFor(std::string_view classRoot, std::string_view driverValue) {

@@ -19,6 +19,7 @@ struct PnpLayout {
 std::optional<PnpLayout> pnpLayout(uint32_t osType);
 
 std::string usbEnumKey(const PnpLayout& layout, std::string_view id);
+// The key the PCI identifiers' keys lie in, with its trailing backslash.
 std::string pciRootKey(const PnpLayout& layout);
 std::string pcCardEnumKey(const PnpLayout& layout, std::string_view id);
 

@@ -6,6 +6,8 @@
 #include "adapter/lib/device_names.h"
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/text_format.h"
+#include "adapter/lib/texts.h"
 #include "platform/win32/devices.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
@@ -19,7 +21,6 @@ namespace {
 constexpr int kOpenTries = 10;
 constexpr DWORD kInUseRetryMs = 100;
 constexpr size_t kNameBytes = 260;
-constexpr const char* kDevicePrefix = "\\\\.\\";
 
 HANDLE createDevice(const std::string& fileName) {
     return CreateFile(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -56,11 +57,10 @@ HANDLE OpenVxdDevice(DriverConnection* connection) {
     connection->fileName = kDevicePrefix + connection->relayFileName;
     HANDLE device = createDevice(connection->fileName);
     if (device == INVALID_HANDLE_VALUE) {
-        // QU<code>51.VXD: the relay's own file name.
         std::string& name = connection->fileName;
         if (name.size() < std::string_view("\\\\.\\NN.VXD").size()) return INVALID_HANDLE_VALUE;
         const size_t digits = name.size() - std::string_view("NN.VXD").size();
-        name.replace(digits, 2, "51");
+        name.replace(digits, 2, kRelayOwnDigits);
         device = createDevice(name);
         if (device == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
     }
@@ -71,7 +71,7 @@ HANDLE OpenVxdDevice(DriverConnection* connection) {
 
 HANDLE OpenNtDevice(DriverConnection* connection) {
     for (char digit = '1'; digit <= '9'; ++digit) {
-        connection->deviceName = "QL" + connection->productCode + "52" + digit;
+        connection->deviceName = textf(kNt4DosNameFormat, connection->productCode.c_str(), digit);
         connection->fileName = kDevicePrefix + connection->deviceName;
         std::array<char, kNameBytes> lookup{};
         if (QueryDosDevice(connection->deviceName.c_str(), lookup.data(), lookup.size())) {
@@ -80,7 +80,7 @@ HANDLE OpenNtDevice(DriverConnection* connection) {
             connection->lastError = GetLastError();
             if (connection->lastError != static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
                 return INVALID_HANDLE_VALUE;
-            connection->deviceTarget = "\\Device\\" + connection->deviceName;
+            connection->deviceTarget = kKernelDevicePrefix + connection->deviceName;
             if (DefineDosDevice(DDD_RAW_TARGET_PATH, connection->deviceName.c_str(),
                                 connection->deviceTarget.c_str()))
                 connection->dosNameDefined = true;
@@ -117,12 +117,12 @@ uint32_t uil_open_device(DriverConnection* connection) {
         uint32_t interfaceNumber = 0;
         switch (os) {
             case OS_WIN95:
-                connection->relayFileName = "QU" + connection->productCode + "41.VXD";
+                connection->relayFileName = textf(kRelayFormatWin95, connection->productCode.c_str());
                 interfaceNumber = kInterfaceWin95;
                 device = OpenVxdDevice(connection);
                 break;
             case OS_WIN98:
-                connection->relayFileName = "QU" + connection->productCode + "48.VXD";
+                connection->relayFileName = textf(kRelayFormatWin98, connection->productCode.c_str());
                 interfaceNumber = kInterfaceRelayAndNdis;
                 device = OpenVxdDevice(connection);
                 break;

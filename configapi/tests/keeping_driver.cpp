@@ -19,6 +19,9 @@ constexpr uint32_t kNdisInvalidLength = 0xC0010014;
 constexpr LONG kRelayNotRegistered = 100;
 
 constexpr uint16_t kDriverInfo = 0x0825;
+constexpr uint16_t kDriverIdentity = 0x0826;
+constexpr uint16_t kTallies = 0xF100;
+constexpr uint16_t kTalliesLength = 1 + 2 * kTallyCount;
 constexpr uint16_t kSupplierRange = 0x0827;
 constexpr uint16_t kApMode = 0x0901;
 constexpr uint16_t kDriverEnable = 0x0902;
@@ -117,7 +120,9 @@ private:
 
 }  // namespace
 
-KeepingDriver::KeepingDriver() {
+KeepingDriver::KeepingDriver()
+    : air_(std::make_unique<sim::air::Air>(sim::air::defaultScenario())),
+      radio_(std::make_unique<KeepingRadio>(*air_, card_, ring_, tallies_)) {
     keptValues_ = kKeptValueDefaults;
     for (const auto& w : kKeptWhole) keptWhole_[w.type] = w.initial;
     std::vector<uint16_t> keys{kEncryptionTextLength, kEncryption};
@@ -172,9 +177,11 @@ uint32_t KeepingDriver::query(std::span<uint8_t> buffer, uint32_t& written) {
     written = 0;
     auto request = readUilRequest(buffer);
     if (!request) return kNdisInvalidLength;
-    Request& seen = requests.emplace_back(Request{request->function, request->type, request->length, {}});
+    Request& seen = requests.emplace_back(Request{request->function, request->type, request->length, {}, {}});
     if (!checkUilRequestLength(buffer).ok) return kNdisInvalidLength;
     if (request->function == UIL_FUNC_PUT_INFO) seen.value = valueWords(*request);
+    if (request->function == UIL_FUNC_SEND_DIAG_MSG)
+        seen.message.assign(request->data.begin(), request->data.begin() + std::min<size_t>(request->length, kUilDataBytes));
     request->status = UIL_SUCCESS;
     serve(*request, written);
     written += kUilWrittenBase;
@@ -206,9 +213,13 @@ void KeepingDriver::serve(UilRequest& r, uint32_t& written) {
             if (r.type == UIL_ACT_APPLY) {
                 if (faults.applyStatus) r.status = *faults.applyStatus;
                 else apply();
+            } else if (r.type == UIL_ACT_SCAN) {
+                if (faults.scanStatus) r.status = *faults.scanStatus;
+                else if (portOn_) radio_->scan();
             }
             return;
         case UIL_FUNC_SEND_DIAG_MSG:
+            radio_->send(std::span<const uint8_t>(r.data).first(std::min<size_t>(r.length, kUilDataBytes)));
             written += 2u * r.length;
             return;
         case UIL_FUNC_GET_INFO:
@@ -232,6 +243,29 @@ void KeepingDriver::get(UilRequest& r, uint32_t& written) {
         r.length = kDriverInfoLength;
         written += 2u * n;
         return;
+    }
+    // Records the driver answers itself: no more than the caller asked for.
+    const auto own = [&](std::vector<uint16_t> value) {
+        value.resize(std::min<size_t>(value.size(), r.length ? r.length - 1u : 0u));
+        storeWords(r, value);
+        written += 2u * r.length;
+    };
+    if (r.type == MessageRing::kType) {
+        const std::vector<uint16_t> record = ring_.take(r.length);
+        r.type = record[1];
+        storeWords(r, std::span<const uint16_t>(record).subspan(2));
+        written += 2u * r.length;
+        return;
+    }
+    if (r.type == kDriverIdentity) return own({identity.begin(), identity.end()});
+    if (r.type == kTallies) {
+        std::vector<uint16_t> t;
+        for (uint32_t v : tallies_) {
+            t.push_back(static_cast<uint16_t>(v));
+            t.push_back(static_cast<uint16_t>(v >> 16));
+        }
+        t.resize(std::min<size_t>(t.size(), kTalliesLength - 1u));
+        return own(t);
     }
     if (r.type == kSupplierRange) {
         words = {0, 5, faults.variant, 7, 7};
@@ -291,7 +325,6 @@ void KeepingDriver::cardPut(uint16_t type, std::vector<uint16_t> value) {
     card_.store(type, std::move(value));
 }
 
-// The replay of the kept records, in the order the driver sends them.
 void KeepingDriver::enable(bool download) {
     ++enables_;
     if (download) {
@@ -299,6 +332,12 @@ void KeepingDriver::enable(bool download) {
         card_.reset({}, mac, {});
         portOn_ = value(kDriverEnable) != 0;
     }
+    replay();
+    radio_->enable(portOn_);
+}
+
+// The replay of the kept records, in the order the driver sends them.
+void KeepingDriver::replay() {
     auto whole = [&](uint16_t type) {
         const auto& w = keptWhole_[type];
         if (w.size() >= 2 && w[1] == type) cardPut(type, {w.begin() + 2, w.end()});

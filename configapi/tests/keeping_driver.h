@@ -6,7 +6,10 @@
 // apply), and the radio switch 0x0902. Behind it the card keeps its records
 // as the simulated adapter does: the record table and defaults of the
 // simulated RQ630, kept across an enable, put back by a firmware download
-// (at the driver's start only).
+// (at the driver's start only). The card is on the air of a scenario
+// (keeping_radio.h): it scans, joins, and sends and hears link-test frames,
+// and what comes unasked waits in the driver's message queue (0x0820). The
+// driver counts the traffic in its tallies (0xF100).
 //
 // DriverDevices plugs it into the process's device namespace: as NDIS's
 // device named by the adapter's NetCfgInstanceId (2000, XP) or behind the
@@ -14,13 +17,17 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "adapter/shared/uil_request.h"
+#include "configapi/tests/keeping_radio.h"
+#include "configapi/tests/message_ring.h"
 #include "platform/win32/devices.h"
 #include "sim/rq630/records.h"
 
@@ -32,6 +39,7 @@ public:
         std::optional<uint16_t> putStatus;    // every put answers this, nothing kept or sent
         std::optional<uint16_t> applyStatus;  // every apply answers this and does nothing
         std::optional<uint16_t> getStatus;    // every get of a card record answers this
+        std::optional<uint16_t> scanStatus;   // the scan action answers this and does nothing
         bool emptyAnswers = false;            // card records answer {1, type}
         bool failCalls = false;               // the device-control call itself fails
         uint16_t variant = 51;                // of the supplier range 0x0827
@@ -41,6 +49,7 @@ public:
         uint16_t type;
         uint16_t length;
         std::vector<uint16_t> value;  // value words of a put
+        std::vector<uint8_t> message;  // the bytes of a diagnostic message
     };
 
     KeepingDriver();
@@ -64,6 +73,15 @@ public:
     uint32_t handle() const { return kHandle; }
     int enables() const { return enables_; }
 
+    // The driver's own identity {component, variant, major, minor}: variant
+    // 2 is the build for 2000 and XP, 1 the one for 98 and ME.
+    std::array<uint16_t, 4> identity{51, 2, 7, 64};
+    sim::air::Air& air() { return *air_; }
+    KeepingRadio& radio() { return *radio_; }
+    // What waits in the message queue; a record of any kind can be put there.
+    MessageRing& queue() { return ring_; }
+    const Tallies& tallies() const { return tallies_; }
+
 private:
     static constexpr uint32_t kHandle = 0x51A7C0DE;
 
@@ -72,6 +90,7 @@ private:
     void put(UilRequest& r, uint32_t& written);
     void apply();
     void enable(bool download);
+    void replay();
     void cardPut(uint16_t type, std::vector<uint16_t> value);
     uint16_t value(uint16_t type) const;
 
@@ -82,6 +101,10 @@ private:
     bool portOn_ = false;
     bool blocked_ = false;
     int enables_ = 0;
+    MessageRing ring_;
+    Tallies tallies_{};
+    std::unique_ptr<sim::air::Air> air_;
+    std::unique_ptr<KeepingRadio> radio_;
 };
 
 class DriverDevices : public win32::DeviceNamespace {

@@ -40,6 +40,9 @@ LibraryMachine::~LibraryMachine() {
 void LibraryMachine::plugDriver() {
     devices_ = std::make_shared<DriverDevices>();
     installAdapter();
+    // The driver built for the edition: variant 1 for 98 and ME, 2 for the
+    // NT family.
+    driver_.identity[1] = win9x() ? 1 : 2;
     if (win9x()) devices_->addRelay("QUKIV51.VXD", &driver_);
     else devices_->addNdisDevice(kInstanceId, &driver_);
     win32::setDeviceNamespace(devices_);

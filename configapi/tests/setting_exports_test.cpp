@@ -147,7 +147,7 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") + row.getName +
+        EXPECT_EQ(returnString(), std::string("\n<<< function <") + (row.getLogName ? row.getLogName : row.getName) +
                                       "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
         switch (row.family) {
             case SettingFamily::Value: {
@@ -364,7 +364,7 @@ TEST_F(SettingExports, NoExportFailsOnANullPointerOrAnExtremeSize) {
                             EXPECT_NE(g(big.data(), &size), QL_SUCCESS);  // too small
                             size = 0xFFFFFFFF;
                             EXPECT_EQ(g(big.data(), &size), QL_SUCCESS);
-                            EXPECT_LE(size, 480u);
+                            EXPECT_LE(size, 512u);  // the largest record a byte-list getter reads
                         } else {
                             EXPECT_EQ(s(nullptr, 5), QL_INVALID_PARAMETER);
                             EXPECT_NE(s(big.data(), 0xFFFFFFFF), QL_SUCCESS);

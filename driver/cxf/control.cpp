@@ -68,7 +68,10 @@ uint16_t CXFControl(IFB& ifb, uint16_t code) {
         return CXF_SUCCESS;
     case CXF_CTL_INITIALIZE: {
         putAdapterMode(ifb, 16);
-        f.status = IFB_STATUS_PRESENT;
+        // The access-point flag put earlier still holds: without its mode
+        // bit the station check would refuse the access-point firmware and
+        // leave the card disabled at its next enable.
+        f.status = IFB_STATUS_PRESENT | (f.apFlag != 0 ? IFB_STATUS_AP_MODE : 0);
         const uint16_t result = CXFInitialize(ifb, CXF_INIT_FULL);
         if (result == CXF_SUCCESS) {
             const uint16_t mask = f.portMask;

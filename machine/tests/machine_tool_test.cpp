@@ -123,20 +123,14 @@ TEST_F(MachineTool, AnEmptyDirectoryBecomesTheMachine) {
     EXPECT_EQ(win32::loadSettings(dir.dir())->edition, win32::Edition::Win2000);
 }
 
-TEST_F(MachineTool, DemoReplacesItsOwnMachineButNoOther) {
+// Replacing its own machine, with the host it starts, runs across processes
+// (tests/demo_process_test.cpp).
+TEST_F(MachineTool, DemoLeavesAMachineItDidNotMakeAlone) {
     ASSERT_EQ(tool({"create", "--os", "me"}).code, kExitOk);
     const ToolRun refused = tool({"demo"});
     EXPECT_EQ(refused.code, kExitFailed);
     EXPECT_NE(refused.err.find("holds a machine that the demo did not make"), std::string::npos);
     EXPECT_EQ(win32::loadSettings(dir.dir())->edition, win32::Edition::WinME);
-
-    std::filesystem::remove_all(dir.dir());
-    for (int round = 0; round < 2; ++round) {
-        const ToolRun r = tool({"demo"});
-        ASSERT_EQ(r.code, kExitOk) << r.err;
-        EXPECT_NE(r.out.find(line("edition", "xp (Windows XP)")), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(line("adapters", "1")), std::string::npos);
-    }
 }
 
 TEST_F(MachineTool, ShowPrintsTheMachineAndEachAdaptersKeysAndIdentity) {

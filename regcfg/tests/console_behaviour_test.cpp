@@ -9,9 +9,9 @@
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/registry_path.h"
 #include "regcfg/arguments.h"
+#include "regcfg/installation_queries.h"
 #include "regcfg/profile_store.h"
 #include "regcfg/tests/console_machine.h"
-#include "regcfg/texts.h"
 
 namespace regcfgtest {
 namespace {
@@ -68,6 +68,29 @@ TEST_F(ConsoleOnXp, RadioFollowsTheCommandInRegistryAndRunningDriver) {
     EXPECT_EQ(appliedRadio(*machine_.driver()), 1);
     EXPECT_EQ(registered(), 1u);
     EXPECT_EQ(run({"R", "2"}).code, kExitRadioBase + 1);
+}
+
+// "!" takes a USB host controller for an open-host one by any of three
+// names in its "DriverDesc", whatever their letter case.
+TEST(UsbHostProbe, OpenHostControllersAreNamedOhciOpenHostOrOpenHcd) {
+    win32::testing::TempMachine machine;
+    const struct {
+        const char* description;
+        bool openHost;
+    } cases[] = {
+        {"ALi PCI to USB OHCI", true},
+        {"SiS 7001 PCI to USB Open Host Controller", true},
+        {"Standard openhcd USB Host Controller", true},
+        {"Intel 82371AB/EB PCI to USB Universal Host Controller", false},
+        {"Open HCD", false},
+        {"OpenHost", false},
+    };
+    for (const auto& c : cases) {
+        win32::reg::writeString(win32::HKEY_LOCAL_MACHINE,
+                                "SYSTEM\\CurrentControlSet\\Services\\Class\\USB\\0099",
+                                "DriverDesc", c.description);
+        EXPECT_EQ(openHostControllerPresent(), c.openHost) << c.description;
+    }
 }
 
 TEST(ConsoleArguments, ProfileNumbersAreDigitsOnly) {

@@ -17,7 +17,6 @@
 #include "platform/win32/registry_path.h"
 #include "regcfg/driver_session.h"
 #include "regcfg/tests/console_machine.h"
-#include "regcfg/texts.h"
 
 namespace regcfgtest {
 namespace {
@@ -79,7 +78,7 @@ void openHostController(ConsoleMachine&) {
                      "DriverDesc", "NEC open host controller");
 }
 void monitorVersion(ConsoleMachine&) {
-    reg::writeString(HKEY_LOCAL_MACHINE, kMonitorKey, "version", "1.2.90");
+    reg::writeString(HKEY_LOCAL_MACHINE, kMonitorSettingsKey, "version", "1.2.90");
 }
 
 const Setup xp{{}};
@@ -111,16 +110,6 @@ const Setup monitorInstalled{{.driverRunning = false}, monitorVersion};
 
 // ---- expectations ----------------------------------------------------------
 
-// Where a value lives: the driver key, the store key, or profile n.
-constexpr int kDriverKey = 0;
-constexpr int kStoreKey = -1;
-
-struct Change {
-    int place;
-    const char* name;
-    std::string value;  // regedit's form
-};
-
 struct Case {
     const char* name;
     const Setup* setup;
@@ -132,16 +121,6 @@ struct Case {
     std::vector<Change> changes = {};
     std::vector<std::string> driver = {};  // besides connect, disconnect and the driver check
 };
-
-std::string placeKey(const ConsoleMachine& m, int place) {
-    std::string key = "HKEY_LOCAL_MACHINE\\";
-    if (place == kDriverKey) return key + m.driverKey();
-    key += kProfileStoreKey;
-    if (place == kStoreKey) return key;
-    char sub[16];
-    std::snprintf(sub, sizeof sub, "\\Config%02d", place);
-    return key + sub;
-}
 
 recEncryption newRecord() {
     recEncryption r = defaultEncryptionRecord();
@@ -185,12 +164,6 @@ std::vector<std::string> radio(int on) {
 const std::vector<std::string> kIdentityOnly{"get 0826"};
 const std::vector<std::string> kMacRead{"get 0826", "get FC01"};
 const std::vector<std::string> kSsidRead{"get FC02"};
-
-std::vector<Change> stored(const std::string& text, std::initializer_list<int> places) {
-    std::vector<Change> changes;
-    for (int p : places) changes.push_back({p, "Encryption", regText(text)});
-    return changes;
-}
 
 const char* const kMac = "0060B34C0A1F";
 const std::string kVersion52 = "QCKIV52.EXE Variant 1, Version 7.64.42.338\n";
@@ -404,7 +377,7 @@ TEST_P(ConsoleCase, AnswersAsItsCaseSays) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(atomNames(), c.atoms);
     std::map<std::string, std::string> changes;
-    for (const Change& ch : c.changes) changes[placeKey(m, ch.place) + "\\" + ch.name] = ch.value;
+    for (const Change& ch : c.changes) changes[placeKey(m.driverKey(), ch.place) + "\\" + ch.name] = ch.value;
     EXPECT_EQ(registryChanges(before, registryImage()), changes);
     if (m.driver()) {
         EXPECT_EQ(driverTranscript(*m.driver()), c.driver);

@@ -13,7 +13,6 @@
 #include "platform/win32/registry_path.h"
 #include "regcfg/console_utility.h"
 #include "regcfg/driver_session.h"
-#include "regcfg/texts.h"
 
 using namespace win32;
 
@@ -57,26 +56,12 @@ void writeNumber(Edition e, const std::string& key, const char* name, uint32_t v
 void writeProfile(int n, const char* name, const std::string& text, const char* ssid) {
     char value[16];
     std::snprintf(value, sizeof value, "Config%02d", n);
-    const std::string store(regcfg::kProfileStoreKey);
+    const std::string store(kStoreKeyPath);
     const std::string sub = store + "\\" + value;
     if (*name) reg::writeString(HKEY_LOCAL_MACHINE, store, value, name);
     reg::writeString(HKEY_LOCAL_MACHINE, sub, "ConfigName", name);
     if (!text.empty()) reg::writeString(HKEY_LOCAL_MACHINE, sub, "Encryption", text);
     reg::writeString(HKEY_LOCAL_MACHINE, sub, "DesiredSSID", ssid);
-}
-
-void writeProfileFixture(Edition e, const std::string& driverKey) {
-    recEncryption broken = homeRecord();
-    broken.tag = 0;
-    writeProfile(1, "Home", textOf(homeRecord()), kHomeSsid);
-    writeProfile(2, "Office", textOf(officeRecord()), kOfficeSsid);
-    writeProfile(3, "", textOf(officeRecord()), "Nameless");
-    writeProfile(4, "Broken", textOf(broken), "BrokenNet");
-    writeNumber(e, std::string(regcfg::kProfileStoreKey), "Cur_conf", 1);
-    if (driverKey.empty()) return;
-    writeNumber(e, driverKey, "ConfigType", 1);
-    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "Encryption", textOf(homeRecord()));
-    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "DesiredSSID", kHomeSsid);
 }
 
 std::string hex4(uint16_t v) {
@@ -100,6 +85,20 @@ size_t valueNameEnd(const std::string& line) {
 }
 
 }  // namespace
+
+void writeProfileFixture(Edition e, const std::string& driverKey) {
+    recEncryption broken = homeRecord();
+    broken.tag = 0;
+    writeProfile(1, "Home", textOf(homeRecord()), kHomeSsid);
+    writeProfile(2, "Office", textOf(officeRecord()), kOfficeSsid);
+    writeProfile(3, "", textOf(officeRecord()), "Nameless");
+    writeProfile(4, "Broken", textOf(broken), "BrokenNet");
+    writeNumber(e, kStoreKeyPath, "Cur_conf", 1);
+    if (driverKey.empty()) return;
+    writeNumber(e, driverKey, "ConfigType", 1);
+    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "Encryption", textOf(homeRecord()));
+    reg::writeString(HKEY_LOCAL_MACHINE, driverKey, "DesiredSSID", kHomeSsid);
+}
 
 recEncryption homeRecord() {
     recEncryption r = defaultEncryptionRecord();
@@ -293,6 +292,22 @@ std::string regDword(uint32_t value) {
     char t[24];
     std::snprintf(t, sizeof t, "dword:%08x", value);
     return t;
+}
+
+std::string placeKey(const std::string& driverKey, int place) {
+    std::string key = "HKEY_LOCAL_MACHINE\\";
+    if (place == kDriverKey) return key + driverKey;
+    key += kStoreKeyPath;
+    if (place == kStoreKey) return key;
+    char sub[16];
+    std::snprintf(sub, sizeof sub, "\\Config%02d", place);
+    return key + sub;
+}
+
+std::vector<Change> stored(const std::string& text, std::initializer_list<int> places) {
+    std::vector<Change> changes;
+    for (int p : places) changes.push_back({p, "Encryption", regText(text)});
+    return changes;
 }
 
 std::vector<std::string> atomNames() {

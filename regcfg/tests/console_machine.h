@@ -28,6 +28,11 @@ struct MachineSpec {
     uint16_t runningMinor = 64;  // the running driver's 0x0826 says 7.<this>
 };
 
+// The profile store and the status monitor's settings, where the applet and
+// the monitor keep them.
+inline constexpr const char* kStoreKeyPath = "Software\\norvex wireless networking\\Driver";
+inline constexpr const char* kMonitorSettingsKey = "Software\\norvex wireless networking\\Stelmon";
+
 // The running adapter's answers.
 inline constexpr std::array<uint8_t, 6> kAdapterMac{0x00, 0x60, 0xB3, 0x4C, 0x0A, 0x1F};
 inline constexpr const char* kAdapterSsid = "Airport Lounge";
@@ -42,6 +47,9 @@ recEncryption officeRecord();
 std::string textOf(const recEncryption& record);
 // The record with key 1 replaced as "W" and "w" do it.
 recEncryption withKeyOne(recEncryption record, std::string_view keyBytes);
+// Writes the profile fixture, and its active profile into driverKey unless
+// that is empty.
+void writeProfileFixture(win32::Edition edition, const std::string& driverKey);
 
 class ConsoleMachine {
   public:
@@ -95,6 +103,20 @@ std::map<std::string, std::string> registryChanges(const RegistryImage& before,
 // A value in regedit's form.
 std::string regText(std::string_view text);
 std::string regDword(uint32_t value);
+
+// Where a value lives: the driver key, the store key, or profile n.
+inline constexpr int kDriverKey = 0;
+inline constexpr int kStoreKey = -1;
+
+struct Change {
+    int place;
+    const char* name;
+    std::string value;  // regedit's form
+};
+// The key of a place as registryImage() names it.
+std::string placeKey(const std::string& driverKey, int place);
+// The text stored as "Encryption" in each place.
+std::vector<Change> stored(const std::string& text, std::initializer_list<int> places);
 
 // The names of the machine's global atoms.
 std::vector<std::string> atomNames();

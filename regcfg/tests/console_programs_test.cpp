@@ -1,12 +1,17 @@
 // The built programs, run as processes of their own against a machine made
-// by the installer, as a set-up script runs them. No driver runs there (the
-// machine's host is not started), so the talks with the driver find none.
+// by the installer, as a set-up script runs them: without its host, so that
+// the talks with the driver find none, and with the host that
+// tarnet-machine start boots, whose driver they reach over its socket.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,25 +48,41 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
+    // Standard output goes to a file, not a pipe: the host that
+    // "tarnet-machine start" leaves running keeps its output open.
+    const std::string outFile = (machineDir.parent_path() / "program-output").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
     ProgramRun run;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
-    ::close(pipeFds[0]);
     if (rc != 0) return run;
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    std::ifstream out(outFile, std::ios::binary);
+    run.out.assign(std::istreambuf_iterator<char>(out), {});
     return run;
+}
+
+struct ProgramCase {
+    const char* program;
+    std::vector<std::string> args;
+    ExitCode code;
+    std::string out;
+};
+
+// Each run in turn: its exit status and standard output.
+void expectRuns(std::span<const ProgramCase> cases, const std::filesystem::path& machineDir) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]));
+        const ProgramRun run = runProgram(c.program, c.args, machineDir);
+        EXPECT_EQ(run.status, static_cast<int>(c.code & 0xFF));
+        EXPECT_EQ(run.out, c.out);
+    }
 }
 
 class ConsolePrograms : public ::testing::Test {
@@ -73,12 +94,7 @@ class ConsolePrograms : public ::testing::Test {
 TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsAndRegistry) {
     ConsoleMachine machine(dir_, MachineSpec{.driverRunning = false});
     const std::string text = textOf(homeRecord());
-    const struct {
-        const char* program;
-        std::vector<std::string> args;
-        ExitCode code;
-        std::string out;
-    } cases[] = {
+    const ProgramCase cases[] = {
         {"QCKIV52", {}, kExitUsage, ""},
         {"QCKIV52", {"V"}, kExitSuccess, "QCKIV52.EXE Variant 1, Version 7.64.42.338\n"},
         {"QCKIV51B", {"V"}, kExitSuccess, "QCKIV51.EXE Variant 2, Version 7.66.42.510\n"},
@@ -90,17 +106,54 @@ TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsA
         {"QCKIV52", {"R", "0"}, kExitNoDriver, ""},
         {"QCKIV52", {"R", "2"}, kExitRadioBase + 0, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]));
-        const ProgramRun run = runProgram(c.program, c.args, dir_);
-        EXPECT_EQ(run.status, static_cast<int>(c.code & 0xFF));
-        EXPECT_EQ(run.out, c.out);
-    }
+    expectRuns(cases, dir_);
     // What the programs left on the machine.
     EXPECT_EQ(atomNames(), std::vector<std::string>{"ONE INSTALLED"});
     EXPECT_EQ(readText(profileKey(2), "Encryption"), text);
     EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine.driverKey(), "DriverEnable"),
               0u);
+}
+
+// Boots the machine's host for as long as it lives.
+class StartedHost {
+  public:
+    explicit StartedHost(const std::filesystem::path& dir) : dir_(dir) {
+        started = runProgram("tarnet-machine", {"start"}, dir_);
+    }
+    ~StartedHost() { runProgram("tarnet-machine", {"stop"}, dir_); }
+    StartedHost(const StartedHost&) = delete;
+    StartedHost& operator=(const StartedHost&) = delete;
+    ProgramRun started;
+
+  private:
+    std::filesystem::path dir_;
+};
+
+TEST_F(ConsolePrograms, ReachTheDriverOfTheStartedHost) {
+    ConsoleMachine machine(dir_, MachineSpec{.driverRunning = false});
+    const std::string mac = "02544E063001";  // the simulated card's own address
+    {
+        StartedHost host(dir_);
+        ASSERT_EQ(host.started.status, 0) << host.started.out;
+        const ProgramCase cases[] = {
+            {"QCKIV52", {"M"}, kExitSuccess, mac},
+            {"QCKIV52", {"H"}, kExitSuccess, kHomeSsid},
+            {"QCKIV52", {"R", "0"}, kExitSuccess, ""},
+            {"QCKIV52", {"R", "2"}, kExitRadioBase + 0, ""},
+            {"QCKIV52", {"R", "1"}, kExitSuccess, ""},
+            {"QCKIV52", {"W", "abcde"}, kExitSuccess, ""},
+            {"QCKIV52", {"w", "0102030405", "Office"}, kExitSuccess, ""},
+            {"QCKIV51B", {"M"}, kExitWrongDriver, "XXXXXXXXXXXX"},
+            {"QCKIV51B", {"R", "0"}, kExitWrongDriver, ""},
+            {"QCKIV52", {"M"}, kExitSuccess, mac},
+        };
+        expectRuns(cases, dir_);
+    }
+    EXPECT_EQ(readText(profileKey(1), "Encryption"), textOf(withKeyOne(homeRecord(), "abcde")));
+    EXPECT_EQ(readText(profileKey(2), "Encryption"),
+              textOf(withKeyOne(officeRecord(), "\x01\x02\x03\x04\x05")));
+    EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine.driverKey(), "DriverEnable"),
+              1u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A 98 or ME machine for the relay's tests, on the simulated clock: the
 // kernel, the virtual-device loader over the built modules (the relay's
 // QUKIV51.VXD among them), and the machine's devices, which the tools'
-// CreateFile and DeviceIoControl reach.
+// CreateFile and DeviceIoControl reach as in the host's own process.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/host/device_control.h"
+#include "machine/host/local_devices.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/vxd_env.h"
 #include "platform/sched/scheduler.h"
@@ -40,6 +41,8 @@ struct RelayMachine {
     kern::Kernel kernel;
     kern::VxdEnvironment vxd;
     machine::DeviceControl devices;
+    // The tools' CreateFile and DeviceIoControl reach the devices through it.
+    std::shared_ptr<machine::LocalDevices> tools;
     std::vector<std::string> faults;
 };
 

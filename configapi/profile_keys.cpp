@@ -1,0 +1,19 @@
+#include "configapi/profile_keys.h"
+
+#include "adapter/shared/wep_record.h"
+#include "configapi/profile_store.h"
+#include "configapi/ql_codes.h"
+
+uint32_t profileKeysScrambled() {
+    TarnetInfo& r = profileStore().recTarnetInfo;
+    const auto record = encryptionRecordBytes(r.recEncryption);
+    return WEPCode(CRYPT_CODE, r.szEncryption, record) != 0 ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
+}
+
+uint32_t profileKeysUnscrambled() {
+    TarnetInfo& r = profileStore().recTarnetInfo;
+    std::array<uint8_t, kEncryptionRecordBytes> record{};
+    if (WEPDecode(CRYPT_CODE, record, textOf(r.szEncryption)) == 0) return QL_DATA_NOT_AVAILABLE;
+    r.recEncryption = *readEncryptionRecord(record);
+    return QL_SUCCESS;
+}

@@ -1,0 +1,56 @@
+// The whole stack across processes: tarnet-machine start runs the host with
+// the edition's real driver and the simulated adapter, and a tool process
+// (access-tool, tarnet-machine demo) reaches it through the access library
+// over the host's socket.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cross_machine.h"
+
+using crosstest::CrossMachine;
+using crosstest::ProgramRun;
+using win32::Edition;
+
+namespace {
+
+const std::string kBin = TARNET_TEST_BIN_DIR;
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(AccessProcess, ToolProcessRunsItsSessionAgainstTheStartedHost) {
+    CrossMachine m(Edition::WinXP, kBin);
+    const ProgramRun started = m.tool({"start"});
+    ASSERT_EQ(started.exit, 0) << started.output;
+    EXPECT_TRUE(holds(started.output, "driver QLKIV51B.SYS: registered as NDIS 5.1\n")) << started.output;
+
+    const ProgramRun run = m.program(ACCESS_TOOL_PATH, {"KIV", "11"});
+    EXPECT_EQ(run.exit, 0) << run.output;
+    EXPECT_TRUE(holds(run.output, "connect 0 put 0 get 0 channel 11 action 0 disconnect 0\n")) << run.output;
+
+    const ProgramRun stopped = m.tool({"stop"});
+    EXPECT_EQ(stopped.exit, 0) << stopped.output;
+    // With the host gone there is no adapter to reach.
+    const ProgramRun after = m.program(ACCESS_TOOL_PATH, {"KIV"});
+    EXPECT_EQ(after.exit, 1);
+    EXPECT_TRUE(holds(after.output, "connect 5 ")) << after.output;
+}
+
+TEST(AccessProcess, DemoShowsTheAdapterThroughTheLibraryAndReplacesItsOwnMachine) {
+    CrossMachine m(Edition::WinXP, kBin);
+    std::filesystem::remove_all(m.root / "machine");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const ProgramRun demo = m.tool({"demo"});
+        ASSERT_EQ(demo.exit, 0) << demo.output;
+        for (const char* line : {"created a Windows XP machine in ",
+                                 "adapter 1 through the access library:\n",
+                                 "  MAC address  02:54:4E:06:30:01\n",
+                                 "  driver       component 51, variant 2, version 7.64\n",
+                                 "  link         joined \"tarnet",
+                                 "the host has stopped\n"})
+            EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "tests/cross_machine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+
+namespace crosstest {
+
+namespace fs = std::filesystem;
+
+CrossMachine::CrossMachine(win32::Edition edition, const std::string& binDir)
+    : machineTool_(binDir + "/tarnet-machine") {
+    std::string pattern = (fs::temp_directory_path() / "tarnet-cross-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    root = pattern;
+    env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + binDir};
+    const ProgramRun made = tool({"create", "--os", std::string(win32::editionName(edition))});
+    EXPECT_EQ(made.exit, 0) << made.output;
+}
+
+CrossMachine::~CrossMachine() {
+    tool({"stop"});
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+ProgramRun CrossMachine::tool(const std::vector<std::string>& args) const {
+    return runProgram(machineTool_, args, env);
+}
+
+}  // namespace crosstest
