@@ -13,6 +13,8 @@
 #include "driver/tests/core_fixture.h"
 #include "driver/tests/info_fixture.h"
 #include "driver/tests/req_fixture.h"
+#include "driver/upper/un_adapter.h"
+#include "driver/usb/device.h"
 
 using namespace kern;
 using coretest::CoreRig;
@@ -194,6 +196,21 @@ TEST(GeneralSets, MachineNameNamesTheCardOnlyWithoutAnOwnName) {
                   c.kept);
         EXPECT_TRUE(r.configurationPuts().empty()) << "it waits for the next replay";
     }
+}
+
+TEST(GeneralSets, PromiscuousFilterReachesTheCardWhileAnotherRequestIsOutstanding) {
+    reqtest::RunningAdapter a;
+    // The deferred work asks the card for the BSSID and waits: the card
+    // hears the first send but not its answer.
+    a.card().faults().silent = true;
+    InterlockedExchange(&a.upper().usb->linkStatus, 5);
+    a.m.runFor(sched::ms(600));
+    a.card().faults().silent = false;
+    EXPECT_EQ(setU32(a.m, a.adapter, OID_GEN_CURRENT_PACKET_FILTER, 0x2B).status,
+              NDIS_STATUS_SUCCESS);
+    a.m.runFor(sched::seconds(2));
+    EXPECT_EQ(a.cardValue(0xFC85), 1);
+    EXPECT_EQ(a.core().packetFilter, 0x2Bu);
 }
 
 struct ValueCase {

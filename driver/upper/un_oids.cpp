@@ -5,6 +5,7 @@
 
 #include "driver/core/core.h"
 #include "driver/core/info_buffer.h"
+#include "driver/core/ql_adapter.h"
 #include "driver/upper/driver_globals.h"
 #include "driver/upper/instance_table.h"
 #include "driver/upper/un_adapter.h"
@@ -135,6 +136,15 @@ NDIS_STATUS supportedList(UNAdapter* a, InfoBuffer& b) {
     return b.answer(list);
 }
 
+bool promiscuousChanges(const QLAdapter* core, PVOID buffer, ULONG length) {
+    uint32_t filter = 0;
+    if (!core || !buffer || length != 4 ||
+        !bytes::load32(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), length), 0,
+                       filter))
+        return false;
+    return ((filter ^ core->packetFilter) & NDIS_PACKET_TYPE_PROMISCUOUS) != 0;
+}
+
 }  // namespace
 
 std::optional<NDIS_STATUS> UNQueryAtOnce(UNAdapter* a, NDIS_OID oid, PVOID buffer, ULONG length,
@@ -176,6 +186,11 @@ std::optional<NDIS_STATUS> UNSetAtOnce(UNAdapter* a, NDIS_OID oid, PVOID buffer,
     if (!a) return NDIS_STATUS_FAILURE;
     switch (oid) {
         case OID_GEN_CURRENT_PACKET_FILTER:
+            // A change of the promiscuous bit is told to the card. At this
+            // level its put would be lost while another request is
+            // outstanding; such a set waits for the work item, where the put
+            // waits its turn.
+            if (promiscuousChanges(InstanceUpperToCore(a), buffer, length)) return std::nullopt;
             return QLSetInformation(InstanceUpperToCore(a), oid, buffer, length, bytesRead,
                                     bytesNeeded);
         case OID_GEN_CURRENT_LOOKAHEAD:
