@@ -27,7 +27,7 @@ constexpr std::array<NDIS_OID, 15> kUpperOids = {
 };
 
 // Queries the core answers from its state without waiting.
-constexpr std::array<NDIS_OID, 29> kCoreAtOnce = {
+constexpr std::array<NDIS_OID, 28> kCoreAtOnce = {
     OID_GEN_HARDWARE_STATUS,
     OID_GEN_MEDIA_SUPPORTED,
     OID_GEN_MEDIA_IN_USE,
@@ -56,7 +56,6 @@ constexpr std::array<NDIS_OID, 29> kCoreAtOnce = {
     OID_802_3_XMIT_HEARTBEAT_FAILURE,
     OID_802_3_XMIT_TIMES_CRS_LOST,
     OID_802_3_XMIT_LATE_COLLISIONS,
-    OID_GEN_SUPPORTED_LIST,
 };
 
 template <size_t N>
