@@ -99,8 +99,8 @@ bool mediaConnected(const QLAdapter& a) {
 
 // Whatever the media state says: NDIS is told.
 void indicateAlways(QLAdapter& a, NDIS_STATUS status) {
-    InterlockedExchange(&a.mediaState, status);
-    UNQueueStatus(InstanceCoreToUpper(&a), status);
+    // The media state and the queue change together, under the queue's lock.
+    UNQueueMediaStatus(InstanceCoreToUpper(&a), &a.mediaState, status, true);
 }
 
 // A record the driver holds (length word first), copied over the request's
