@@ -5,7 +5,6 @@
 // holds; setters have the effect the driver's kept copy allows at the apply;
 // values outside a setter's range are refused before anything is sent.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <string>
@@ -14,10 +13,8 @@
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
-#include "machine/host/test_machine.h"
-#include "platform/win32/folders.h"
-#include "platform/win32/modules.h"
 #include "sim/rq630/records.h"
+#include "tests/library_on_machine.h"
 
 namespace {
 
@@ -27,7 +24,6 @@ using AddressGet = uint32_t(uint8_t*);
 using AddressSet = uint32_t(const uint8_t*);
 using BytesGet = uint32_t(uint8_t*, uint32_t*);
 using BytesSet = uint32_t(const uint8_t*, uint32_t);
-using Plain = uint32_t();
 
 std::vector<uint8_t> bytesOfWords(const std::vector<uint16_t>& words) {
     std::vector<uint8_t> b;
@@ -49,46 +45,8 @@ const SettingRow& rowBySetter(const std::string& name) {
 
 constexpr uint16_t kGroupAddresses = 0xFC80;
 
-// The bin folder is where the host finds the driver and the library is
-// loaded from; it is set before the machine is made.
-struct BinFolder {
-    BinFolder() { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
-};
-
-class LibraryOnMachine : public ::testing::Test, private BinFolder {
+class LibraryOnMachine : public configapimachine::LibraryOnMachine {
 protected:
-    LibraryOnMachine() {
-        const machine::HostReport started = m_.start();
-        EXPECT_TRUE(started.ok) << started.text();
-        m_.runFor(sched::seconds(3));  // the firmware downloaded and the card joined
-        const std::string path = win32::systemFolder(win32::Edition::WinXP) + "\\QAKIV51.DLL";
-        module_ = win32::LoadLibrary(path.c_str());
-        if (!module_) {
-            ADD_FAILURE() << "cannot load " << path << ": " << win32::lastModuleLoadError();
-            std::abort();
-        }
-        fn<void()>("QLTestResetState")();
-    }
-    ~LibraryOnMachine() override {
-        fn<void()>("QLTestResetState")();
-        win32::FreeLibrary(module_);
-    }
-
-    template <class F>
-    F* fn(const char* name) {
-        void* p = reinterpret_cast<void*>(win32::GetProcAddress(module_, name));
-        if (!p) {
-            ADD_FAILURE() << "no export " << name;
-            std::abort();
-        }
-        return reinterpret_cast<F*>(p);
-    }
-
-    uint32_t call(const char* name) {
-        uint32_t result = 0;
-        m_.run([&] { result = fn<Plain>(name)(); });
-        return result;
-    }
 
     // What a getter gives back as bytes (a value as its 32-bit integer).
     std::vector<uint8_t> get(const SettingRow& row, uint32_t& result) {
@@ -143,16 +101,6 @@ protected:
         });
         return result;
     }
-    std::string returnString() {
-        char text[256] = {};
-        uint32_t size = sizeof text;
-        fn<BytesGet>("QLReturnStringGet")(reinterpret_cast<uint8_t*>(text), &size);
-        return text;
-    }
-    const sim::rq630::RecordStore& card() { return m_.device().mac().records(); }
-
-    machine::TestMachine m_{win32::Edition::WinXP};
-    win32::HMODULE module_ = nullptr;
 };
 
 // What a getter must give for a record the card holds.
