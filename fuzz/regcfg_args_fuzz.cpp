@@ -30,16 +30,16 @@ struct Fixture {
     std::vector<std::unique_ptr<ConsoleMachine>> machines;
 
     Fixture() {
-        const MachineSpec specs[] = {
+        const MachineSetup setups[] = {
             {},
             {.edition = win32::Edition::Win98},
             {.driverRunning = false},
             {.adapters = 0},
         };
         int n = 0;
-        for (const MachineSpec& spec : specs)
+        for (const MachineSetup& setup : setups)
             machines.push_back(
-                std::make_unique<ConsoleMachine>(temp.root() / ("m" + std::to_string(n++)), spec));
+                std::make_unique<ConsoleMachine>(temp.root() / ("m" + std::to_string(n++)), setup));
     }
 };
 

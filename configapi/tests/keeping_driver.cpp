@@ -276,9 +276,9 @@ void KeepingDriver::get(UilRequest& r, uint32_t& written) {
     } else if (faults.getStatus) {
         r.status = *faults.getStatus;
     } else if (!faults.emptyAnswers) {
-        const auto* spec = card_.spec(r.type);
+        const auto* rule = card_.rule(r.type);
         const auto* data = card_.data(r.type);
-        if (spec && data && spec->access != sim::rq630::Access::WriteOnly) words = *data;
+        if (rule && data && rule->access != sim::rq630::Access::WriteOnly) words = *data;
     }
     storeWords(r, words);
     written += 2u * r.length;
@@ -319,8 +319,8 @@ void KeepingDriver::apply() {
 }
 
 void KeepingDriver::cardPut(uint16_t type, std::vector<uint16_t> value) {
-    const auto* spec = card_.spec(type);
-    if (!spec || spec->access == sim::rq630::Access::ReadOnly || !card_.lengthFits(*spec, value.size()))
+    const auto* rule = card_.rule(type);
+    if (!rule || rule->access == sim::rq630::Access::ReadOnly || !card_.lengthFits(*rule, value.size()))
         return;  // the adapter ignores it
     card_.store(type, std::move(value));
 }

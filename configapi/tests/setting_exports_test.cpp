@@ -131,9 +131,9 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
     std::map<uint16_t, std::vector<uint16_t>> held;
     for (const auto& row : SettingTable()) {
         if (!row.getName || row.family == SettingFamily::RadioStatus || row.record == 0x0901) continue;
-        const auto* spec = driver_.card().spec(row.record);
-        ASSERT_NE(spec, nullptr) << row.getName;
-        std::vector<uint16_t> words(spec->length ? spec->length - 1u : 6u);
+        const auto* rule = driver_.card().rule(row.record);
+        ASSERT_NE(rule, nullptr) << row.getName;
+        std::vector<uint16_t> words(rule->length ? rule->length - 1u : 6u);
         for (auto& w : words) w = ++distinct;
         if (row.family == SettingFamily::String)
             words = sim::rq630::countedString(bytesOf(row.record == 0xFD11 ? "ETSI" : row.getName));

@@ -119,13 +119,13 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
     for (size_t i = 0; i < config_.adapters.size(); ++i) {
         const HostAdapter& a = config_.adapters[i];
         ports_[i]->plug(rq630s_[i].get());
-        kern::AdapterSpec spec;
-        spec.name = "adapter " + std::to_string(a.number);
-        spec.config = std::make_shared<kern::RegistryConfigSource>(a.driverKey);
-        spec.lowerDevice = ports_[i]->deviceObject();
-        spec.netCfgInstanceId = a.netCfgInstanceId;
+        kern::AdapterSetup setup;
+        setup.name = "adapter " + std::to_string(a.number);
+        setup.config = std::make_shared<kern::RegistryConfigSource>(a.driverKey);
+        setup.lowerDevice = ports_[i]->deviceObject();
+        setup.netCfgInstanceId = a.netCfgInstanceId;
         const size_t logged = ndis_.errorLog().size();
-        kern::NdisAdapter* adapter = ndis_.startAdapter(driver, std::move(spec));
+        kern::NdisAdapter* adapter = ndis_.startAdapter(driver, std::move(setup));
         adapters_[i] = adapter;
         if (adapter->started()) {
             report.lines.push_back(adapterTitle(a) + ": started");

@@ -82,7 +82,7 @@ std::vector<NdisAdapter*> Ndis::adapters() {
 
 NdisAdapter* Ndis::adapterByInstanceId(const std::string& id) {
     for (auto& a : adapters_) {
-        const std::string& mine = a->spec().netCfgInstanceId;
+        const std::string& mine = a->setup().netCfgInstanceId;
         if (mine.size() != id.size()) continue;
         bool same = true;
         for (size_t i = 0; i < id.size() && same; ++i) same = std::toupper(mine[i]) == std::toupper(id[i]);
@@ -120,8 +120,8 @@ NTSTATUS Ndis::loadDriver(PDRIVER_INITIALIZE entry, const std::string& name) {
     return status;
 }
 
-NdisAdapter* Ndis::startAdapter(NdisDriver& driver, AdapterSpec spec) {
-    adapters_.push_back(std::make_unique<NdisAdapter>(*this, driver, std::move(spec)));
+NdisAdapter* Ndis::startAdapter(NdisDriver& driver, AdapterSetup setup) {
+    adapters_.push_back(std::make_unique<NdisAdapter>(*this, driver, std::move(setup)));
     NdisAdapter* a = adapters_.back().get();
     if (!passive()) {
         kernel_.fault("adapter started above passive level");
@@ -134,7 +134,7 @@ NdisAdapter* Ndis::startAdapter(NdisDriver& driver, AdapterSpec spec) {
         return a;
     }
     initHaltLock_.wait();
-    std::vector<NDIS_MEDIUM> media = a->spec_.media;
+    std::vector<NDIS_MEDIUM> media = a->setup_.media;
     UINT selected = UINT(media.size());
     NDIS_STATUS openError = 0;
     const NDIS_STATUS s = driver.chars.InitializeHandler(&openError, &selected, media.data(), UINT(media.size()), a, a);
@@ -213,10 +213,10 @@ void Ndis::shutdown() {
 
 // ---- Adapter
 
-NdisAdapter::NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSpec spec)
-    : ndis_(ndis), driver_(&driver), spec_(std::move(spec)) {
-    pdoName_ = "\\Device\\" + spec_.name + "-PDO";
-    fdoName_ = "\\Device\\" + (spec_.netCfgInstanceId.empty() ? spec_.name : spec_.netCfgInstanceId);
+NdisAdapter::NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSetup setup)
+    : ndis_(ndis), driver_(&driver), setup_(std::move(setup)) {
+    pdoName_ = "\\Device\\" + setup_.name + "-PDO";
+    fdoName_ = "\\Device\\" + (setup_.netCfgInstanceId.empty() ? setup_.name : setup_.netCfgInstanceId);
     pdo_.name = pdoName_.c_str();
     fdo_.name = fdoName_.c_str();
     protocol_ = std::make_unique<NdisProtocol>(*this);
@@ -592,7 +592,7 @@ void NdisMGetDeviceProperty(NDIS_HANDLE handle, PDEVICE_OBJECT* pdo, PDEVICE_OBJ
     NdisAdapter* a = adapterFor(handle, "NdisMGetDeviceProperty");
     if (pdo) *pdo = a ? &a->pdo_ : nullptr;
     if (fdo) *fdo = a ? &a->fdo_ : nullptr;
-    if (next) *next = a ? a->spec_.lowerDevice : nullptr;
+    if (next) *next = a ? a->setup_.lowerDevice : nullptr;
     if (allocated) *allocated = nullptr;
     if (translated) *translated = nullptr;
 }

@@ -107,7 +107,7 @@ void NdisOpenConfiguration(PNDIS_STATUS status, PNDIS_HANDLE handle, NDIS_HANDLE
         *status = NDIS_STATUS_FAILURE;
         return;
     }
-    if (!a->spec().config) {
+    if (!a->setup().config) {
         *status = NDIS_STATUS_FAILURE;
         return;
     }
@@ -137,7 +137,7 @@ void NdisReadConfiguration(PNDIS_STATUS status, PNDIS_CONFIGURATION_PARAMETER* v
         if (c == 0 || c > 0xFF) return;
         name.push_back(char(c));
     }
-    std::optional<ConfigValue> v = h->adapter->spec().config->read(name);
+    std::optional<ConfigValue> v = h->adapter->setup().config->read(name);
     if (!v) return;
     auto p = std::make_unique<NDIS_CONFIGURATION_PARAMETER>();
     *p = {};
@@ -191,7 +191,7 @@ void NdisReadNetworkAddress(PNDIS_STATUS status, PVOID* address, UINT* length, N
     *length = 0;
     ConfigHandle* h = handleOf(handle);
     if (!h) return;
-    std::optional<ConfigValue> v = h->adapter->spec().config->read("NetworkAddress");
+    std::optional<ConfigValue> v = h->adapter->setup().config->read("NetworkAddress");
     if (!v || v->type != kRegSz) return;
     const std::string text = textOf(*v);
     if (text.empty() || text.size() % 2 || text.size() > 32) return;

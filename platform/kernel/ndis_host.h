@@ -55,7 +55,7 @@ struct ErrorLogEntry {
     std::vector<ULONG> values;
 };
 
-struct AdapterSpec {
+struct AdapterSetup {
     std::string name = "adapter";  // for logs
     std::shared_ptr<ConfigSource> config;
     DEVICE_OBJECT* lowerDevice = nullptr;  // the USB port's object, or none
@@ -90,7 +90,7 @@ public:
     // Starts an adapter of the driver: Initialize at passive level, driver-
     // wide serialized with every other Initialize and Halt. Blocks (passive
     // task) until Initialize returned. The adapter is kept (check started()).
-    NdisAdapter* startAdapter(NdisDriver& driver, AdapterSpec spec);
+    NdisAdapter* startAdapter(NdisDriver& driver, AdapterSetup setup);
     // Halts it once no request, reset or pended send is outstanding. Blocks.
     void haltAdapter(NdisAdapter& adapter);
     // Surprise removal: the PnP event (5.1 characteristics with a handler),
@@ -151,8 +151,8 @@ public:
     State state() const { return state_; }
     bool started() const { return state_ == State::Running; }
     NDIS_STATUS initializeStatus() const { return initStatus_; }
-    const std::string& name() const { return spec_.name; }
-    const AdapterSpec& spec() const { return spec_; }
+    const std::string& name() const { return setup_.name; }
+    const AdapterSetup& setup() const { return setup_; }
     NdisDriver& driver() { return *driver_; }
     NdisProtocol& protocol() { return *protocol_; }
     bool removed() const { return removed_; }
@@ -166,7 +166,7 @@ public:
     NDIS_STATUS request(bool query, NDIS_OID oid, void* buffer, ULONG length, ULONG* bytesDone, ULONG* bytesNeeded);
 
     // ---- internal (the NDIS calls reach these)
-    NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSpec spec);
+    NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSetup setup);
     ~NdisAdapter();
     struct Request {
         bool query;
@@ -190,7 +190,7 @@ public:
 
     Ndis& ndis_;
     NdisDriver* driver_;
-    AdapterSpec spec_;
+    AdapterSetup setup_;
     State state_ = State::Initializing;
     NDIS_STATUS initStatus_ = NDIS_STATUS_PENDING;
     NDIS_HANDLE context_ = nullptr;

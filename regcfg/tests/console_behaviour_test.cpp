@@ -22,7 +22,7 @@ class ConsoleOnXp : public ::testing::Test {
   protected:
     sched::Scheduler cpu_;
     win32::testing::TempMachine temp_;
-    ConsoleMachine machine_{temp_.root() / "installed", MachineSpec{}};
+    ConsoleMachine machine_{temp_.root() / "installed", MachineSetup{}};
 
     ConsoleRun run(std::vector<std::string> args) { return runConsole(cpu_, QCKIV52, args); }
 

@@ -29,7 +29,7 @@ namespace reg = win32::reg;
 // ---- machines --------------------------------------------------------------
 
 struct Setup {
-    MachineSpec spec;
+    MachineSetup machineSetup;
     void (*tweak)(ConsoleMachine&) = nullptr;
 };
 
@@ -367,7 +367,7 @@ class ConsoleCase : public ::testing::TestWithParam<Case> {
 
 TEST_P(ConsoleCase, AnswersAsItsCaseSays) {
     const Case& c = GetParam();
-    ConsoleMachine m(temp_.root() / "installed", c.setup->spec);
+    ConsoleMachine m(temp_.root() / "installed", c.setup->machineSetup);
     if (c.setup->tweak) c.setup->tweak(m);
     const RegistryImage before = registryImage();
 

@@ -129,23 +129,23 @@ recEncryption withKeyOne(recEncryption record, std::string_view keyBytes) {
     return record;
 }
 
-ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSpec& spec)
-    : dir_(dir), spec_(spec), devices_(std::make_shared<accesstest::TestDevices>()) {
+ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSetup& setup)
+    : dir_(dir), setup_(setup), devices_(std::make_shared<accesstest::TestDevices>()) {
     machine::CreateOptions options;
-    options.edition = spec.edition;
-    options.adapters = spec.adapters;
+    options.edition = setup.edition;
+    options.adapters = setup.adapters;
     const auto created = machine::createMachine(dir, options);
     if (!created.ok) {
         std::fprintf(stderr, "cannot create the machine: %s\n", created.error.c_str());
         std::abort();
     }
-    if (spec.adapters > 0) driverKey_ = machine::adapterKeys(spec.edition, 1).driverKey;
-    if (spec.profiles) writeProfileFixture(spec.edition, driverKey_);
-    if (spec.driverRunning && spec.adapters > 0) {
+    if (setup.adapters > 0) driverKey_ = machine::adapterKeys(setup.edition, 1).driverKey;
+    if (setup.profiles) writeProfileFixture(setup.edition, driverKey_);
+    if (setup.driverRunning && setup.adapters > 0) {
         driver_ = std::make_unique<accesstest::TestDriver>();
-        const uint16_t variant = isNtFamily(spec.edition) && spec.edition != Edition::NT4 ? 2 : 1;
+        const uint16_t variant = isNtFamily(setup.edition) && setup.edition != Edition::NT4 ? 2 : 1;
         driver_->records[regcfg::kRidDriverIdentity] = {kDriverComponent, variant, 7,
-                                                        spec.runningMinor};
+                                                        setup.runningMinor};
         driver_->records[regcfg::kRidOwnMacAddress] = words(kAdapterMac);
         std::vector<uint8_t> ssid(32, 0);
         const std::string_view name = kAdapterSsid;
@@ -153,7 +153,7 @@ ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSp
         std::vector<uint16_t> value = words(ssid);
         value.insert(value.begin(), static_cast<uint16_t>(name.size()));
         driver_->records[regcfg::kRidDesiredSsid] = value;
-        switch (spec.edition) {
+        switch (setup.edition) {
             case Edition::Win95:
             case Edition::Win98:
             case Edition::WinME:
@@ -164,7 +164,7 @@ ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSp
                 break;
             case Edition::Win2000:
             case Edition::WinXP:
-                devices_->addNdisDevice(machine::adapterKeys(spec.edition, 1).netCfgInstanceId,
+                devices_->addNdisDevice(machine::adapterKeys(setup.edition, 1).netCfgInstanceId,
                                         driver_.get());
                 break;
         }

@@ -20,7 +20,7 @@
 
 namespace regcfgtest {
 
-struct MachineSpec {
+struct MachineSetup {
     win32::Edition edition = win32::Edition::WinXP;
     int adapters = 1;
     bool profiles = true;        // the profile fixture below is in the registry
@@ -55,7 +55,7 @@ class ConsoleMachine {
   public:
     // Creates the machine in dir (which must not hold one) and makes it the
     // process's (activate()).
-    ConsoleMachine(const std::filesystem::path& dir, const MachineSpec& spec);
+    ConsoleMachine(const std::filesystem::path& dir, const MachineSetup& setup);
     // Unplugs its devices when they are still the process's.
     ~ConsoleMachine();
     ConsoleMachine(const ConsoleMachine&) = delete;
@@ -63,7 +63,7 @@ class ConsoleMachine {
 
     // Its registry, atoms and devices become the process's.
     void activate();
-    const MachineSpec& spec() const { return spec_; }
+    const MachineSetup& setup() const { return setup_; }
     // Adapter 1's driver key (empty without adapters).
     const std::string& driverKey() const { return driverKey_; }
     // The running driver; null when none runs.
@@ -71,7 +71,7 @@ class ConsoleMachine {
 
   private:
     std::filesystem::path dir_;
-    MachineSpec spec_;
+    MachineSetup setup_;
     std::string driverKey_;
     std::unique_ptr<accesstest::TestDriver> driver_;
     std::shared_ptr<accesstest::TestDevices> devices_;

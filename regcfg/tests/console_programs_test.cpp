@@ -92,7 +92,7 @@ class ConsolePrograms : public ::testing::Test {
 };
 
 TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsAndRegistry) {
-    ConsoleMachine machine(dir_, MachineSpec{.driverRunning = false});
+    ConsoleMachine machine(dir_, MachineSetup{.driverRunning = false});
     const std::string text = textOf(homeRecord());
     const ProgramCase cases[] = {
         {"QCKIV52", {}, kExitUsage, ""},
@@ -130,7 +130,7 @@ class StartedHost {
 };
 
 TEST_F(ConsolePrograms, ReachTheDriverOfTheStartedHost) {
-    ConsoleMachine machine(dir_, MachineSpec{.driverRunning = false});
+    ConsoleMachine machine(dir_, MachineSetup{.driverRunning = false});
     const std::string mac = "02544E063001";  // the simulated card's own address
     {
         StartedHost host(dir_);

@@ -118,9 +118,9 @@ void Mac::get(uint16_t type, std::span<const uint16_t> params, bool parametrized
         sendWords(0x0800, pd);
         return;
     }
-    const RecordSpec* spec = store_.spec(type);
+    const RecordRule* rule = store_.rule(type);
     const auto* data = store_.data(type);
-    if (!spec || !data || spec->access == Access::WriteOnly) {
+    if (!rule || !data || rule->access == Access::WriteOnly) {
         sendEmpty(type);
         return;
     }
@@ -150,12 +150,12 @@ void Mac::put(const Ltv& ltv) {
         answer();
         return;
     }
-    const RecordSpec* spec = store_.spec(type);
-    if (!spec) {
+    const RecordRule* rule = store_.rule(type);
+    if (!rule) {
         violations_.add(Violation::PutUnknownRecord);
-    } else if (spec->access == Access::ReadOnly) {
+    } else if (rule->access == Access::ReadOnly) {
         violations_.add(Violation::PutReadOnly);
-    } else if (!store_.lengthFits(*spec, ltv.data.size())) {
+    } else if (!store_.lengthFits(*rule, ltv.data.size())) {
         violations_.add(Violation::PutWrongLength);
     } else {
         store_.store(type, ltv.data);

@@ -12,7 +12,7 @@ constexpr Access RO = Access::ReadOnly;
 constexpr Access WO = Access::WriteOnly;
 
 // Natural lengths: a value is 2, an address 4, a counted string 18.
-constexpr RecordSpec kSpecs[] = {
+constexpr RecordRule kRules[] = {
     {0xFC00, 2, 0, RW},   {0xFC01, 4, 0, RW},   {0xFC02, 18, 0, RW},  {0xFC03, 2, 0, RW},
     {0xFC04, 18, 0, RW},  {0xFC05, 2, 0, RW},   {0xFC06, 2, 0, RW},   {0xFC07, 2, 0, RW},
     {0xFC08, 4, 0, RW},   {0xFC09, 2, 0, RW},   {0xFC0A, 2, 0, RW},   {0xFC0B, 2, 0, RW},
@@ -40,8 +40,8 @@ constexpr RecordSpec kSpecs[] = {
 };
 
 // Lookups bisect the table.
-static_assert(std::is_sorted(std::begin(kSpecs), std::end(kSpecs),
-                             [](const RecordSpec& a, const RecordSpec& b) { return a.type < b.type; }));
+static_assert(std::is_sorted(std::begin(kRules), std::end(kRules),
+                             [](const RecordRule& a, const RecordRule& b) { return a.type < b.type; }));
 
 struct Default {
     uint16_t type;
@@ -121,10 +121,10 @@ void RecordStore::reset(const std::map<uint16_t, std::vector<uint16_t>>& overrid
     }
 }
 
-const RecordSpec* RecordStore::spec(uint16_t type) const {
-    auto it = std::lower_bound(std::begin(kSpecs), std::end(kSpecs), type,
-                               [](const RecordSpec& s, uint16_t t) { return s.type < t; });
-    return it != std::end(kSpecs) && it->type == type ? &*it : nullptr;
+const RecordRule* RecordStore::rule(uint16_t type) const {
+    auto it = std::lower_bound(std::begin(kRules), std::end(kRules), type,
+                               [](const RecordRule& s, uint16_t t) { return s.type < t; });
+    return it != std::end(kRules) && it->type == type ? &*it : nullptr;
 }
 
 const std::vector<uint16_t>* RecordStore::data(uint16_t type) const {
@@ -139,7 +139,7 @@ uint16_t RecordStore::value(uint16_t type, size_t word) const {
 
 void RecordStore::store(uint16_t type, std::vector<uint16_t> data) { data_[type] = std::move(data); }
 
-bool RecordStore::lengthFits(const RecordSpec& s, size_t dataWords) const {
+bool RecordStore::lengthFits(const RecordRule& s, size_t dataWords) const {
     if (s.length) return dataWords + 1 == s.length;
     // Variable: the group-address list holds whole 6-byte addresses.
     return dataWords + 1 <= s.maxLength && dataWords % 3 == 0;

@@ -18,7 +18,7 @@ enum class Access : uint8_t {
     WriteOnly,  // keys: a get answers empty
 };
 
-struct RecordSpec {
+struct RecordRule {
     uint16_t type;
     uint16_t length;       // natural length; 0 for a variable one
     uint16_t maxLength;    // for variable records
@@ -32,7 +32,7 @@ public:
     void reset(const std::map<uint16_t, std::vector<uint16_t>>& overrides,
                std::span<const uint8_t, 6> mac, std::span<const uint8_t> serial);
 
-    const RecordSpec* spec(uint16_t type) const;
+    const RecordRule* rule(uint16_t type) const;
     // The record's data words (after the type), or none when it is not held.
     const std::vector<uint16_t>* data(uint16_t type) const;
     uint16_t value(uint16_t type, size_t word = 0) const;  // 0 when missing
@@ -41,7 +41,7 @@ public:
     void erase(uint16_t type) { data_.erase(type); }
 
     // Whether a put of this many data words fits the record.
-    bool lengthFits(const RecordSpec& s, size_t dataWords) const;
+    bool lengthFits(const RecordRule& s, size_t dataWords) const;
 
 private:
     std::map<uint16_t, std::vector<uint16_t>> data_;
