@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
@@ -133,7 +134,7 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
                                       "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
         if (row.family == SettingFamily::RadioStatus) {
             EXPECT_EQ(got, std::vector<uint8_t>({1, 0, 0, 0})) << "the radio is on";
-        } else if (row.record == 0x0901) {
+        } else if (row.record == RID_AP_MODE) {
             EXPECT_EQ(got, std::vector<uint8_t>({0, 0, 0, 0})) << "the driver's own AP mode";
         } else {
             const std::vector<uint16_t>* data = card().data(row.record);

@@ -1,5 +1,6 @@
 #include "driver/tests/core_fixture.h"
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_codes.h"
 #include "sim/firmware/images.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "base/words.h"
 #include "sim/firmware/images.h"
@@ -65,7 +66,7 @@ void Mac::powerOff() {
 
 air::MacAddress Mac::address() const {
     air::MacAddress m{};
-    const auto* d = store_.data(0xFC01);
+    const auto* d = store_.data(RID_OWN_MAC_ADDRESS);
     if (d && d->size() == 3) bytes::unpackWords(*d, m);
     return m;
 }
@@ -185,7 +186,7 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
         return;
     case 0x11:
         if (sub != 0x0011) break;
-        if (data[1] == 0xF100) {
+        if (data[1] == RID_TALLIES) {
             sendTallies();  // before the command's own answer
             return;
         }
