@@ -15,7 +15,7 @@
 #include "driver/cxf/release_image.h"
 #include "driver/tests/cxf_fake_adapter.h"
 #include "platform/sched/scheduler.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 namespace {
 

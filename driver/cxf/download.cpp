@@ -10,7 +10,7 @@
 
 #include "adapter/shared/record_types.h"
 #include "base/words.h"
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 #include "driver/cxf/cxf.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_codes.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 namespace coretest {
 

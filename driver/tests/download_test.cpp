@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "adapter/shared/record_types.h"
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 #include "driver/cxf/download.h"
 #include "driver/tests/cxf_fixture.h"
 

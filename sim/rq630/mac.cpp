@@ -6,7 +6,7 @@
 #include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "base/words.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 #include "sim/rq630/ids.h"
 
 namespace sim::rq630 {
