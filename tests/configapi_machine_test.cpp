@@ -262,11 +262,6 @@ TEST_F(LibraryOnMachine, InAccessPointModeTheRadioComesBackOn) {
 }
 
 TEST_F(LibraryOnMachine, TheGroupAddressListReadsBackWhatWasSet) {
-    // Expected to fail: a get goes to the card as the bare record
-    // {1, 0xFC80}, which the simulated adapter (Mac::request) takes as a put
-    // of an empty list: the read clears the list and answers nothing, so the
-    // getter gives QL_DATA_NOT_AVAILABLE.
-    GTEST_SKIP() << "the simulated adapter takes the bare 0xFC80 read as clearing the list";
     const std::vector<uint8_t> groups{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01, 0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
     const SettingRow& row = rowBySetter("QLGroupAddressesSet");
     uint32_t result = 0;

@@ -92,7 +92,7 @@ void Mac::request(const Ltv& ltv) {
     ++stats_.requests;
     if (faults_.silent) return;
     const bool bare = ltv.length == 1;
-    if (bare && ltv.type != 0x0855 && ltv.type != 0xFC80) {
+    if (bare && ltv.type != RID_DL_END) {
         get(ltv.type, {}, false);
     } else if (ltv.type >= 0x0800 && ltv.type <= 0x0806 && ltv.length == 11) {
         get(ltv.type, ltv.data, true);
