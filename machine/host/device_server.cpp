@@ -44,6 +44,7 @@ struct DeviceServer::State : std::enable_shared_from_this<State> {
     Scheduler::WatchId listenWatch = 0;
     sched::Timer acceptPause;
     std::vector<std::shared_ptr<Connection>> open;
+    std::vector<uint8_t> scratch = std::vector<uint8_t>(64 * 1024);  // what one read takes in
     bool closing = false;
     std::atomic<uint64_t> dropped{0}, refused{0}, served{0};
     std::atomic<size_t> openCount{0};
@@ -156,7 +157,7 @@ void DeviceServer::State::armStall(Connection& c) {
 
 void DeviceServer::State::readReady(Connection& c) {
     if (c.busy || c.ended) return;
-    switch (c.reader.readAvailable(c.fd.get())) {
+    switch (c.reader.readAvailable(c.fd.get(), scratch)) {
         case FrameReader::Status::More:
             if (c.reader.inFrame()) armStall(c);
             return;

@@ -4,15 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <span>
 
 namespace machine {
 
 namespace host = win32::host;
 
 namespace {
-// How far the body is grown ahead of the bytes that have come.
-constexpr size_t kGrowth = 64 * 1024;
 
 enum class Got { Some, None, End, Failed };
 
@@ -30,7 +27,7 @@ Got receive(int fd, uint8_t* into, size_t n, size_t& have) {
 }
 }  // namespace
 
-FrameReader::Status FrameReader::readAvailable(int fd) {
+FrameReader::Status FrameReader::readAvailable(int fd, std::span<uint8_t> scratch) {
     while (headerHave_ < header_.size()) {
         switch (
             receive(fd, header_.data() + headerHave_, header_.size() - headerHave_, headerHave_)) {
@@ -50,9 +47,10 @@ FrameReader::Status FrameReader::readAvailable(int fd) {
             length_ = *length;
         }
     }
-    while (bodyHave_ < length_) {
-        if (body_.size() == bodyHave_) body_.resize(std::min(length_, bodyHave_ + kGrowth));
-        switch (receive(fd, body_.data() + bodyHave_, body_.size() - bodyHave_, bodyHave_)) {
+    while (body_.size() < length_) {
+        size_t got = 0;
+        switch (
+            receive(fd, scratch.data(), std::min(scratch.size(), length_ - body_.size()), got)) {
             case Got::Some:
                 break;
             case Got::None:
@@ -62,15 +60,17 @@ FrameReader::Status FrameReader::readAvailable(int fd) {
             case Got::Failed:
                 return Status::Failed;
         }
+        // Only what has come: a peer that announces much and sends little
+        // costs what it sent.
+        body_.insert(body_.end(), scratch.data(), scratch.data() + got);
     }
     return Status::Frame;
 }
 
 std::vector<uint8_t> FrameReader::takeBody() {
     std::vector<uint8_t> body = std::move(body_);
-    body.resize(bodyHave_);
     body_ = {};
-    headerHave_ = length_ = bodyHave_ = 0;
+    headerHave_ = length_ = 0;
     return body;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/win32/host_protocol.h"
@@ -21,8 +22,9 @@ class FrameReader {
         Malformed,  // a length out of range, or the end inside a frame
         Failed,
     };
-    // Reads what the socket holds now, up to the end of one frame.
-    Status readAvailable(int fd);
+    // Reads what the socket holds now, up to the end of one frame, through
+    // scratch (shared by the readers of one thread).
+    Status readAvailable(int fd, std::span<uint8_t> scratch);
     // Part of a frame has come and the rest not yet.
     bool inFrame() const { return headerHave_ > 0; }
     // The body of the frame read; the reader starts on the next frame and
@@ -34,7 +36,6 @@ class FrameReader {
     size_t headerHave_ = 0;
     size_t length_ = 0;  // known once the header is in
     std::vector<uint8_t> body_;
-    size_t bodyHave_ = 0;
 };
 
 }  // namespace machine
