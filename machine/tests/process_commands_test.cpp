@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "machine/tests/run_tool.h"
@@ -71,6 +72,20 @@ TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
                   "exit 3\t\"C:\\Program Files\\Tarnet\\PROCECHO\" 0 60000\tdirectory C:\\WINDOWS"),
               std::string::npos)
         << list.out;
+}
+
+TEST_F(ProcessCommands, ExecOfTheControlPanelHostOpensAnApplet) {
+    ::setenv("TARNET_UI", "offscreen", 1);
+    const ToolRun run = tool({"exec", "--wait", "C:\\WINDOWS\\SYSTEM\\control.exe", "CPLTEST.CPL"});
+    ::unsetenv("TARNET_UI");
+    // On 98 the host lives in the Windows folder; the system folder shows
+    // the bin folder as it is today.
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    std::ifstream in(dir.dir() / "cpltest.log");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all,
+              "INIT\nGETCOUNT\nINQUIRE 0\nNEWINQUIRE 0 size 244\n"
+              "DBLCLK 0 2007 parent \"Systemsteuerung\" hidden\nSTOP 0 2007\nEXIT\n");
 }
 
 }  // namespace
