@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "machine/programs/main_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cpl.h"
 #include "platform/ui/messages.h"
@@ -123,14 +124,8 @@ LRESULT hostProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 session->module.doubleClick(reinterpret_cast<const NMITEMACTIVATE*>(lp)->iItem, h);
             return 0;
         }
-        case WM_CLOSE:
-            DestroyWindow(h);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
     }
-    return DefWindowProc(h, msg, wp, lp);
+    return mainWindowProc(h, msg, wp, lp);
 }
 
 HWND hostWindow(const char* caption, bool visible) {
@@ -183,11 +178,7 @@ int listApplets(std::ostream& err) {
         ListView_InsertItem(s.list, &item);
     }
     ListView_SetImageList(s.list, icons, LVSIL_NORMAL);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    runMessageLoop();
     s.module.end();
     ImageList_Destroy(icons);
     session = nullptr;

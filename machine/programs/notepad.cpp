@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "machine/programs/main_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user32.h"
@@ -17,18 +18,6 @@ using namespace win32;
 
 constexpr const char* kClass = "Notepad";
 constexpr size_t kMaxText = 1u << 20;  // what the editor of the time took at most
-
-LRESULT notepadProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_CLOSE:
-            DestroyWindow(h);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-    }
-    return DefWindowProc(h, msg, wp, lp);
-}
 
 bool readText(const std::string& file, std::string& text) {
     HANDLE h =
@@ -61,7 +50,7 @@ int runNotepad(const std::vector<std::string>& args, std::ostream& err) {
     else if (!file.empty())
         err << "notepad: showing " << file << " (" << text.size() << " bytes)\n";
     WNDCLASSA wc;
-    wc.lpfnWndProc = notepadProc;
+    wc.lpfnWndProc = mainWindowProc;
     wc.lpszClassName = kClass;
     RegisterClass(&wc);
     HWND window =
@@ -70,11 +59,7 @@ int runNotepad(const std::vector<std::string>& args, std::ostream& err) {
     CreateWindowEx(0, WC_EDIT, text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0,
                    0, 464, 280, window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(15)),
                    nullptr, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    runMessageLoop();
     return 0;
 }
 
