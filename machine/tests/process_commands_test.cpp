@@ -76,10 +76,10 @@ TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
 
 TEST_F(ProcessCommands, ExecOfTheControlPanelHostOpensAnApplet) {
     ::setenv("TARNET_UI", "offscreen", 1);
-    const ToolRun run = tool({"exec", "--wait", "C:\\WINDOWS\\SYSTEM\\control.exe", "CPLTEST.CPL"});
+    // On 98 the host lives in the Windows folder; the applet in the system folder.
+    EXPECT_EQ(tool({"exec", "--wait", "C:\\WINDOWS\\SYSTEM\\control.exe", "CPLTEST.CPL"}).code, 1);
+    const ToolRun run = tool({"exec", "--wait", "C:\\WINDOWS\\control.exe", "CPLTEST.CPL"});
     ::unsetenv("TARNET_UI");
-    // On 98 the host lives in the Windows folder; the system folder shows
-    // the bin folder as it is today.
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     std::ifstream in(dir.dir() / "cpltest.log");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
