@@ -19,6 +19,8 @@ const char* const kToolUsage =
     "       tarnet-machine exec [--wait] PROGRAM [ARGS...]\n"
     "       tarnet-machine processes\n"
     "       tarnet-machine logon\n"
+    "       tarnet-machine windows\n"
+    "       tarnet-machine shot DIR\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
     "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
@@ -40,6 +42,9 @@ const char* const kToolUsage =
     "           exits with its code\n"
     "  processes  lists each start and end of a program on the machine\n"
     "  logon    starts the links of the startup folder\n"
+    "  windows  lists the top-level windows of the GUI programs: process, caption, class,\n"
+    "           visible or hidden, modal, rectangle\n"
+    "  shot     writes each GUI program's visible windows into DIR as PNG files\n"
     "           --driver enters that module of the bin folder instead of the edition's\n";
 
 int usageError(std::ostream& err, const std::string& message) {

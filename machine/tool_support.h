@@ -33,5 +33,7 @@ int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int execCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -88,5 +88,35 @@ TEST_F(ProcessCommands, ExecOfTheControlPanelHostOpensAnApplet) {
               "DBLCLK 0 2007 parent \"Systemsteuerung\" hidden\nSTOP 0 2007\nEXIT\n");
 }
 
+TEST_F(ProcessCommands, WindowsAndShotSeeTheGuiProgramsOfTheMachine) {
+    ::setenv("TARNET_UI", "offscreen", 1);
+    ::setenv("CPLTEST_DIALOG", "1", 1);
+    fs::create_directories(dir.dir() / "c/Reports");
+    std::ofstream(dir.dir() / "c/Reports/diag.txt") << "Dateiende";
+    EXPECT_EQ(tool({"exec", "C:\\WINDOWS\\control.exe", "CPLTEST.CPL"}).code, 0);
+    EXPECT_EQ(tool({"exec", "C:\\WINDOWS\\notepad.exe", "C:\\Reports\\diag.txt"}).code, 0);
+    ::unsetenv("CPLTEST_DIALOG");
+    ::unsetenv("TARNET_UI");
+    ToolRun list{};
+    for (int i = 0; i < 500; ++i) {
+        list = tool({"windows"});
+        if (list.out.find("\"CPL Test\"\t#32770\tvisible\tmodal") != std::string::npos &&
+            list.out.find("\"diag.txt - Editor\"\tNotepad\tvisible") != std::string::npos)
+            break;
+        ::usleep(20000);
+    }
+    EXPECT_NE(list.out.find("\"CPL Test\"\t#32770\tvisible\tmodal"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"diag.txt - Editor\"\tNotepad\tvisible"), std::string::npos)
+        << list.out;
+    const ToolRun shot = tool({"shot", (dir.root() / "shots").string()});
+    EXPECT_EQ(shot.code, 0) << shot.err;
+    int pictures = 0;
+    for (const auto& e : fs::directory_iterator(dir.root() / "shots"))
+        pictures += e.path().extension() == ".png" && fs::file_size(e.path()) > 100;
+    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(tool({"stop"}).code, 0);
+    EXPECT_EQ(tool({"windows"}).out, "");
+}
+
 }  // namespace
 }  // namespace machine
