@@ -26,7 +26,7 @@ constexpr Command kCommands[] = {
     {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
     {"run", runCommand},       {"stop", stopCommand},         {"exec", execCommand},
     {"processes", processesCommand}, {"logon", logonCommand},
-    {"windows", windowsCommand},     {"shot", shotCommand},
+    {"windows", windowsCommand},     {"shot", shotCommand}, {"power", powerCommand},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ const char* const kToolUsage =
     "       tarnet-machine logon\n"
     "       tarnet-machine windows\n"
     "       tarnet-machine shot DIR\n"
+    "       tarnet-machine power suspend|resume\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
     "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
@@ -45,6 +46,8 @@ const char* const kToolUsage =
     "  windows  lists the top-level windows of the GUI programs: process, caption, class,\n"
     "           visible or hidden, modal, rectangle\n"
     "  shot     writes each GUI program's visible windows into DIR as PNG files\n"
+    "  power    sends the GUI programs' windows the power events of a suspend (0, 4)\n"
+    "           or a resume (18, 7)\n"
     "           --driver enters that module of the bin folder instead of the edition's\n";
 
 int usageError(std::ostream& err, const std::string& message) {

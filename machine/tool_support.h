@@ -35,5 +35,6 @@ int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err)
 int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

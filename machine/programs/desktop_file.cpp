@@ -20,6 +20,14 @@ fs::path shotRequestFile(long pid) {
     return win32::MachineEnv::current().path(kDesktopsFolder) / (std::to_string(pid) + ".shot");
 }
 
+fs::path powerRequestFile(long pid) {
+    return win32::MachineEnv::current().path(kDesktopsFolder) / (std::to_string(pid) + ".power");
+}
+
+fs::path powerDoneFile(long pid) {
+    return win32::MachineEnv::current().path(kDesktopsFolder) / (std::to_string(pid) + ".powered");
+}
+
 std::vector<long> desktopProcesses() {
     std::vector<long> out;
     std::error_code ec;

@@ -2,7 +2,8 @@
 // file per process in the machine directory's "desktops" folder, with a line
 // per top-level window (caption, class, visible, modal, rectangle), kept up
 // to date while the program runs, and removed when it ends. A request to
-// picture the visible windows is a file "<pid>.shot" naming a folder there.
+// picture the visible windows is a file "<pid>.shot" naming a folder there;
+// power events come as "<pid>.power".
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,10 @@ struct PublishedWindow {
 std::vector<PublishedWindow> publishedWindows();
 std::filesystem::path desktopFile(long pid);
 std::filesystem::path shotRequestFile(long pid);
+// A request to send WM_POWERBROADCAST with each of its lines' events, in
+// order, to every top-level window; "<pid>.powered" says it was done.
+std::filesystem::path powerRequestFile(long pid);
+std::filesystem::path powerDoneFile(long pid);
 // The processes that publish a desktop now.
 std::vector<long> desktopProcesses();
 

@@ -11,7 +11,9 @@
 
 #include "machine/programs/desktop_file.h"
 #include "platform/sched/scheduler.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
 
@@ -29,7 +31,25 @@ std::string textOf(const std::string& s) {
 
 // Writes the desktop's top-level windows for `tarnet-machine windows`, and
 // answers a request for their pictures.
+// Power events reach every top-level window, each event in turn, as Windows
+// broadcasts them; the answers are not collected.
+void deliverPower(ui::Desktop& desk) {
+    const fs::path request = powerRequestFile(::getpid());
+    std::ifstream in(request);
+    std::vector<win32::WPARAM> events;
+    for (unsigned long e; in >> e;) events.push_back(e);
+    if (!in.eof() && events.empty()) return;
+    in.close();
+    std::error_code ec;
+    if (!fs::remove(request, ec)) return;
+    for (win32::WPARAM e : events)
+        for (win32::HWND w : desk.topLevelWindows())
+            win32::SendMessage(w, win32::WM_POWERBROADCAST, e, 0);
+    std::ofstream(powerDoneFile(::getpid())) << events.size() << '\n';
+}
+
 void publish(ui::Desktop& desk, uint64_t& version) {
+    deliverPower(desk);
     const ui::Snapshot s = desk.snapshot();
     const fs::path file = desktopFile(::getpid());
     if (s.version != version) {

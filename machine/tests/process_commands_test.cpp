@@ -114,7 +114,21 @@ TEST_F(ProcessCommands, WindowsAndShotSeeTheGuiProgramsOfTheMachine) {
     for (const auto& e : fs::directory_iterator(dir.root() / "shots"))
         pictures += e.path().extension() == ".png" && fs::file_size(e.path()) > 100;
     EXPECT_EQ(pictures, 2);
+
+    // Power events reach the other processes' windows in Windows' order.
+    EXPECT_EQ(tool({"power", "suspend"}).code, 0);
+    EXPECT_EQ(tool({"power", "resume"}).code, 0);
     EXPECT_EQ(tool({"stop"}).code, 0);
+    std::string notepadOutput;
+    for (const auto& e : fs::directory_iterator(dir.dir() / "processes")) {
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (text.find("notepad:") != std::string::npos) notepadOutput = text;
+    }
+    EXPECT_NE(notepadOutput.find("power event 0\npower event 4\npower event 18\npower event 7\n"),
+              std::string::npos)
+        << notepadOutput;
     EXPECT_EQ(tool({"windows"}).out, "");
 }
 
