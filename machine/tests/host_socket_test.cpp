@@ -16,8 +16,8 @@
 
 #include "machine/host/device_server.h"
 #include "machine/host/local_devices.h"
-#include "platform/tests/host_fixture.h"
-#include "platform/tests/host_probe.h"
+#include "machine/tests/host_fixture.h"
+#include "machine/tests/host_probe.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/host_devices.h"
 #include "platform/win32/host_protocol.h"
