@@ -66,8 +66,10 @@ struct TaskState {
 };
 
 namespace {
-thread_local TaskState* tlsTask = nullptr;
-thread_local Scheduler* tlsBound = nullptr;
+// Read on every level, lock and wait: the library is loaded with the
+// program, so the fixed model spares the lookup of a loadable module's.
+__attribute__((tls_model("initial-exec"))) thread_local TaskState* tlsTask = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local Scheduler* tlsBound = nullptr;
 // 2003-06-02 09:00:00 UTC: a fixed calendar start keeps simulated runs identical.
 constexpr int64_t kDefaultCalendarBase = 1054544400LL * 1'000'000'000LL;
 // Tasks that never finished stay as they are for the rest of the process:
@@ -153,6 +155,7 @@ struct Scheduler::Impl {
     std::vector<WatchId> pollIds;
     int ioWaiters = 0;  // tasks in waitIo
     Nanos lastPoll = 0;
+    unsigned slicesSincePoll = 0;
 
     TaskState* newTask(std::function<void()> body, TaskOptions options) {
         TaskState* t;
@@ -195,6 +198,7 @@ struct Scheduler::Impl {
     }
 
     void fireDue() {
+        if (deadlines.empty()) return;
         const Nanos now = self->now();
         while (!deadlines.empty() && deadlines.begin()->first.first <= now) {
             auto it = deadlines.begin();
@@ -365,8 +369,10 @@ struct Scheduler::Impl {
         return true;
     }
 
+    // Every few slices, so that the clock is not read at each.
     void pollWhileBusy() {
-        if (!anyWatch() || self->clock() != Scheduler::Clock::Real) return;
+        if (!anyWatch() || self->clock() != Scheduler::Clock::Real || ++slicesSincePoll < 16) return;
+        slicesSincePoll = 0;
         if (self->now() - lastPoll >= kBusyPollInterval) waitForInput(0);
     }
 
