@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/round_trip_support.h"
-#include "machine/spawn_program.h"
+#include "platform/win32/host_spawn.h"
 
 using namespace benchsupport;
 using namespace std::chrono;
@@ -51,13 +51,13 @@ BENCHMARK(IdleStartedHost)->Iterations(1)->UseManualTime()->Unit(benchmark::kSec
 
 // One run of QCKIV52 M against the host; false when it did not succeed.
 bool runConsoleUtility(HostThread& host) {
-    machine::SpawnPlan plan;
+    win32::SpawnPlan plan;
     plan.path = std::string(TARNET_BENCH_BIN_DIR) + "/QCKIV52";
     plan.args = {"M"};
     plan.env = {"TARNET_MACHINE=" + host.machineDir().string()};
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     plan.fds = {{quiet, 1}};
-    const pid_t pid = machine::spawnProgram(plan);
+    const pid_t pid = win32::spawnProgram(plan);
     ::close(quiet);
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 
