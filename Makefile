@@ -50,3 +50,13 @@ bench: build
 
 clean:
 	rm -rf build build-asan build-fuzz
+
+# clang-format over the tracked C++ files; format-check fails on one that differs.
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h'
+
+.PHONY: format format-check
+format:
+	$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check:
+	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
