@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -134,9 +135,13 @@ bool integrityOk(sqlite3* db, int& rc) {
 LONG prepareSchema(sqlite3* db) {
     int rc = SQLITE_OK;
     int64_t version = 0;
-    if (!integrityOk(db, rc)) return mapError(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, false);
     if (!queryInt(db, "PRAGMA user_version", version, rc)) return mapError(rc, false);
     if (version == 0) {
+        // Only an empty database is made ours; one with tables of its own
+        // is somebody else's, and is not written into.
+        int64_t objects = 0;
+        if (!queryInt(db, "SELECT count(*) FROM sqlite_master", objects, rc)) return mapError(rc, false);
+        if (objects != 0) return ERROR_BADDB;
         if (!execAll(db, "BEGIN IMMEDIATE", rc)) return mapError(rc, true);
         bool ok = queryInt(db, "PRAGMA user_version", version, rc);
         if (ok && version == 0) {
@@ -150,12 +155,30 @@ LONG prepareSchema(sqlite3* db) {
         }
     }
     if (version != kSchemaVersion) return ERROR_BADDB;
-    // A database of ours has its four roots; anything else is not ours.
+    // A database of ours has its tables and its four roots; anything else is
+    // not ours, or was damaged.
+    int64_t tables = 0;
+    if (!queryInt(db,
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                  "name IN ('keys', 'vals', 'protected')",
+                  tables, rc))
+        return mapError(rc, false);
+    if (tables != 3) return ERROR_BADDB;
     int64_t roots = 0;
     if (!queryInt(db, "SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent = 0", roots,
                   rc))
         return mapError(rc, false);
     return roots == 4 ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+// Said once per process on its error stream, as the system's own message
+// that a program's failing registry calls come from.
+LONG reportDamaged(const std::filesystem::path& path, const std::string& why) {
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        std::fprintf(stderr, "the registry is damaged: %s: %s\n", path.c_str(), why.c_str());
+    });
+    return ERROR_BADDB;
 }
 
 LONG openConnection(Connection& c) {
@@ -170,8 +193,18 @@ LONG openConnection(Connection& c) {
     if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
     c.close();
 
+    // A database that is there but empty lost its contents: it is damaged,
+    // not new. A new one is made for its owner before SQLite opens it, so
+    // that its journal files take its mode.
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (existed && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 &&
+        !ec)
+        return reportDamaged(path, "the database file is empty");
+    if (!existed) {
+        createMachineDir(path.parent_path());
+        createOwnerOnlyFile(path);
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -181,12 +214,17 @@ LONG openConnection(Connection& c) {
         return mapError(rc, false);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Read and checked before anything is written: switching the journal
+    // mode writes the header.
     LONG result = ERROR_SUCCESS;
-    if (!execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
+    if (!integrityOk(db, rc)) result = mapError(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, false);
+    if (result == ERROR_SUCCESS && !execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
         result = mapError(rc, false);
     if (result == ERROR_SUCCESS) result = prepareSchema(db);
     if (result != ERROR_SUCCESS) {
+        const std::string why = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
+        if (result == ERROR_BADDB) return reportDamaged(path, why == "not an error" ? "not a registry" : why);
         return result;
     }
     c.db = db;
