@@ -343,12 +343,26 @@ Scenario defaultScenario() {
 }
 
 ParseResult loadScenario(const std::filesystem::path& machineDir) {
-    std::ifstream in(machineDir / kScenarioFile, std::ios::binary);
-    if (!in) return {std::nullopt, "no scenario file"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > (1u << 20)) return {std::nullopt, "scenario file too large"};
-    return parseScenario(text.str());
+    namespace fs = std::filesystem;
+    const fs::path path = machineDir / kScenarioFile;
+    // Only a regular file is read, and only one of a sane size: a device, a
+    // pipe or a folder under the name would never end, or be no air at all.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) return {std::nullopt, "no scenario file"};
+    if (fs::is_directory(st)) return {std::nullopt, "is a folder, not a scenario file"};
+    if (!fs::is_regular_file(st)) return {std::nullopt, "is not a regular file (a device, pipe or socket)"};
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec) return {std::nullopt, "cannot read the scenario file: " + ec.message()};
+    if (size > kMaxScenarioBytes) return {std::nullopt, "scenario file too large (over 1 MiB)"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {std::nullopt, "cannot read the scenario file"};
+    // Read no more than the limit, even if the file grew since it was measured.
+    std::string text(kMaxScenarioBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScenarioBytes) return {std::nullopt, "scenario file too large (over 1 MiB)"};
+    return parseScenario(text);
 }
 
 bool writeDefaultScenario(const std::filesystem::path& machineDir) {

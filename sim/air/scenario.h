@@ -94,6 +94,7 @@ struct Scenario {
 inline constexpr const char* kScenarioFile = "radio.scenario";
 inline constexpr size_t kMaxNodes = 64;
 inline constexpr size_t kMaxEvents = 1024;
+inline constexpr size_t kMaxScenarioBytes = size_t{1} << 20;
 
 struct ParseResult {
     std::optional<Scenario> scenario;
@@ -105,7 +106,8 @@ std::string formatScenario(const Scenario& s);
 // Two access points on different channels, one of them open with a host.
 Scenario defaultScenario();
 
-// The scenario file of a machine directory.
+// The scenario file of a machine directory: a regular file (or a link to
+// one) of at most kMaxScenarioBytes.
 ParseResult loadScenario(const std::filesystem::path& machineDir);
 // Writes the default scenario (tarnet-machine create); false when it cannot.
 bool writeDefaultScenario(const std::filesystem::path& machineDir);
