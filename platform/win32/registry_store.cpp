@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,7 @@ namespace {
 
 std::mutex storeMutex;
 Connection connection;
+std::atomic<uint64_t> workSteps{0};
 
 LONG mapError(int code, bool write) {
     switch (code & 0xFF) {
@@ -243,6 +245,7 @@ public:
     Statement(Tx& tx, const char* sql) : tx_(tx), stmt_(tx.prepare(sql)) {}
     ~Statement() {
         if (stmt_) {
+            workSteps += static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1));
             sqlite3_reset(stmt_);
             sqlite3_clear_bindings(stmt_);
         }
@@ -472,9 +475,12 @@ LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
     if (LONG rc = exists(base)) return rc;
     KeyId at = base;
     for (auto name : names) {
-        LONG rc = child(at, name, at);
+        LONG rc = created ? ERROR_FILE_NOT_FOUND : child(at, name, at);
         if (rc == ERROR_FILE_NOT_FOUND) {
-            if ((rc = mayWrite(at))) return rc;
+            // Below a key made here nothing is protected and the root is the
+            // same: only the first new key's parent is checked, so a deep
+            // path costs in proportion to its depth.
+            if (!created && (rc = mayWrite(at))) return rc;
             rc = addChild(at, name, at);
             created = true;
         }
@@ -627,6 +633,8 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     if (result == ERROR_BADDB) connection.close();
     return result;
 }
+
+uint64_t workDone() { return workSteps.load(); }
 
 void closeStore() {
     std::lock_guard<std::mutex> lock(storeMutex);
