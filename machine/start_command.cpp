@@ -14,10 +14,11 @@
 
 #include "machine/host_commands.h"
 #include "machine/machine_tool.h"
-#include "machine/spawn_program.h"
+#include "platform/win32/host_spawn.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/security.h"
 
 namespace machine {
 
@@ -51,14 +52,14 @@ Spawned spawnHost(const fs::path& exe, const fs::path& log, const fs::path& mach
     }
     win32::host::Fd readEnd(fds[0]), writeEnd(fds[1]);
 
-    SpawnPlan plan;
+    win32::SpawnPlan plan;
     plan.path = exe.string();
     plan.args = hostArgs;
     plan.env = {std::string(kReadyFdVariable) + "=" + std::to_string(kChildReadyFd),
                 "TARNET_MACHINE=" + machineDir.string()};
     plan.fds = {{logFd.get(), 1}, {logFd.get(), 2}, {writeEnd.get(), kChildReadyFd}};
     plan.newSession = true;
-    s.pid = spawnProgram(plan);
+    s.pid = win32::spawnProgram(plan);
     if (s.pid < 0) {
         s.error = "cannot run " + exe.string();
         return s;
@@ -122,6 +123,8 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     std::thread([pid = host.pid] { ::waitpid(pid, nullptr, 0); }).detach();
     if (!ready) return failure(err, "the host did not start (its log: " + log.string() + ")");
     out << "the host runs as process " << host.pid << "; tarnet-machine stop halts it\n";
+    // The machine has booted: a restart it was asked for has happened.
+    win32::markMachineStarted();
     if (last == kReadyFailed) return failure(err, "not everything started (the host runs on; its log: " + log.string() + ")");
     return kExitOk;
 }

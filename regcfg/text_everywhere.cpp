@@ -1,5 +1,6 @@
 #include "regcfg/text_everywhere.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,25 +17,6 @@ namespace {
 struct Previous {
     DWORD type = 0;
     std::vector<BYTE> data;
-};
-
-class OpenKeys {
-  public:
-    ~OpenKeys() {
-        for (HKEY h : handles_) RegCloseKey(h);
-    }
-    bool open(const std::string& key) {
-        HKEY h = nullptr;
-        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &h) !=
-            ERROR_SUCCESS)
-            return false;
-        handles_.push_back(h);
-        return true;
-    }
-    HKEY operator[](size_t i) const { return handles_[i]; }
-
-  private:
-    std::vector<HKEY> handles_;
 };
 
 // nullopt in the outer optional: the value could not be read.
@@ -64,21 +46,23 @@ void putBack(HKEY key, const std::string& name, const std::optional<Previous>& p
 bool writeTextEverywhere(std::span<const std::string> keys, std::string_view name,
                          std::string_view text) {
     const std::string valueName(name);
-    OpenKeys open;
+    std::deque<ScopedKey> open;  // keys stay where they were made
     std::vector<std::optional<Previous>> before;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (!open.open(keys[i])) return false;
-        auto p = previous(open[i], valueName);
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, keys[i].c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                         open.emplace_back().out()) != ERROR_SUCCESS)
+            return false;
+        auto p = previous(open[i].get(), valueName);
         if (!p) return false;
         before.push_back(std::move(*p));
     }
     std::vector<BYTE> data(text.begin(), text.end());
     data.push_back(0);
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (RegSetValueEx(open[i], valueName.c_str(), 0, REG_SZ, data.data(),
+        if (RegSetValueEx(open[i].get(), valueName.c_str(), 0, REG_SZ, data.data(),
                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS)
             continue;
-        while (i-- > 0) putBack(open[i], valueName, before[i]);
+        while (i-- > 0) putBack(open[i].get(), valueName, before[i]);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "driver/core/kept_keys.h"
 #include "driver/core/ql_adapter.h"
@@ -25,7 +26,6 @@ using infotest::wepBytes;
 
 namespace {
 
-constexpr uint16_t kTransmitKey = 0xFCB1;
 
 struct KeyRig : CoreRig {
     explicit KeyRig(const std::function<void(MapConfigSource&)>& values = {}) {
@@ -40,7 +40,7 @@ struct KeyRig : CoreRig {
     uint32_t wepStatus() { return infotest::query(*m, adapter, OID_802_11_WEP_STATUS, 4).u32(); }
     recEncryption kept() const { return keptKeys(a->kept.encryption).value_or(recEncryption{}); }
     // The keys record last sent, {33, 0xFCB0}: key n's length word.
-    uint16_t sentKeyLength(size_t n) const { return putsOf(kRidDefaultKeys).back().data.at(8 * n); }
+    uint16_t sentKeyLength(size_t n) const { return putsOf(RID_DEFAULT_KEYS).back().data.at(8 * n); }
 };
 
 std::vector<uint8_t> thirteen() {
@@ -124,12 +124,12 @@ TEST(KeyRequests, AddedKeyIsKeptSentAndMayBecomeTheTransmitKey) {
         EXPECT_EQ(a.status, c.status);
         EXPECT_EQ(a.needed, c.needed);
         std::vector<uint16_t> transmitPuts;
-        for (const FakeRequest& p : r.putsOf(kTransmitKey)) transmitPuts.push_back(p.data.at(0));
+        for (const FakeRequest& p : r.putsOf(RID_TX_KEY_ID)) transmitPuts.push_back(p.data.at(0));
         EXPECT_EQ(transmitPuts, c.transmitPut);
         EXPECT_EQ(r.a->transmitKeyIndex, c.transmitAfter);
         const size_t slot = c.index & 3;
         if (c.status != NDIS_STATUS_SUCCESS) {
-            EXPECT_TRUE(r.putsOf(kRidDefaultKeys).empty());
+            EXPECT_TRUE(r.putsOf(RID_DEFAULT_KEYS).empty());
             EXPECT_EQ(r.kept(), defaultEncryptionRecord());
             continue;
         }
@@ -155,7 +155,7 @@ TEST(KeyRequests, RemovingTheTransmitKeyLeavesNoneAndEmptiesItsSlot) {
     EXPECT_EQ(r.sentKeyLength(2), 0);
     r.fake.log.clear();
     r.add(1, five());
-    EXPECT_TRUE(r.putsOf(kTransmitKey).empty()) << "no transmit key to tell";
+    EXPECT_TRUE(r.putsOf(RID_TX_KEY_ID).empty()) << "no transmit key to tell";
 }
 
 TEST(KeyRequests, WepStatusSwitchesEncryptionThroughTheReplay) {
@@ -210,7 +210,7 @@ TEST(KeyRequests, ReloadPutsTheKeysOfInitializationBack) {
         EXPECT_EQ(r.send(OID_802_11_RELOAD_DEFAULTS, c.value).status, NDIS_STATUS_SUCCESS);
         EXPECT_EQ(r.a->kept.encryption.w, initial);
         std::vector<uint16_t> transmitPuts;
-        for (const FakeRequest& p : r.putsOf(kTransmitKey)) transmitPuts.push_back(p.data.at(0));
+        for (const FakeRequest& p : r.putsOf(RID_TX_KEY_ID)) transmitPuts.push_back(p.data.at(0));
         EXPECT_EQ(transmitPuts, c.transmitPut);
         ASSERT_EQ(r.putsOf(RID_ENCRYPTION_SWITCH).size(), 1u);
         EXPECT_EQ(r.putsOf(RID_ENCRYPTION_SWITCH)[0].data.at(0), c.registryKeys ? 1 : 0);
@@ -241,11 +241,11 @@ TEST(KeyRequests, KeyAddedWhileTheHoldIsTakenIsSentByTheDeferredWork) {
     EXPECT_EQ(r.add(0x80000001, five()).status, NDIS_STATUS_SUCCESS);
     EXPECT_EQ(r.add(0x80000002, five()).status, NDIS_STATUS_RESOURCES) << "one key waits at a time";
     r.m->runFor(sched::seconds(1));
-    EXPECT_TRUE(r.putsOf(kRidDefaultKeys).empty()) << "still held";
+    EXPECT_TRUE(r.putsOf(RID_DEFAULT_KEYS).empty()) << "still held";
     r.a->bssidHold = 0;
     r.m->runFor(sched::seconds(1));
     EXPECT_EQ(r.a->pendingAddKey, 0);
-    ASSERT_EQ(r.putsOf(kRidDefaultKeys).size(), 1u);
+    ASSERT_EQ(r.putsOf(RID_DEFAULT_KEYS).size(), 1u);
     EXPECT_EQ(r.sentKeyLength(1), 5);
     EXPECT_EQ(r.a->transmitKeyIndex, 1);
     EXPECT_EQ(r.kept().keys[1].length, 5);

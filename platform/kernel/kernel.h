@@ -8,6 +8,7 @@
 // tasks; the kernel is not touched from other threads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -66,23 +67,33 @@ public:
     void refuseWorkItems(int count) { refuseWorkItems_ = count; }
     bool takeWorkItemRefusal();
 
-    // Objects kept by address (spin locks, events, timers, DPCs).
+    // Objects kept by address (spin locks, events, timers, DPCs). Each is
+    // looked up as the very type it was made as, told by a tag, since the
+    // lookup sits on every spin lock, timer and DPC call.
     struct Object {
         virtual ~Object() = default;
         // Why the object may not be forgotten now, or empty.
         virtual std::string busy() const { return {}; }
+        const void* type = nullptr;
     };
     template <class T>
+    static const void* objectType() {
+        static const char tag = 0;
+        return &tag;
+    }
+    template <class T>
     T* object(const void* address) {
-        auto it = objects_.find(reinterpret_cast<uintptr_t>(address));
-        return it == objects_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+        Object* o = findObject(reinterpret_cast<uintptr_t>(address));
+        return o && o->type == objectType<T>() ? static_cast<T*>(o) : nullptr;
     }
     template <class T, class... Args>
     T* makeObject(const void* address, Args&&... args) {
         auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+        obj->type = objectType<T>();
         T* raw = obj.get();
         forgetRange(address, 1);
         objects_[reinterpret_cast<uintptr_t>(address)] = std::move(obj);
+        recent_[recentSlot(reinterpret_cast<uintptr_t>(address))] = {reinterpret_cast<uintptr_t>(address), raw};
         return raw;
     }
     // Why the object at that address may not be forgotten (a set timer, a
@@ -109,6 +120,23 @@ private:
     KernelConfig config_;
     std::map<uintptr_t, Block> pool_;
     std::map<uintptr_t, std::unique_ptr<Object>> objects_;
+    // The objects used lately, by address bits: a driver takes the same few
+    // locks and timers over and over.
+    struct Recent {
+        uintptr_t address = 0;
+        Object* object = nullptr;
+    };
+    static constexpr size_t kRecent = 64;
+    static size_t recentSlot(uintptr_t a) { return (a >> 3) % kRecent; }
+    Object* findObject(uintptr_t address) {
+        Recent& r = recent_[recentSlot(address)];
+        if (r.object && r.address == address) return r.object;
+        auto it = objects_.find(address);
+        if (it == objects_.end()) return nullptr;
+        r = {address, it->second.get()};
+        return r.object;
+    }
+    std::array<Recent, kRecent> recent_{};
     ULONG failTag_ = 0;
     int failCount_ = 0;
     int failSkip_ = 0;
