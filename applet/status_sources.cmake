@@ -1,0 +1,14 @@
+# The applet's status objects: the model, the dispatcher and poll timer, the
+# adapter device, the providers and the scan list.
+add_library(tarnet_applet_status STATIC
+  status_object.cpp
+  status_dispatcher.cpp
+  status_poll_timer.cpp
+  status_link.cpp
+  status_device.cpp)
+target_include_directories(tarnet_applet_status PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tarnet_applet_status PUBLIC tarnet_access tarnet_ui)
+
+tarnet_test(applet_status_test
+  SOURCES tests/status_dispatcher_test.cpp tests/status_poll_timer_test.cpp
+  LIBS tarnet_applet_status tarnet_ui_testing)
