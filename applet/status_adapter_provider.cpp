@@ -34,9 +34,17 @@ uint16_t recordWord(std::span<const uint8_t> record, size_t k) {
     return v;
 }
 
+uint16_t recordLength(std::span<const uint8_t> record) {
+    uint16_t v = 0;
+    bytes::load16(record, 0, v);
+    return v;
+}
+
 // ---- CAdapterInfoItem
 
-uint16_t CAdapterInfoItem::infoWord(size_t k) const { return recordWord(drvInfo, k); }
+uint16_t CAdapterInfoItem::infoWord(size_t k) const {
+    return recordWord(drvInfo, k);
+}
 
 HRESULT CAdapterInfoItem::GetReadResult(uint16_t* out) {
     return answer(out, static_cast<uint16_t>(readResult & 0xFFFF));
@@ -50,22 +58,48 @@ HRESULT CAdapterInfoItem::GetDriverName(char* buffer, size_t length) {
 }
 
 // Identities: length, type, component, variant, major, minor.
-HRESULT CAdapterInfoItem::GetDriverMajor(uint16_t* out) { return answer(out, recordWord(drvIdentity, 2)); }
-HRESULT CAdapterInfoItem::GetDriverMinor(uint16_t* out) { return answer(out, recordWord(drvIdentity, 3)); }
-HRESULT CAdapterInfoItem::GetPrimaryMajor(uint16_t* out) { return answer(out, recordWord(priIdentity, 2)); }
-HRESULT CAdapterInfoItem::GetPrimaryMinor(uint16_t* out) { return answer(out, recordWord(priIdentity, 3)); }
-HRESULT CAdapterInfoItem::GetStationMajor(uint16_t* out) { return answer(out, recordWord(staIdentity, 2)); }
-HRESULT CAdapterInfoItem::GetStationMinor(uint16_t* out) { return answer(out, recordWord(staIdentity, 3)); }
+HRESULT CAdapterInfoItem::GetDriverMajor(uint16_t* out) {
+    return answer(out, recordWord(drvIdentity, 2));
+}
+HRESULT CAdapterInfoItem::GetDriverMinor(uint16_t* out) {
+    return answer(out, recordWord(drvIdentity, 3));
+}
+HRESULT CAdapterInfoItem::GetPrimaryMajor(uint16_t* out) {
+    return answer(out, recordWord(priIdentity, 2));
+}
+HRESULT CAdapterInfoItem::GetPrimaryMinor(uint16_t* out) {
+    return answer(out, recordWord(priIdentity, 3));
+}
+HRESULT CAdapterInfoItem::GetStationMajor(uint16_t* out) {
+    return answer(out, recordWord(staIdentity, 2));
+}
+HRESULT CAdapterInfoItem::GetStationMinor(uint16_t* out) {
+    return answer(out, recordWord(staIdentity, 3));
+}
 HRESULT CAdapterInfoItem::GetControlVersionHigh(uint16_t* out) {
     return answer(out, (infoWord(5) >> 8) & 0x0F);
 }
-HRESULT CAdapterInfoItem::GetControlVersionLow(uint16_t* out) { return answer(out, infoWord(5) & 0x0F); }
-HRESULT CAdapterInfoItem::GetDriverError(uint16_t* out) { return answer(out, infoWord(6)); }
-HRESULT CAdapterInfoItem::GetIoBase(uint16_t* out) { return answer(out, infoWord(7)); }
-HRESULT CAdapterInfoItem::GetInfoWord8(uint16_t* out) { return answer(out, infoWord(8)); }
-HRESULT CAdapterInfoItem::GetInterrupt(uint16_t* out) { return answer(out, infoWord(9)); }
-HRESULT CAdapterInfoItem::GetDriverFlags(uint16_t* out) { return answer(out, infoWord(10)); }
-HRESULT CAdapterInfoItem::GetInfoWord11(uint16_t* out) { return answer(out, infoWord(11)); }
+HRESULT CAdapterInfoItem::GetControlVersionLow(uint16_t* out) {
+    return answer(out, infoWord(5) & 0x0F);
+}
+HRESULT CAdapterInfoItem::GetDriverError(uint16_t* out) {
+    return answer(out, infoWord(6));
+}
+HRESULT CAdapterInfoItem::GetIoBase(uint16_t* out) {
+    return answer(out, infoWord(7));
+}
+HRESULT CAdapterInfoItem::GetInfoWord8(uint16_t* out) {
+    return answer(out, infoWord(8));
+}
+HRESULT CAdapterInfoItem::GetInterrupt(uint16_t* out) {
+    return answer(out, infoWord(9));
+}
+HRESULT CAdapterInfoItem::GetDriverFlags(uint16_t* out) {
+    return answer(out, infoWord(10));
+}
+HRESULT CAdapterInfoItem::GetInfoWord11(uint16_t* out) {
+    return answer(out, infoWord(11));
+}
 HRESULT CAdapterInfoItem::GetInfoLong12(uint32_t* out) {
     if (out) *out = infoWord(12) | uint32_t{infoWord(13)} << 16;
     return S_OK;
@@ -78,10 +112,18 @@ HRESULT CAdapterInfoItem::GetMacAddress(uint8_t* buffer, size_t n) {
 
 // ---- CPortStatusItem
 
-uint16_t CPortStatusItem::portStatus() const { return recordWord(portRecord, 0); }
-HRESULT CPortStatusItem::GetPortStatus(uint16_t* out) { return answer(out, portStatus()); }
-HRESULT CPortStatusItem::GetCurrentChannel(uint16_t* out) { return answer(out, channel); }
-HRESULT CPortStatusItem::GetEncryptionEnabled(uint16_t* out) { return answer(out, encryption); }
+uint16_t CPortStatusItem::portStatus() const {
+    return recordWord(portRecord, 0);
+}
+HRESULT CPortStatusItem::GetPortStatus(uint16_t* out) {
+    return answer(out, portStatus());
+}
+HRESULT CPortStatusItem::GetCurrentChannel(uint16_t* out) {
+    return answer(out, channel);
+}
+HRESULT CPortStatusItem::GetEncryptionEnabled(uint16_t* out) {
+    return answer(out, encryption);
+}
 
 // ---- CAdapterStatusProvider
 
@@ -176,7 +218,8 @@ void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
             {kRecOwnMacAddress, info.ownMac.data(), kOwnMacBytes, info.ownMac.size()},
         };
         for (const Read& r : reads)
-            if (device->GetRecord(r.type, r.field, r.bytes) != S_OK) std::memset(r.field, 0, r.size);
+            if (device->GetRecord(r.type, r.field, r.bytes) != S_OK)
+                std::memset(r.field, 0, r.size);
     } else {
         info.SetState(kStateNotAvailable);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "applet/status_object.h"
 #include "applet/status_records.h"
@@ -11,7 +12,7 @@
 namespace status {
 
 class CAdapterInfoItem final : public StatusItem {
-public:
+  public:
     CAdapterInfoItem() : StatusItem(kItemAdapterInfo) {}
 
     HRESULT GetReadResult(uint16_t* out);
@@ -27,7 +28,7 @@ public:
     HRESULT GetDriverError(uint16_t* out);  // DRVInfo data word 6
     HRESULT GetIoBase(uint16_t* out);       // 7
     HRESULT GetInfoWord8(uint16_t* out);
-    HRESULT GetInterrupt(uint16_t* out);  // 9
+    HRESULT GetInterrupt(uint16_t* out);    // 9
     HRESULT GetDriverFlags(uint16_t* out);  // 10
     HRESULT GetInfoWord11(uint16_t* out);
     HRESULT GetInfoLong12(uint32_t* out);  // words 12 and 13
@@ -38,12 +39,12 @@ public:
     std::array<uint8_t, 12> ownMac{};
     uint32_t readResult = 0;
 
-private:
+  private:
     uint16_t infoWord(size_t k) const;
 };
 
 class CPortStatusItem final : public StatusItem {
-public:
+  public:
     CPortStatusItem() : StatusItem(kItemPortStatus) {}
 
     HRESULT GetPortStatus(uint16_t* out);
@@ -58,7 +59,7 @@ public:
 };
 
 class CAdapterStatusProvider final : public StatusObject<IStatusProvider, IItemSink> {
-public:
+  public:
     HRESULT QueryInterface(const GUID& iid, void** out) override;
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
@@ -69,7 +70,7 @@ public:
     CAdapterInfoItem* infoItem() const { return info_.get(); }
     CPortStatusItem* portItem() const { return port_.get(); }
 
-private:
+  private:
     ~CAdapterStatusProvider() override = default;
     void PollAdapterInfo(IAdapterDevice* device);
     void PollPortStatus(IAdapterDevice* device);
@@ -86,5 +87,7 @@ Ref<IAdapterDevice> deviceOf(IStatusDispatcher* dispatcher);
 // A data word of a record read into a byte field: word k after the length
 // and type words.
 uint16_t recordWord(std::span<const uint8_t> record, size_t k);
+// The length word of a record read into a byte field.
+uint16_t recordLength(std::span<const uint8_t> record);
 
 }  // namespace status

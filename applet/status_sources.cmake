@@ -5,10 +5,18 @@ add_library(tarnet_applet_status STATIC
   status_dispatcher.cpp
   status_poll_timer.cpp
   status_link.cpp
-  status_device.cpp)
+  status_device.cpp
+  status_adapter_provider.cpp
+  status_connection_provider.cpp
+  scan_list.cpp
+  scan_provider.cpp)
 target_include_directories(tarnet_applet_status PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tarnet_applet_status PUBLIC tarnet_access tarnet_ui)
 
 tarnet_test(applet_status_test
-  SOURCES tests/status_dispatcher_test.cpp tests/status_poll_timer_test.cpp
+  SOURCES
+    tests/fake_requests.cpp
+    tests/status_dispatcher_test.cpp
+    tests/status_poll_timer_test.cpp
+    tests/status_device_test.cpp
   LIBS tarnet_applet_status tarnet_ui_testing)

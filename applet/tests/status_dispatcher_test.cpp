@@ -283,7 +283,7 @@ TEST(StatusObjects, ReferencesAndInterfaces) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(p->Release(), 0u);
 
-    Ref<FakeItem> item(new FakeItem(7, "n"));
+    Ref<StatusItem> item(new StatusItem(7));
     IStatusItem* typed = nullptr;
     EXPECT_EQ(item->QueryType(7, nullptr), S_OK);
     EXPECT_EQ(item->QueryType(3, &typed), E_NOINTERFACE);

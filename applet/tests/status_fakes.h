@@ -2,6 +2,7 @@
 // one shared log, for tests that check the order of the model's calls.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,14 +18,21 @@ using Log = std::vector<std::string>;
 class FakeItem final : public StatusItem {
   public:
     FakeItem(int32_t type, std::string name) : StatusItem(type), name_(std::move(name)) {}
-    const std::string& name() const { return name_; }
+    HRESULT GetName(char* buffer, size_t length) override {
+        snprintf(buffer, length, "%s", name_.c_str());
+        return S_OK;
+    }
 
   private:
     std::string name_;
 };
 
 inline std::string nameOf(IStatusItem* item) {
-    return static_cast<FakeItem*>(item)->name();
+    char name[32];
+    if (item->GetName(name, sizeof name) == S_OK) return name;
+    int32_t type = -1;
+    item->GetType(&type);
+    return "type " + std::to_string(type);
 }
 
 // A sink that logs each item and may act from inside OnItem.
