@@ -26,15 +26,6 @@ ScanNameRecord buildScanNameRecord(const uint8_t* supRange, bool readOk) {
 
 CScanProvider::CScanProvider() : list_(new CScanListItem) {}
 
-HRESULT CScanProvider::QueryInterface(const GUID& iid, void** out) {
-    IStatusProvider* provider = this;
-    IItemSink* sink = this;
-    const InterfaceEntry map[] = {{&IID_IStatusProvider, provider, provider},
-                                  {&IID_IItemSink, sink, sink},
-                                  {nullptr, nullptr, nullptr}};
-    return queryFromMap(map, iid, out);
-}
-
 HRESULT CScanProvider::Enumerate(IItemSink* sink) {
     // Before the first result record there is no list to hand out.
     if (sink && resultsReceived_) sink->OnItem(list_.get());
@@ -68,10 +59,13 @@ HRESULT CScanProvider::Supports(int32_t type, int32_t* out) {
     return S_OK;
 }
 
-void CScanProvider::requestScan(IAdapterDevice* device) {
+ScanNameRecord CScanProvider::readScanName(IAdapterDevice* device) {
     std::array<uint8_t, kSupRangeBytes> range{};
     const bool ok = device->GetRecord(kRecStaSupRange, range.data(), kSupRangeBytes) == S_OK;
-    ScanNameRecord name = buildScanNameRecord(range.data(), ok);
+    return buildScanNameRecord(range.data(), ok);
+}
+
+void CScanProvider::requestScan(IAdapterDevice* device, ScanNameRecord& name) {
     device->PutRecord(name.data(), name.size());
     device->RunAction(kActionScan);
 }
@@ -93,15 +87,13 @@ HRESULT CScanProvider::OnItem(IStatusItem* item) {
         record->GetRecordData(&data, &size);
         resultsReceived_ = 1;
         list_->addResults(data, size);
-        std::array<uint8_t, kSupRangeBytes> range{};
-        const bool ok = device->GetRecord(kRecStaSupRange, range.data(), kSupRangeBytes) == S_OK;
-        ScanNameRecord name = buildScanNameRecord(range.data(), ok);
+        ScanNameRecord name = readScanName(device.get());
         d->Publish(list_.get());
         tickCount_ = 0;
-        device->PutRecord(name.data(), name.size());
-        device->RunAction(kActionScan);
+        requestScan(device.get(), name);
     } else if (type == kItemPortStatus) {
-        requestScan(device.get());
+        ScanNameRecord name = readScanName(device.get());
+        requestScan(device.get(), name);
     } else if (type == kItemTimerTick) {
         // A scan on every third tick since the last result record.
         const uint32_t previous = tickCount_++;

@@ -20,11 +20,10 @@ using ScanNameRecord = std::array<uint16_t, kScanNameWords>;
 // 0xFD21) reaches 11, else 0xFC02; 0xFCB2 when the range could not be read.
 ScanNameRecord buildScanNameRecord(const uint8_t* supRange, bool readOk);
 
-class CScanProvider final : public StatusObject<IStatusProvider, IItemSink> {
+class CScanProvider final : public ProviderObject {
   public:
     CScanProvider();
 
-    HRESULT QueryInterface(const GUID& iid, void** out) override;
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
     HRESULT Stop() override;
@@ -35,7 +34,8 @@ class CScanProvider final : public StatusObject<IStatusProvider, IItemSink> {
 
   private:
     ~CScanProvider() override = default;
-    void requestScan(IAdapterDevice* device);
+    ScanNameRecord readScanName(IAdapterDevice* device);
+    void requestScan(IAdapterDevice* device, ScanNameRecord& name);
 
     Ref<IStatusDispatcher> dispatcher_;
     Ref<CScanListItem> list_;

@@ -127,15 +127,6 @@ HRESULT CPortStatusItem::GetEncryptionEnabled(uint16_t* out) {
 
 // ---- CAdapterStatusProvider
 
-HRESULT CAdapterStatusProvider::QueryInterface(const GUID& iid, void** out) {
-    IStatusProvider* provider = this;
-    IItemSink* sink = this;
-    const InterfaceEntry map[] = {{&IID_IStatusProvider, provider, provider},
-                                  {&IID_IItemSink, sink, sink},
-                                  {nullptr, nullptr, nullptr}};
-    return queryFromMap(map, iid, out);
-}
-
 HRESULT CAdapterStatusProvider::Enumerate(IItemSink* sink) {
     if (!sink) return S_OK;
     if (info_) sink->OnItem(info_.get());

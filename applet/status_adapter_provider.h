@@ -58,9 +58,8 @@ class CPortStatusItem final : public StatusItem {
     uint16_t encryption = 0;
 };
 
-class CAdapterStatusProvider final : public StatusObject<IStatusProvider, IItemSink> {
+class CAdapterStatusProvider final : public ProviderObject {
   public:
-    HRESULT QueryInterface(const GUID& iid, void** out) override;
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
     HRESULT Stop() override;

@@ -46,15 +46,6 @@ CConnectionProvider::~CConnectionProvider() {
     dropItems();
 }
 
-HRESULT CConnectionProvider::QueryInterface(const GUID& iid, void** out) {
-    IStatusProvider* provider = this;
-    IItemSink* sink = this;
-    const InterfaceEntry map[] = {{&IID_IStatusProvider, provider, provider},
-                                  {&IID_IItemSink, sink, sink},
-                                  {nullptr, nullptr, nullptr}};
-    return queryFromMap(map, iid, out);
-}
-
 HRESULT CConnectionProvider::Enumerate(IItemSink* sink) {
     if (!sink) return S_OK;
     if (bssid_) sink->OnItem(bssid_.get());

@@ -36,9 +36,8 @@ class CBssidItem final : public StatusItem {
     CConnectionProvider* provider_;  // not counted: the provider clears it
 };
 
-class CConnectionProvider final : public StatusObject<IStatusProvider, IItemSink> {
+class CConnectionProvider final : public ProviderObject {
   public:
-    HRESULT QueryInterface(const GUID& iid, void** out) override;
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
     HRESULT Stop() override;

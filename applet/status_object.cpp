@@ -27,6 +27,15 @@ HRESULT StatusItem::QueryInterface(const GUID& iid, void** out) {
     return queryFromMap(map, iid, out);
 }
 
+HRESULT ProviderObject::QueryInterface(const GUID& iid, void** out) {
+    IStatusProvider* provider = this;
+    IItemSink* sink = this;
+    const InterfaceEntry map[] = {{&IID_IStatusProvider, provider, provider},
+                                  {&IID_IItemSink, sink, sink},
+                                  {nullptr, nullptr, nullptr}};
+    return queryFromMap(map, iid, out);
+}
+
 HRESULT StatusItem::QueryType(int32_t type, IStatusItem** out) {
     if (type != type_) {
         if (out) *out = nullptr;

@@ -61,6 +61,13 @@ class StatusItem : public StatusObject<IStatusItem> {
     int32_t type_;
 };
 
+// A provider that is also the sink of what it subscribes to: one count,
+// the provider interface first.
+class ProviderObject : public StatusObject<IStatusProvider, IItemSink> {
+  public:
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
+};
+
 // The item of `type` behind any item, or null: QueryType and a downcast in
 // one, for the sinks that read a class's own getters.
 template <class Item>

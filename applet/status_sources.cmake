@@ -19,4 +19,5 @@ tarnet_test(applet_status_test
     tests/status_dispatcher_test.cpp
     tests/status_poll_timer_test.cpp
     tests/status_device_test.cpp
+    tests/status_providers_test.cpp
   LIBS tarnet_applet_status tarnet_ui_testing)

@@ -22,7 +22,7 @@ void answer(std::span<uint16_t> ltv, uint16_t type, const std::vector<uint16_t>*
     const size_t words = std::min<size_t>(ltv[0], length);
     ltv[0] = length;
     if (words >= 1) ltv[1] = type;
-    for (size_t i = 0; i + 1 < words; ++i) ltv[2 + i] = (*value)[i];
+    for (size_t i = 0; i + 1 < words && i < value->size(); ++i) ltv[2 + i] = (*value)[i];
 }
 
 uint32_t fakeOpen(std::string_view, std::string_view, DriverConnection** c) {
