@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace status {
 
