@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
 #include "applet/resources.h"
@@ -66,6 +67,14 @@ int AppletTest::smConfigure(uint32_t code) {
     int result = -1;
     run([&] { result = SMConfigure(code); });
     return result;
+}
+
+void AppletTest::withList(const std::function<void(applet::AdapterRecord*)>& body) {
+    run([&] {
+        applet::BuildAdapterList(kStore, "KIV");
+        body(applet::CurrentAdapter());
+        applet::FreeAdapterList();
+    });
 }
 
 void AppletTest::storeProfile(uint32_t n, const std::string& name,

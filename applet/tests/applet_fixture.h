@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapter/tests/access_fixture.h"
+#include "applet/profile_record.h"
 #include "applet/tests/fake_seams.h"
 #include "applet/tests/recording_requests.h"
 #include "platform/ui/desktop.h"
@@ -28,7 +29,8 @@ struct AdapterSetup {
 };
 
 class AppletTest : public accesstest::AccessMachine {
-  protected:
+    // Public, so that the cases of a table can set up and check through it.
+  public:
     explicit AppletTest(win32::Edition edition = win32::Edition::WinXP);
     ~AppletTest() override;
 
@@ -37,6 +39,9 @@ class AppletTest : public accesstest::AccessMachine {
     // Runs body on the simulated CPU as the applet's caller.
     void run(const std::function<void()>& body);
     int smConfigure(uint32_t code);
+    // Runs body with the adapter list built (its current record handed in)
+    // and frees the list after.
+    void withList(const std::function<void(applet::AdapterRecord*)>& body);
 
     // A profile in the store: its name and values below Config<n>.
     void storeProfile(uint32_t n, const std::string& name,
