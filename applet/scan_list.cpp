@@ -141,7 +141,7 @@ HRESULT CNetworkGroup::Next(IScanEntry** out) {
 
 void CNetworkGroup::setName(const char* name) {
     name_.fill(0);
-    std::strncpy(name_.data(), name, name_.size() - 1);
+    for (size_t i = 0; i + 1 < name_.size() && name[i]; ++i) name_[i] = name[i];
 }
 
 int CNetworkGroup::offer(CScanEntry* entry) {

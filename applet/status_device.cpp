@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adapter/lib/os_type.h"
+#include "applet/request_table.h"
 #include "applet/status_link.h"
 #include "applet/status_records.h"
 
@@ -93,7 +94,7 @@ HRESULT CAdapterDevice::SetError(uint32_t result) {
     if (current.connection && *current.connection) {
         if (error_ > kResultMax) error_ = kResultMax;
         if (closesConnection(error_)) {
-            statusRequests().uil_close(current.connection);
+            appletRequests().close(current.connection);
             *current.connection = nullptr;
         }
     }
@@ -111,7 +112,7 @@ HRESULT CAdapterDevice::getWords(uint16_t type, std::vector<uint16_t>& words, si
         std::fill(words.begin(), words.end(), 0);
         words[0] = static_cast<uint16_t>(words.size() - 1);
         words[1] = type;
-        result = statusRequests().uil_conn_get_info(connection, words);
+        result = appletRequests().getInfo(connection, words);
         if (result != 0 || sendOnce || words[1] == type) break;
         if (send == kMaxTypeSends) return E_FAIL;
     }
@@ -139,15 +140,15 @@ HRESULT CAdapterDevice::RunAction(uint16_t code) {
     if (error_) return E_FAIL;
     const CurrentAdapterView current = currentAdapterView();
     return SetError(
-        statusRequests().uil_conn_action(current.connection ? *current.connection : nullptr, code));
+        appletRequests().action(current.connection ? *current.connection : nullptr, code));
 }
 
 HRESULT CAdapterDevice::PutRecord(uint16_t* ltv, size_t words) {
     if (!ltv || words < 2) return E_INVALIDARG;
     if (error_) return E_FAIL;
     const CurrentAdapterView current = currentAdapterView();
-    return SetError(statusRequests().uil_conn_put_info(
-        current.connection ? *current.connection : nullptr, std::span<uint16_t>(ltv, words)));
+    return SetError(appletRequests().putInfo(current.connection ? *current.connection : nullptr,
+                                             std::span<uint16_t>(ltv, words)));
 }
 
 HRESULT CAdapterDevice::SendDiagMessage(const uint8_t* buffer, uint16_t byteCount,
@@ -155,9 +156,9 @@ HRESULT CAdapterDevice::SendDiagMessage(const uint8_t* buffer, uint16_t byteCoun
     if (!buffer && byteCount) return E_INVALIDARG;
     if (error_) return E_FAIL;
     const CurrentAdapterView current = currentAdapterView();
-    return SetError(statusRequests().uil_conn_send_diag_msg(
-        current.connection ? *current.connection : nullptr,
-        std::span<const uint8_t>(buffer, byteCount), messageType));
+    return SetError(appletRequests().sendDiagMsg(current.connection ? *current.connection : nullptr,
+                                                 std::span<const uint8_t>(buffer, byteCount),
+                                                 messageType));
 }
 
 HRESULT CAdapterDevice::GetError(uint32_t* out) {
@@ -172,7 +173,7 @@ void CAdapterDevice::open() {
         return;
     }
     DriverConnection* connection = nullptr;
-    const uint32_t result = statusRequests().uil_open(current.driverKey, kProductCode, &connection);
+    const uint32_t result = appletRequests().open(current.driverKey, kProductCode, &connection);
     // After 66 the library has freed the connection; any other result leaves
     // one that is ours to keep (and SetError may close it again at once).
     if (result != kNoDriver) *current.connection = connection;

@@ -1,6 +1,6 @@
 # The applet's status objects: the model, the dispatcher and poll timer, the
-# adapter device, the providers and the scan list.
-add_library(tarnet_applet_status STATIC
+# adapter device, the providers and the scan list; part of both modules.
+target_sources(applet_objects PRIVATE
   status_object.cpp
   status_dispatcher.cpp
   status_poll_timer.cpp
@@ -10,8 +10,6 @@ add_library(tarnet_applet_status STATIC
   status_connection_provider.cpp
   scan_list.cpp
   scan_provider.cpp)
-target_include_directories(tarnet_applet_status PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tarnet_applet_status PUBLIC tarnet_access tarnet_ui)
 
 tarnet_test(applet_status_test
   SOURCES
@@ -20,4 +18,4 @@ tarnet_test(applet_status_test
     tests/status_poll_timer_test.cpp
     tests/status_device_test.cpp
     tests/status_providers_test.cpp
-  LIBS tarnet_applet_status tarnet_ui_testing)
+  LIBS tarnet_applet_v2 tarnet_ui_testing)

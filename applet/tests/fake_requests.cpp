@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "applet/adapter_list.h"
+
 namespace statustest {
 
 namespace {
@@ -93,12 +95,13 @@ void fakeClose(DriverConnection** c) {
     *c = nullptr;
 }
 
-const status::StatusRequests kFake{fakeOpen, fakeGet, fakePut, fakeAction, fakeDiag, fakeClose};
-
-status::CurrentAdapterView fakeCurrent() {
-    if (!gDriver->hasAdapter) return {};
-    return {&gDriver->connection, "System\\CurrentControlSet\\Services\\Class\\Net\\0000"};
+// The table's connect and disconnect are not the device's business.
+uint32_t fakeNotUsed(DriverConnection*) {
+    return 255;
 }
+
+const AppletRequestTable kFake{fakeOpen, fakeNotUsed, fakeNotUsed, fakeAction,
+                               fakeGet,  fakePut,     fakeDiag,    fakeClose};
 
 }  // namespace
 
@@ -106,19 +109,23 @@ int FakeDriver::count(const std::string& entry) const {
     return static_cast<int>(std::count(log.begin(), log.end(), entry));
 }
 
-FakeDriverScope::FakeDriverScope(FakeDriver& driver) {
+FakeDriverScope::FakeDriverScope(FakeDriver& driver) : table_(kFake) {
     gDriver = &driver;
-    driver.connection = new DriverConnection;
-    status::setStatusRequests(&kFake);
-    status::setCurrentAdapterSource(fakeCurrent);
+    // One listed adapter, opened through the fake; the count starts afterwards.
+    applet::AddAdapterRecord("System\\CurrentControlSet\\Services\\Class\\Net\\0000", "RQ630", 0);
+    record_ = applet::FirstAdapter();
+    applet::SetCurrentAdapter(record_);
+    driver.opens = 0;
+    driver.log.clear();
 }
 
 FakeDriverScope::~FakeDriverScope() {
-    status::setStatusRequests(nullptr);
-    status::setCurrentAdapterSource(nullptr);
-    delete gDriver->connection;
-    gDriver->connection = nullptr;
+    applet::FreeAdapterList();
     gDriver = nullptr;
+}
+
+void FakeDriverScope::dropAdapter() {
+    applet::SetCurrentAdapter(nullptr);
 }
 
 }  // namespace statustest

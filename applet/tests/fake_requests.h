@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "applet/status_link.h"
+#include "applet/profile_record.h"
+#include "applet/request_table.h"
 
 namespace statustest {
 
@@ -22,8 +23,6 @@ struct FakeDriver {
     std::vector<std::string> log;
     std::vector<std::vector<uint16_t>> puts;
     int opens = 0, closes = 0;
-    bool hasAdapter = true;
-    DriverConnection* connection = nullptr;
 
     void set(uint16_t type, std::vector<uint16_t> value) { records[type] = std::move(value); }
     void queueRecord(uint16_t type, std::vector<uint16_t> value) {
@@ -33,12 +32,20 @@ struct FakeDriver {
     int count(const std::string& entry) const;
 };
 
-// Installs the fake as the device's request layer and current adapter, with
-// an open connection, for the fixture's lifetime.
+// Installs the fake as the applet's request table, and a current adapter
+// with an open connection, for the fixture's lifetime.
 class FakeDriverScope {
   public:
     explicit FakeDriverScope(FakeDriver& driver);
     ~FakeDriverScope();
+    // The current adapter's connection.
+    DriverConnection*& connection() { return record_->connection; }
+    // No current adapter from now on.
+    void dropAdapter();
+
+  private:
+    ScopedRequestTable table_;
+    applet::AdapterRecord* record_ = nullptr;
 };
 
 }  // namespace statustest

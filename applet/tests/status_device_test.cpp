@@ -92,7 +92,7 @@ TEST_P(DeviceErrors, StopCloseOrClear) {
     EXPECT_EQ(get(0xFD40, buf), E_FAIL);
     EXPECT_EQ(error(), c.stored);
     EXPECT_EQ(drv.closes, c.closes ? 1 : 0);
-    EXPECT_EQ(drv.connection == nullptr, c.closes);
+    EXPECT_EQ(scope.connection() == nullptr, c.closes);
     // While stored, nothing is sent.
     EXPECT_EQ(get(0xFD40, buf), E_FAIL);
     EXPECT_EQ(device()->RunAction(6), E_FAIL);
@@ -115,20 +115,20 @@ INSTANTIATE_TEST_SUITE_P(Results, DeviceErrors,
                                            ErrorCase{255, 63, true, false}));
 
 TEST_F(DeviceTest, OpenThatFindsNoDriverIsTriedAgainAtEveryTick) {
-    uil_close(&drv.connection);
+    uil_close(&scope.connection());
     drv.openResults = {66, 66, 0};
     d->Publish(tick.get());
-    EXPECT_EQ(drv.connection, nullptr);
+    EXPECT_EQ(scope.connection(), nullptr);
     EXPECT_EQ(error(), 66u);  // without a connection the result is kept as it came
     d->Publish(tick.get());
     d->Publish(tick.get());
-    EXPECT_NE(drv.connection, nullptr);
+    EXPECT_NE(scope.connection(), nullptr);
     EXPECT_EQ(drv.opens, 3);
     EXPECT_EQ(error(), 0u);
 }
 
 TEST_F(DeviceTest, NoCurrentAdapterFailsEveryRequestWith255) {
-    drv.hasAdapter = false;
+    scope.dropAdapter();
     std::vector<uint8_t> buf;
     d->Publish(tick.get());
     EXPECT_EQ(get(0xFD40, buf), E_FAIL);

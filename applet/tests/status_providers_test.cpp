@@ -182,7 +182,7 @@ TEST_F(ProviderTest, InfoItemCarriesNameIdentitiesAndAddress) {
 }
 
 TEST_F(ProviderTest, NoAdapterPublishesThePortItemOnceAndNeverTheInfoItem) {
-    drv.hasAdapter = false;
+    scope.dropAdapter();
     start({2, 3});
     ticks(3);
     EXPECT_EQ(sink->log, (Log{"3/1"}));
