@@ -118,4 +118,21 @@ class FakeProvider final : public StatusObject<IStatusProvider, IItemSink> {
     std::set<int32_t> supports_;
 };
 
+// Logs "type/state" of each item it gets.
+class StateSink final : public StatusObject<IItemSink> {
+  public:
+    HRESULT QueryInterface(const GUID&, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT OnItem(IStatusItem* item) override {
+        int32_t type = -1, state = -1;
+        item->GetType(&type);
+        item->GetState(&state);
+        log.push_back(std::to_string(type) + "/" + std::to_string(state));
+        return S_OK;
+    }
+    Log log;
+};
+
 }  // namespace statustest

@@ -17,20 +17,6 @@
 namespace statustest {
 namespace {
 
-// Logs "type/state" of each item it gets.
-class StateSink final : public StatusObject<IItemSink> {
-  public:
-    HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
-    HRESULT OnItem(IStatusItem* item) override {
-        int32_t type = -1, state = -1;
-        item->GetType(&type);
-        item->GetState(&state);
-        log.push_back(std::to_string(type) + "/" + std::to_string(state));
-        return S_OK;
-    }
-    Log log;
-};
-
 std::vector<uint16_t> ssidWords(const std::string& name, uint16_t count) {
     std::vector<uint16_t> w(17, 0);
     w[0] = count;
