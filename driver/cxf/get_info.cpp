@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "adapter/shared/bytes.h"
+#include "adapter/shared/record_types.h"
+#include "base/bytes.h"
 #include "driver/cxf/cxf_internal.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/usb/bus.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 using namespace kern;
 

@@ -8,6 +8,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/program_image.h"
 #include "platform/win32/shared_objects.h"
 
 namespace win32 {
@@ -45,19 +46,12 @@ HMODULE moduleOf(uintptr_t token) {
     return reinterpret_cast<HMODULE>(token);
 }
 
-bool isFullPath(const char* p) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    return letter(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
-}
-
 std::string fileNameOf(const std::string& windowsPath) {
     const size_t slash = windowsPath.find_last_of("\\/");
     return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
-std::string programPath() {
-    return std::string(kProgramFolder) + "\\" + hostExecutable().filename().string();
-}
+std::string programPath() { return programImage().path; }
 
 }  // namespace
 
@@ -66,7 +60,7 @@ HMODULE LoadLibrary(const char* path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!isFullPath(path)) {
+    if (!isFullWindowsPath(path)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
