@@ -259,3 +259,29 @@ TEST_F(AppletTest, MessageTextsAreFormattedWithinTheirRoom) {
 
 }  // namespace
 }  // namespace applettest
+
+namespace applettest {
+namespace {
+
+TEST_F(AppletTest, AnEntryWhileTheEditorIsOpenLeavesItsListAlone) {
+    const std::string key = addAdapter(0);
+    seamLog().dialogResult = IDOK;
+    std::vector<int> inner;
+    seamLog().duringDialog = [&] {
+        inner.push_back(SMConfigure(0x100));
+        inner.push_back(SMConfigure(0x600));
+        inner.push_back(SMConfigure(0x0FF));
+        inner.push_back(CPlApplet(nullptr, CPL_DBLCLK, 0, 0));
+        const char* strings[] = {"a", "b"};
+        const char* status = nullptr;
+        TarnetConfigure(2, strings, &status);
+        inner.push_back(std::string(status) == "STATUS_FAILED");
+    };
+    EXPECT_EQ(smConfigure(0x100), 0);
+    EXPECT_EQ(inner, (std::vector<int>{0x8002, 0x8002, 0x8001, 0, 1}));
+    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_EQ(requests_.openConnections(), 0u);
+}
+
+}  // namespace
+}  // namespace applettest
