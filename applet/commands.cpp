@@ -8,7 +8,7 @@
 #include "applet/exports.h"
 #include "applet/messages.h"
 #include "applet/profiles.h"
-#include "applet/restart_calls.h"
+#include "applet/restart.h"
 #include "applet/seams.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"

@@ -4,7 +4,7 @@
 
 #include "applet/texts.h"
 #include "platform/ui/shell.h"
-#include "platform/win32/files.h"
+#include "platform/win32/find_files.h"
 #include "platform/win32/modules.h"
 
 namespace applet {
@@ -42,7 +42,10 @@ std::string findHelpFile() {
     const win32::DWORD n = win32::GetSystemDirectory(folder, sizeof folder);
     if (n == 0 || n >= sizeof folder) return kHelpFile;
     const std::string path = std::string(folder) + "\\" + languageHelp;
-    if (win32::GetFileAttributes(path.c_str()) == win32::INVALID_FILE_ATTRIBUTES) return kHelpFile;
+    win32::WIN32_FIND_DATAA found{};
+    const win32::HANDLE search = win32::FindFirstFile(path.c_str(), &found);
+    if (search == win32::INVALID_HANDLE_VALUE) return kHelpFile;
+    win32::FindClose(search);
     return languageHelp;
 }
 

@@ -28,15 +28,15 @@ bool isProfileNumber(uint32_t n) {
 int ReadProfileName(std::string_view base, uint32_t n, std::string& text) {
     text.clear();
     if (!isProfileNumber(n)) return 0;
-    const auto name = readText(profileSubkey(base, n), kConfigNameValue);
+    const auto name = readText(profileSubkey(base, n), kConfigName);
     if (!name || name->empty()) return 0;
     text = *name;
     return 1;
 }
 
 void WriteProfileName(std::string_view base, uint32_t n, std::string_view name) {
-    writeText(base, profileName(n), name);
-    writeText(profileSubkey(base, n), kConfigNameValue, name);
+    writeText(base, profileValueName(n), name);
+    writeText(profileSubkey(base, n), kConfigName, name);
 }
 
 uint32_t NextProfile(const AdapterRecord* adapter, uint32_t n) {
@@ -91,13 +91,13 @@ void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
     }
     const std::string base = storeKeyOf(*adapter);
     const std::string subkey = profileSubkey(base, n);
-    writeText(subkey, kConfigNameValue, "");
+    writeText(subkey, kConfigName, "");
     DeleteRegKeyTree(win32::HKEY_LOCAL_MACHINE, subkey);
     {
         win32::HKEY h = nullptr;
         if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, base.c_str(), 0, win32::KEY_SET_VALUE,
                                 &h) == win32::ERROR_SUCCESS) {
-            win32::RegDeleteValue(h, profileName(n).c_str());
+            win32::RegDeleteValue(h, profileValueName(n).c_str());
             win32::RegCloseKey(h);
         }
     }
@@ -107,8 +107,8 @@ void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
 void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n) {
     if (!adapter) return;
     const uint32_t os = appletState().osType;
-    writeNumber(os, adapter->driverKeyPath(), kConfigTypeValue, n);
-    writeNumber(os, storeKeyOf(*adapter), kCurConfValue, n);
+    writeNumber(os, adapter->driverKeyPath(), kConfigType, n);
+    writeNumber(os, storeKeyOf(*adapter), kCurConf, n);
 }
 
 void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record) {
@@ -208,7 +208,7 @@ int SaveCurrentProfile(AdapterRecord* adapter) {
 }
 
 uint32_t profileNumberOf(std::string_view driverKey) {
-    const auto n = readNumber(driverKey, kConfigTypeValue);
+    const auto n = readNumber(driverKey, kConfigType);
     if (!n || !isProfileNumber(*n)) return 1;
     return *n;
 }

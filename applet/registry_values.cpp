@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "adapter/lib/registry_helpers.h"
+#include "applet/store_layout.h"
 #include "platform/win32/registry.h"
 
 namespace applet {
@@ -64,16 +65,10 @@ void writeNumber(uint32_t osType, std::string_view key, std::string_view name, u
     writeText(key, name, text);
 }
 
-std::string profileName(uint32_t n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "Config%02u", static_cast<unsigned>(n));
-    return name;
-}
-
 std::string profileSubkey(std::string_view key, uint32_t n) {
     std::string path(key);
     path += '\\';
-    path += profileName(n);
+    path += profileValueName(n);
     return path;
 }
 

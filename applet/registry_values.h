@@ -24,8 +24,7 @@ void writeDword(std::string_view key, std::string_view name, uint32_t value);
 
 bool isNtFamily(uint32_t osType);
 
-// key + "\" + "Config%02d" of n.
-std::string profileName(uint32_t n);
+// key + "\ConfigNN" of profile n, for any key that holds slots.
 std::string profileSubkey(std::string_view key, uint32_t n);
 
 }  // namespace applet

@@ -1,16 +1,24 @@
-// The profile store's layout, which the configuration library, the console
-// utility and the applet share: one definition, taken from where it lives.
+// The profile store's layout, which every tool shares, and the applet's own
+// numbers on it.
 #pragma once
 
 #include <cstdint>
 
-#include "configapi/profile_store.h"
+#include "adapter/lib/registry_layout.h"
 
 namespace applet {
 
-using ::kDefaultProfileName;
+using ::kConfigName;
+using ::kConfigType;
+using ::kCurConf;
 using ::kMaxProfiles;
-using ::kNoProfile;
 using ::kProfileStoreKey;
+using ::profileValueName;
+
+// The number that stands for no profile, and what slot searches return when
+// they find nothing.
+inline constexpr uint32_t kNoProfile = 100;
+// The name a new profile gets.
+inline constexpr const char* kDefaultProfileName = "Default";
 
 }  // namespace applet

@@ -3,10 +3,8 @@
 
 namespace applet {
 
-// Values of the store and the driver key.
-inline constexpr const char* kConfigNameValue = "ConfigName";
-inline constexpr const char* kCurConfValue = "Cur_conf";
-inline constexpr const char* kConfigTypeValue = "ConfigType";
+// Values of the store and the driver key beyond the shared layout
+// (store_layout.h).
 inline constexpr const char* kApModeValue = "APMode";
 inline constexpr const char* kDriverVariantValue = "DriverVariant";
 inline constexpr const char* kDriverMajorValue = "DriverMajor";

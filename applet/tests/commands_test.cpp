@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "applet/exports.h"
+#include "applet/messages.h"
+#include "applet/resources.h"
 #include "applet/tests/applet_fixture.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry_testing.h"
@@ -235,6 +237,50 @@ TEST_F(AppletTest, DoubleClickOpensTheEditorOwnedByNoWindow) {
     addAdapter(0);
     run([] { CPlApplet(reinterpret_cast<HWND>(0x1234), CPL_DBLCLK, 0, 0); });
     ASSERT_EQ(seamLog().dialogOwners.size(), 1u);
+}
+
+}  // namespace
+}  // namespace applettest
+
+namespace applettest {
+namespace {
+
+TEST_F(AppletTest, MessageTextsAreFormattedWithinTheirRoom) {
+    const StringEntry strings[] = {{9000, "%s"}, {9001, "caption %s"}};
+    const ModuleResources table{ModuleResources::kMagic, 1033, strings, 2};
+    registerModuleResources(nullptr, &table);
+    const std::string name(2000, 'n');
+    run([&] { applet::AppletMessageBox(nullptr, 9000, nullptr, 9001, MB_OK, name.c_str()); });
+    registerModuleResources(nullptr, &TarnetModuleResources);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, std::string(512, 'n'));
+    EXPECT_EQ(boxes()[0].caption, "caption %s");
+}
+
+}  // namespace
+}  // namespace applettest
+
+namespace applettest {
+namespace {
+
+TEST_F(AppletTest, AnEntryWhileTheEditorIsOpenLeavesItsListAlone) {
+    const std::string key = addAdapter(0);
+    seamLog().dialogResult = IDOK;
+    std::vector<int> inner;
+    seamLog().duringDialog = [&] {
+        inner.push_back(SMConfigure(0x100));
+        inner.push_back(SMConfigure(0x600));
+        inner.push_back(SMConfigure(0x0FF));
+        inner.push_back(CPlApplet(nullptr, CPL_DBLCLK, 0, 0));
+        const char* strings[] = {"a", "b"};
+        const char* status = nullptr;
+        TarnetConfigure(2, strings, &status);
+        inner.push_back(std::string(status) == "STATUS_FAILED");
+    };
+    EXPECT_EQ(smConfigure(0x100), 0);
+    EXPECT_EQ(inner, (std::vector<int>{0x8002, 0x8002, 0x8001, 0, 1}));
+    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_EQ(requests_.openConnections(), 0u);
 }
 
 }  // namespace

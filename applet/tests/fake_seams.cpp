@@ -15,6 +15,7 @@ namespace applet {
 
 win32::INT_PTR RunProfileDialog(win32::HWND owner) {
     applettest::seamLog().dialogOwners.push_back(owner);
+    if (applettest::seamLog().duringDialog) applettest::seamLog().duringDialog();
     return applettest::seamLog().dialogResult;
 }
 
