@@ -9,7 +9,9 @@ target_sources(applet_objects PRIVATE
   status_adapter_provider.cpp
   status_connection_provider.cpp
   scan_list.cpp
-  scan_provider.cpp)
+  scan_provider.cpp
+  ip_renew_worker.cpp)
+target_link_libraries(applet_objects PUBLIC tarnet_iphelper)
 
 tarnet_test(applet_status_test
   SOURCES
@@ -18,4 +20,5 @@ tarnet_test(applet_status_test
     tests/status_poll_timer_test.cpp
     tests/status_device_test.cpp
     tests/status_providers_test.cpp
+    tests/ip_renew_worker_test.cpp
   LIBS tarnet_applet_v2 tarnet_ui_testing)
