@@ -9,7 +9,6 @@ namespace {
 using P = ProfileRecord;
 constexpr FieldType D = FieldType::Dword;
 constexpr FieldType T = FieldType::Text;
-constexpr ImportConversion None = ImportConversion::None;
 
 constexpr ProfileField dword(const char* name, uint32_t read, uint32_t write, uint32_t def,
                              uint32_t min, uint32_t max, const char* legacy, uint32_t P::*field,
