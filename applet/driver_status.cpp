@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
@@ -71,7 +72,7 @@ void putEncryption(DriverConnection* connection, std::string_view text) {
     if (!IsEncryptionText(text)) text = defaultEncryptionText();
     std::array<uint16_t, 53> record{};
     record[0] = kEncryptionTextLength;
-    record[1] = kRidEncryption;
+    record[1] = RID_KEY_TEXT;
     packBytes(std::span(record).subspan(2), text.substr(0, kEncryptionTextChars));
     put(connection, record);
 }
