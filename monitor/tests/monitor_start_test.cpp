@@ -1,0 +1,166 @@
+// The program's start, second start, main window and end, driven by a
+// scripted user on the simulated clock with a scripted seam.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "monitor/app.h"
+#include "monitor/tests/fake_seam.h"
+#include "monitor/tray_dlg.h"
+#include "platform/sched/scheduler.h"
+#include "platform/tests/temp_machine.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/user.h"
+#include "platform/ui/user32.h"
+
+namespace monitor {
+namespace {
+
+using sched::ms;
+using testing::FakeSeam;
+
+constexpr const char* kProgram = "C:\\Program Files\\Tarnet\\SMKIV";
+
+struct BinFolder {
+    BinFolder() { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
+};
+
+class FailingSockets final : public StartServices {
+  public:
+    explicit FailingSockets(StartServices& inner) : inner_(inner) {}
+    win32::HANDLE CreateMutex(const std::string& n, bool& e) override {
+        return inner_.CreateMutex(n, e);
+    }
+    void ReleaseMutex(win32::HANDLE h) override { inner_.ReleaseMutex(h); }
+    void CloseMutex(win32::HANDLE h) override {
+        ++closed;
+        inner_.CloseMutex(h);
+    }
+    int WSAStartup() override { return 10091; }
+    int closed = 0;
+
+  private:
+    StartServices& inner_;
+};
+
+class Start : public ::testing::Test, private BinFolder {
+  protected:
+    win32::testing::TempMachine machine;
+    sched::Scheduler cpu;
+    ui::Desktop desk;
+    ui::User user;
+    FakeSeam seam;
+    LaterParts later;
+    std::unique_ptr<StartServices> services = makeProcessStartServices();
+
+    void SetUp() override {
+        seam.healthyAdapter();
+        desk.setMessageBoxResponder(
+            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
+    }
+    ~Start() override {
+        desk.shutdown();
+        cpu.runFor(ms(1));
+    }
+    int run(const std::string& commandLine, const std::string& module, StartServices& s, int& out) {
+        out = -1;
+        cpu.spawn(
+            [&, commandLine, module] {
+                out = RunStatusMonitor({commandLine, module}, seam, later, s);
+            },
+            {"ui"});
+        return 0;
+    }
+    win32::HWND trayOwner() const {
+        const auto icons = desk.trayIcons();
+        return icons.empty() ? nullptr : icons[0].owner;
+    }
+};
+
+TEST_F(Start, LibraryMissingEndsWithItsMessageAndCodeOne) {
+    int code = 0;
+    run("x", "C:\\Programme\\SMKIV", *services, code);
+    cpu.runFor(ms(100));
+    EXPECT_EQ(code, 1);
+    ASSERT_FALSE(desk.messageBoxes().empty());
+    EXPECT_EQ(desk.messageBoxes().back().text, "smkiv.dll not found");
+}
+
+TEST_F(Start, SocketsFailingShowTheirTextAndReleaseTheMutex) {
+    FailingSockets failing(*services);
+    int code = 0;
+    run(kProgram, kProgram, failing, code);
+    cpu.runFor(ms(100));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(desk.messageBoxes().back().text, "Fehler bei Windows-Socket-Initialisierung");
+    EXPECT_EQ(failing.closed, 1);
+}
+
+TEST_F(Start, TimerFailingEndsWithCodeOne) {
+    desk.setTimersFail(true);
+    int code = 0;
+    run(kProgram, kProgram, *services, code);
+    cpu.runFor(ms(500));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(desk.messageBoxes().back().text, "Fehler bei Windows-Ressource");
+}
+
+TEST_F(Start, TrayFromTheFirstTickEscapeKeepsItQuitEndsWithZero) {
+    int code = -1;
+    run(kProgram, kProgram, *services, code);
+    cpu.runFor(ms(50));
+    EXPECT_TRUE(desk.trayIcons().empty());
+    cpu.runFor(ms(100));
+    ASSERT_EQ(desk.trayIcons().size(), 1u);
+    EXPECT_EQ(desk.trayIcons()[0].tip, "norvex wireless networking - Funkverbindung: Hervorragend");
+    const win32::HWND owner = trayOwner();
+    EXPECT_FALSE(win32::IsWindowVisible(owner));
+    win32::PostMessage(owner, win32::WM_COMMAND, win32::IDCANCEL, 0);
+    cpu.runFor(ms(1500));
+    EXPECT_EQ(code, -1);
+
+    desk.setPopupMenuResponder([](const ui::PopupMenuRecord& r) {
+        EXPECT_EQ(win32::GetMenuState(r.menu, cmd::Certification, win32::MF_BYCOMMAND),
+                  win32::UINT(-1));
+        EXPECT_EQ(win32::GetMenuState(r.menu, cmd::Shortcut, win32::MF_BYCOMMAND), win32::UINT(-1));
+        char text[64] = {};
+        win32::GetMenuString(r.menu, cmd::StatusWindow, text, sizeof text, win32::MF_BYCOMMAND);
+        EXPECT_STREQ(text, "Stelmon &starten");
+        EXPECT_NE(win32::GetMenuState(r.menu, cmd::RadioOffTray, win32::MF_BYCOMMAND),
+                  win32::UINT(-1));
+        for (int i = 0; i < win32::GetMenuItemCount(r.menu); ++i) {
+            win32::GetMenuString(r.menu, i, text, sizeof text, win32::MF_BYPOSITION);
+            EXPECT_STRNE(text, "&HB-Modem");
+        }
+        return ui::Reply::press(cmd::Quit);
+    });
+    ASSERT_TRUE(user.clickTray(owner, kAdapterIconId, true));
+    cpu.runFor(ms(500));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(desk.trayIcons().empty());
+}
+
+TEST_F(Start, SecondStartsPostTheirCommandAndEnd) {
+    struct Case {
+        const char* args;
+        win32::LPARAM lParam;
+    };
+    const Case cases[] = {{"", 1}, {" /d", 2}, {" /q", 3}, {" /D /Q", 2}};
+    int first = -1;
+    run(kProgram, kProgram, *services, first);
+    cpu.runFor(ms(300));
+    const win32::HWND owner = trayOwner();
+    ASSERT_NE(owner, nullptr);
+    for (const Case& c : cases) {
+        int second = -1;
+        run(std::string(kProgram) + c.args, kProgram, *services, second);
+        cpu.runFor(ms(50));
+        EXPECT_EQ(second, 0) << c.args;
+        if (c.lParam == 3) break;
+    }
+    cpu.runFor(ms(300));
+    EXPECT_EQ(first, 0);  // "/q" ended the first
+    EXPECT_TRUE(desk.trayIcons().empty());
+}
+
+}  // namespace
+}  // namespace monitor
