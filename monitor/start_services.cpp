@@ -1,52 +1,37 @@
-// Named mutexes within the process: enough for one monitor and a second
-// start beside it in the same process.
-#include <map>
-#include <mutex>
-
+// The single-instance mutex and sockets through the platform: named
+// mutexes are machine-wide, so a second start in any process of the
+// machine finds the first.
 #include "monitor/app.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/mutexes.h"
 
 namespace monitor {
 
 namespace {
 
-class ProcessStartServices final : public StartServices {
+class PlatformStartServices final : public StartServices {
   public:
     win32::HANDLE CreateMutex(const std::string& name, bool& existed) override {
-        std::lock_guard lock(table().guard);
-        auto& owners = table().owners;
-        existed = owners.count(name) > 0;
-        ++owners[name];
-        return reinterpret_cast<win32::HANDLE>(new std::string(name));
+        win32::HANDLE h = win32::CreateMutex(nullptr, win32::TRUE, name.c_str());
+        existed = h && win32::GetLastError() == win32::ERROR_ALREADY_EXISTS;
+        return h;
     }
-    void ReleaseMutex(win32::HANDLE) override {}
+    void ReleaseMutex(win32::HANDLE mutex) override {
+        if (mutex) win32::ReleaseMutex(mutex);
+    }
     void CloseMutex(win32::HANDLE mutex) override {
-        if (!mutex) return;
-        auto* name = reinterpret_cast<std::string*>(mutex);
-        {
-            std::lock_guard lock(table().guard);
-            auto& owners = table().owners;
-            if (auto it = owners.find(*name); it != owners.end() && --it->second == 0)
-                owners.erase(it);
-        }
-        delete name;
+        if (mutex) win32::CloseHandle(mutex);
     }
+    // Sockets start once the network stand-in is there.
     int WSAStartup() override { return 0; }
-
-  private:
-    struct Table {
-        std::mutex guard;
-        std::map<std::string, int> owners;
-    };
-    static Table& table() {
-        static Table t;
-        return t;
-    }
 };
 
 }  // namespace
 
 std::unique_ptr<StartServices> makeProcessStartServices() {
-    return std::make_unique<ProcessStartServices>();
+    return std::make_unique<PlatformStartServices>();
 }
 
 }  // namespace monitor
