@@ -6,6 +6,7 @@
 
 #include "platform/ui/commdlg.h"
 #include "platform/ui/model.h"
+#include "platform/ui/trace.h"
 
 namespace ui {
 
@@ -224,6 +225,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     rec.caption = caption ? caption : "Fehler";
     rec.style = style;
     m.boxes.push_back(rec);
+    ui::traceMessageBox(style, rec.caption, rec.text);
     ui::BoxState st;
     st.record = m.boxes.size() - 1;
     st.style = style;
