@@ -9,6 +9,7 @@
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
 
@@ -42,6 +43,18 @@ class FailingSockets final : public StartServices {
     StartServices& inner_;
 };
 
+// The later windows' calls, counted.
+class RecordingLater final : public LaterParts {
+  public:
+    int statusWindows = 0, wirelessPages = 0, editorCommands = 0;
+    void ShowStatusWindow() override { ++statusWindows; }
+    int OpenWirelessProperties() override { return ++wirelessPages, 1; }
+    uint32_t SendAppletCommand(uint32_t code) override {
+        if (code == 0x100) ++editorCommands;
+        return 0;
+    }
+};
+
 class Start : public ::testing::Test, private BinFolder {
   protected:
     win32::testing::TempMachine machine;
@@ -49,7 +62,7 @@ class Start : public ::testing::Test, private BinFolder {
     ui::Desktop desk;
     ui::User user;
     FakeSeam seam;
-    LaterParts later;
+    RecordingLater later;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
 
     void SetUp() override {
@@ -160,6 +173,114 @@ TEST_F(Start, SecondStartsPostTheirCommandAndEnd) {
     cpu.runFor(ms(300));
     EXPECT_EQ(first, 0);  // "/q" ended the first
     EXPECT_TRUE(desk.trayIcons().empty());
+    EXPECT_EQ(later.statusWindows, 1);  // lParam 1
+    EXPECT_EQ(later.wirelessPages, 1);  // lParam 2 on XP
+}
+
+TEST_F(Start, ResourceLibrariesByNameAndVersion) {
+    struct Case {
+        const char* program;
+        int exitCode;  // -1: still running
+        const char* message;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Tarnet\\SMNEW", 1, "smnewnls.dll not compatible"},
+        {"C:\\Program Files\\Tarnet\\W32PLAIN.DLL", 1, "w32plain.dll not compatible"},
+        {"C:\\Program Files\\Tarnet\\SMPATCH", -1, nullptr},
+        {"C:\\Program Files\\Tarnet\\SMFALLBACK", -1, nullptr},
+        {"C:\\Program Files\\Tarnet\\SMNOEXP", -1, "dll problem 127"},
+    };
+    for (const Case& c : cases) {
+        const size_t boxes = desk.messageBoxes().size();
+        int code = -2;
+        run(c.program, c.program, *services, code);
+        cpu.runFor(ms(300));
+        EXPECT_EQ(code, c.exitCode) << c.program;
+        if (c.message) {
+            ASSERT_GT(desk.messageBoxes().size(), boxes) << c.program;
+            EXPECT_EQ(desk.messageBoxes()[boxes].text, c.message);
+        } else {
+            EXPECT_EQ(desk.messageBoxes().size(), boxes) << c.program;
+        }
+        if (code == -1) {
+            int quit = -1;
+            run(std::string(kProgram) + " /q", kProgram, *services, quit);
+            cpu.runFor(ms(300));
+            EXPECT_EQ(code, 0) << c.program;
+        }
+    }
+}
+
+TEST_F(Start, WithoutTheIdentityTableXpFindsNoAdapter) {
+    auto library = makeLibrarySeam();
+    int code = -1;
+    cpu.spawn(
+        [&] {
+            code = RunStatusMonitor({kProgram, "C:\\Program Files\\Tarnet\\SMNOEXP"}, *library,
+                                    later, *services);
+        },
+        {"ui"});
+    cpu.runFor(ms(300));
+    ASSERT_FALSE(desk.trayIcons().empty());
+    EXPECT_EQ(desk.trayIcons()[0].tip,
+              "norvex wireless networking - Es wurde keine Funknetzwerkkarte g");  // cut to 63
+    int quit = -1;
+    run(std::string(kProgram) + " /q", kProgram, *services, quit);
+    cpu.runFor(ms(300));
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Start, WarningsBlinkEveryFourthTickAndTheXpPromptShowsOnce) {
+    seam.setWords(0x0823, {0, 0x80});  // a warning no state stands for
+    int code = -1;
+    run(kProgram, kProgram, *services, code);
+    std::vector<bool> exclamation;
+    const win32::HICON bang = win32::LoadIcon(nullptr, win32::IDI_EXCLAMATION);
+    for (int tick = 0; tick < 8; ++tick) {
+        cpu.runFor(ms(tick == 0 ? 150 : 1000));
+        ASSERT_FALSE(desk.trayIcons().empty());
+        exclamation.push_back(desk.trayIcons()[0].icon == bang);
+        EXPECT_EQ(desk.trayIcons()[0].tip,
+                  "norvex wireless networking - Funkverbindung: Hervorragend + WAR");  // cut to 63
+    }
+    EXPECT_EQ(exclamation,
+              (std::vector<bool>{false, false, false, true, false, false, false, true}));
+
+    const size_t boxes = desk.messageBoxes().size();
+    seam.setWords(0x0823, {0, 0x2});  // not configured
+    cpu.runFor(ms(5000));
+    ASSERT_EQ(desk.messageBoxes().size(), boxes + 1);
+    EXPECT_NE(desk.messageBoxes().back().text.find("nicht mit dem Stelmon ge"), std::string::npos);
+    EXPECT_EQ(later.editorCommands, 0);
+}
+
+TEST_F(Start, SuspendStopsThePollResumeRestartsItAfterThreeSeconds) {
+    int code = -1;
+    run(kProgram, kProgram, *services, code);
+    cpu.runFor(ms(300));
+    const win32::HWND owner = trayOwner();
+    win32::PostMessage(owner, win32::WM_POWERBROADCAST, win32::PBT_APMQUERYSUSPEND, 0);
+    cpu.runFor(ms(10));
+    const size_t gets = seam.count("get 2086");
+    cpu.runFor(ms(5000));
+    EXPECT_EQ(seam.count("get 2086"), gets);
+    win32::PostMessage(owner, win32::WM_POWERBROADCAST, win32::PBT_APMRESUMESUSPEND, 0);
+    cpu.runFor(ms(3900));
+    EXPECT_EQ(seam.count("get 2086"), gets);
+    cpu.runFor(ms(200));
+    EXPECT_EQ(seam.count("get 2086"), gets + 1);
+}
+
+TEST_F(Start, HelpGoesToTheLastCandidateWithItsContext) {
+    int code = -1;
+    run(kProgram, kProgram, *services, code);
+    cpu.runFor(ms(300));
+    win32::PostMessage(trayOwner(), win32::WM_COMMAND, cmd::HelpTray, 0);
+    cpu.runFor(ms(10));
+    ASSERT_FALSE(desk.helpCalls().empty());
+    EXPECT_EQ(desk.helpCalls()[0].file, "C:\\Program Files\\Tarnet\\smrvx.hlp");
+    EXPECT_EQ(desk.helpCalls()[0].command, win32::HELP_CONTEXT);
+    EXPECT_EQ(desk.helpCalls()[0].data, 0x21000u);
 }
 
 }  // namespace
