@@ -13,6 +13,7 @@
 #include "monitor/app.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
 #include "sim/air/scenario.h"
 
@@ -138,6 +139,36 @@ TEST(MonitorOnMachine, XpShowsTheLinkAsItFadesLeavesAndComesBack) {
     });
     ASSERT_NE(back, t.views.end()) << t.last().tip;
     EXPECT_LE(back->at - seconds(20), seconds(8));
+}
+
+TEST(MonitorOnMachine, ConfigurationLibrarysSessionShowsInUseThenTheLinkAgain) {
+    MonitorOnMachine t(optionsFor(win32::Edition::WinXP, 1));
+    t.start();
+    t.m.runFor(seconds(4));
+    ASSERT_TRUE(t.firstWith("Funkverbindung: Hervorragend"));
+    const std::string path = win32::systemFolder(win32::Edition::WinXP) + "\\QAKIV51.DLL";
+    win32::HMODULE api = win32::LoadLibrary(path.c_str());
+    ASSERT_NE(api, nullptr);
+    using Call = uint32_t();
+    auto* connect = reinterpret_cast<Call*>(win32::GetProcAddress(api, "QLConnect"));
+    auto* disconnect = reinterpret_cast<Call*>(win32::GetProcAddress(api, "QLDisconnect"));
+    ASSERT_TRUE(connect && disconnect);
+    uint32_t result = 1;
+    t.m.run([&] { result = connect(); });
+    EXPECT_EQ(result, 0u);
+    const sched::Nanos held = t.m.scheduler().now();
+    t.m.runFor(seconds(3));
+    auto inUse = t.firstWith("von einem anderen Utility verwendet.", held);
+    ASSERT_FALSE(t.views.empty());
+    EXPECT_EQ(t.last().icon, 3002u) << t.last().tip;
+    EXPECT_FALSE(inUse);  // the tip is cut to 63 characters
+    EXPECT_NE(t.last().tip.find("Der Treiber f"), std::string::npos) << t.last().tip;
+    t.m.run([&] { disconnect(); });
+    const sched::Nanos freed = t.m.scheduler().now();
+    t.m.runFor(seconds(3));
+    EXPECT_TRUE(t.firstWith("Funkverbindung: Hervorragend", freed)) << t.last().tip;
+    EXPECT_EQ(t.last().icon, 3009u);
+    win32::FreeLibrary(api);
 }
 
 struct EditionCase {
