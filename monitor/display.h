@@ -38,7 +38,9 @@ std::string FormatTime(const Monitor& m, int64_t unixSeconds);
 std::string ChannelText(const Monitor& m);
 
 // Every placeholder replaced in one pass, left to right, continuing after
-// each inserted value; the result cut to size - 1 characters.
+// each inserted value; the result cut to size - 1 characters (kUnbounded:
+// not cut).
+inline constexpr size_t kUnbounded = static_cast<size_t>(-1);
 void ReplaceInBuffer(std::string& buffer, size_t size, std::string_view placeholder,
                      std::string_view value);
 void SetMacText(win32::HWND window, const char* format, const Mac& bytes);

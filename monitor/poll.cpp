@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/words.h"
 #include "monitor/card_state.h"
 #include "monitor/display.h"
 #include "monitor/resources.h"
@@ -26,7 +27,15 @@ bool get(Monitor& m, uint16_t rid, std::array<uint16_t, N>& record) {
 }
 
 uint8_t byteAt(std::span<const uint16_t> words, size_t i) {
-    return static_cast<uint8_t>(words[i / 2] >> (8 * (i % 2)));
+    uint8_t pair[2] = {};
+    bytes::unpackWords(words.subspan(i / 2, 1), pair);
+    return pair[i % 2];
+}
+
+Mac macOf(std::span<const uint16_t> data) {
+    Mac mac{};
+    bytes::unpackWords(data.first(3), mac);
+    return mac;
 }
 
 bool printable(uint8_t ch) {
@@ -79,7 +88,7 @@ bool ReadLinkSettings(Monitor& m) {
     if (!ReadStringRecord(m, rid::DesiredSSID, c.desiredName)) return false;
     Record<size::Address> mac{};
     if (!get(m, rid::OwnMACAddress, mac)) return false;
-    for (size_t i = 0; i < 6; ++i) c.ownMac[i] = byteAt(std::span(mac).subspan(2), i);
+    c.ownMac = macOf(std::span(mac).subspan(2));
     return true;
 }
 
@@ -98,7 +107,7 @@ bool ReadLinkValues(Monitor& m) {
     if (!ReadStringRecord(m, rid::CurrentSSID, c.networkName)) return false;
     Record<size::Address> bssid{};
     if (!get(m, rid::CurrentBSSID, bssid)) return false;
-    for (size_t i = 0; i < 6; ++i) c.currentBssid[i] = byteAt(std::span(bssid).subspan(2), i);
+    c.currentBssid = macOf(std::span(bssid).subspan(2));
     if (c.currentBssid != c.rememberedBssid) {
         c.rememberedBssid = c.currentBssid;
         m.later.ForgetAccessPointName();

@@ -173,7 +173,7 @@ void CTrayDlg::showXpConfigMessage() {
     std::string text = LoadText(m_, sid::XpNoConfig);
     std::string name = LoadText(m_, sid::Vendor);
     if (name.empty()) name = LoadText(m_, sid::ProductName);
-    ReplaceInBuffer(text, text.size() + name.size() * 4 + 1, "$x$", name);
+    ReplaceInBuffer(text, kUnbounded, "$x$", name);
     win32::MessageBox(hwnd_, text.c_str(), nullptr, win32::MB_OK);
 }
 

@@ -67,7 +67,7 @@ void CTrayDlg::ShowTrayMenu() {
     // 6
     std::string start = LoadText(m_, sid::StartItem);
     const std::string name = productName(m_);
-    ReplaceInBuffer(start, start.size() + name.size() * 4 + 1, "$x$", name);
+    ReplaceInBuffer(start, kUnbounded, "$x$", name);
     win32::ModifyMenu(popup, cmd::StatusWindow, win32::MF_BYCOMMAND | win32::MF_STRING,
                       cmd::StatusWindow, start.c_str());
     // 7
