@@ -3,7 +3,6 @@
 // user-interface task on the simulated clock, and the tray icon and tip it
 // shows as the link changes.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
+#include "monitor/tests/program_folder.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/folders.h"
@@ -22,11 +22,8 @@ namespace {
 using sched::ms;
 using sched::seconds;
 
-constexpr const char* kProgram = "C:\\Program Files\\Tarnet\\SMKIV";
-
-struct BinFolder {
-    BinFolder() { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
-};
+using monitor::testing::BinFolder;
+using monitor::testing::kProgram;
 
 struct TrayView {
     sched::Nanos at;

@@ -2,7 +2,6 @@
 // session's opens and closes, the request mapper, the poll's states and
 // texts, the display helpers, and the program's start and second start.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "adapter/lib/os_type.h"
 #include "monitor/app.h"
@@ -12,6 +11,7 @@
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/program_folder.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
@@ -25,11 +25,7 @@ namespace {
 using sched::ms;
 using testing::FakeSeam;
 
-constexpr const char* kProgram = "C:\\Program Files\\Tarnet\\SMKIV";
-
-struct BinFolder {
-    BinFolder() { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
-};
+using testing::BinFolder;
 
 class Core : public ::testing::Test, private BinFolder {
   protected:
@@ -41,7 +37,7 @@ class Core : public ::testing::Test, private BinFolder {
     Monitor m{seam, later};
 
     void SetUp() override {
-        ASSERT_TRUE(LoadResourceLibrary(m, "C:\\Program Files\\Tarnet\\smkivnls.dll"));
+        ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
         ResetMonitorState(m);
     }
     ~Core() override {
@@ -75,7 +71,7 @@ TEST_F(Core, XpOpensAndClosesTheDeviceAtEveryPollMeOnlyAttaches) {
     me.healthyAdapter();
     LaterParts l;
     Monitor onMe(me, l);
-    LoadResourceLibrary(onMe, "C:\\Program Files\\Tarnet\\smkivnls.dll");
+    LoadResourceLibrary(onMe, testing::kResourceLibrary);
     ResetMonitorState(onMe);
     onCpu([&] {
         for (int i = 0; i < 2; ++i) {

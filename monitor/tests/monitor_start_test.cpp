@@ -1,10 +1,10 @@
 // The program's start, second start, main window and end, driven by a
 // scripted user on the simulated clock with a scripted seam.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "monitor/app.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/program_folder.h"
 #include "monitor/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -19,11 +19,8 @@ namespace {
 using sched::ms;
 using testing::FakeSeam;
 
-constexpr const char* kProgram = "C:\\Program Files\\Tarnet\\SMKIV";
-
-struct BinFolder {
-    BinFolder() { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
-};
+using testing::BinFolder;
+using testing::kProgram;
 
 class FailingSockets final : public StartServices {
   public:
