@@ -57,7 +57,8 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
     m.programFolder = slash == std::string::npos ? std::string() : args.modulePath.substr(0, slash);
     const std::string baseName =
         slash == std::string::npos ? args.modulePath : args.modulePath.substr(slash + 1);
-    const std::string caption = baseName;
+    m.appName = baseName;
+    const std::string& caption = m.appName;
     // 2: by full path from the program's folder only.
     std::string name = lower(baseName);
     if (name.find('.') == std::string::npos)

@@ -55,6 +55,8 @@ class Monitor {
     Switches switches;
     // The program's folder, its Windows path without the final backslash.
     std::string programFolder;
+    // The program's base name: the caption of its message boxes.
+    std::string appName;
     bool demoMode = false;
     // The list GetpOemCis handed out; its leading DeviceIdList is used.
     const char* const* oemIdentityTable = nullptr;

@@ -83,7 +83,7 @@ win32::BOOL CTrayDlg::onInitDialog() {
 
 void CTrayDlg::StartTimer(win32::UINT ms) {
     if (win32::SetTimer(hwnd_, kTimerId, ms, nullptr)) return;
-    win32::MessageBox(hwnd_, LoadText(m_, sid::ResourceFailed).c_str(), nullptr,
+    win32::MessageBox(hwnd_, LoadText(m_, sid::ResourceFailed).c_str(), m_.appName.c_str(),
                       win32::MB_OK | win32::MB_ICONSTOP);
     quitCode_ = 1;
     win32::PostQuitMessage(1);
@@ -101,7 +101,7 @@ void CTrayDlg::OnTimer() {
     if (firstTick_) {
         firstTick_ = false;
         if (adapterCount_ > 1)
-            win32::MessageBox(hwnd_, LoadText(m_, sid::SeveralAdapters).c_str(), nullptr,
+            win32::MessageBox(hwnd_, LoadText(m_, sid::SeveralAdapters).c_str(), m_.appName.c_str(),
                               win32::MB_OK);
     }
     // 4
@@ -174,7 +174,7 @@ void CTrayDlg::showXpConfigMessage() {
     std::string name = LoadText(m_, sid::Vendor);
     if (name.empty()) name = LoadText(m_, sid::ProductName);
     ReplaceInBuffer(text, kUnbounded, "$x$", name);
-    win32::MessageBox(hwnd_, text.c_str(), nullptr, win32::MB_OK);
+    win32::MessageBox(hwnd_, text.c_str(), m_.appName.c_str(), win32::MB_OK);
 }
 
 void CTrayDlg::setIcon(Icon& icon, win32::UINT id, win32::UINT message, int kind,

@@ -235,7 +235,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     const bool icon = ui::iconFor(style) != 0;
     const int textX = icon ? 40 : 10;
     const int textW = std::max<int>(static_cast<int>(ui::longestLine(rec.text)) * 4 + 8, 60);
-    const int textH = static_cast<int>(ui::lineCount(rec.text)) * 8;
+    // A line of the view's font takes a little more than 8 dialog units.
+    const int textH = static_cast<int>(ui::lineCount(rec.text)) * 9;
     const int buttonsW = static_cast<int>(st.buttons.size()) * 54 - 4;
     const int width = std::max(textX + textW + 10, buttonsW + 20);
     const int buttonsY = std::max(textH, icon ? 20 : 0) + 20;
