@@ -15,6 +15,7 @@
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
@@ -278,6 +279,27 @@ TEST(Display, LevelsClassesNamesAndTemplates) {
     s = "abcdef%Q";
     ReplaceInBuffer(s, 8, "%Q", "xyz");
     EXPECT_EQ(s, "abcdefx");
+}
+
+TEST_F(Core, LevelBarWithoutAScalePaintsWhiteAndCardKindsKeepTheirBounds) {
+    win32::COLORREF left = 0, right = 0, mark = 0;
+    onCpu([&] {
+        win32::HWND bar =
+            win32::CreateWindowEx(0, win32::WC_STATIC, "", win32::WS_POPUP | win32::WS_VISIBLE, 0,
+                                  0, 100, 30, nullptr, nullptr, nullptr, nullptr);
+        DrawLevelBar(m.display, bar, 40, 0, 1, 1);
+        win32::HDC dc = win32::GetDC(bar);
+        left = win32::GetPixel(dc, 1, 1);
+        DrawLevelBar(m.display, bar, 0, 50, 1, 1);
+        right = win32::GetPixel(dc, 90, 5);
+        mark = win32::GetPixel(dc, 100 * 15 / 50 - 1, 29);
+        win32::ReleaseDC(bar, dc);
+    });
+    EXPECT_EQ(left, win32::RGB(255, 255, 255));
+    EXPECT_EQ(right, win32::RGB(255, 255, 255));
+    EXPECT_EQ(mark, win32::RGB(0, 0, 0));
+    EXPECT_EQ(CardKindText(m, kVendorNames << 8 | 5), "RQ630 USB");
+    EXPECT_EQ(CardKindText(m, 1 << 8 | 5), "norvex RQ630 USB");
 }
 
 TEST(HelpMap, TakesDecimalPairsSkipsTheRestAndStopsAt199) {
