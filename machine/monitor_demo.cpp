@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "machine/spawn_program.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/host_spawn.h"
 
 namespace machine {
 
@@ -64,8 +64,8 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
     int fds[2];
     if (::pipe(fds) != 0) return false;
     const int devNull = ::open("/dev/null", O_WRONLY);
-    SpawnPlan plan{smkiv, {}, env, {{fds[1], 1}, {devNull, 2}}, false};
-    const pid_t pid = spawnProgram(plan);
+    win32::SpawnPlan plan{smkiv, {}, env, {{fds[1], 1}, {devNull, 2}}, false, {}};
+    const pid_t pid = win32::spawnProgram(plan);
     ::close(fds[1]);
     if (devNull >= 0) ::close(devNull);
     if (pid < 0) {
@@ -104,7 +104,8 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
         if (!display && !quitSent && elapsed >= kQuitAfter) {
             quitSent = true;
             const int quiet = ::open("/dev/null", O_WRONLY);
-            const pid_t quit = spawnProgram(SpawnPlan{smkiv, {"/q"}, env, {{quiet, 2}}, false});
+            const pid_t quit =
+                win32::spawnProgram(win32::SpawnPlan{smkiv, {"/q"}, env, {{quiet, 2}}, false, {}});
             if (quiet >= 0) ::close(quiet);
             const int code = quit < 0 ? -1 : waitExit(quit);
             out << "SMKIV /q: exit " << code << '\n';

@@ -1,57 +1,61 @@
-// The records the status monitor reads and writes, and the sizes in bytes
-// it asks for them (length word, type word and data).
+// The records the status monitor reads and writes, by the names it gives
+// them, and the sizes in bytes it asks for them (length word, type word and
+// data).
 #pragma once
 
 #include <cstdint>
 
+#include "adapter/shared/record_types.h"
+
 namespace monitor::rid {
 
-inline constexpr uint16_t OwnMACAddress = 0xFC01;
-inline constexpr uint16_t DesiredSSID = 0xFC02;
-inline constexpr uint16_t OwnSSID = 0xFC04;
-inline constexpr uint16_t SystemScale = 0xFC06;
-inline constexpr uint16_t PMEnabled = 0xFC09;
-inline constexpr uint16_t PMEPS = 0xFC0A;
-inline constexpr uint16_t MaxSleepDuration = 0xFC0C;
-inline constexpr uint16_t OwnName = 0xFC0E;
-inline constexpr uint16_t EncryptionEnabled = 0xFC20;
-inline constexpr uint16_t MicrowaveRobustness = 0xFC25;
-inline constexpr uint16_t CreateIBSS = 0xFC81;
-inline constexpr uint16_t RTSThreshold = 0xFC83;
-inline constexpr uint16_t TXRateControl = 0xFC84;
-inline constexpr uint16_t PRIIdentity = 0xFD02;
-inline constexpr uint16_t PRISupRange = 0xFD03;
-inline constexpr uint16_t HSISupRange = 0xFD09;
-inline constexpr uint16_t NICSerialNumber = 0xFD0A;
-inline constexpr uint16_t NICIdentity = 0xFD0B;
-inline constexpr uint16_t CardProfile = 0xFD14;
-inline constexpr uint16_t STAIdentity = 0xFD20;
-inline constexpr uint16_t STASupRange = 0xFD21;
-inline constexpr uint16_t PortStatus = 0xFD40;
-inline constexpr uint16_t CurrentSSID = 0xFD41;
-inline constexpr uint16_t CurrentBSSID = 0xFD42;
-inline constexpr uint16_t CommunicationsQuality = 0xFD43;
-inline constexpr uint16_t CurrentTXRate = 0xFD44;
-inline constexpr uint16_t ScaleThreshold = 0xFD46;
-inline constexpr uint16_t CurrentRemoteRates = 0xFD50;
-inline constexpr uint16_t CurrentUsedRates = 0xFD51;
-inline constexpr uint16_t CurrentChannel = 0xFDC1;
-inline constexpr uint16_t Warning = 0x0823;
-inline constexpr uint16_t DRVInfo = 0x0825;
-inline constexpr uint16_t DRVIdentity = 0x0826;
-inline constexpr uint16_t DRVSupRange = 0x0827;
-inline constexpr uint16_t DRVActRangesPRI = 0x0828;
-inline constexpr uint16_t DRVActRangesSTA = 0x0829;
-inline constexpr uint16_t DRVActRangesHSI = 0x082A;
-inline constexpr uint16_t USBBoardIdentity = 0x0880;
-inline constexpr uint16_t USBBoardSupRange = 0x0881;
-inline constexpr uint16_t USBLoaderIdentity = 0x0882;
-inline constexpr uint16_t USBLoaderSupRange = 0x0883;
-inline constexpr uint16_t USBLoaderActRanges = 0x0884;
-inline constexpr uint16_t DRVActRangesUSBLoader = 0x0885;
-inline constexpr uint16_t DRVActRangesUSBBoard = 0x0886;
-inline constexpr uint16_t DriverEnable = 0x0902;
-inline constexpr uint16_t HWStatus = 0x0903;
+// The shared table's records under the names the monitor gives them.
+inline constexpr uint16_t OwnMACAddress = RID_OWN_MAC_ADDRESS;
+inline constexpr uint16_t DesiredSSID = RID_DESIRED_SSID;
+inline constexpr uint16_t OwnSSID = RID_OWN_SSID;
+inline constexpr uint16_t SystemScale = RID_SYSTEM_SCALE;
+inline constexpr uint16_t PMEnabled = RID_POWER_MANAGEMENT;
+inline constexpr uint16_t PMEPS = RID_PM_EPS;
+inline constexpr uint16_t MaxSleepDuration = RID_MAX_SLEEP_DURATION;
+inline constexpr uint16_t OwnName = RID_OWN_NAME;
+inline constexpr uint16_t EncryptionEnabled = RID_ENCRYPTION_SWITCH;
+inline constexpr uint16_t MicrowaveRobustness = RID_MICROWAVE_ROBUSTNESS;
+inline constexpr uint16_t CreateIBSS = RID_CREATE_IBSS;
+inline constexpr uint16_t RTSThreshold = RID_RTS_THRESHOLD;
+inline constexpr uint16_t TXRateControl = RID_TX_RATE_CONTROL;
+inline constexpr uint16_t PRIIdentity = RID_PRI_IDENTITY;
+inline constexpr uint16_t PRISupRange = RID_PRI_SUP_RANGE;
+inline constexpr uint16_t HSISupRange = RID_HSI_SUP_RANGE;
+inline constexpr uint16_t NICSerialNumber = RID_NIC_SERIAL_NUMBER;
+inline constexpr uint16_t NICIdentity = RID_NIC_IDENTITY;
+inline constexpr uint16_t CardProfile = RID_CARD_PROFILE;
+inline constexpr uint16_t STAIdentity = RID_STA_IDENTITY;
+inline constexpr uint16_t STASupRange = RID_STA_SUP_RANGE;
+inline constexpr uint16_t PortStatus = RID_PORT_STATUS;
+inline constexpr uint16_t CurrentSSID = RID_CURRENT_SSID;
+inline constexpr uint16_t CurrentBSSID = RID_CURRENT_BSSID;
+inline constexpr uint16_t CommunicationsQuality = RID_COMMS_QUALITY;
+inline constexpr uint16_t CurrentTXRate = RID_CURRENT_TX_RATE;
+inline constexpr uint16_t ScaleThreshold = RID_SCALE_THRESHOLD;
+inline constexpr uint16_t CurrentRemoteRates = RID_CURRENT_REMOTE_RATES;
+inline constexpr uint16_t CurrentUsedRates = RID_CURRENT_USED_RATES;
+inline constexpr uint16_t CurrentChannel = RID_CURRENT_CHANNEL;
+inline constexpr uint16_t Warning = RID_WARNING;
+inline constexpr uint16_t DRVInfo = RID_DRV_INFO;
+inline constexpr uint16_t DRVIdentity = RID_DRV_IDENTITY;
+inline constexpr uint16_t DRVSupRange = RID_DRV_SUP_RANGE;
+inline constexpr uint16_t DRVActRangesPRI = RID_DRV_ACT_RANGES_PRI;
+inline constexpr uint16_t DRVActRangesSTA = RID_DRV_ACT_RANGES_STA;
+inline constexpr uint16_t DRVActRangesHSI = RID_DRV_ACT_RANGES_HSI;
+inline constexpr uint16_t USBBoardIdentity = RID_USB_BOARD_IDENTITY;
+inline constexpr uint16_t USBBoardSupRange = RID_USB_BOARD_SUP_RANGE;
+inline constexpr uint16_t USBLoaderIdentity = RID_USB_LOADER_IDENTITY;
+inline constexpr uint16_t USBLoaderSupRange = RID_USB_LOADER_SUP_RANGE;
+inline constexpr uint16_t USBLoaderActRanges = RID_USB_LOADER_ACT_RANGES;
+inline constexpr uint16_t DRVActRangesUSBLoader = RID_DRV_ACT_RANGES_USB_LOADER;
+inline constexpr uint16_t DRVActRangesUSBBoard = RID_DRV_ACT_RANGES_USB_BOARD;
+inline constexpr uint16_t DriverEnable = RID_DRIVER_ENABLE;
+inline constexpr uint16_t HWStatus = RID_HW_STATUS;
 
 }  // namespace monitor::rid
 

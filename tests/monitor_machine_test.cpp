@@ -187,11 +187,17 @@ TEST_P(MonitorEditions, ReachTheirState) {
     EXPECT_NE(t.last().tip.find(c.tipTail), std::string::npos) << t.last().tip;
 }
 
+std::string editionCaseName(const ::testing::TestParamInfo<EditionCase>& info) {
+    static constexpr const char* names[] = {"Me", "Win2000", "Win95", "XpWithoutAdapters"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Editions, MonitorEditions,
     ::testing::Values(EditionCase{win32::Edition::WinME, 1, 3009, "Hervorragend"},
                       EditionCase{win32::Edition::Win2000, 1, 3009, "Hervorragend"},
                       EditionCase{win32::Edition::Win95, 1, 3002, "kein Treiber"},
-                      EditionCase{win32::Edition::WinXP, 0, 3001, "keine Funknetzwerkkarte"}));
+                      EditionCase{win32::Edition::WinXP, 0, 3001, "keine Funknetzwerkkarte"}),
+    editionCaseName);
 
 }  // namespace
