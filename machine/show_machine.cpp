@@ -1,12 +1,18 @@
 #include "machine/show_machine.h"
 
+#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <string>
 
 #include "machine/edition_layout.h"
 #include "machine/installed_adapters.h"
+#include "machine/startup_links.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/paths.h"
+#include "platform/win32/security.h"
+#include "sim/air/scenario.h"
 
 namespace machine {
 
@@ -42,9 +48,33 @@ void showAdapter(std::ostream& out, int n, const InstalledAdapter& a) {
     line(out, "  LoadVxD", number(a.loadVxD));
 }
 
+// The scenario as the host would read it: its size, and its faults.
+bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
+    out << '\n';
+    std::error_code ec;
+    const auto path = dir / sim::air::kScenarioFile;
+    sim::air::ParseResult parsed;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        parsed = sim::air::loadScenario(dir);
+    } else {
+        parsed.scenario = sim::air::defaultScenario();
+    }
+    if (!parsed.scenario) {
+        line(out, "radio scenario", "cannot be read: " + parsed.error);
+        return false;
+    }
+    const sim::air::Scenario& sc = *parsed.scenario;
+    line(out, "radio scenario",
+         std::to_string(sc.accessPoints.size()) + " access points, " + std::to_string(sc.stations.size()) +
+             " stations, " + std::to_string(sc.timeline.size()) + " timeline events");
+    if (sc.faults.empty()) line(out, "faults", "(none)");
+    for (const auto& plan : sc.faults) line(out, "faults", sim::air::describeFaultPlan(plan));
+    return true;
+}
+
 }  // namespace
 
-void showMachine(std::ostream& out) {
+bool showMachine(std::ostream& out) {
     const auto& machine = win32::MachineEnv::current();
     const win32::MachineSettings& settings = machine.settings();
     const EditionLayout& l = layoutOf(settings.edition);
@@ -59,8 +89,24 @@ void showMachine(std::ostream& out) {
     line(out, "driver",
          std::string(l.driverModule) + " (variant " + std::to_string(l.driverVariant) + ")");
     line(out, "adapters", std::to_string(adapters.size()));
+    line(out, "pending reboot", win32::rebootPending() ? "yes" : "no");
     int n = 0;
     for (const auto& a : adapters) showAdapter(out, ++n, a);
+
+    out << '\n';
+    line(out, "startup folder", orNone(startupFolder().value_or("")));
+    for (const auto& s : startupLinks())
+        line(out, "  link", s.file + " -> " +
+                                (s.link ? s.link->target + (s.link->arguments.empty() ? "" : " " + s.link->arguments)
+                                        : std::string("(no shell link)")));
+    std::vector<win32::FolderEntry> entries;
+    win32::listFolder(win32::kProgramFolder, entries);
+    std::string own, built;
+    for (const auto& e : entries) (e.readOnly ? built : own) += (e.readOnly ? built : own).empty() ? e.name : " " + e.name;
+    line(out, "program folder", win32::kProgramFolder);
+    line(out, "  its own files", orNone(own));
+    line(out, "  built programs", orNone(built));
+    return showScenario(out, machine.dir());
 }
 
 }  // namespace machine

@@ -18,6 +18,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/security.h"
 
 namespace machine {
 
@@ -102,6 +103,9 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path dir = win32::MachineEnv::current().dir();
     if (auto pid = win32::host::runningHostPid(dir))
         return failure(err, "a host already runs for this machine (pid " + std::to_string(*pid) + ")");
+    // What the host would refuse to run on is said here, before it is started.
+    std::string problem;
+    if (!currentHostConfig(choices, problem)) return failure(err, problem);
     const fs::path exe = win32::binDir() / "tarnet-machine";
     std::vector<std::string> hostArgs{"run"};
     if (choices.driverModule) hostArgs.insert(hostArgs.end(), {"--driver", *choices.driverModule});
@@ -119,6 +123,8 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     std::thread([pid = host.pid] { ::waitpid(pid, nullptr, 0); }).detach();
     if (!ready) return failure(err, "the host did not start (its log: " + log.string() + ")");
     out << "the host runs as process " << host.pid << "; tarnet-machine stop halts it\n";
+    // The machine has booted: a restart it was asked for has happened.
+    win32::markMachineStarted();
     if (last == kReadyFailed) return failure(err, "not everything started (the host runs on; its log: " + log.string() + ")");
     return kExitOk;
 }
