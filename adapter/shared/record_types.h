@@ -81,3 +81,21 @@ inline constexpr uint16_t RID_PORT_STATUS = 0xFD40;   // PortStatus
 inline constexpr uint16_t RID_CURRENT_SSID = 0xFD41;  // CurrentSSID
 inline constexpr uint16_t RID_CURRENT_BSSID = 0xFD42;
 inline constexpr uint16_t RID_AP_MAC_ADDRESS = 0xFD86;
+
+// Further records of the MAC controller that the status monitor reads.
+inline constexpr uint16_t RID_OWN_SSID = 0xFC04;                // OwnSSID
+inline constexpr uint16_t RID_SYSTEM_SCALE = 0xFC06;            // SystemScale
+inline constexpr uint16_t RID_PM_EPS = 0xFC0A;                  // PMEPS
+inline constexpr uint16_t RID_MAX_SLEEP_DURATION = 0xFC0C;      // MaxSleepDuration
+inline constexpr uint16_t RID_OWN_NAME = 0xFC0E;                // OwnName
+inline constexpr uint16_t RID_MICROWAVE_ROBUSTNESS = 0xFC25;    // MicrowaveRobustness
+inline constexpr uint16_t RID_CREATE_IBSS = 0xFC81;             // CreateIBSS
+inline constexpr uint16_t RID_RTS_THRESHOLD = 0xFC83;           // RTSThreshold
+inline constexpr uint16_t RID_TX_RATE_CONTROL = 0xFC84;         // TXRateControl
+inline constexpr uint16_t RID_NIC_SERIAL_NUMBER = 0xFD0A;       // NICSerialNumber
+inline constexpr uint16_t RID_COMMS_QUALITY = 0xFD43;           // CommunicationsQuality
+inline constexpr uint16_t RID_CURRENT_TX_RATE = 0xFD44;         // CurrentTXRate
+inline constexpr uint16_t RID_SCALE_THRESHOLD = 0xFD46;         // ScaleThreshold
+inline constexpr uint16_t RID_CURRENT_REMOTE_RATES = 0xFD50;    // CurrentRemoteRates
+inline constexpr uint16_t RID_CURRENT_USED_RATES = 0xFD51;      // CurrentUsedRates
+inline constexpr uint16_t RID_CURRENT_CHANNEL = 0xFDC1;         // CurrentChannel
