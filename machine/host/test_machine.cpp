@@ -7,6 +7,7 @@
 #include "machine/edition_layout.h"
 #include "machine/host_commands.h"
 #include "machine/registry_io.h"
+#include "platform/tests/temp_folder.h"
 #include "platform/win32/devices.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
@@ -17,9 +18,7 @@ namespace machine {
 namespace fs = std::filesystem;
 
 TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(options)) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-test-machine-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
+    root_ = win32::testing::makeTempFolder("tarnet-test-machine");
     dir_ = root_ / "machine";
     sched_.setFaultHandler([this](const std::string& f) { faults_.push_back(f); });
 
