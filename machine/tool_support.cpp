@@ -16,6 +16,9 @@ const char* const kToolUsage =
     "       tarnet-machine start [--driver FILE]\n"
     "       tarnet-machine run [--driver FILE]\n"
     "       tarnet-machine stop\n"
+    "       tarnet-machine exec [--wait] PROGRAM [ARGS...]\n"
+    "       tarnet-machine processes\n"
+    "       tarnet-machine logon\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
     "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
@@ -30,7 +33,13 @@ const char* const kToolUsage =
     "  start    boots the machine in a background host: enters the edition's driver, plugs\n"
     "           the adapters in and starts them, serves the tools, and says how each went\n"
     "  run      the same in the foreground, until Ctrl-C or tarnet-machine stop\n"
-    "  stop     halts the adapters and the driver and ends the host\n"
+    "  stop     ends the machine's running programs, halts the adapters and the driver\n"
+    "           and ends the host\n"
+    "  exec     starts PROGRAM (its Windows path, such as C:\\WINDOWS\\notepad.exe) as\n"
+    "           CreateProcess does and prints its process id; --wait waits for it and\n"
+    "           exits with its code\n"
+    "  processes  lists each start and end of a program on the machine\n"
+    "  logon    starts the links of the startup folder\n"
     "           --driver enters that module of the bin folder instead of the edition's\n";
 
 int usageError(std::ostream& err, const std::string& message) {
