@@ -9,6 +9,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/machine_programs.h"
 
 namespace win32 {
 
@@ -155,12 +156,32 @@ bool prefixMatches(const Components& path, const Components& of, size_t count) {
     return true;
 }
 
+// The folders that show the bin folder, the Windows folder first, so that the
+// system folder below it is the one a path inside both is in.
 std::vector<AbsolutePath> mappedFolders() {
+    const Edition e = MachineEnv::current().settings().edition;
     std::vector<AbsolutePath> out;
-    for (const std::string& f :
-         {systemFolder(MachineEnv::current().settings().edition), std::string(kProgramFolder)})
+    for (const std::string& f : {windowsFolder(e), systemFolder(e), std::string(kProgramFolder)})
         if (auto p = parseAbsolute(f)) out.push_back(*p);
     return out;
+}
+
+// Whether the mapped folder shows the built entry name: the machine's own
+// programs only at their places, everything else in the system and program
+// folders.
+bool shows(const AbsolutePath& folder, std::string_view name) {
+    const Edition e = MachineEnv::current().settings().edition;
+    auto is = [&](const std::string& text) {
+        const auto p = parseAbsolute(text);
+        return p && p->drive == folder.drive && p->components.size() == folder.components.size() &&
+               prefixMatches(p->components, folder.components, folder.components.size());
+    };
+    if (isMachineProgram(name)) {
+        const unsigned places = machineProgramPlaces(name, e);
+        return (is(windowsFolder(e)) && (places & kInWindowsFolder)) ||
+               (is(systemFolder(e)) && (places & kInSystemFolder));
+    }
+    return !is(windowsFolder(e));
 }
 
 MappedPath fromHost(const fs::path& host, std::string windows) {
@@ -202,11 +223,13 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
         if (f.drive == path.drive && prefixMatches(c, f.components, f.components.size()))
             mapped = &f;
     Walk lower;
+    bool walked = false;
     // The mapped folder itself is the machine's own, so that what is created
     // there lands in the machine; the built modules show only below it.
-    if (mapped && n > mapped->components.size()) {
+    if (mapped && n > mapped->components.size() && shows(*mapped, c[mapped->components.size()])) {
         const size_t skip = mapped->components.size();
         lower = walk(binDir(), c, skip);
+        walked = true;
         if (!lower.blocked && lower.resolved == n - skip) {
             MappedPath m = fromHost(lower.host, windows);
             // Only the bin folder's own files are the built modules; a folder
@@ -229,8 +252,7 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
         return {0, m};
     }
     if (upper.resolved + 1 == n) return {0, m};
-    if (mapped && n > mapped->components.size() && !lower.blocked &&
-        lower.resolved + 1 == n - mapped->components.size()) {
+    if (walked && !lower.blocked && lower.resolved + 1 == n - mapped->components.size()) {
         m.host = lower.host;  // a new entry in a folder below the bin folder
         return {0, m};
     }
@@ -255,10 +277,12 @@ fs::path workingDirectory() {
     return ec ? fs::path("/") : p;
 }
 
-void addEntries(const fs::path& dir, bool readOnly, std::vector<FolderEntry>& out) {
+void addEntries(const fs::path& dir, bool readOnly, std::vector<FolderEntry>& out,
+                const AbsolutePath* mapped = nullptr) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        if (mapped && !shows(*mapped, name)) continue;
         bool known = false;
         for (const FolderEntry& e : out) known = known || equalsIgnoreCaseAnsi(e.name, name);
         if (!known) out.push_back({name, it->path(), isDirectory(it->path()), readOnly});
@@ -285,7 +309,10 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
                 if (!known) entries.push_back({f.components[c.size()], {}, true, false});
             } else if (c.size() >= skip && prefixMatches(c, f.components, skip) && !r.path.readOnly) {
                 const Walk lower = walk(binDir(), c, skip);
-                if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host))
+                if (c.size() == skip)
+                    addEntries(lower.host, true, entries, &f);
+                else if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host) &&
+                         shows(f, c[skip]))
                     addEntries(lower.host, true, entries);
             }
         }
