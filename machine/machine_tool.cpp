@@ -10,8 +10,7 @@ namespace machine {
 int showCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "show takes no arguments");
     if (!useExistingMachine(err)) return kExitFailed;
-    showMachine(out);
-    return kExitOk;
+    return showMachine(out) ? kExitOk : kExitFailed;
 }
 
 namespace {

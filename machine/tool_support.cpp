@@ -2,6 +2,7 @@
 
 #include "machine/machine_tool.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/registry_store.h"
 
 namespace machine {
 
@@ -60,7 +61,7 @@ int failure(std::ostream& err, const std::string& message) {
     return kExitFailed;
 }
 
-bool useExistingMachine(std::ostream& err) {
+bool useExistingMachine(std::ostream& err, bool needsRegistry) {
     const auto dir = win32::MachineEnv::defaultDir();
     if (!win32::loadSettings(dir)) {
         failure(err, "no machine in \"" + dir.string() +
@@ -68,6 +69,20 @@ bool useExistingMachine(std::ostream& err) {
         return false;
     }
     win32::MachineEnv::use(dir);
+    if (!needsRegistry) return true;
+    // Read once up front, so that a damaged registry is said as such and
+    // not taken for a machine with nothing installed.
+    const win32::LONG rc = win32::regstore::readTx([](win32::regstore::Tx&) { return win32::ERROR_SUCCESS; });
+    if (rc == win32::ERROR_BADDB) {
+        failure(err, "the registry of the machine in \"" + dir.string() +
+                         "\" is damaged; nothing was read from it or written into it");
+        return false;
+    }
+    if (rc != win32::ERROR_SUCCESS) {
+        failure(err, "cannot open the registry of the machine in \"" + dir.string() + "\" (error " +
+                         std::to_string(rc) + ")");
+        return false;
+    }
     return true;
 }
 

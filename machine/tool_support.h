@@ -18,8 +18,9 @@ int usageError(std::ostream& err, const std::string& message);
 int failure(std::ostream& err, const std::string& message);
 
 // Switches the process to the machine of the machine directory; false, with
-// a message on err, when the directory holds none (nothing is made there).
-bool useExistingMachine(std::ostream& err);
+// a message on err, when the directory holds none (nothing is made there)
+// or, with needsRegistry, when its registry is damaged or cannot be opened.
+bool useExistingMachine(std::ostream& err, bool needsRegistry = true);
 
 // The tool's commands; args[0] is the command's own name.
 int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
