@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/ansi_case.h"
+#include "platform/win32/edition_files.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
@@ -203,7 +204,10 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
     Walk lower;
     // The mapped folder itself is the machine's own, so that what is created
     // there lands in the machine; the built modules show only below it.
-    if (mapped && n > mapped->components.size()) {
+    // The system folder (the first mapped one) lacks what the edition lacks.
+    const bool shown = mapped != &folders.front() || n != mapped->components.size() + 1 ||
+                       systemFolderShows(c.back(), MachineEnv::current().settings());
+    if (mapped && n > mapped->components.size() && shown) {
         const size_t skip = mapped->components.size();
         lower = walk(binDir(), c, skip);
         if (!lower.blocked && lower.resolved == n - skip) {

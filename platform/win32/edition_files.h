@@ -1,0 +1,17 @@
+// Built modules that only some editions have in their system folder: the
+// bin folder holds them all, the machine shows each where Windows had it.
+//   IPHLPAPI.DLL  98, ME, NT 4, 2000, XP
+//   WS2_32.DLL    98 and later; 95 only with Windows Sockets 2 installed
+#pragma once
+
+#include <string_view>
+
+#include "platform/win32/machine_env.h"
+
+namespace win32 {
+
+// False when the machine's system folder lacks this built file (by name,
+// ignoring case); true for every file the table does not name.
+bool systemFolderShows(std::string_view fileName, const MachineSettings& settings);
+
+}  // namespace win32
