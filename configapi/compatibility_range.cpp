@@ -1,6 +1,6 @@
 #include "configapi/compatibility_range.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "configapi/frame.h"
 #include "configapi/typed_buffer.h"
 

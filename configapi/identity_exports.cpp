@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "configapi/compatibility_range.h"
 #include "configapi/library_variant.h"
 #include "configapi/ql_api.h"

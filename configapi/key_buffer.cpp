@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 #include "configapi/frame.h"
 #include "configapi/log_file.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 #include "configapi/frame.h"
 #include "configapi/library_state.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/wep_record.h"
 #include "configapi/link_quality.h"
 #include "configapi/ql_api.h"

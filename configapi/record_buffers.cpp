@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 std::span<const uint16_t> presentRecord(std::span<const uint16_t> ltv) {
     if (ltv.empty()) return ltv;

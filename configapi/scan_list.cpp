@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "configapi/link_quality.h"
 #include "configapi/typed_buffers.h"
 

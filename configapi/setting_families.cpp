@@ -7,6 +7,7 @@
 #include <new>
 
 #include "adapter/shared/wep_code.h"
+#include "base/words.h"
 #include "configapi/frame.h"
 #include "configapi/ql_api.h"
 #include "configapi/setting_exports.h"
@@ -22,15 +23,6 @@ constexpr uint16_t kStringLength = 18;
 constexpr uint16_t kDriverInfoLength = 15;
 constexpr size_t kDriverStatusWord = 10;    // the control layer's status word in 0x0825
 constexpr uint16_t kRadioOnBits = 0xC000;   // adapter present, port on
-
-// Bytes in transmission order over little-endian words and back.
-void packBytes(const uint8_t* bytes, size_t n, uint16_t* words) {
-    for (size_t i = 0; i < n; ++i)
-        words[i / 2] = static_cast<uint16_t>(words[i / 2] | bytes[i] << ((i % 2) * 8));
-}
-void unpackBytes(const uint16_t* words, size_t n, uint8_t* bytes) {
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(words[i / 2] >> ((i % 2) * 8));
-}
 
 uint32_t endGet(const Call& call, const SettingRow& row, uint32_t result) {
     if (row.portStatusAfter && MACPortStatusGet() == QL_DATA_NOT_AVAILABLE)
@@ -53,7 +45,7 @@ uint32_t putBytes(const Call& call, uint16_t record, const uint8_t* bytes, uint3
     ltv[0] = static_cast<uint16_t>(size / 2 + 1);
     ltv[1] = record;
     // An odd last byte lies outside the record's length and is not sent.
-    packBytes(bytes, 2 * (size / 2), &ltv[2]);
+    bytes::packWords({bytes, 2 * (size / 2)}, {&ltv[2], words - 2});
     return call.end(RecordPut({ltv.get(), words}));
 }
 
@@ -102,7 +94,7 @@ uint32_t addressGet(const SettingRow& row, uint8_t* Val) {
     uint32_t result = RecordGet(ltv);
     if (result == QL_SUCCESS && ltv[0] < kAddressLength) result = QL_DATA_NOT_AVAILABLE;
     if (result == QL_SUCCESS) {
-        unpackBytes(&ltv[2], kAddressBytes, Val);
+        bytes::unpackWords(std::span(ltv).subspan(2), {Val, kAddressBytes});
         LogMac(Val);
     }
     return endGet(call, row, result);
@@ -114,7 +106,7 @@ uint32_t addressSet(const SettingRow& row, const uint8_t* Val) {
     if (!row.groupAddress && (Val[0] & 1) == 1) return call.fail(qltext::kGroupAddress, QL_INVALID_PARAMETER);
     LogMac(Val);
     std::array<uint16_t, 1 + kAddressLength> ltv{kAddressLength, row.setRecord};
-    packBytes(Val, kAddressBytes, &ltv[2]);
+    bytes::packWords({Val, kAddressBytes}, std::span(ltv).subspan(2));
     return call.end(RecordPut(ltv));
 }
 
@@ -133,7 +125,7 @@ uint32_t stringGet(const SettingRow& row, char* Val, uint32_t* Size) {
         const size_t returned = 2u * (std::min<uint16_t>(ltv[0], kStringLength) - 2u);
         n = std::min<size_t>({ltv[2], kStringBytes, returned});
         if (n > room) return endGet(call, row, QL_INPUT_BUFFER_INSUFFICIENT);
-        unpackBytes(&ltv[3], n, text);
+        bytes::unpackWords(std::span(ltv).subspan(3), {text, n});
         if (n) LogText(text, n);
     }
     *Size = static_cast<uint32_t>(n);
@@ -155,7 +147,7 @@ uint32_t stringSet(const SettingRow& row, const char* Val, uint32_t Size) {
     LogText(text, Size);
     std::array<uint16_t, 1 + kStringLength> ltv{kStringLength, row.setRecord,
                                                 static_cast<uint16_t>(Size)};
-    packBytes(text, kStringBytes, &ltv[3]);
+    bytes::packWords(text, std::span(ltv).subspan(3));
     return call.end(RecordPut(ltv));
 }
 
@@ -179,7 +171,7 @@ uint32_t byteListGet(const SettingRow& row, uint8_t* Val, uint32_t* Size) {
     }
     const size_t n = 2u * (ltv[0] - 1u);
     if (n > wanted) return call.end(QL_INPUT_BUFFER_INSUFFICIENT);
-    unpackBytes(&ltv[2], n, Val);
+    bytes::unpackWords({&ltv[2], words - 2}, {Val, n});
     if (n < *Size) Val[n] = 0;
     *Size = static_cast<uint32_t>(n);
     LogText(Val, n);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

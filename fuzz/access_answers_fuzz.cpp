@@ -14,7 +14,7 @@
 
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/driver_connection.h"
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/sched/scheduler.h"
 #include "platform/win32/devices.h"
 #include "platform/win32/errors.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "configapi/link_test.h"
 #include "configapi/record_buffers.h"
 #include "configapi/scan_list.h"

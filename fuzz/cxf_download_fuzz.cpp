@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"

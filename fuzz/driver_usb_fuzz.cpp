@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/tests/usb_test_device.h"
 #include "driver/usb/device.h"
 #include "driver/usb/requests.h"

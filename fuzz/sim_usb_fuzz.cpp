@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "sim/air/air.h"
 #include "sim/firmware/images.h"
 #include "sim/rq630/adapter.h"

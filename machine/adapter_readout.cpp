@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "adapter/lib/driver_connection.h"
+#include "base/words.h"
 
 namespace machine {
 
@@ -43,8 +44,8 @@ uint32_t putRecord(uint16_t type, std::span<const uint16_t> value) {
 std::string countedText(std::span<const uint16_t> value) {
     if (value.empty()) return {};
     const size_t n = std::min<size_t>(value[0], 2 * (value.size() - 1));
-    std::string text;
-    for (size_t i = 0; i < n; ++i) text += static_cast<char>(value[1 + i / 2] >> (8 * (i % 2)) & 0xFF);
+    std::string text(n, '\0');
+    bytes::unpackWords(value.subspan(1), {reinterpret_cast<uint8_t*>(text.data()), n});
     return text;
 }
 
@@ -52,15 +53,14 @@ std::vector<uint16_t> countedWords(std::string_view text, size_t capacity) {
     const size_t n = std::min(text.size(), capacity);
     std::vector<uint16_t> words(1 + (capacity + 1) / 2, 0);
     words[0] = static_cast<uint16_t>(n);
-    for (size_t i = 0; i < n; ++i)
-        words[1 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(text[i]) << (8 * (i % 2)));
+    bytes::packWords({reinterpret_cast<const uint8_t*>(text.data()), n}, std::span(words).subspan(1));
     return words;
 }
 
 void readAdapterRecords(AdapterReadout& r) {
     std::array<uint16_t, 3> mac{};
     r.macStatus = getRecord(kRidOwnMacAddress, mac);
-    for (size_t i = 0; i < r.mac.size(); ++i) r.mac[i] = static_cast<uint8_t>(mac[i / 2] >> (8 * (i % 2)));
+    bytes::unpackWords(mac, r.mac);
     r.identityStatus = getRecord(kRidDriverIdentity, r.identity);
     std::array<uint16_t, 1> port{};
     r.portStatusStatus = getRecord(kRidPortStatus, port);

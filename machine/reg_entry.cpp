@@ -1,6 +1,6 @@
 #include "machine/reg_entry.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/registry.h"
 
 namespace machine {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "adapter/lib/driver_connection.h"
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/wep_record.h"
 #include "regcfg/texts.h"

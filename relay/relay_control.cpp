@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
 #include "relay/relay_device.h"

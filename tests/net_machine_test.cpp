@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "machine/host/test_machine.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/win32/errors.h"

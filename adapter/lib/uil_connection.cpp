@@ -6,7 +6,7 @@
 #include "adapter/lib/device_connection_internal.h"
 #include "adapter/lib/device_names.h"
 #include "adapter/lib/driver_connection.h"
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 using namespace win32;
 

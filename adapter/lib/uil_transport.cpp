@@ -3,7 +3,7 @@
 #include <array>
 
 #include "adapter/lib/driver_connection.h"
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/devices.h"
 
 using namespace win32;

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 // The largest value a length word can describe: 0xFFFF words, the type word
 // among them.

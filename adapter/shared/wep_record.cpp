@@ -1,6 +1,6 @@
 #include "adapter/shared/wep_record.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 
 std::optional<recEncryption> readEncryptionRecord(std::span<const uint8_t> data) {

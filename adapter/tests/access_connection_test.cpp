@@ -6,7 +6,7 @@
 
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/tests/access_fixture.h"
 
 using namespace win32;

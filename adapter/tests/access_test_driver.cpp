@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/errors.h"
 
 using namespace win32;

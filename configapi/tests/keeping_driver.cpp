@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/wep_record.h"
 #include "platform/win32/errors.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 
 namespace configapitest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/uil_codes.h"
 #include "configapi/ql_codes.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "adapter/shared/wep_record.h"
+#include "base/words.h"
 #include "driver/core/core.h"
 #include "driver/core/core_globals.h"
 #include "driver/core/ql_adapter.h"
@@ -11,12 +12,6 @@ namespace {
 constexpr uint16_t kMaxDataLengthRecord = 1508;
 constexpr size_t kMaxNameChars = 32;
 constexpr size_t kMaxEncryptionChars = 128;
-
-// Bytes packed little-endian into words from the first word of out.
-void packBytes(std::span<const uint8_t> bytes, std::span<uint16_t> out) {
-    for (size_t i = 0; i < bytes.size() && i / 2 < out.size(); ++i)
-        out[i / 2] = static_cast<uint16_t>(out[i / 2] | bytes[i] << (i % 2 ? 8 : 0));
-}
 
 char lower(uint8_t c) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -36,7 +31,7 @@ void buildDesiredSsid(QLAdapter& a) {
     if (name.empty() || meansAnyNetwork(name)) return;
     name = name.first(std::min(name.size(), kMaxNameChars));
     rec.w[2] = static_cast<uint16_t>(name.size());
-    packBytes(name, std::span<uint16_t>(rec.w).subspan(3));
+    bytes::packWords(name, std::span<uint16_t>(rec.w).subspan(3));
 }
 
 // {(n + 1) / 2 + 2, type, n, name, zero byte}; all zero for an empty name.
@@ -48,7 +43,7 @@ void buildName(KeptRecord<Room>& rec, uint16_t type, const RegistryText<Bytes>& 
     name = name.first(std::min(name.size(), kMaxNameChars));
     rec.setHeader(static_cast<uint16_t>((name.size() + 1) / 2 + 2), type);
     rec.w[2] = static_cast<uint16_t>(name.size());
-    packBytes(name, std::span<uint16_t>(rec.w).subspan(3));
+    bytes::packWords(name, std::span<uint16_t>(rec.w).subspan(3));
 }
 
 void buildEncryption(QLAdapter& a) {
@@ -62,7 +57,7 @@ void buildEncryption(QLAdapter& a) {
     }
     text = text.first(std::min(text.size(), kMaxEncryptionChars));
     rec.setHeader(static_cast<uint16_t>(text.size() / 2 + 1), 0x0900);
-    packBytes(text.first(text.size() / 2 * 2), std::span<uint16_t>(rec.w).subspan(2));
+    bytes::packWords(text.first(text.size() / 2 * 2), std::span<uint16_t>(rec.w).subspan(2));
     a.initialEncryption = {};
     std::copy_n(text.begin(), std::min(text.size(), kEncryptionTextChars),
                 a.initialEncryption.begin());

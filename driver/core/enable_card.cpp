@@ -3,6 +3,7 @@
 // the replay of the kept records and port 0.
 #include <vector>
 
+#include "base/words.h"
 #include "driver/core/core.h"
 #include "driver/core/enable_lock.h"
 #include "driver/core/put_record.h"
@@ -71,17 +72,10 @@ void readMacAddress(QLAdapter& a) {
     LTV mac{ap ? kApMac : kOwnMac, std::vector<uint16_t>(3), true};
     // A failed read keeps the address the card had before.
     if (CXFGetInfo(*a.ifb, mac) == CXF_SUCCESS && mac.words.size() >= 3)
-        for (size_t i = 0; i < 3; ++i) {
-            a.permanentMac[2 * i] = static_cast<uint8_t>(mac.words[i]);
-            a.permanentMac[2 * i + 1] = static_cast<uint8_t>(mac.words[i] >> 8);
-        }
+        bytes::unpackWords(mac.words, a.permanentMac);
     a.currentMac = a.permanentMac;
     const auto& kept = a.kept.macAddress;
-    if (!ap && kept.length() == 4)
-        for (size_t i = 0; i < 3; ++i) {
-            a.currentMac[2 * i] = static_cast<uint8_t>(kept.w[2 + i]);
-            a.currentMac[2 * i + 1] = static_cast<uint8_t>(kept.w[2 + i] >> 8);
-        }
+    if (!ap && kept.length() == 4) bytes::unpackWords(std::span(kept.w).subspan(2, 3), a.currentMac);
 }
 
 enum class Firmware { Ready, Retry, Failed };

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/kernel/ndis.h"
 
 class InfoBuffer {

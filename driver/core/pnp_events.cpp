@@ -1,7 +1,7 @@
 // Plug-and-play events as NDIS 5.1 delivers them: surprise removal, after
 // which the core accepts no request, and power-profile changes, which
 // switch the card's power management when "PowerMode" is 2.
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
 #include "platform/kernel/ndis_oids.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/uil_request.h"
 #include "driver/core/core.h"
 #include "driver/core/keep_tables.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/core/kept_keys.h"
 #include "driver/core/put_record.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "base/words.h"
 #include "sim/firmware/crc16.h"
 #include "driver/cxf/cxf.h"
 
@@ -60,16 +61,6 @@ std::optional<std::span<const uint16_t>> findRecord(std::span<const uint16_t> wo
         p += length + 1;
     }
     return std::nullopt;
-}
-
-std::vector<uint8_t> wordBytes(std::span<const uint16_t> words) {
-    std::vector<uint8_t> out;
-    out.reserve(2 * words.size());
-    for (uint16_t w : words) {
-        out.push_back(static_cast<uint8_t>(w));
-        out.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return out;
 }
 
 std::array<uint16_t, 2> lowWordFirst(uint32_t v) {
@@ -129,7 +120,7 @@ private:
             const size_t length = area_[p];
             if (area_[p + 1] == 0) {
                 if (length < 2 || p + 2 >= kAreaWords) return false;
-                const std::vector<uint8_t> covered = wordBytes(std::span(area_).first(p + 2));
+                const std::vector<uint8_t> covered = bytes::bytesOf(std::span(area_).first(p + 2));
                 if (fw::crc16Arc(covered) != area_[p + 2]) return false;
                 endRecord_ = p;
                 infoStart_ = p + length + 1;
@@ -223,7 +214,7 @@ private:
             }
             const std::span<const uint16_t> data = rec->subspan(2);
             if (2 * data.size() != plug.length) return CXF_ERR_DL_PDA_PLUG;
-            if (!writeImage(plug.address, plug.length, wordBytes(data))) return CXF_ERR_DL_PDA_PLUG;
+            if (!writeImage(plug.address, plug.length, bytes::bytesOf(data))) return CXF_ERR_DL_PDA_PLUG;
         }
         return CXF_SUCCESS;
     }
@@ -235,7 +226,7 @@ private:
             if (plug.code > kMaxInfoType) continue;
             const auto rec = findRecord(area_, infoStart_, kAreaWords, plug.code);
             if (!rec) continue;
-            const std::vector<uint8_t> whole = wordBytes(*rec);
+            const std::vector<uint8_t> whole = bytes::bytesOf(*rec);
             if (whole.size() > plug.length || !writeImage(plug.address, plug.length, whole))
                 result = CXF_ERR_DL_INFO_PLUG;
         }
@@ -256,8 +247,7 @@ private:
         for (size_t at = 0; at < b.size();) {
             const size_t n = std::min<size_t>(b.size() - at, chunkBytes_);
             // An odd last byte is padded to a whole word.
-            words.assign((n + 1) / 2, 0);
-            for (size_t i = 0; i < n; ++i) words[i / 2] |= static_cast<uint16_t>(b[at + i] << (i % 2 ? 8 : 0));
+            words = bytes::wordsOf(std::span(b).subspan(at, n));
             if (uint16_t r = put(RID_DL_DATA, words)) return r;
             at += n;
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/cxf/cxf_internal.h"
 
 namespace {

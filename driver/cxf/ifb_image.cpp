@@ -1,7 +1,7 @@
 // Record 0x0824: the context's fields as words, in their order. Where the
 // context holds a buffer only whether one is registered is shown, never
 // where it lies.
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/cxf/cxf.h"
 
 std::array<uint8_t, kIfbImageBytes> CXFImage(const IFB& ifb) {

@@ -1,6 +1,6 @@
 #include "driver/tests/cxf_fake_adapter.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "sim/firmware/crc16.h"
 #include "driver/cxf/cxf_codes.h"
 

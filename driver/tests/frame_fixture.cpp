@@ -1,6 +1,6 @@
 #include "driver/tests/frame_fixture.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/upper/un_adapter.h"

@@ -3,7 +3,7 @@
 // and a reset, on the simulated clock.
 #include <gtest/gtest.h>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/tests/frame_fixture.h"
 #include "driver/upper/un_adapter.h"

@@ -1,6 +1,6 @@
 #include "driver/tests/info_fixture.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 using namespace kern;
 

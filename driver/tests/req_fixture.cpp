@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace reqtest {
 

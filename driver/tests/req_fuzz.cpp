@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/tests/req_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/ltv.h"
 #include "driver/tests/usb_test_device.h"
 #include "driver/usb/device.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/usb/message.h"
 #include "driver/usb/wire.h"
 

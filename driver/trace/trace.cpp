@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 using namespace kern;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/upper/frame_format.h"
 #include "driver/upper/instance_table.h"

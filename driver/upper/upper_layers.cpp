@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/cxf/cxf.h"
 #include "driver/upper/instance_table.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "sim/firmware/images.h"
 

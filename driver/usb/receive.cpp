@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "driver/usb/request_state.h"
 #include "driver/usb/spin_guard.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "driver/usb/device.h"
 #include "driver/usb/read_cache.h"

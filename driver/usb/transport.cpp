@@ -2,7 +2,7 @@
 // completion, acknowledgements, restarts and the protocol reset.
 #include "driver/usb/transport.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "driver/usb/spin_guard.h"
 #include "driver/usb/wire.h"

@@ -1,6 +1,6 @@
 #include "driver/usb/wire.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 uint16_t USBHeaderChecksum(std::span<const uint8_t> header8) {
     uint16_t sum = 0;

@@ -1,6 +1,6 @@
 #include "machine/host/device_control.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/usb_parse.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/sched/scheduler.h"
 #include "platform/win32/devices.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
 #include "platform/win32/devices.h"

@@ -3,7 +3,7 @@
 // refused as a whole.
 #include <gtest/gtest.h>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/host_protocol.h"
 
 using namespace win32::host;

@@ -3,7 +3,7 @@
 #include <new>
 #include <span>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
 #include "platform/kernel/ndis.h"

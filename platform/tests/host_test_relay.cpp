@@ -1,7 +1,7 @@
 // HOSTRLY.VXD: the relay of the host's test driver (host_test_driver.h), a
 // virtual device that hands a tool's device-control request to the query
 // function registered with it.
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
 #include "platform/kernel/ndis.h"

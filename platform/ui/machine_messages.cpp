@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace ui {
 

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/process_tasks.h"
 
 namespace win32 {
 
@@ -13,9 +15,14 @@ namespace {
 constexpr uintptr_t kFirstToken = 4;
 constexpr uintptr_t kLastToken = 0x00FFFFFC;
 
+struct Entry {
+    std::shared_ptr<KernelObject> object;
+    ProcessId owner = 0;
+};
+
 struct Table {
     std::mutex mutex;
-    std::map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+    std::map<uintptr_t, Entry> objects;
     uintptr_t next = kFirstToken;
 };
 
@@ -37,7 +44,7 @@ HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
     while (t.objects.count(t.next)) t.next = t.next >= kLastToken ? kFirstToken : t.next + 4;
     const uintptr_t token = t.next;
     t.next = t.next >= kLastToken ? kFirstToken : t.next + 4;
-    t.objects.emplace(token, std::move(object));
+    t.objects.emplace(token, Entry{std::move(object), currentProcessId()});
     return reinterpret_cast<HANDLE>(token);
 }
 
@@ -45,7 +52,7 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-    return it == t.objects.end() ? nullptr : it->second;
+    return it == t.objects.end() ? nullptr : it->second.object;
 }
 
 BOOL CloseHandle(HANDLE handle) {
@@ -58,12 +65,29 @@ BOOL CloseHandle(HANDLE handle) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
-        closing = std::move(it->second);
+        closing = std::move(it->second.object);
         t.objects.erase(it);
     }
     // The object ends here, outside the table's lock, unless a call still holds it.
     closing.reset();
     return TRUE;
+}
+
+void closeProcessHandles(ProcessId process) {
+    std::vector<std::shared_ptr<KernelObject>> closing;
+    {
+        Table& t = table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        for (auto it = t.objects.begin(); it != t.objects.end();) {
+            if (it->second.owner == process) {
+                closing.push_back(std::move(it->second.object));
+                it = t.objects.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    closing.clear();
 }
 
 }  // namespace win32

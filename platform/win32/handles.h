@@ -10,11 +10,14 @@
 // - An object lives while its handle is open or a call on it still runs:
 //   closing a handle during a call that waits ends the object when the call
 //   returns.
+// - Each handle belongs to the program that opened it (process_tasks.h);
+//   when an in-process program ends, its handles close.
 // - The table is safe to use from several threads; no call blocks.
 #pragma once
 
 #include <memory>
 
+#include "platform/win32/process_tasks.h"
 #include "platform/win32/types.h"
 
 namespace win32 {
@@ -35,5 +38,8 @@ std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
 }
 
 BOOL CloseHandle(HANDLE handle);
+
+// Closes every handle the program opened (its end, killed or not).
+void closeProcessHandles(ProcessId process);
 
 }  // namespace win32

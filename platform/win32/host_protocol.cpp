@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace win32::host {
 

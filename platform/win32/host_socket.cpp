@@ -13,7 +13,7 @@
 #include <cstring>
 #include <functional>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/host_protocol.h"
 
 namespace win32::host {

@@ -8,6 +8,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/program_image.h"
 #include "platform/win32/shared_objects.h"
 
 namespace win32 {
@@ -55,9 +56,7 @@ std::string fileNameOf(const std::string& windowsPath) {
     return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
-std::string programPath() {
-    return std::string(kProgramFolder) + "\\" + hostExecutable().filename().string();
-}
+std::string programPath() { return programImage().path; }
 
 }  // namespace
 

@@ -24,8 +24,9 @@
 // - GetModuleHandle(nullptr) is the program; with a name, a loaded module
 //   whose path or file name matches, else null with 126.
 // - GetModuleFileName gives a module's path as it was loaded, the program's
-//   as its file in the program folder ("C:\Program Files\Tarnet\SMKIV"),
-//   wherever on the host it runs from. It returns the length without the
+//   as the path it was started by (program_image.h): its file in the
+//   program folder ("C:\Program Files\Tarnet\SMKIV") when started from a
+//   Linux shell, wherever on the host it runs from. It returns the length without the
 //   zero; when size is too small it writes size - 1 bytes and the zero,
 //   returns size and sets ERROR_INSUFFICIENT_BUFFER (122).
 // - GetSystemDirectory and GetWindowsDirectory: folders.h.

@@ -1,6 +1,7 @@
 #include "platform/win32/paths.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -254,7 +255,46 @@ fs::path workingDirectory() {
     return ec ? fs::path("/") : p;
 }
 
+void addEntries(const fs::path& dir, bool readOnly, std::vector<FolderEntry>& out) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        bool known = false;
+        for (const FolderEntry& e : out) known = known || equalsIgnoreCaseAnsi(e.name, name);
+        if (!known) out.push_back({name, it->path(), isDirectory(it->path()), readOnly});
+    }
+}
+
 }  // namespace
+
+LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    const PathResult r = mapPath(windowsFolder);
+    if (r.error) return r.error;
+    if (!r.path.exists || !r.path.directory) return ERROR_PATH_NOT_FOUND;
+    addEntries(r.path.host, r.path.readOnly, entries);
+    if (const auto here = r.path.windows.empty() ? std::nullopt : parseAbsolute(r.path.windows)) {
+        const Components& c = here->components;
+        for (const auto& f : mappedFolders()) {
+            if (f.drive != here->drive) continue;
+            const size_t skip = f.components.size();
+            if (c.size() < skip && prefixMatches(f.components, c, c.size())) {
+                bool known = false;
+                for (const FolderEntry& e : entries)
+                    known = known || equalsIgnoreCaseAnsi(e.name, f.components[c.size()]);
+                if (!known) entries.push_back({f.components[c.size()], {}, true, false});
+            } else if (c.size() >= skip && prefixMatches(c, f.components, skip) && !r.path.readOnly) {
+                const Walk lower = walk(binDir(), c, skip);
+                if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host))
+                    addEntries(lower.host, true, entries);
+            }
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return upperAnsi(a.name) < upperAnsi(b.name);
+    });
+    return 0;
+}
 
 std::optional<std::string> devicePathName(std::string_view path) {
     if (path.size() > 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == '.' &&

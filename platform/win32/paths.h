@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -63,6 +64,20 @@ std::optional<std::string> devicePathName(std::string_view path);
 // The Windows path of a host path inside the machine's drives or the bin
 // folder (as the program folder), else nothing.
 std::optional<std::string> windowsPathOf(const std::filesystem::path& host);
+
+// The entries of a folder as the machine shows it: the machine's own, the
+// built ones where the folder shows the bin folder (an entry of the
+// machine's hides a built one of the same name, ignoring case), and the
+// folders that always exist on the way to the system and program folders.
+// Sorted ignoring case; no "." or "..". Errors: those of mapPath, 3 when the
+// folder does not exist or is a file.
+struct FolderEntry {
+    std::string name;
+    std::filesystem::path host;  // empty for a folder of the machine not made yet
+    bool directory = false;
+    bool readOnly = false;  // one of the built programs and modules
+};
+LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entries);
 
 // Makes the host folders that creating the entry needs; 0 or a Win32 error.
 LONG prepareCreate(const MappedPath& path);

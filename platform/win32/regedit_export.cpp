@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/regedit.h"
 #include "platform/win32/registry_store.h"
 

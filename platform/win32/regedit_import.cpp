@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/regedit.h"
 #include "platform/win32/registry_store.h"
 

@@ -1,6 +1,6 @@
 #include "platform/win32/registry_path.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/registry_store.h"
 
 namespace win32::reg {

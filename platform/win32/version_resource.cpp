@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/win32/devices.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"

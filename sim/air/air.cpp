@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "sim/rq630/ids.h"
 
 namespace sim::air {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "sim/firmware/crc16.h"
 #include "sim/firmware/images.h"
 

@@ -1,6 +1,6 @@
 #include "sim/rq630/download.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "sim/firmware/crc16.h"
 #include "sim/firmware/images.h"
 

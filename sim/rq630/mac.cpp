@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
+#include "base/words.h"
 #include "sim/firmware/images.h"
 #include "sim/rq630/ids.h"
 
@@ -23,15 +24,6 @@ bool anyNetwork(const std::vector<uint8_t>& ssid) {
     if (ssid.empty()) return true;
     if (ssid.size() != 3) return false;
     return std::toupper(ssid[0]) == 'A' && std::toupper(ssid[1]) == 'N' && std::toupper(ssid[2]) == 'Y';
-}
-
-std::vector<uint8_t> bytesOf(std::span<const uint16_t> words) {
-    std::vector<uint8_t> out;
-    for (uint16_t w : words) {
-        out.push_back(static_cast<uint8_t>(w));
-        out.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return out;
 }
 
 }  // namespace
@@ -74,8 +66,7 @@ void Mac::powerOff() {
 air::MacAddress Mac::address() const {
     air::MacAddress m{};
     const auto* d = store_.data(0xFC01);
-    if (d && d->size() == 3)
-        for (size_t i = 0; i < 6; ++i) m[i] = static_cast<uint8_t>((*d)[i / 2] >> ((i % 2) * 8));
+    if (d && d->size() == 3) bytes::unpackWords(*d, m);
     return m;
 }
 
@@ -310,7 +301,7 @@ const air::AccessPoint* Mac::bestAccessPoint() const {
             if (!ap->key || !keys || keys->size() != 32) continue;
             const size_t at = ap->key->index * 8u;
             const size_t len = (*keys)[at];
-            const auto key = bytesOf(std::span<const uint16_t>(keys->data() + at + 1, 7));
+            const auto key = bytes::bytesOf(std::span<const uint16_t>(keys->data() + at + 1, 7));
             if (len != ap->key->bytes.size() || !std::equal(ap->key->bytes.begin(), ap->key->bytes.end(), key.begin()))
                 continue;
         }
@@ -424,7 +415,7 @@ void Mac::frame(const Ltv& ltv) {
         violations_.add(Violation::BadFrame);
         return;
     }
-    std::vector<uint8_t> f = bytesOf(std::span<const uint16_t>(ltv.data).subspan(1));
+    std::vector<uint8_t> f = bytes::bytesOf(std::span<const uint16_t>(ltv.data).subspan(1));
     const uint16_t lengthField = static_cast<uint16_t>(f[12] << 8 | f[13]);
     if (lengthField <= 1500) f.resize(std::min<size_t>(f.size(), 14u + lengthField));  // drop the padding
     const bool joined = link_ == Link::Joined || link_ == Link::AdHoc;
@@ -456,7 +447,7 @@ void Mac::hear(const air::Heard& heard) {
     if (!accept && group && store_.value(0xFC0B)) {
         const auto& list = *store_.data(0xFC80);
         for (size_t i = 0; i + 3 <= list.size() && !accept; i += 3)
-            accept = bytesOf(std::span<const uint16_t>(list.data() + i, 3)) == std::vector<uint8_t>(f.begin(), f.begin() + 6);
+            accept = bytes::bytesOf(std::span<const uint16_t>(list.data() + i, 3)) == std::vector<uint8_t>(f.begin(), f.begin() + 6);
     }
     if (!accept) {
         ++stats_.framesDropped;

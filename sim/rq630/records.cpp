@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/words.h"
+
 namespace sim::rq630 {
 
 namespace {
@@ -79,21 +81,20 @@ std::vector<uint16_t> countedString(std::span<const uint8_t> text) {
     std::vector<uint16_t> w(17, 0);
     const size_t n = std::min<size_t>(text.size(), 32);
     w[0] = static_cast<uint16_t>(n);
-    for (size_t i = 0; i < n; ++i) w[1 + i / 2] |= static_cast<uint16_t>(text[i] << ((i % 2) * 8));
+    bytes::packWords(text.first(n), std::span(w).subspan(1));
     return w;
 }
 
 std::vector<uint8_t> countedStringBytes(const std::vector<uint16_t>& words) {
     std::vector<uint8_t> out;
     if (words.empty()) return out;
-    const size_t n = std::min<size_t>({words[0], 32, (words.size() - 1) * 2});
-    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(words[1 + i / 2] >> ((i % 2) * 8)));
+    out.resize(std::min<size_t>({words[0], 32, (words.size() - 1) * 2}));
+    bytes::unpackWords(std::span(words).subspan(1), out);
     return out;
 }
 
 std::vector<uint16_t> macWords(std::span<const uint8_t, 6> mac) {
-    return {static_cast<uint16_t>(mac[0] | mac[1] << 8), static_cast<uint16_t>(mac[2] | mac[3] << 8),
-            static_cast<uint16_t>(mac[4] | mac[5] << 8)};
+    return bytes::wordsOf(mac);
 }
 
 RecordStore::RecordStore() {
@@ -110,7 +111,7 @@ void RecordStore::reset(const std::map<uint16_t, std::vector<uint16_t>>& overrid
     data_[0xFC01] = macWords(mac);
     data_[0xFD86] = macWords(mac);
     std::vector<uint16_t> sn(6, 0);
-    for (size_t i = 0; i < serial.size() && i < 12; ++i) sn[i / 2] |= static_cast<uint16_t>(serial[i] << ((i % 2) * 8));
+    bytes::packWords(serial, sn);
     data_[0xFD0A] = sn;
     data_[0xFD13] = std::vector<uint16_t>(240, 0);
     data_[0xFFF0] = std::vector<uint16_t>(256, 0);

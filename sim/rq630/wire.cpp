@@ -1,6 +1,6 @@
 #include "sim/rq630/wire.h"
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace sim::rq630 {
 

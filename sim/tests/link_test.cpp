@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "sim/tests/test_host.h"
 
 namespace {

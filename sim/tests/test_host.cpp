@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace sim::test {
 

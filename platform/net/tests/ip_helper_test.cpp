@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/net/tests/net_fixture.h"
 #include "platform/win32/errors.h"

@@ -1,4 +1,4 @@
-#include "adapter/shared/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 
