@@ -1,7 +1,7 @@
 # Entry points for newcomers; CMake does the real work (see CMakePresets.json).
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
                 libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
-                qt6-base-dev fonts-dejavu-core
+                qt6-base-dev fonts-dejavu-core libboost-context-dev
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 

@@ -4,6 +4,7 @@
 
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
+#include "adapter/shared/record_types.h"
 #include "configapi/frame.h"
 #include "configapi/library_state.h"
 #include "configapi/ql_api.h"
@@ -49,7 +50,8 @@ std::span<uint16_t> callerRecord(uint16_t* Val) { return {Val, size_t{Val[0]} + 
 }  // namespace
 
 bool appliesAfterPut(uint16_t type) {
-    return (type >= 0xFC00 && type <= 0xFC7F && type != 0xFC02) || type == 0x0901 || type == 0x0902;
+    return (type >= RID_PORT_TYPE && type <= 0xFC7F && type != RID_DESIRED_SSID) || type == RID_AP_MODE ||
+           type == RID_DRIVER_ENABLE;
 }
 
 uint32_t RecordGet(std::span<uint16_t> ltv) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "configapi/compatibility_range.h"
 #include "configapi/library_variant.h"
@@ -45,16 +46,16 @@ Identity libraryIdentity() {
 
 uint32_t QLDownloadGet(DownloadBuffer* Val) {
     return recordBufferExport("QLDownloadGet", Val, kDownloadBuffer, "QLDownloadBufferGet",
-                              {0xFD01, kDownloadLength, kDownloadLength},
+                              {RID_DOWNLOAD, kDownloadLength, kDownloadLength},
                               [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
                                   return fillWords(buffer, data, 3);
                               });
 }
 
-uint32_t QLPRIIdentityGet(IdentityBuffer* Val) { return identityGet("QLPRIIdentityGet", Val, 0xFD02); }
-uint32_t QLNICIdentityGet(IdentityBuffer* Val) { return identityGet("QLNICIdentityGet", Val, 0xFD0B); }
-uint32_t QLSTAIdentityGet(IdentityBuffer* Val) { return identityGet("QLSTAIdentityGet", Val, 0xFD20); }
-uint32_t QLDRVIdentityGet(IdentityBuffer* Val) { return identityGet("QLDRVIdentityGet", Val, 0x0826); }
+uint32_t QLPRIIdentityGet(IdentityBuffer* Val) { return identityGet("QLPRIIdentityGet", Val, RID_PRI_IDENTITY); }
+uint32_t QLNICIdentityGet(IdentityBuffer* Val) { return identityGet("QLNICIdentityGet", Val, RID_NIC_IDENTITY); }
+uint32_t QLSTAIdentityGet(IdentityBuffer* Val) { return identityGet("QLSTAIdentityGet", Val, RID_STA_IDENTITY); }
+uint32_t QLDRVIdentityGet(IdentityBuffer* Val) { return identityGet("QLDRVIdentityGet", Val, RID_DRV_IDENTITY); }
 
 uint32_t QLDAIIdentityGet(IdentityBuffer* Val) {
     Call call("QLDAIIdentityGet");
@@ -63,19 +64,19 @@ uint32_t QLDAIIdentityGet(IdentityBuffer* Val) {
     return call.end(QL_SUCCESS);
 }
 
-uint32_t QLPRISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLPRISupRangeGet", Val, 0xFD03); }
+uint32_t QLPRISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLPRISupRangeGet", Val, RID_PRI_SUP_RANGE); }
 uint32_t QLCFIActRangesPRIGet(CompatibilityRangeBuffer* Val) {
-    return rangeGet("QLCFIActRangesPRIGet", Val, 0xFD04);
+    return rangeGet("QLCFIActRangesPRIGet", Val, RID_CFI_ACT_RANGES_PRI);
 }
-uint32_t QLMFISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLMFISupRangeGet", Val, 0xFD0C); }
-uint32_t QLCFISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLCFISupRangeGet", Val, 0xFD0D); }
-uint32_t QLSTASupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLSTASupRangeGet", Val, 0xFD21); }
-uint32_t QLMFIActRangesGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLMFIActRangesGet", Val, 0xFD22); }
+uint32_t QLMFISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLMFISupRangeGet", Val, RID_MFI_SUP_RANGE); }
+uint32_t QLCFISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLCFISupRangeGet", Val, RID_CFI_SUP_RANGE); }
+uint32_t QLSTASupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLSTASupRangeGet", Val, RID_STA_SUP_RANGE); }
+uint32_t QLMFIActRangesGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLMFIActRangesGet", Val, RID_MFI_ACT_RANGES); }
 uint32_t QLCFIActRangesSTAGet(CompatibilityRangeBuffer* Val) {
-    return rangeGet("QLCFIActRangesSTAGet", Val, 0xFD23);
+    return rangeGet("QLCFIActRangesSTAGet", Val, RID_CFI_ACT_RANGES_STA);
 }
-uint32_t QLDRVSupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLDRVSupRangeGet", Val, 0x0827); }
-uint32_t QLHSISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLHSISupRangeGet", Val, 0xFD09); }
+uint32_t QLDRVSupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLDRVSupRangeGet", Val, RID_DRV_SUP_RANGE); }
+uint32_t QLHSISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLHSISupRangeGet", Val, RID_HSI_SUP_RANGE); }
 
 uint32_t QLDAISupRangeGet(CompatibilityRangeBuffer* Val) {
     Call call("QLDAISupRangeGet");

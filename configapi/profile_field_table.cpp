@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "adapter/lib/registry_layout.h"
+
 namespace {
 
 using T = TarnetInfo;
@@ -31,20 +33,20 @@ constexpr std::array<ProfileField, 21> kFields{{
     number(Profile, Profile, "MicroWaveRobustness", &T::microwaveRobustness, 0, 1, 0,
            "Interference_Robustness"),
     number(Profile, Profile, "CreateIBSS", &T::createIBSS, 0, 1, 0, "Create_IBSS"),
-    text(Profile, Profile, "ConfigName", &T::szConfigName),
+    text(Profile, Profile, kConfigName, &T::szConfigName),
     text(Profile, Profile, "NetworkAddress", &T::networkAddress, "MAC_Address"),
     number(Driver, Driver, "IoBaseAddress", &T::ioBaseAddress, 256, 65472, 1024),
     number(Driver, Driver, "InterruptNumber", &T::interruptNumber, 3, 15, 10),
     number(Driver, Driver, "Configured", &T::configured, 0, 1, 0),
-    number(Driver, Driver, "DriverEnable", &T::driverEnable, 0, 1, 1),
+    number(Driver, Driver, kDriverEnable, &T::driverEnable, 0, 1, 1),
     number(Driver, None, "SoftexPcmcia", &T::softexPcmcia, 0, 1, 0),
     number(Profile, Profile, "PortType", &T::portType, 1, 3, 1, "Port_Type"),
     number(Profile, Profile, "APMode", &T::apMode, 0, 5, 0, "AP_Mode"),
     number(Profile, Profile, "NetworkType", &T::networkType, 0, 9, 0, "Network_Type"),
     text(Profile, Profile, "OwnSSID", &T::szOwnSSID, "Own_Network_Name"),
     text(None, Driver, "OwnName", &T::szOwnName),
-    text(Profile, Profile, "DesiredSSID", &T::szDesiredSSID, "Network_Name"),
-    {Text, Profile, Profile, "Encryption", &T::szEncryption, nullptr, 0, 0, 0, nullptr, true,
+    text(Profile, Profile, kDesiredSsid, &T::szDesiredSSID, "Network_Name"),
+    {Text, Profile, Profile, kEncryption, &T::szEncryption, nullptr, 0, 0, 0, nullptr, true,
      "Key_Encrypt", LegacyConversion::KeyRecord},
     number(Profile, Profile, "TCPIPBehavior", &T::tcpipBehavior, 0, 1, 0, "DHCP_Renew"),
     number(Profile, Profile, "OwnChannel", &T::ownChannel, 0, 14, 10, "Own_Channel"),

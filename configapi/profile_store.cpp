@@ -18,11 +18,6 @@ using win32::HKEY_LOCAL_MACHINE;
 
 namespace {
 
-constexpr const char* kCurConf = "Cur_conf";
-constexpr const char* kConfigType = "ConfigType";
-constexpr const char* kConfigName = "ConfigName";
-constexpr const char* kDriverEnableName = "DriverEnable";
-
 TarnetInfo& info() { return profileStore().recTarnetInfo; }
 
 bool ntFamily() {
@@ -79,34 +74,15 @@ ProfileStoreState& profileStore() {
 
 void resetProfileStore() { profileStore() = ProfileStoreState{}; }
 
-std::string profileValueName(uint32_t n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "Config%02u", n);
-    return name;
-}
-
-std::string profileKeyPath(uint32_t n) {
-    return std::string(kProfileStoreKey) + "\\" + profileValueName(n);
-}
-
+// A new profile starts from the table's defaults; the driver's switch is one
+// of its settings too, so it starts on.
 void ResetProfile() {
     TarnetInfo& r = info();
-    r.szConfigName = {};
-    r.szOwnSSID = {};
-    r.szDesiredSSID = {};
-    r.networkAddress = {};
-    r.systemScale = 1;
-    r.portType = 1;
-    r.driverEnable = 1;
-    r.rtsThreshold = 2347;
-    r.ownChannel = 10;
-    r.powerManagement = 0;
-    r.microwaveRobustness = 0;
-    r.apMode = 0;
-    r.networkType = 0;
-    r.createIBSS = 0;
-    r.tcpipBehavior = 0;
-    setText(r.szEncryption, defaultEncryptionText());
+    for (const ProfileField& f : ProfileFieldTable()) {
+        if (f.readScope != Scope::Profile && !isName(f, kDriverEnable)) continue;
+        if (f.type == FieldType::Text) setText(r.*f.text, f.defaultIsKeyText ? defaultEncryptionText() : std::string(f.defaultText ? f.defaultText : ""));
+        else r.*f.number = f.defaultNumber;
+    }
 }
 
 void ReadProfileFields(ProfileTarget target) {
@@ -231,7 +207,7 @@ uint32_t InitializeProfileStore() {
     bool allWritten = true;
     ResetProfile();
     if (FindInstalledAdapter(DeviceIdList))
-        allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kDriverEnableName, 1);
+        allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kDriverEnable, 1);
     QLLog(qltext::kRegistryPathLine, driverKeyPath().c_str());
 
     uint32_t current = 0;

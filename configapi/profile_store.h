@@ -18,10 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "adapter/lib/registry_layout.h"
 #include "configapi/profile_record.h"
 
-inline constexpr const char* kProfileStoreKey = "Software\\norvex wireless networking\\Driver";
-inline constexpr uint32_t kMaxProfiles = 99;
 // The handle of the active configuration, and what the slot searches return
 // when they find nothing.
 inline constexpr uint32_t kNoProfile = 100;
@@ -48,10 +47,6 @@ struct ProfileStoreState {
 
 ProfileStoreState& profileStore();
 void resetProfileStore();
-
-// "Software\...\Driver\ConfigNN".
-std::string profileKeyPath(uint32_t n);
-std::string profileValueName(uint32_t n);
 
 void ResetProfile();
 void ReadProfileFields(ProfileTarget target);

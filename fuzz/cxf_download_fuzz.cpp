@@ -8,13 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
 #include "driver/tests/cxf_fake_adapter.h"
 #include "platform/sched/scheduler.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "base/bytes.h"
 #include "sim/air/air.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 #include "sim/rq630/adapter.h"
 #include "sim/rq630/descriptors.h"
 

@@ -59,14 +59,14 @@ std::vector<uint16_t> countedWords(std::string_view text, size_t capacity) {
 
 void readAdapterRecords(AdapterReadout& r) {
     std::array<uint16_t, 3> mac{};
-    r.macStatus = getRecord(kRidOwnMacAddress, mac);
+    r.macStatus = getRecord(RID_OWN_MAC_ADDRESS, mac);
     bytes::unpackWords(mac, r.mac);
-    r.identityStatus = getRecord(kRidDriverIdentity, r.identity);
+    r.identityStatus = getRecord(RID_DRV_IDENTITY, r.identity);
     std::array<uint16_t, 1> port{};
-    r.portStatusStatus = getRecord(kRidPortStatus, port);
+    r.portStatusStatus = getRecord(RID_PORT_STATUS, port);
     r.portStatus = port[0];
     std::vector<uint16_t> ssid(1 + kSsidBytes / 2, 0);
-    r.ssidStatus = getRecord(kRidCurrentSsid, ssid);
+    r.ssidStatus = getRecord(RID_CURRENT_SSID, ssid);
     r.ssid = countedText(ssid);
 }
 

@@ -10,13 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace machine {
+#include "adapter/shared/record_types.h"
 
-inline constexpr uint16_t kRidOwnMacAddress = 0xFC01;
-inline constexpr uint16_t kRidDesiredSsid = 0xFC02;
-inline constexpr uint16_t kRidDriverIdentity = 0x0826;
-inline constexpr uint16_t kRidPortStatus = 0xFD40;
-inline constexpr uint16_t kRidCurrentSsid = 0xFD41;
+namespace machine {
 
 // 0xFFFF: the step did not run.
 inline constexpr uint32_t kNotRun = 0xFFFF;

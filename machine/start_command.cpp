@@ -14,7 +14,7 @@
 
 #include "machine/host_commands.h"
 #include "machine/machine_tool.h"
-#include "machine/spawn_program.h"
+#include "platform/win32/host_spawn.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
@@ -51,14 +51,14 @@ Spawned spawnHost(const fs::path& exe, const fs::path& log, const fs::path& mach
     }
     win32::host::Fd readEnd(fds[0]), writeEnd(fds[1]);
 
-    SpawnPlan plan;
+    win32::SpawnPlan plan;
     plan.path = exe.string();
     plan.args = hostArgs;
     plan.env = {std::string(kReadyFdVariable) + "=" + std::to_string(kChildReadyFd),
                 "TARNET_MACHINE=" + machineDir.string()};
     plan.fds = {{logFd.get(), 1}, {logFd.get(), 2}, {writeEnd.get(), kChildReadyFd}};
     plan.newSession = true;
-    s.pid = spawnProgram(plan);
+    s.pid = win32::spawnProgram(plan);
     if (s.pid < 0) {
         s.error = "cannot run " + exe.string();
         return s;

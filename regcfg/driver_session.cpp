@@ -34,7 +34,7 @@ ExitCode DriverSession::open(const Variant& variant, bool checkIdentity) {
     if (uil_connect(kProductCode) != UIL_SUCCESS) return kExitNoDriver;
     open_ = true;
     if (!checkIdentity) return kExitSuccess;
-    const auto identity = get(kRidDriverIdentity, kDriverIdentityLength);
+    const auto identity = get(RID_DRV_IDENTITY, kDriverIdentityLength);
     const bool matches = identity && identity->words.size() >= 4 &&
                          identity->words[2] == variant.driverMajor &&
                          identity->words[3] == variant.driverMinor;
@@ -80,12 +80,12 @@ void sendKeyText(DriverSession& session, std::string_view text) {
 }
 
 void switchRadio(DriverSession& session, uint16_t on) {
-    session.put(LTV{kRidDriverEnable, {on}, true});
+    session.put(LTV{RID_DRIVER_ENABLE, {on}, true});
     session.apply();
 }
 
 std::optional<MacAddress> readMacAddress(DriverSession& session) {
-    const auto record = session.get(kRidOwnMacAddress, kMacAddressLength);
+    const auto record = session.get(RID_OWN_MAC_ADDRESS, kMacAddressLength);
     if (!record) return std::nullopt;
     const std::vector<uint8_t> value = ltvValueBytes(*record);
     bytes::Reader r(value);
@@ -96,7 +96,7 @@ std::optional<MacAddress> readMacAddress(DriverSession& session) {
 }
 
 std::optional<std::string> readDesiredSsid(DriverSession& session) {
-    const auto record = session.get(kRidDesiredSsid, kDesiredSsidLength);
+    const auto record = session.get(RID_DESIRED_SSID, kDesiredSsidLength);
     if (!record) return std::nullopt;
     const std::vector<uint8_t> value = ltvValueBytes(*record);
     bytes::Reader r(value);

@@ -11,15 +11,11 @@
 #include <string_view>
 
 #include "adapter/shared/ltv.h"
+#include "adapter/shared/record_types.h"
 #include "regcfg/exit_codes.h"
 #include "regcfg/variant.h"
 
 namespace regcfg {
-
-inline constexpr uint16_t kRidDriverIdentity = 0x0826;  // DRVIdentity
-inline constexpr uint16_t kRidDriverEnable = 0x0902;
-inline constexpr uint16_t kRidOwnMacAddress = 0xFC01;
-inline constexpr uint16_t kRidDesiredSsid = 0xFC02;
 
 using MacAddress = std::array<uint8_t, 6>;
 

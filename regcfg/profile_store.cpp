@@ -12,15 +12,9 @@ using win32::HKEY_LOCAL_MACHINE;
 
 namespace regcfg {
 
-std::string profileKey(unsigned profile) {
-    char key[128];
-    std::snprintf(key, sizeof key, kProfileKeyFormat, std::string(kProfileStoreKey).c_str(),
-                  static_cast<int>(profile));
-    return key;
-}
 
 std::string valuesKey(unsigned profile, std::string_view driverKey) {
-    return profile == 0 ? std::string(driverKey) : profileKey(profile);
+    return profile == 0 ? std::string(driverKey) : profileKeyPath(profile);
 }
 
 std::optional<std::string> readText(std::string_view key, std::string_view name) {
@@ -30,7 +24,7 @@ std::optional<std::string> readText(std::string_view key, std::string_view name)
 }
 
 std::optional<std::string> configName(unsigned profile) {
-    auto name = readText(profileKey(profile), kConfigName);
+    auto name = readText(profileKeyPath(profile), kConfigName);
     if (!name || name->empty()) return std::nullopt;
     return name;
 }
@@ -73,7 +67,7 @@ ExitCode storeKeyText(unsigned profile, std::string_view driverKey, std::string_
     bool active = profile == 0;
     if (!active) {
         if (!profileExists(profile)) return kExitRegistry;
-        if (!WriteRegString(HKEY_LOCAL_MACHINE, profileKey(profile), kEncryption, text))
+        if (!WriteRegString(HKEY_LOCAL_MACHINE, profileKeyPath(profile), kEncryption, text))
             return kExitRegistry;
         uint32_t current = 0;
         active =

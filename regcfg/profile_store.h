@@ -8,14 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "adapter/lib/registry_layout.h"
 #include "adapter/shared/wep_record.h"
 #include "regcfg/exit_codes.h"
 #include "regcfg/variant.h"
 
 namespace regcfg {
 
-// "Software\norvex wireless networking\Driver\ConfigNN" for 1 to 99.
-std::string profileKey(unsigned profile);
 // The key that holds profile p's values: its subkey, or the driver key for 0.
 std::string valuesKey(unsigned profile, std::string_view driverKey);
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "adapter/lib/registry_layout.h"
+
 namespace regcfg {
 
 // Standard output.
@@ -24,9 +26,8 @@ inline constexpr const char* kAtomMonitorAbsent = "PVX INSTALLED 0";
 // The product code in the driver's device names.
 inline constexpr std::string_view kProductCode = "KIV";
 
-// Registry, below HKEY_LOCAL_MACHINE.
-inline constexpr std::string_view kProfileStoreKey = "Software\\norvex wireless networking\\Driver";
-inline constexpr const char* kProfileKeyFormat = "%s\\Config%02d";
+// Registry, below HKEY_LOCAL_MACHINE; the profile store's layout is the
+// access library's.
 inline constexpr std::string_view kMonitorKey = "Software\\norvex wireless networking\\Stelmon";
 inline constexpr const char* kUsbHostKeyFormat =
     "SYSTEM\\CurrentControlSet\\Services\\Class\\USB\\%.4d";
@@ -41,11 +42,6 @@ inline constexpr const char* kUsbInstancesFormat = "%s\\USB\\%s";
 inline constexpr const char* kBusInstancesFormat = "%s\\%s\\%s";
 inline constexpr const char* kPcCardBus = "PCMCIA";
 
-inline constexpr std::string_view kConfigName = "ConfigName";
-inline constexpr std::string_view kConfigType = "ConfigType";
-inline constexpr std::string_view kEncryption = "Encryption";
-inline constexpr std::string_view kDesiredSsid = "DesiredSSID";
-inline constexpr std::string_view kDriverEnable = "DriverEnable";
 inline constexpr std::string_view kDriverMajor = "DriverMajor";
 inline constexpr std::string_view kDriverMinor = "DriverMinor";
 inline constexpr std::string_view kMonitorVersion = "version";

@@ -114,7 +114,7 @@ TEST_P(AccessEndToEnd, ASecondToolIsRefusedWhileTheFirstHoldsTheConnection) {
         secondDone.wait();
         // The refusal freed nothing of this tool's connection.
         std::array<uint16_t, 1> port{};
-        stillHeld = machine::getRecord(machine::kRidPortStatus, port);
+        stillHeld = machine::getRecord(RID_PORT_STATUS, port);
         released = uil_disconnect();
         ++finished;
     }, {"first tool"});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
@@ -133,7 +134,7 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
                                       "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
         if (row.family == SettingFamily::RadioStatus) {
             EXPECT_EQ(got, std::vector<uint8_t>({1, 0, 0, 0})) << "the radio is on";
-        } else if (row.record == 0x0901) {
+        } else if (row.record == RID_AP_MODE) {
             EXPECT_EQ(got, std::vector<uint8_t>({0, 0, 0, 0})) << "the driver's own AP mode";
         } else {
             const std::vector<uint16_t>* data = card().data(row.record);
@@ -261,11 +262,6 @@ TEST_F(LibraryOnMachine, InAccessPointModeTheRadioComesBackOn) {
 }
 
 TEST_F(LibraryOnMachine, TheGroupAddressListReadsBackWhatWasSet) {
-    // Expected to fail: a get goes to the card as the bare record
-    // {1, 0xFC80}, which the simulated adapter (Mac::request) takes as a put
-    // of an empty list: the read clears the list and answers nothing, so the
-    // getter gives QL_DATA_NOT_AVAILABLE.
-    GTEST_SKIP() << "the simulated adapter takes the bare 0xFC80 read as clearing the list";
     const std::vector<uint8_t> groups{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01, 0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
     const SettingRow& row = rowBySetter("QLGroupAddressesSet");
     uint32_t result = 0;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "machine/spawn_program.h"
+#include "platform/win32/host_spawn.h"
 
 namespace crosstest {
 
@@ -17,8 +17,8 @@ RunningProgram::RunningProgram(const std::string& path, const std::vector<std::s
                                const std::vector<std::string>& env) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    machine::SpawnPlan plan{path, args, env, {{fds[1], 1}, {fds[1], 2}}, false};
-    pid_ = machine::spawnProgram(plan);
+    win32::SpawnPlan plan{path, args, env, {{fds[1], 1}, {fds[1], 2}}, false, {}};
+    pid_ = win32::spawnProgram(plan);
     ::close(fds[1]);
     fd_ = fds[0];
 }

@@ -30,14 +30,14 @@ struct AccessState {
     uint16_t globalConnectStatus = 0;   // what the walk's connect answered
 };
 
-// The calling tool's state: the innermost ScopedAccessState of this thread,
-// else the process's.
+// The calling tool's state: the innermost ScopedAccessState of the running
+// task (outside tasks, of the thread), else the process's.
 AccessState& accessState();
 
 // For in-process tests of several tools: while it lives, the library calls
-// of this thread (each task of the simulated CPU runs on a thread of its
-// own) use a fresh state. At its end the global connection it left is
-// closed.
+// of the task that made it use a fresh state, whatever other tasks do
+// meanwhile on the simulated CPU. At its end the global connection it left
+// is closed.
 class ScopedAccessState {
 public:
     ScopedAccessState();

@@ -1,5 +1,7 @@
 #include "adapter/lib/registry_layout.h"
 
+#include <cstdio>
+
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/text_format.h"
@@ -54,3 +56,11 @@ bool hasTextAt(std::string_view s, size_t at, std::string_view what) {
         if (lower(s[at + i]) != lower(what[i])) return false;
     return true;
 }
+
+std::string profileValueName(uint32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Config%02u", static_cast<unsigned>(n));
+    return name;
+}
+
+std::string profileKeyPath(uint32_t n) { return std::string(kProfileStoreKey) + "\\" + profileValueName(n); }

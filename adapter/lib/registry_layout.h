@@ -1,4 +1,5 @@
-// Where each Windows keeps an adapter's keys (under HKEY_LOCAL_MACHINE).
+// Where each Windows keeps an adapter's keys, and where every tool keeps
+// the profiles (all under HKEY_LOCAL_MACHINE).
 #pragma once
 
 #include <cstdint>
@@ -34,3 +35,22 @@ std::optional<std::string> driverKeyFor(std::string_view classRoot, std::string_
 
 // Case-insensitive prefix test at a position, as the registry compares.
 bool hasTextAt(std::string_view s, size_t at, std::string_view what);
+
+// The profile store: the current profile's number in "Cur_conf", profile n's
+// name in the value "ConfigNN" and its values in the subkey of that name.
+// A profile's values and the active configuration in the adapter's driver
+// key carry the same value names.
+inline constexpr const char* kProfileStoreKey = "Software\\norvex wireless networking\\Driver";
+inline constexpr uint32_t kMaxProfiles = 99;
+inline constexpr const char* kCurConf = "Cur_conf";
+inline constexpr const char* kConfigName = "ConfigName";
+// In the driver key: the number of the profile the active configuration came from.
+inline constexpr const char* kConfigType = "ConfigType";
+inline constexpr const char* kDriverEnable = "DriverEnable";
+inline constexpr const char* kEncryption = "Encryption";
+inline constexpr const char* kDesiredSsid = "DesiredSSID";
+
+// "ConfigNN", the value and the subkey of profile n.
+std::string profileValueName(uint32_t n);
+// The store key + "\ConfigNN".
+std::string profileKeyPath(uint32_t n);

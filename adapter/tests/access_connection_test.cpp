@@ -8,6 +8,8 @@
 #include "adapter/lib/os_type.h"
 #include "base/bytes.h"
 #include "adapter/tests/access_fixture.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/last_error.h"
 
 using namespace win32;
 
@@ -227,6 +229,46 @@ TEST_F(Connection, OnlyItsOwnConnectIsGivenBack) {
         EXPECT_EQ(uil_conn_action(c, UIL_ACT_APPLY), UIL_ERR_NO_DRV);  // closed
         uil_close(&c);
     });
+}
+
+// Two tools on the one simulated CPU, each waiting while the other runs:
+// the connection, system found and last error of each stay its own.
+TEST_F(Connection, TwoToolTasksKeepTheirOwnLibraryStateAndLastError) {
+    sched::Event firstConnected, secondLooked, firstLooked;
+    struct Seen {
+        uint32_t connect = 0;
+        bool connected = false;
+        bool osKnown = false;
+        DWORD lastError = 0;
+    } first, firstAfter, second;
+    spawnTool([&] {
+        first.connect = uil_connect("KIV");
+        first.connected = accessState().globalConnection != nullptr;
+        first.osKnown = accessState().osKnown;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        firstConnected.set();
+        secondLooked.wait();
+        firstAfter = {0, accessState().globalConnection != nullptr, accessState().osKnown, GetLastError()};
+        firstLooked.set();
+        uil_disconnect();
+    });
+    spawnTool([&] {
+        firstConnected.wait();
+        second = {0, accessState().globalConnection != nullptr, accessState().osKnown, GetLastError()};
+        SetLastError(ERROR_ACCESS_DENIED);
+        secondLooked.set();
+        firstLooked.wait();  // the first looks while this tool's state lives
+    });
+    cpu_.run();
+    EXPECT_EQ(first.connect, UIL_SUCCESS);
+    EXPECT_TRUE(first.connected);
+    EXPECT_TRUE(first.osKnown);
+    EXPECT_FALSE(second.connected);
+    EXPECT_FALSE(second.osKnown);
+    EXPECT_EQ(second.lastError, 0u);
+    EXPECT_TRUE(firstAfter.connected);
+    EXPECT_TRUE(firstAfter.osKnown);
+    EXPECT_EQ(firstAfter.lastError, DWORD(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

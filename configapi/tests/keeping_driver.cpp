@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "adapter/shared/wep_record.h"
 #include "platform/win32/errors.h"
@@ -20,10 +21,8 @@ constexpr LONG kRelayNotRegistered = 100;
 
 constexpr uint16_t kDriverInfo = 0x0825;
 constexpr uint16_t kDriverIdentity = 0x0826;
-constexpr uint16_t kTallies = 0xF100;
 constexpr uint16_t kTalliesLength = 1 + 2 * kTallyCount;
 constexpr uint16_t kSupplierRange = 0x0827;
-constexpr uint16_t kApMode = 0x0901;
 constexpr uint16_t kDriverEnable = 0x0902;
 constexpr uint16_t kEncryption = 0x0900;
 constexpr uint16_t kDriverInfoLength = 15;
@@ -35,7 +34,7 @@ constexpr uint16_t kMaxDataLength = 1508;
 // driver's registry table gives them.
 const std::map<uint16_t, uint16_t> kKeptValueDefaults{
     {0xFC00, 1}, {0xFC03, 0}, {0xFC06, 1}, {0xFC09, 0},   {0xFC0B, 1},
-    {0xFC0C, 100}, {0xFC83, 2347}, {0xFC84, 3}, {kApMode, 0},
+    {0xFC0C, 100}, {0xFC83, 2347}, {0xFC84, 3}, {RID_AP_MODE, 0},
 };
 // The records a put replaces whole: their room in words, length word
 // counted, and their defaults.
@@ -258,7 +257,7 @@ void KeepingDriver::get(UilRequest& r, uint32_t& written) {
         return;
     }
     if (r.type == kDriverIdentity) return own({identity.begin(), identity.end()});
-    if (r.type == kTallies) {
+    if (r.type == RID_TALLIES) {
         std::vector<uint16_t> t;
         for (uint32_t v : tallies_) {
             t.push_back(static_cast<uint16_t>(v));
@@ -269,8 +268,8 @@ void KeepingDriver::get(UilRequest& r, uint32_t& written) {
     }
     if (r.type == kSupplierRange) {
         words = {0, 5, faults.variant, 7, 7};
-    } else if (r.type == kApMode) {
-        bytes::store16(r.data, 0, keptValues_[kApMode]);
+    } else if (r.type == RID_AP_MODE) {
+        bytes::store16(r.data, 0, keptValues_[RID_AP_MODE]);
         written += 2u * r.length;
         return;
     } else if (faults.getStatus) {
@@ -303,7 +302,7 @@ void KeepingDriver::put(UilRequest& r, uint32_t& written) {
         keptWhole_[type] = whole;
     }
     written += 2u * r.length;
-    if (type == kEncryption || type == kApMode || type == kDriverEnable || type == 0xFC00) return;
+    if (type == kEncryption || type == RID_AP_MODE || type == kDriverEnable || type == 0xFC00) return;
     if (!blocked_) cardPut(type, value);
 }
 
@@ -345,7 +344,7 @@ void KeepingDriver::replay() {
     auto single = [&](uint16_t type, uint16_t v) { cardPut(type, {v}); };
     single(0xFC07, kMaxDataLength);
     single(0xFC06, value(0xFC06));
-    if (value(0xFC03) == 0 && (value(0xFC81) == 1 || value(kApMode) == 1)) keptValues_[0xFC03] = 10;
+    if (value(0xFC03) == 0 && (value(0xFC81) == 1 || value(RID_AP_MODE) == 1)) keptValues_[0xFC03] = 10;
     single(0xFC03, value(0xFC03));
     single(0xFC83, value(0xFC83));
     single(0xFC25, kMicrowaveRobustness);
@@ -353,7 +352,7 @@ void KeepingDriver::replay() {
     whole(0xFC0E);
     whole(0xFC21);
     single(0xFC23, kMulticastRate);
-    if (value(kApMode) == 0) {
+    if (value(RID_AP_MODE) == 0) {
         for (uint16_t t : {0xFC00, 0xFC84, 0xFC09, 0xFC0B, 0xFC0C}) single(t, value(t));
         for (uint16_t t : {0xFC81, 0xFC02, 0xFC05, 0xFC0D}) whole(t);
     } else {

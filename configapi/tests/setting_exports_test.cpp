@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/wep_record.h"
 #include "configapi/frame.h"
@@ -130,7 +131,7 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
     uint16_t distinct = 0x1200;
     std::map<uint16_t, std::vector<uint16_t>> held;
     for (const auto& row : SettingTable()) {
-        if (!row.getName || row.family == SettingFamily::RadioStatus || row.record == 0x0901) continue;
+        if (!row.getName || row.family == SettingFamily::RadioStatus || row.record == RID_AP_MODE) continue;
         const auto* rule = driver_.card().rule(row.record);
         ASSERT_NE(rule, nullptr) << row.getName;
         std::vector<uint16_t> words(rule->length ? rule->length - 1u : 6u);
@@ -151,7 +152,7 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
                                       "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
         switch (row.family) {
             case SettingFamily::Value: {
-                const uint32_t expected = row.record == 0x0901 ? 0 : held[row.record][0];
+                const uint32_t expected = row.record == RID_AP_MODE ? 0 : held[row.record][0];
                 EXPECT_EQ(std::vector<uint8_t>(got), std::vector<uint8_t>({uint8_t(expected), uint8_t(expected >> 8), 0, 0}));
                 break;
             }

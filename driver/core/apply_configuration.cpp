@@ -2,6 +2,7 @@
 // with the keys unscrambled from the kept 0x0900 text.
 #include <optional>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "driver/core/core.h"
 #include "driver/core/kept_keys.h"
@@ -13,8 +14,6 @@ using namespace kern;
 namespace {
 
 constexpr uint16_t kDefaultChannel = 10;
-constexpr uint16_t kEncryptionSwitch = 0xFC20;
-constexpr uint16_t kTransmitKey = 0xFCB1;
 
 NDIS_STATUS applyKeys(QLAdapter& a) {
     IFB& ifb = *a.ifb;
@@ -27,8 +26,8 @@ NDIS_STATUS applyKeys(QLAdapter& a) {
     }
     a.encryptionEnabled = keys->enabled;
     a.transmitKeyIndex = keys->transmitKey & 3;
-    putRecord(ifb, kEncryptionSwitch, {keys->enabled});
-    putRecord(ifb, kTransmitKey, {a.transmitKeyIndex});
+    putRecord(ifb, RID_ENCRYPTION_SWITCH, {keys->enabled});
+    putRecord(ifb, RID_TX_KEY_ID, {a.transmitKeyIndex});
     // The record's own head is not trusted: it is rebuilt as {33, 0xFCB0}.
     CXFPutInfo(ifb, defaultKeysRecord(*keys));
     return NDIS_STATUS_SUCCESS;

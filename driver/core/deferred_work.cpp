@@ -5,6 +5,7 @@
 // counted by the transport's timer, so a silent card ends it in time-outs.
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/bssid_hold.h"
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"

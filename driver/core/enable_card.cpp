@@ -3,6 +3,7 @@
 // the replay of the kept records and port 0.
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "base/words.h"
 #include "driver/core/core.h"
 #include "driver/core/enable_lock.h"
@@ -21,9 +22,6 @@ constexpr int kDownloadAttempts = 5;
 constexpr uint16_t kImageVersion = 842;  // the driver's station image, 8.42
 constexpr uint16_t kStationIdentityRoom = 10;
 constexpr uint16_t kActorRangesRoom = 126;
-constexpr uint16_t kApFlag = 0x0835;
-constexpr uint16_t kOwnMac = 0xFC01;
-constexpr uint16_t kApMac = 0xFD86;
 constexpr uint16_t kStatusDisabled = IFB_STATUS_PRESENT;
 constexpr uint16_t kStatusDisabledAp = IFB_STATUS_PRESENT | IFB_STATUS_AP_MODE;
 
@@ -69,7 +67,7 @@ uint16_t download(QLAdapter& a, const DownloadImage& image) {
 
 void readMacAddress(QLAdapter& a) {
     const bool ap = a.params.apMode == 1;
-    LTV mac{ap ? kApMac : kOwnMac, std::vector<uint16_t>(3), true};
+    LTV mac{ap ? RID_AP_MAC_ADDRESS : RID_OWN_MAC_ADDRESS, std::vector<uint16_t>(3), true};
     // A failed read keeps the address the card had before.
     if (CXFGetInfo(*a.ifb, mac) == CXF_SUCCESS && mac.words.size() >= 3)
         bytes::unpackWords(mac.words, a.permanentMac);
@@ -86,12 +84,12 @@ Firmware loadFirmware(QLAdapter& a, int attempt) {
     IFB& ifb = *a.ifb;
     uint32_t& dlt = a.params.dlt;
     if (a.params.apMode == 1) {
-        putRecord(ifb, kApFlag, {1});
+        putRecord(ifb, RID_AP_FLAG, {1});
         if (download(a, accessPointDownloadImage()) == CXF_SUCCESS) return Firmware::Ready;
         setErrorBits(ifb, kErrorApDownload);
         return Firmware::Failed;
     }
-    putRecord(ifb, kApFlag, {0});
+    putRecord(ifb, RID_AP_FLAG, {0});
     if (dlt == 0) return Firmware::Ready;
     if (dlt == 1 && keepsItsFirmware(a)) {
         dlt = 0;  // for the life of the adapter

@@ -3,24 +3,21 @@
 #include <algorithm>
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf_codes.h"
 
 namespace {
 
-constexpr uint16_t kKeyText = 0x0900;
-constexpr uint16_t kApMode = 0x0901;
-constexpr uint16_t kDriverEnable = 0x0902;
-constexpr uint16_t kPortType = 0xFC00;
 
 // Puts that replace only the kept value word.
 constexpr std::array<uint16_t, 9> kValueWordTypes{
-    kPortType, 0xFC03, 0xFC06, 0xFC09, 0xFC0B, 0xFC0C, 0xFC83, 0xFC84, kApMode,
+    RID_PORT_TYPE, 0xFC03, 0xFC06, 0xFC09, 0xFC0B, 0xFC0C, 0xFC83, 0xFC84, RID_AP_MODE,
 };
 
 // Puts that replace the kept record whole, length word and all.
 constexpr std::array<uint16_t, 14> kWholeRecordTypes{
-    kKeyText, kDriverEnable, 0xFC02, 0xFC04, 0xFC0E, 0xFC05, 0xFC0D,
+    RID_KEY_TEXT, RID_DRIVER_ENABLE, 0xFC02, 0xFC04, 0xFC0E, 0xFC05, 0xFC0D,
     0xFC10,   0xFC17,        0xFC18, 0xFC21, 0xFC22, 0xFC24, 0xFC81,
 };
 
@@ -37,7 +34,7 @@ uint16_t keepPut(QLAdapter& a, const LTV& record) {
         // Room for exactly one value word.
         if (!record.available || record.words.size() != 1) return CXF_ERR_LEN;
         const uint16_t value = record.words[0];
-        if (type == kApMode) {
+        if (type == RID_AP_MODE) {
             // Held as the registry value, whose range is 0 to 1.
             a.params.apMode = value != 0 ? 1 : 0;
             return CXF_SUCCESS;
@@ -53,7 +50,7 @@ uint16_t keepPut(QLAdapter& a, const LTV& record) {
 }
 
 bool putReachesCard(uint16_t type) {
-    return type != kKeyText && type != kApMode && type != kDriverEnable && type != kPortType;
+    return type != RID_KEY_TEXT && type != RID_AP_MODE && type != RID_DRIVER_ENABLE && type != RID_PORT_TYPE;
 }
 
 bool putRefusedFromTools(uint16_t type) {

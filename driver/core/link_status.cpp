@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/core.h"
 #include "driver/core/link_records.h"
 #include "driver/core/ql_adapter.h"
@@ -23,8 +24,6 @@ enum : uint16_t {
     kInRange = 5
 };
 
-constexpr uint16_t kCurrentSsid = 0xFD41;
-constexpr uint16_t kCurrentBssid = 0xFD42;
 constexpr LONG kPollTimerAtConnect = 16;
 constexpr LONG kOutOfRangeRuns = 40;
 
@@ -38,11 +37,11 @@ void keepBssid(QLAdapter& a) {
 
 // {18, 0xFD41, byte count, 32 bytes}, as much as the card answered.
 void keepSsid(QLAdapter& a) {
-    LTV ssid{kCurrentSsid, std::vector<uint16_t>(a.currentSsid.size() - 2), true};
+    LTV ssid{RID_CURRENT_SSID, std::vector<uint16_t>(a.currentSsid.size() - 2), true};
     if (CXFGetInfo(*a.ifb, ssid) != CXF_SUCCESS) return;
     a.currentSsid = {};
     a.currentSsid[0] = ssid.length();
-    a.currentSsid[1] = kCurrentSsid;
+    a.currentSsid[1] = RID_CURRENT_SSID;
     std::copy_n(ssid.words.begin(), std::min(ssid.words.size(), a.currentSsid.size() - 2),
                 a.currentSsid.begin() + 2);
 }
@@ -50,7 +49,7 @@ void keepSsid(QLAdapter& a) {
 }  // namespace
 
 std::optional<std::array<uint8_t, 6>> QLReadBssid(QLAdapter& a) {
-    LTV bssid{kCurrentBssid, std::vector<uint16_t>(3), true};
+    LTV bssid{RID_CURRENT_BSSID, std::vector<uint16_t>(3), true};
     if (CXFGetInfo(*a.ifb, bssid) != CXF_SUCCESS || bssid.words.size() < 3) return std::nullopt;
     std::array<uint8_t, 6> out{};
     for (size_t i = 0; i < 3; ++i) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "adapter/shared/uil_request.h"
 #include "driver/core/core.h"
@@ -21,7 +22,6 @@ using namespace kern;
 
 namespace {
 
-constexpr uint16_t kRidApMode = 0x0901;
 // Port type 3 keeps no link with a network: its medium counts as connected.
 constexpr uint16_t kPortTypeNoLink = 3;
 
@@ -222,7 +222,7 @@ Outcome get(QLAdapter& a, Request& r) {
         case RID_DRV_INFO:
             a.drvInfo[2 + 10] = a.ifb->f.status;
             return answerHeld(r, a.drvInfo);
-        case kRidApMode:
+        case RID_AP_MODE:
             if (r.length() < 2) return {UIL_ERR_LEN, 0};
             r.setDataWord(0, static_cast<uint16_t>(a.params.apMode));
             return {UIL_SUCCESS, 2u * r.length()};

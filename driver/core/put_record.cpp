@@ -1,9 +1,9 @@
 #include "driver/core/put_record.h"
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/kept_records.h"
 
 namespace {
-constexpr uint16_t kErrorWord = 0x0834;
 }  // namespace
 
 uint16_t putRecord(IFB& ifb, uint16_t type, std::initializer_list<uint16_t> words) {
@@ -15,8 +15,8 @@ uint16_t putKept(IFB& ifb, std::span<const uint16_t> record) {
 }
 
 void setErrorBits(IFB& ifb, uint16_t bits) {
-    putRecord(ifb, kErrorWord, {0, bits});
+    putRecord(ifb, RID_ERROR_BITS, {0, bits});
 }
 void clearErrorBits(IFB& ifb, uint16_t bits) {
-    putRecord(ifb, kErrorWord, {1, bits});
+    putRecord(ifb, RID_ERROR_BITS, {1, bits});
 }

@@ -3,6 +3,7 @@
 // buffers it fills, and the first enable of the card.
 #include <new>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/build.h"
 #include "driver/core/core.h"
 #include "driver/core/core_globals.h"
@@ -21,10 +22,8 @@ bool QLRegisteredNdis51 = false;
 
 namespace {
 
-constexpr uint16_t kDrvInfoType = 0x0825;
 constexpr uint16_t kDrvInfoLength = 15;
 constexpr uint16_t kDriverVersionWord = 0x0740;  // 7.64
-constexpr uint16_t kScanResultsType = 0xF101;
 constexpr ULONG kLinkSpeed11Mbit = 110000;  // in 100 bit/s
 constexpr ULONG kLookahead = 242;
 
@@ -77,7 +76,7 @@ void completeDrvInfo(QLAdapter& a) {
 void registerScanArea(QLAdapter& a) {
     a.scanArea[0] = 0;
     a.filterTable[0] =
-        FilterEntry{kScanResultMaxWords, kScanResultsType, std::span<uint16_t>(a.scanArea)};
+        FilterEntry{kScanResultMaxWords, RID_SCAN_RESULTS, std::span<uint16_t>(a.scanArea)};
     a.filterTable[1] = FilterEntry{};
     CXFRegisterFilterTable(*a.ifb, a.filterTable);
 }
@@ -168,7 +167,7 @@ NDIS_STATUS QLSetupAdapter(QLAdapter* a, NDIS_HANDLE config) {
     a->lookahead = kLookahead;
 
     a->drvInfo[0] = kDrvInfoLength;
-    a->drvInfo[1] = kDrvInfoType;
+    a->drvInfo[1] = RID_DRV_INFO;
     for (size_t i = 0; i < 4; ++i) {
         const auto lo = static_cast<uint8_t>(kDriverName[2 * i]);
         const auto hi =

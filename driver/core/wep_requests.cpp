@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/core/kept_keys.h"
@@ -15,10 +16,9 @@ namespace {
 
 constexpr ULONG kWepHeadBytes = 12;  // Length, KeyIndex, KeyLength
 constexpr uint32_t kMaxKeyIndex = 3;
-constexpr uint16_t kTransmitKeyRecord = 0xFCB1;
 
 void putTransmitKey(QLAdapter& a) {
-    putRecord(*a.ifb, kTransmitKeyRecord, {a.transmitKeyIndex});
+    putRecord(*a.ifb, RID_TX_KEY_ID, {a.transmitKeyIndex});
 }
 
 void putKeys(QLAdapter& a, const recEncryption& keys) {

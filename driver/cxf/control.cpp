@@ -2,6 +2,7 @@
 // the ports.
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_internal.h"
 
 uint16_t cxfAdapterPut(IFB& ifb, uint16_t type, std::span<const uint16_t> words) {

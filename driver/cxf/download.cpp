@@ -8,8 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "adapter/shared/record_types.h"
 #include "base/words.h"
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 #include "driver/cxf/cxf.h"
 
 namespace {
@@ -38,8 +39,6 @@ constexpr std::array<RecordRead, 23> kReads{{
     {0xFD04, 63}, {RID_MFI_ACT_RANGES, 63}, {RID_CFI_ACT_RANGES_STA, 63}, {0xFC01, 4},
     {RID_DOWNLOAD, 4}, {0xFD0A, 7}, {0xFDC0, 2},
 }};
-constexpr uint16_t RID_MFI_SUP_RANGE = 0xFD0C;
-constexpr uint16_t RID_CFI_SUP_RANGE = 0xFD0D;
 
 // Codes for which the image's own default record stands in.
 constexpr std::array<uint16_t, 6> kDefaultedCodes{0x0005, 0x0108, 0x0109, 0x0150, 0x0160, 0x0161};

@@ -2,6 +2,7 @@
 // the adapter's components it works with.
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
 
 // The NDIS 5.0 build (QLKIV51) is variant 1, the NDIS 5.1 build variant 2;

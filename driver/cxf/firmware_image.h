@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "adapter/shared/ltv.h"
+#include "adapter/shared/record_types.h"
 
 inline constexpr uint16_t kImageKindStation = 0xFD20;
 inline constexpr uint16_t kImageKindAccessPoint = 0x014B;
-inline constexpr uint16_t RID_MFI_ACT_RANGES = 0xFD22;
-inline constexpr uint16_t RID_CFI_ACT_RANGES_STA = 0xFD23;
 
 struct ImageSegment {
     uint32_t loadAddress = 0;  // never 0: that ends a segment list

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/cxf/cxf_internal.h"
 

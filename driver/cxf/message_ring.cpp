@@ -3,6 +3,7 @@
 // with record 0x0820. A 0 length word follows the last record.
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_internal.h"
 
 void CXFRegisterRing(IFB& ifb, std::span<uint16_t> buffer) {

@@ -2,6 +2,7 @@
 // adapter's records with the warnings and refusals that guard them.
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_internal.h"
 
 namespace {

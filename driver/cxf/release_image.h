@@ -5,7 +5,7 @@
 #include <span>
 
 #include "driver/cxf/firmware_image.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 // The release's descriptor in the download's form; the release's data is
 // only read. Lists are walked to their end markers, within sane bounds.

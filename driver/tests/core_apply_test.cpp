@@ -153,7 +153,7 @@ TEST(MulticastList, AtMost32AddressesAreSentAndKept) {
     EXPECT_EQ(sent[0].data[0], 0x0101);
 }
 
-TEST(MulticastList, AnEmptyListIsSentSoTheCardDropsTheOldOne) {
+TEST(MulticastList, AnEmptyListPutsNothingAndTheLastListIsKept) {
     CoreRig r;
     r.start();
     ASSERT_TRUE(r.a);
@@ -161,10 +161,9 @@ TEST(MulticastList, AnEmptyListIsSentSoTheCardDropsTheOldOne) {
     r.run([&] { QLSetMulticastList(r.a, group, 1); });
     r.fake.log.clear();
     r.run([&] { QLSetMulticastList(r.a, nullptr, 0); });
-    const auto sent = r.putsOf(0xFC80);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent[0].data.empty());
-    EXPECT_EQ(r.a->kept.multicastList.length(), 1);
+    EXPECT_TRUE(r.putsOf(0xFC80).empty());
+    EXPECT_EQ(r.a->kept.multicastList.length(), 4);
+    EXPECT_EQ(r.a->kept.multicastList.w[2], 0x0001);
 }
 
 TEST(MulticastList, WhileBlockedTheListWaitsForTheNextEnable) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/put_record.h"
 #include "driver/cxf/cxf_codes.h"
 #include "driver/tests/core_fixture.h"

@@ -1,7 +1,8 @@
 #include "driver/tests/core_fixture.h"
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_codes.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 namespace coretest {
 

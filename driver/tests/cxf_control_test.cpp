@@ -2,6 +2,7 @@
 // and the puts that the layer keeps or refuses.
 #include <optional>
 
+#include "adapter/shared/record_types.h"
 #include "driver/tests/cxf_fixture.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "driver/tests/cxf_fake_adapter.h"
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 #include "driver/cxf/cxf_codes.h"
 
 std::vector<uint16_t> productionData(const std::vector<std::vector<uint16_t>>& records) {

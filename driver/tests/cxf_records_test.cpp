@@ -1,5 +1,6 @@
 // The records the layer answers itself, the board's records, and gets
 // that go to the adapter.
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/tests/cxf_fixture.h"
 

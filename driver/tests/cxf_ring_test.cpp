@@ -1,4 +1,5 @@
 // The message ring: order, cutting, overflow, wrapping and the filter copies.
+#include "adapter/shared/record_types.h"
 #include "driver/tests/cxf_fixture.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf_codes.h"
 
 namespace {

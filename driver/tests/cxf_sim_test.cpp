@@ -1,6 +1,7 @@
 // The control layer and the download against the simulated RQ630.
 #include <gtest/gtest.h>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"

@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "sim/firmware/crc16.h"
+#include "adapter/shared/record_types.h"
+#include "firmware/crc16.h"
 #include "driver/cxf/download.h"
 #include "driver/tests/cxf_fixture.h"
 

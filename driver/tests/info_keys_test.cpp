@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "driver/core/kept_keys.h"
 #include "driver/core/ql_adapter.h"
@@ -25,7 +26,6 @@ using infotest::wepBytes;
 
 namespace {
 
-constexpr uint16_t kTransmitKey = 0xFCB1;
 
 struct KeyRig : CoreRig {
     explicit KeyRig(const std::function<void(MapConfigSource&)>& values = {}) {
@@ -124,7 +124,7 @@ TEST(KeyRequests, AddedKeyIsKeptSentAndMayBecomeTheTransmitKey) {
         EXPECT_EQ(a.status, c.status);
         EXPECT_EQ(a.needed, c.needed);
         std::vector<uint16_t> transmitPuts;
-        for (const FakeRequest& p : r.putsOf(kTransmitKey)) transmitPuts.push_back(p.data.at(0));
+        for (const FakeRequest& p : r.putsOf(RID_TX_KEY_ID)) transmitPuts.push_back(p.data.at(0));
         EXPECT_EQ(transmitPuts, c.transmitPut);
         EXPECT_EQ(r.a->transmitKeyIndex, c.transmitAfter);
         const size_t slot = c.index & 3;
@@ -155,7 +155,7 @@ TEST(KeyRequests, RemovingTheTransmitKeyLeavesNoneAndEmptiesItsSlot) {
     EXPECT_EQ(r.sentKeyLength(2), 0);
     r.fake.log.clear();
     r.add(1, five());
-    EXPECT_TRUE(r.putsOf(kTransmitKey).empty()) << "no transmit key to tell";
+    EXPECT_TRUE(r.putsOf(RID_TX_KEY_ID).empty()) << "no transmit key to tell";
 }
 
 TEST(KeyRequests, WepStatusSwitchesEncryptionThroughTheReplay) {
@@ -210,7 +210,7 @@ TEST(KeyRequests, ReloadPutsTheKeysOfInitializationBack) {
         EXPECT_EQ(r.send(OID_802_11_RELOAD_DEFAULTS, c.value).status, NDIS_STATUS_SUCCESS);
         EXPECT_EQ(r.a->kept.encryption.w, initial);
         std::vector<uint16_t> transmitPuts;
-        for (const FakeRequest& p : r.putsOf(kTransmitKey)) transmitPuts.push_back(p.data.at(0));
+        for (const FakeRequest& p : r.putsOf(RID_TX_KEY_ID)) transmitPuts.push_back(p.data.at(0));
         EXPECT_EQ(transmitPuts, c.transmitPut);
         ASSERT_EQ(r.putsOf(RID_ENCRYPTION_SWITCH).size(), 1u);
         EXPECT_EQ(r.putsOf(RID_ENCRYPTION_SWITCH)[0].data.at(0), c.registryKeys ? 1 : 0);

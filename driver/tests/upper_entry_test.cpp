@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
 #include "driver/tests/core_machine.h"
 #include "driver/upper/driver_globals.h"

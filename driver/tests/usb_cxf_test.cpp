@@ -2,6 +2,7 @@
 // start-up exchange, a port, and the station firmware download.
 #include <gtest/gtest.h>
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"

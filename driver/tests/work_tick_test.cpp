@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf_codes.h"

@@ -5,7 +5,7 @@
 
 #include "base/bytes.h"
 #include "driver/usb/bus.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 using namespace kern;
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "driver/usb/request_state.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr uint16_t kFrameIn = 0x0701;
 constexpr uint16_t kBridgeDiagnostics = 0x06FF;
 constexpr uint16_t kLinkStatus = 0xF200;
-constexpr uint16_t kTallies = 0xF100;
-constexpr uint16_t kInfoFrame = 0x0822;
 constexpr size_t kTallyCount = 23;
 // A frame record's data: the status word and the reception descriptor, the
 // 802.3 header at 46, and at 44 the count of data bytes after that header.
@@ -38,7 +37,7 @@ std::span<const uint8_t> recordData(const USBMessage* m) {
 }
 
 void queueRecord(USBDevice* d, const USBMessage* m) {
-    if (m->ltvType == kTallies || m->ltvLength <= 1) return;
+    if (m->ltvType == RID_TALLIES || m->ltvLength <= 1) return;
     USBUpper(d).queueRecord(m->ltvType, recordData(m));
 }
 
@@ -52,7 +51,7 @@ bool dispatchFrame(USBDevice* d, USBMessage* m) {
         return false;
     }
     if ((status & 0xE000) == 0x6000) {
-        USBUpper(d).queueRecord(kInfoFrame, data);
+        USBUpper(d).queueRecord(RID_INFO_FRAME, data);
         return false;
     }
     if (status & 0x0001) return false;
@@ -208,7 +207,7 @@ bool USBDispatchMessage(USBDevice* d, USBMessage* m) {
             }
             break;
         }
-        case kTallies:
+        case RID_TALLIES:
             if (length >= 1 + 2 * kTallyCount && USBRequestOutstanding(d)) {
                 std::array<uint32_t, kTallyCount> counters{};
                 bytes::Reader r(recordData(m));

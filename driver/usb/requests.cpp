@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "driver/usb/device.h"
@@ -18,14 +19,9 @@ using namespace usbresult;
 
 namespace {
 
-constexpr uint16_t kRefused[] = {0x0903, 0};  // HWStatus: the USB adapter has none
-constexpr uint16_t kChipCommand = 0x0860;
-constexpr uint16_t kPowerManagement = 0xFC09;
+constexpr uint16_t kRefused[] = {RID_HW_STATUS, 0};  // the USB adapter has no hardware status
 constexpr uint16_t kAnyAnswer = 0x0710;
-constexpr uint16_t kProductionData = 0x0800;
-constexpr uint16_t kProductionDataAnswer = 0x0801;
 constexpr uint16_t kFrameOut = 0x0700;
-constexpr uint16_t kTallies = 0xF100;
 
 bool refused(uint16_t type) {
     for (const uint16_t* t = kRefused; *t; ++t)
@@ -42,7 +38,7 @@ bool usable(const USBDevice* d) {
 // type and must not end this one.
 bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
     if (type == kAnyAnswer) return true;
-    if (type != expected && !(expected == kProductionData && type == kProductionDataAnswer))
+    if (type != expected && !(expected == RID_PRODUCTION_DATA && type == RID_PRODUCTION_DATA_ANSWER))
         return false;
     return get ? length != 1 : length <= 1;
 }
@@ -175,10 +171,10 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         uint16_t cached = kSuccess;
         if (answer && data.empty() && USBCacheLookup(d, type, answer, &cached)) return cached;
         // The tallies come back by themselves when the bridge reads again.
-        if (type == kChipCommand && data.size() >= 2 && data[0] == 0x11 && data[1] == kTallies)
+        if (type == RID_CHIP_COMMAND && data.size() >= 2 && data[0] == 0x11 && data[1] == RID_TALLIES)
             return kSuccess;
     }
-    if (type == kPowerManagement) followPowerSave(d, data);
+    if (type == RID_POWER_MANAGEMENT) followPowerSave(d, data);
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) return requestAsync(d, type, data, answer);
 
     // A retry finds the device gone when a suspend ended the last attempt:

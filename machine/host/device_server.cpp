@@ -1,49 +1,63 @@
 #include "machine/host/device_server.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <utility>
+#include <vector>
 
+#include "machine/host/frame_reader.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/host_protocol.h"
 
 namespace machine {
 
 namespace host = win32::host;
+using sched::Scheduler;
 
 namespace {
-// Frames a connection may have waiting: a tool sends one at a time.
-constexpr size_t kMaxQueued = 4;
+// Connections taken at one wake, so that a flood does not starve the rest.
+constexpr int kAcceptsAtOnce = 64;
+// Out of descriptors: how long the listener rests before it accepts again.
+constexpr sched::Nanos kAcceptPause = sched::ms(100);
 }  // namespace
 
-struct DeviceServer::Shared {
-    DeviceControl* control;
-    std::atomic<bool> closing{false};
-    std::atomic<uint64_t> dropped{0}, served{0};
-};
-
-// A request read, or the end of the connection.
-struct DeviceServer::Queued {
-    std::optional<host::Request> request;
-};
-
-struct DeviceServer::Connection {
+struct Connection : std::enable_shared_from_this<Connection> {
     host::Fd fd;
-    std::thread thread;
-    std::atomic<bool> done{false};
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::deque<Queued> queue;
-    bool serving = false;  // a task serves the queue
-    // Touched by the serving task only.
+    Scheduler::WatchId watch = 0;
+    FrameReader reader;
+    sched::Timer stall;
     uint32_t handle = 0;  // the open device
-    bool broken = false;  // dropped: what is still queued goes unanswered
+    bool busy = false;    // a task serves its request
+    bool ended = false;
+};
+
+struct DeviceServer::State : std::enable_shared_from_this<State> {
+    Scheduler* sched;
+    DeviceControl* control;
+    DeviceServerLimits limits;
+    Handlers handlers;
+    win32::host::Listener listener;
+    Scheduler::WatchId listenWatch = 0;
+    sched::Timer acceptPause;
+    std::vector<std::shared_ptr<Connection>> open;
+    std::vector<uint8_t> scratch = std::vector<uint8_t>(64 * 1024);  // what one read takes in
+    bool closing = false;
+    std::atomic<uint64_t> dropped{0}, refused{0}, served{0};
+    std::atomic<size_t> openCount{0};
+
+    void acceptReady();
+    void readReady(Connection& c);
+    void armStall(Connection& c);
+    void serveOne(const std::shared_ptr<Connection>& c, host::Request q);
+    bool writeReply(Connection& c, const host::Reply& reply);
+    void afterReply(const std::shared_ptr<Connection>& c, bool written);
+    void end(Connection& c);
+    void release(Connection& c);
+    void closeAll();
 };
 
 namespace {
@@ -53,7 +67,6 @@ struct Outcome {
     host::Reply reply;
 };
 
-template <class Connection>
 Outcome serveRequest(DeviceControl& control, Connection& c, host::Request q) {
     Outcome o;
     o.reply.op = q.op;
@@ -86,184 +99,209 @@ Outcome serveRequest(DeviceControl& control, Connection& c, host::Request q) {
             if (o.reply.names.size() > host::kMaxNames) o.reply.names.resize(host::kMaxNames);
             break;
         case host::Op::Stop:
-            o.drop = true;  // answered on the connection's thread
-            break;
+            break;  // answered by the caller
     }
     return o;
 }
 
-// Writes a reply from the serving task: what the socket takes at once, the
-// rest outside the CPU, so that a tool slow to read holds up nobody else.
-bool writeReply(int fd, const host::Reply& reply) {
-    const std::vector<uint8_t> frame = host::encodeReplyFrame(reply);
-    const size_t sent = host::writeWithoutWaiting(fd, frame);
-    if (sent == frame.size()) return true;
-    bool ok = false;
-    sched::Scheduler::outside([&] { ok = host::writeBytes(fd, std::span(frame).subspan(sent)); });
-    return ok;
-}
-
 }  // namespace
 
-// Serves a connection's queue to its end; the one task doing so at a time.
-void DeviceServer::serveQueue(Shared& s, Connection& c) {
-    for (;;) {
-        Queued item;
-        {
-            std::lock_guard<std::mutex> lock(c.mutex);
-            if (c.queue.empty()) {
-                c.serving = false;
-                c.cv.notify_all();
-                return;
+void DeviceServer::State::acceptReady() {
+    for (int i = 0; i < kAcceptsAtOnce && !closing; ++i) {
+        host::Fd fd(::accept4(listener.socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: give the connections time to end.
+                sched->setWatchEvents(listenWatch, 0);
+                acceptPause.set(
+                    kAcceptPause,
+                    [self = weak_from_this()] {
+                        if (auto s = self.lock(); s && !s->closing)
+                            s->sched->setWatchEvents(s->listenWatch, Scheduler::kReadable);
+                    },
+                    sched::Level::Passive, 0, "accept pause");
             }
-            item = std::move(c.queue.front());
-            c.queue.pop_front();
-            c.cv.notify_all();
+            return;
         }
-        if (s.closing) continue;
-        if (!item.request) {
-            if (c.handle) s.control->close(c.handle);
-            c.handle = 0;
+        if (!host::peerIsOwner(fd.get())) {
+            ++dropped;
             continue;
         }
-        if (c.broken) continue;
-        const Outcome o = serveRequest(*s.control, c, std::move(*item.request));
-        if (o.drop || !writeReply(c.fd.get(), o.reply)) {
-            if (o.drop) ++s.dropped;
-            c.broken = true;
-            ::shutdown(c.fd.get(), SHUT_RDWR);
+        if (open.size() >= limits.connections) {
+            ++refused;  // closed here and now: the tool hears it at once
             continue;
         }
-        ++s.served;
+        auto c = std::make_shared<Connection>();
+        c->fd = std::move(fd);
+        Connection* raw = c.get();
+        c->watch = sched->watch(raw->fd.get(), Scheduler::kReadable, [this, raw](uint32_t) { readReady(*raw); });
+        open.push_back(std::move(c));
+        openCount = open.size();
     }
 }
 
-DeviceServer::DeviceServer(sched::Scheduler& scheduler, DeviceControl& control)
-    : sched_(scheduler), shared_(std::make_shared<Shared>()) {
-    shared_->control = &control;
+void DeviceServer::State::armStall(Connection& c) {
+    if (c.stall.pending()) return;
+    c.stall.set(
+        limits.frameStall,
+        [self = weak_from_this(), weak = c.weak_from_this()] {
+            auto s = self.lock();
+            auto c = weak.lock();
+            if (!s || !c || c->ended || c->busy || !c->reader.inFrame()) return;
+            ++s->dropped;
+            s->end(*c);
+        },
+        sched::Level::Passive, 0, "frame stall");
+}
+
+void DeviceServer::State::readReady(Connection& c) {
+    if (c.busy || c.ended) return;
+    switch (c.reader.readAvailable(c.fd.get(), scratch)) {
+        case FrameReader::Status::More:
+            if (c.reader.inFrame()) armStall(c);
+            return;
+        case FrameReader::Status::Closed:
+        case FrameReader::Status::Failed:
+            end(c);
+            return;
+        case FrameReader::Status::Malformed:
+            ++dropped;
+            end(c);
+            return;
+        case FrameReader::Status::Frame:
+            break;
+    }
+    c.stall.cancel();
+    auto request = host::decodeRequest(c.reader.takeBody());
+    if (!request) {
+        ++dropped;
+        end(c);
+        return;
+    }
+    c.busy = true;
+    sched->setWatchEvents(c.watch, 0);
+    sched->spawn([self = shared_from_this(), c = c.shared_from_this(),
+                  q = std::move(*request)]() mutable { self->serveOne(c, std::move(q)); },
+                 {"tool requests", sched::Level::Passive});
+}
+
+void DeviceServer::State::serveOne(const std::shared_ptr<Connection>& c, host::Request q) {
+    if (closing || c->ended) return afterReply(c, false);
+    if (q.op == host::Op::Stop) {
+        host::Reply reply;
+        reply.op = host::Op::Stop;
+        if (handlers.stop) Scheduler::outside([&] { reply.report = handlers.stop(); });
+        const bool written = writeReply(*c, reply);
+        if (handlers.stopped) handlers.stopped();
+        return afterReply(c, written);
+    }
+    Outcome o = serveRequest(*control, *c, std::move(q));
+    if (o.drop) {
+        ++dropped;
+        return afterReply(c, false);
+    }
+    const bool written = writeReply(*c, o.reply);
+    if (written) ++served;
+    afterReply(c, written);
+}
+
+// What the socket takes at once, the rest as the tool reads it: a tool slow
+// to read holds up nobody else, and one that stops reading is dropped.
+bool DeviceServer::State::writeReply(Connection& c, const host::Reply& reply) {
+    const std::vector<uint8_t> frame = host::encodeReplyFrame(reply);
+    size_t sent = host::writeWithoutWaiting(c.fd.get(), frame);
+    while (sent < frame.size()) {
+        if (closing || c.ended || !Scheduler::waitIo(c.fd.get(), Scheduler::kWritable, limits.frameStall)) return false;
+        const size_t n = host::writeWithoutWaiting(c.fd.get(), std::span(frame).subspan(sent));
+        if (n == 0) {
+            // Writable and still nothing taken: the peer is gone.
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (::getsockopt(c.fd.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error) return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+void DeviceServer::State::afterReply(const std::shared_ptr<Connection>& c, bool written) {
+    c->busy = false;
+    if (!written || closing || c->ended) return end(*c);
+    sched->setWatchEvents(c->watch, Scheduler::kReadable);
+}
+
+// The connection's end: the peer hears it now; the device it had open is
+// closed from a task, once no request of it is being served.
+void DeviceServer::State::end(Connection& c) {
+    if (!c.ended) {
+        c.ended = true;
+        sched->unwatch(c.watch);
+        c.watch = 0;
+        c.stall.cancel();
+        ::shutdown(c.fd.get(), SHUT_RDWR);
+    }
+    if (c.busy) return;
+    release(c);
+}
+
+void DeviceServer::State::release(Connection& c) {
+    const auto self = c.shared_from_this();
+    auto it = std::find(open.begin(), open.end(), self);
+    if (it == open.end()) return;
+    open.erase(it);
+    openCount = open.size();
+    if (const uint32_t handle = std::exchange(c.handle, 0); handle && !closing) {
+        if (Scheduler::inTask())
+            control->close(handle);
+        else
+            sched->spawn([s = shared_from_this(), handle] { s->control->close(handle); },
+                         {"tool hangs up", sched::Level::Passive});
+    }
+}
+
+void DeviceServer::State::closeAll() {
+    if (closing) return;
+    closing = true;
+    if (listenWatch) sched->unwatch(listenWatch);
+    listenWatch = 0;
+    acceptPause.cancel();
+    for (auto& c : std::vector(open)) {
+        c->ended = true;
+        sched->unwatch(c->watch);
+        c->watch = 0;
+        c->stall.cancel();
+        ::shutdown(c->fd.get(), SHUT_RDWR);
+    }
+    open.clear();
+    openCount = 0;
+    if (!listener.path.empty()) ::unlink(listener.path.c_str());
+    listener = host::Listener{};
+}
+
+DeviceServer::DeviceServer(Scheduler& scheduler, DeviceControl& control, DeviceServerLimits limits)
+    : state_(std::make_shared<State>()) {
+    state_->sched = &scheduler;
+    state_->control = &control;
+    state_->limits = limits;
 }
 
 DeviceServer::~DeviceServer() { close(); }
 
-uint64_t DeviceServer::dropped() const { return shared_->dropped.load(); }
-uint64_t DeviceServer::served() const { return shared_->served.load(); }
+uint64_t DeviceServer::dropped() const { return state_->dropped.load(); }
+uint64_t DeviceServer::refused() const { return state_->refused.load(); }
+uint64_t DeviceServer::served() const { return state_->served.load(); }
+size_t DeviceServer::connections() const { return state_->openCount.load(); }
 
 void DeviceServer::serve(host::Listener listener, Handlers handlers) {
-    listener_ = std::move(listener);
-    handlers_ = std::move(handlers);
-    wake_ = host::Fd(::eventfd(0, EFD_CLOEXEC));
-    acceptThread_ = std::thread([this] { acceptLoop(); });
+    State& s = *state_;
+    s.listener = std::move(listener);
+    s.handlers = std::move(handlers);
+    const int fd = s.listener.socket.get();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    s.listenWatch = s.sched->watch(fd, Scheduler::kReadable, [&s](uint32_t) { s.acceptReady(); });
 }
 
-void DeviceServer::acceptLoop() {
-    for (;;) {
-        pollfd fds[2] = {{listener_.socket.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        host::Fd fd(::accept4(listener_.socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!fd) {
-            // Out of descriptors: give the connections time to end.
-            if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
-        if (!host::peerIsOwner(fd.get())) {
-            ++shared_->dropped;
-            continue;
-        }
-        reap(false);
-        auto c = std::make_shared<Connection>();
-        c->fd = std::move(fd);
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
-        connections_.push_back(c);
-        c->thread = std::thread([this, c] { connectionLoop(c); });
-    }
-}
-
-// Queues an item, waiting while the queue is full; starts a serving task
-// when none runs. False once the server closes.
-bool DeviceServer::enqueue(const std::shared_ptr<Connection>& c, Queued item) {
-    std::unique_lock<std::mutex> lock(c->mutex);
-    c->cv.wait(lock, [&] { return c->queue.size() < kMaxQueued || shared_->closing.load(); });
-    if (shared_->closing) return false;
-    c->queue.push_back(std::move(item));
-    if (c->serving) return true;
-    c->serving = true;
-    lock.unlock();
-    sched_.post([s = shared_, c] { serveQueue(*s, *c); },
-                {"tool requests", sched::Level::Passive});
-    return true;
-}
-
-void DeviceServer::connectionLoop(std::shared_ptr<Connection> c) {
-    std::vector<uint8_t> body;
-    for (;;) {
-        const host::ReadStatus status = host::readFrame(c->fd.get(), body);
-        if (status == host::ReadStatus::Closed || status == host::ReadStatus::Failed) break;
-        auto request = status == host::ReadStatus::Frame ? host::decodeRequest(body) : std::nullopt;
-        if (!request) {
-            ++shared_->dropped;
-            break;
-        }
-        if (request->op == host::Op::Stop) {
-            // Answered here, once what came before it has been.
-            {
-                std::unique_lock<std::mutex> lock(c->mutex);
-                c->cv.wait(lock, [&] { return (!c->serving && c->queue.empty()) || shared_->closing.load(); });
-            }
-            host::Reply reply;
-            reply.op = host::Op::Stop;
-            if (handlers_.stop) reply.report = handlers_.stop();
-            const bool written = host::writeFrame(c->fd.get(), host::encodeReply(reply));
-            if (handlers_.stopped) handlers_.stopped();
-            if (!written) break;
-            continue;
-        }
-        if (!enqueue(c, Queued{std::move(*request)})) break;
-    }
-    // The peer hears the end now; the descriptor goes when the thread is reaped.
-    ::shutdown(c->fd.get(), SHUT_RDWR);
-    enqueue(c, Queued{});
-    c->done = true;
-}
-
-void DeviceServer::reap(bool all) {
-    std::vector<std::shared_ptr<Connection>> ended;
-    {
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
-        std::erase_if(connections_, [&](const std::shared_ptr<Connection>& c) {
-            if (!all && !c->done) return false;
-            ended.push_back(c);
-            return true;
-        });
-    }
-    for (auto& c : ended)
-        if (c->thread.joinable()) c->thread.join();
-}
-
-void DeviceServer::close() {
-    if (closed_) return;
-    closed_ = true;
-    shared_->closing = true;
-    if (wake_) {
-        const uint64_t one = 1;
-        (void)!::write(wake_.get(), &one, sizeof one);
-    }
-    if (acceptThread_.joinable()) acceptThread_.join();
-    {
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
-        for (auto& c : connections_) {
-            ::shutdown(c->fd.get(), SHUT_RDWR);
-            std::lock_guard<std::mutex> l(c->mutex);
-            c->cv.notify_all();
-        }
-    }
-    reap(true);
-    if (!listener_.path.empty()) ::unlink(listener_.path.c_str());
-    listener_ = host::Listener{};
-}
+void DeviceServer::close() { state_->closeAll(); }
 
 }  // namespace machine

@@ -1,23 +1,28 @@
-// Serves the tools over the host's socket (platform/win32/host_protocol.h):
-// one thread per connection reads its frames and queues them; one passive
-// task of the machine's scheduler at a time serves a connection's queue in
-// order against DeviceControl and writes each reply itself. A peer of
-// another user is turned away at once; a malformed frame or a request out of
-// order drops its connection only, and a connection that ends closes the
+// Serves the tools over the host's socket (platform/win32/host_protocol.h)
+// from the machine's scheduler itself: its driving thread waits on the
+// listener and every connection beside its next deadline, reads a frame as
+// its bytes come, and serves the whole request in one passive task that
+// also writes the reply. A connection has one request served at a time and
+// is not read meanwhile (a tool sends one at a time).
+//
+// A peer of another user is turned away at once, as is any connection
+// beyond the bound; a malformed frame, a frame that stalls or a request out
+// of order drops its connection only; a connection that ends closes the
 // device it had open, as a process that exits closes its handles.
 //
-// Stop requests go to the stop handler on the connection's thread (it may
-// block until the machine has halted); its text is the reply, and the
-// stopped handler runs once the reply is written.
+// A stop request runs the stop handler outside the CPU (it may block until
+// the machine has halted); its text is the reply, and the stopped handler
+// runs once the reply is written.
+//
+// serve() and close() are for the scheduler's driving thread or its tasks;
+// the counters may be read from anywhere.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "machine/host/device_control.h"
 #include "platform/sched/scheduler.h"
@@ -25,46 +30,42 @@
 
 namespace machine {
 
+struct DeviceServerLimits {
+    // Tools connected at once; each holds one connection.
+    size_t connections = 256;
+    // From a frame's first byte to its last, and for a reply to go out.
+    sched::Nanos frameStall = sched::seconds(5);
+};
+
 class DeviceServer {
   public:
     struct Handlers {
         std::function<std::string()> stop;  // halts the machine; the report for the caller
         std::function<void()> stopped;
     };
-    DeviceServer(sched::Scheduler& scheduler, DeviceControl& control);
+    DeviceServer(sched::Scheduler& scheduler, DeviceControl& control, DeviceServerLimits limits = {});
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
 
-    // Starts accepting on the listener's socket, from a thread of its own.
+    // Starts accepting on the listener's socket.
     void serve(win32::host::Listener listener, Handlers handlers);
     // Stops accepting and ends every connection; requests not yet run are
     // dropped unanswered. The socket file goes.
     void close();
 
-    // Connections turned away or dropped for a malformed frame or request.
+    // Connections turned away, or dropped for a malformed or stalled frame or
+    // a request out of order.
     uint64_t dropped() const;
+    // Connections refused because the bound was reached.
+    uint64_t refused() const;
     uint64_t served() const;
+    // Connections open now.
+    size_t connections() const;
 
   private:
-    struct Shared;
-    struct Connection;
-    struct Queued;
-    void acceptLoop();
-    void connectionLoop(std::shared_ptr<Connection> c);
-    bool enqueue(const std::shared_ptr<Connection>& c, Queued item);
-    static void serveQueue(Shared& s, Connection& c);
-    void reap(bool all);
-
-    sched::Scheduler& sched_;
-    std::shared_ptr<Shared> shared_;
-    win32::host::Listener listener_;
-    Handlers handlers_;
-    win32::host::Fd wake_;  // an eventfd that ends the accept loop
-    std::thread acceptThread_;
-    std::mutex connectionsMutex_;
-    std::vector<std::shared_ptr<Connection>> connections_;
-    bool closed_ = false;
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace machine

@@ -66,20 +66,30 @@ public:
     void refuseWorkItems(int count) { refuseWorkItems_ = count; }
     bool takeWorkItemRefusal();
 
-    // Objects kept by address (spin locks, events, timers, DPCs).
+    // Objects kept by address (spin locks, events, timers, DPCs). Each is
+    // looked up as the very type it was made as, told by a tag, since the
+    // lookup sits on every spin lock, timer and DPC call.
     struct Object {
         virtual ~Object() = default;
         // Why the object may not be forgotten now, or empty.
         virtual std::string busy() const { return {}; }
+        const void* type = nullptr;
     };
+    template <class T>
+    static const void* objectType() {
+        static const char tag = 0;
+        return &tag;
+    }
     template <class T>
     T* object(const void* address) {
         auto it = objects_.find(reinterpret_cast<uintptr_t>(address));
-        return it == objects_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+        if (it == objects_.end() || it->second->type != objectType<T>()) return nullptr;
+        return static_cast<T*>(it->second.get());
     }
     template <class T, class... Args>
     T* makeObject(const void* address, Args&&... args) {
         auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+        obj->type = objectType<T>();
         T* raw = obj.get();
         forgetRange(address, 1);
         objects_[reinterpret_cast<uintptr_t>(address)] = std::move(obj);

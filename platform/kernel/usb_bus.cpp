@@ -286,11 +286,17 @@ NTSTATUS UsbPort::pipeRequest(IRP* irp, URB* urb) {
 }
 
 namespace {
-// The outcome a transfer reported from inside its own submit.
-thread_local struct SubmitWatch {
+// The outcome a transfer reported from inside its own submit, kept by the
+// submitting task.
+struct SubmitWatch {
     const void* transfer = nullptr;
     NTSTATUS result = STATUS_PENDING;
-} gWatch;
+};
+constexpr char kSubmitWatchKey = 0;
+
+SubmitWatch* submitWatch() {
+    return static_cast<SubmitWatch*>(sched::Scheduler::taskPointer(&kSubmitWatchKey));
+}
 }  // namespace
 
 NTSTATUS UsbPort::transfer(IRP* irp, URB* urb) {
@@ -319,12 +325,13 @@ NTSTATUS UsbPort::transfer(IRP* irp, URB* urb) {
     auto* t = new PendingTransfer(this, irp, urb, pipe, out, in ? r.TransferBufferLength : 0);
     pending_.push_back(t);
     ++transfersSubmitted_;
-    const SubmitWatch saved = gWatch;
-    gWatch = {t, STATUS_PENDING};
+    void*& watchSlot = sched::Scheduler::taskPointer(&kSubmitWatchKey);
+    void* const outer = watchSlot;
+    SubmitWatch watch{t, STATUS_PENDING};
+    watchSlot = &watch;
     device_->submit(*t);
-    const NTSTATUS result = gWatch.result;
-    gWatch = saved;
-    return result;
+    sched::Scheduler::taskPointer(&kSubmitWatchKey) = outer;
+    return watch.result;
 }
 
 void UsbPort::transferDone(PendingTransfer* t, usb::Handshake handshake, std::span<const uint8_t> in) {
@@ -354,10 +361,11 @@ void UsbPort::transferDone(PendingTransfer* t, usb::Handshake handshake, std::sp
     }
     IRP* irp = t->irp;
     URB* urb = t->urb;
-    const bool watched = gWatch.transfer == t;
+    SubmitWatch* watch = submitWatch();
+    const bool watched = watch && watch->transfer == t;
     delete t;
     const NTSTATUS result = finish(irp, urb, usbd, nt, watched);
-    if (watched) gWatch.result = result;
+    if (watched) watch->result = result;
 }
 
 void UsbPort::cancel(DEVICE_OBJECT*, IRP* irp) {

@@ -1,58 +1,68 @@
-// One task at a time: every task has a thread of its own (taken from a pool),
-// and a baton, the right to run, passes from thread to thread through
-// per-thread semaphores. Whoever holds the baton owns all scheduler state;
-// only the inbox (posted tasks, tasks back from outside calls, stop) is shared
-// with other threads and has a mutex.
+// One task at a time: every task is a fiber switched in user mode on the
+// thread that drives the scheduler. The driving loop picks the next ready
+// task, switches to it and gets control back when the task waits or ends,
+// so that whoever runs owns all scheduler state. Only the inbox (posted
+// tasks, tasks back from outside calls, stop) is shared with other threads:
+// it has a mutex and an eventfd that wakes the driving thread from its
+// poll over the watched descriptors.
 #include "platform/sched/scheduler.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
+#include "platform/sched/fiber_stacks.h"
+
 namespace sched {
 
-// On the real clock a hand-off is often answered within microseconds (a
-// request and its reply), while a sleeping thread takes far longer to wake
-// on a loaded machine: wait busily for a short while first. The simulated
-// clock never spins, so tests cost no extra processor time.
-void takeBaton(std::binary_semaphore& sem, bool spin) {
-    if (spin) {
-        for (int i = 0; i < 4000; ++i) {
-            if (sem.try_acquire()) return;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-    }
-    sem.acquire();
-}
+namespace ctx = boost::context;
 
-struct Worker {
-    std::thread thread;
-    std::binary_semaphore sem{0};
-    TaskState* task = nullptr;
-    bool exit = false;
-};
+static_assert(Scheduler::kReadable == POLLIN && Scheduler::kWritable == POLLOUT);
 
 struct TaskState {
+    enum class State { Free, Ready, Running, Waiting, Outside, Done };
     Scheduler* sched = nullptr;
     std::string name;
     Level level = Level::Passive;
     std::function<void()> body;
-    Worker* worker = nullptr;
-    enum class State { Ready, Running, Waiting, Outside, Done } state = State::Ready;
+    State state = State::Free;
     Event* waitingOn = nullptr;
     bool timedOut = false;
     bool hasDeadline = false;
     std::pair<Nanos, uint64_t> deadlineKey{};
+    Scheduler::WatchId ioWatch = 0;
     uint64_t locals[Scheduler::kTaskLocalSlots] = {};
+    std::pair<const void*, void*> pointers[Scheduler::kTaskPointers] = {};
+    ctx::fiber fiber;  // the task's own context while it does not run
+    ctx::fiber back;   // the driving loop's, while it runs
+    FiberStack stack;
+
+    void start(Scheduler* s, std::function<void()> b, TaskOptions options) {
+        sched = s;
+        name = std::move(options.name);
+        level = options.level;
+        body = std::move(b);
+        state = State::Ready;
+        waitingOn = nullptr;
+        timedOut = hasDeadline = false;
+        ioWatch = 0;
+        for (auto& l : locals) l = 0;
+        for (auto& p : pointers) p = {};
+    }
 };
 
 namespace {
@@ -60,12 +70,66 @@ thread_local TaskState* tlsTask = nullptr;
 thread_local Scheduler* tlsBound = nullptr;
 // 2003-06-02 09:00:00 UTC: a fixed calendar start keeps simulated runs identical.
 constexpr int64_t kDefaultCalendarBase = 1054544400LL * 1'000'000'000LL;
+// Tasks that never finished stay as they are for the rest of the process:
+// unwinding their stacks would run their code after what it uses is gone.
+std::mutex gAbandonedMutex;
+std::vector<TaskState*>* gAbandoned = nullptr;
+// While tasks run back to back, the watched descriptors are still looked at
+// this often.
+constexpr Nanos kBusyPollInterval = ms(1);
 }  // namespace
+
+// What other threads reach: outside calls coming back, posted tasks, stop.
+// Shared with the threads of outside calls, which may outlive the scheduler
+// when their call never returns.
+struct Inbox {
+    std::mutex mu;
+    std::atomic<bool> flag{false};
+    std::vector<std::pair<std::function<void()>, TaskOptions>> posted;
+    std::vector<TaskState*> returned;
+    int outsideCount = 0;
+    bool stopRequested = false;
+    int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    bool wakePending = false;  // wakeFd is readable
+    std::vector<struct Helper*> idleHelpers;
+
+    ~Inbox() { ::close(wakeFd); }
+    // Under mu.
+    void signal() {
+        flag.store(true, std::memory_order_release);
+        if (wakePending) return;
+        const uint64_t one = 1;
+        (void)!::write(wakeFd, &one, sizeof one);
+        wakePending = true;
+    }
+    void clearWake() {
+        if (!wakePending) return;
+        uint64_t n;
+        (void)!::read(wakeFd, &n, sizeof n);
+        wakePending = false;
+    }
+};
+
+// A real thread for outside calls, kept for the next one.
+struct Helper {
+    std::thread thread;
+    std::mutex mu;
+    std::condition_variable cv;
+    const std::function<void()>* job = nullptr;
+    TaskState* task = nullptr;
+    bool exit = false;
+};
 
 struct Scheduler::Impl {
     struct Due {
         Timer* timer = nullptr;
         TaskState* task = nullptr;
+    };
+    struct Watch {
+        int fd = -1;
+        uint32_t events = 0;
+        bool dead = false;
+        std::function<void(uint32_t)> ready;
     };
     Scheduler* self;
     Nanos simNow = 0;
@@ -73,30 +137,34 @@ struct Scheduler::Impl {
     uint64_t seq = 0;
     std::deque<TaskState*> readyDispatch, readyPassive;
     std::map<std::pair<Nanos, uint64_t>, Due> deadlines;
-    std::vector<std::unique_ptr<TaskState>> live;
-    std::vector<TaskState*> graveyard;
-    std::vector<std::unique_ptr<Worker>> workers;
-    std::vector<Worker*> idle;
-    std::binary_semaphore loopSem{0};
-    TaskState driverTask;  // the driving thread, for levels and spin locks
+    std::vector<std::unique_ptr<TaskState>> records;
+    std::vector<TaskState*> freeRecords;
+    FiberStacks stacks;
+    FiberStack drivingStack;  // for the sanitizer's view of the switches
+    TaskState driverTask;     // the driving thread, for levels and spin locks
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    std::vector<std::unique_ptr<Helper>> helpers;
 
-    std::mutex inboxMu;
-    std::condition_variable inboxCv;
-    std::atomic<bool> inboxFlag{false};
-    std::vector<std::pair<std::function<void()>, TaskOptions>> posted;
-    std::vector<TaskState*> returned;
-    int outsideCount = 0;
-    bool stopRequested = false;
+    std::map<WatchId, Watch> watches;
+    WatchId lastWatch = 0;
+    bool watchesChanged = true;
+    int dispatching = 0;
+    std::vector<pollfd> pollSet;
+    std::vector<WatchId> pollIds;
+    int ioWaiters = 0;  // tasks in waitIo
+    Nanos lastPoll = 0;
 
     TaskState* newTask(std::function<void()> body, TaskOptions options) {
-        auto t = std::make_unique<TaskState>();
-        t->sched = self;
-        t->name = std::move(options.name);
-        t->level = options.level;
-        t->body = std::move(body);
-        TaskState* raw = t.get();
-        live.push_back(std::move(t));
-        return raw;
+        TaskState* t;
+        if (!freeRecords.empty()) {
+            t = freeRecords.back();
+            freeRecords.pop_back();
+        } else {
+            records.push_back(std::make_unique<TaskState>());
+            t = records.back().get();
+        }
+        t->start(self, std::move(body), std::move(options));
+        return t;
     }
 
     void makeReady(TaskState* t) {
@@ -112,14 +180,15 @@ struct Scheduler::Impl {
     }
 
     void drainInbox() {
-        if (!inboxFlag.load(std::memory_order_acquire)) return;
+        if (!inbox->flag.load(std::memory_order_acquire)) return;
         std::vector<std::pair<std::function<void()>, TaskOptions>> p;
         std::vector<TaskState*> r;
         {
-            std::lock_guard<std::mutex> lock(inboxMu);
-            p.swap(posted);
-            r.swap(returned);
-            inboxFlag.store(false, std::memory_order_release);
+            std::lock_guard<std::mutex> lock(inbox->mu);
+            p.swap(inbox->posted);
+            r.swap(inbox->returned);
+            inbox->flag.store(false, std::memory_order_release);
+            inbox->clearWake();
         }
         for (auto& [body, options] : p) makeReady(newTask(std::move(body), std::move(options)));
         for (TaskState* t : r) makeReady(t);
@@ -144,6 +213,10 @@ struct Scheduler::Impl {
                         }
                     t->waitingOn = nullptr;
                 }
+                if (t->ioWatch) {
+                    self->unwatch(t->ioWatch);
+                    t->ioWatch = 0;
+                }
                 t->timedOut = true;
                 makeReady(t);
             } else if (Timer* timer = due.timer) {
@@ -157,16 +230,6 @@ struct Scheduler::Impl {
         }
     }
 
-    void buryDead() {
-        for (TaskState* t : graveyard)
-            for (auto i = live.begin(); i != live.end(); ++i)
-                if (i->get() == t) {
-                    live.erase(i);
-                    break;
-                }
-        graveyard.clear();
-    }
-
     TaskState* pickNext() {
         drainInbox();
         fireDue();
@@ -177,50 +240,141 @@ struct Scheduler::Impl {
         return t;
     }
 
-    void workerMain(Worker* w) {
-        tlsBound = self;
-        for (;;) {
-            takeBaton(w->sem, self->clock() == Scheduler::Clock::Real);
-            if (w->exit) return;
-            TaskState* t = w->task;
-            tlsTask = t;
-            t->body();
-            t->body = nullptr;
-            tlsTask = nullptr;
-            t->state = TaskState::State::Done;
-            t->worker = nullptr;
-            w->task = nullptr;
-            graveyard.push_back(t);
-            idle.push_back(w);
-            handOff();
-        }
-    }
-
-    // Gives the baton to the next ready task, else back to the driving thread.
-    void handOff() {
-        TaskState* next = pickNext();
-        if (next)
-            resume(next);
-        else
-            loopSem.release();
-    }
-
-    void resume(TaskState* t) {
+    // Runs t until it waits or ends; on the driving thread.
+    void runSlice(TaskState* t) {
         t->state = TaskState::State::Running;
-        if (!t->worker) {
-            Worker* w;
-            if (!idle.empty()) {
-                w = idle.back();
-                idle.pop_back();
-            } else {
-                workers.push_back(std::make_unique<Worker>());
-                w = workers.back().get();
-                w->thread = std::thread([this, w] { workerMain(w); });
-            }
-            w->task = t;
-            t->worker = w;
+        tlsTask = t;
+        if (!t->fiber) {
+            t->fiber = ctx::fiber(std::allocator_arg, PooledStack{&stacks, &t->stack},
+                                  [this, t](ctx::fiber&& back) { return taskMain(t, std::move(back)); });
         }
-        t->worker->sem.release();
+        void* fake = nullptr;
+        fiberSwitchBegin(&fake, t->stack);
+        t->fiber = std::move(t->fiber).resume();
+        fiberSwitchEnd(fake, nullptr);
+        tlsTask = nullptr;
+        if (t->state == TaskState::State::Done) {
+            t->state = TaskState::State::Free;
+            freeRecords.push_back(t);
+        }
+    }
+
+    ctx::fiber taskMain(TaskState* t, ctx::fiber&& back) {
+        fiberSwitchEnd(nullptr, &drivingStack);
+        t->back = std::move(back);
+        t->body();
+        t->body = nullptr;
+        t->state = TaskState::State::Done;
+        fiberSwitchBegin(nullptr, drivingStack);
+        return std::move(t->back);
+    }
+
+    // From the running task: back to the driving loop until it is resumed.
+    void suspend(TaskState* t) {
+        void* fake = nullptr;
+        fiberSwitchBegin(&fake, drivingStack);
+        t->back = std::move(t->back).resume();
+        fiberSwitchEnd(fake, &drivingStack);
+    }
+
+    static void helperMain(Helper* h, std::shared_ptr<Inbox> box) {
+        std::unique_lock<std::mutex> lock(h->mu);
+        for (;;) {
+            h->cv.wait(lock, [h] { return h->job || h->exit; });
+            if (h->exit) return;
+            const std::function<void()>* job = h->job;
+            TaskState* task = h->task;
+            lock.unlock();
+            tlsTask = task;
+            (*job)();
+            tlsTask = nullptr;
+            lock.lock();
+            h->job = nullptr;
+            h->task = nullptr;
+            std::lock_guard<std::mutex> l(box->mu);
+            --box->outsideCount;
+            box->returned.push_back(task);
+            box->idleHelpers.push_back(h);
+            box->signal();
+        }
+    }
+
+    // Hands fn to a helper thread; the task then waits for it to come back.
+    void startOutside(TaskState* t, const std::function<void()>& fn) {
+        Helper* h = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(inbox->mu);
+            ++inbox->outsideCount;
+            if (!inbox->idleHelpers.empty()) {
+                h = inbox->idleHelpers.back();
+                inbox->idleHelpers.pop_back();
+            }
+        }
+        if (!h) {
+            helpers.push_back(std::make_unique<Helper>());
+            h = helpers.back().get();
+            h->thread = std::thread([h, box = inbox] { helperMain(h, box); });
+        }
+        std::lock_guard<std::mutex> lock(h->mu);
+        h->job = &fn;
+        h->task = t;
+        h->cv.notify_one();
+    }
+
+    bool anyWatch() const { return !watches.empty(); }
+
+    void rebuildPollSet() {
+        pollSet.clear();
+        pollIds.clear();
+        pollSet.push_back({inbox->wakeFd, POLLIN, 0});
+        pollIds.push_back(0);
+        for (const auto& [id, w] : watches)
+            if (!w.dead && w.events) {
+                pollSet.push_back({w.fd, short(w.events), 0});
+                pollIds.push_back(id);
+            }
+        watchesChanged = false;
+    }
+
+    // Waits up to timeout (kInfinite: for ever) for a watched descriptor or
+    // the inbox, and calls the watches that are ready. True when something
+    // came in.
+    bool waitForInput(Nanos timeout) {
+        if (watchesChanged) rebuildPollSet();
+        timespec ts{}, *tsp = nullptr;
+        if (timeout != kInfinite) {
+            ts.tv_sec = time_t(timeout / 1'000'000'000);
+            ts.tv_nsec = long(timeout % 1'000'000'000);
+            tsp = &ts;
+        }
+        const int n = ::ppoll(pollSet.data(), nfds_t(pollSet.size()), tsp, nullptr);
+        lastPoll = self->now();
+        if (n <= 0) return false;
+        ++dispatching;
+        for (size_t i = 1; i < pollSet.size(); ++i) {
+            const short got = pollSet[i].revents;
+            if (!got) continue;
+            auto it = watches.find(pollIds[i]);
+            if (it == watches.end() || it->second.dead || !it->second.events) continue;
+            uint32_t events = uint32_t(got) & it->second.events;
+            if (got & (POLLHUP | POLLERR | POLLNVAL)) events |= it->second.events;
+            it->second.ready(events);
+        }
+        --dispatching;
+        if (!dispatching) std::erase_if(watches, [](const auto& w) { return w.second.dead; });
+        return true;
+    }
+
+    void pollWhileBusy() {
+        if (!anyWatch() || self->clock() != Scheduler::Clock::Real) return;
+        if (self->now() - lastPoll >= kBusyPollInterval) waitForInput(0);
+    }
+
+    void ioReady(TaskState* t) {
+        if (t->state != TaskState::State::Waiting || !t->ioWatch) return;
+        self->unwatch(t->ioWatch);
+        t->ioWatch = 0;
+        self->makeReady(t);
     }
 
     Nanos nextDeadline() const { return deadlines.empty() ? kInfinite : deadlines.begin()->first.first; }
@@ -231,32 +385,48 @@ Scheduler::Scheduler(Clock clock)
     impl_->self = this;
     impl_->driverTask.sched = this;
     impl_->driverTask.name = "driving thread";
+    impl_->driverTask.state = TaskState::State::Running;
     if (!tlsBound) tlsBound = this;
 }
 
 Scheduler::~Scheduler() {
-    for (Worker* w : impl_->idle) {
-        w->exit = true;
-        w->sem.release();
-        w->thread.join();
+    Impl& m = *impl_;
+    {
+        std::lock_guard<std::mutex> lock(m.inbox->mu);
+        for (Helper* h : m.inbox->idleHelpers) {
+            std::lock_guard<std::mutex> l(h->mu);
+            h->exit = true;
+            h->cv.notify_one();
+        }
+    }
+    for (auto& h : m.helpers) {
+        bool idle;
+        {
+            std::lock_guard<std::mutex> lock(m.inbox->mu);
+            const auto& idleOnes = m.inbox->idleHelpers;
+            idle = std::find(idleOnes.begin(), idleOnes.end(), h.get()) != idleOnes.end();
+        }
+        if (idle) {
+            h->thread.join();
+        } else {
+            // Still in an outside call that never came back.
+            h->thread.detach();
+            (void)h.release();
+        }
     }
     // Armed timers outlive us: unhook them.
-    for (auto& [key, due] : impl_->deadlines)
+    for (auto& [key, due] : m.deadlines)
         if (due.timer) {
             due.timer->pending_ = false;
             due.timer->owner_ = nullptr;
         }
-    // Tasks that never finished stay blocked on their own semaphores for the
-    // rest of the process; their threads and states are left to them.
-    for (auto& t : impl_->live) {
-        if (t->state == TaskState::State::Done) continue;
+    for (auto& t : m.records) {
+        if (t->state == TaskState::State::Free || t->state == TaskState::State::Done) continue;
         ++abandoned_;
-        if (t->worker) {
-            t->worker->thread.detach();
-            for (auto& w : impl_->workers)
-                if (w.get() == t->worker) (void)w.release();
-            (void)t.release();
-        }
+        if (!t->fiber && t->state == TaskState::State::Ready) continue;  // never ran: nothing to keep
+        std::lock_guard<std::mutex> lock(gAbandonedMutex);
+        if (!gAbandoned) gAbandoned = new std::vector<TaskState*>;
+        gAbandoned->push_back(t.release());
     }
     if (tlsBound == this) tlsBound = nullptr;
 }
@@ -277,17 +447,17 @@ void Scheduler::spawn(std::function<void()> body, TaskOptions options) {
 }
 
 void Scheduler::post(std::function<void()> body, TaskOptions options) {
-    std::lock_guard<std::mutex> lock(impl_->inboxMu);
-    impl_->posted.emplace_back(std::move(body), std::move(options));
-    impl_->inboxFlag.store(true, std::memory_order_release);
-    impl_->inboxCv.notify_all();
+    Inbox& box = *impl_->inbox;
+    std::lock_guard<std::mutex> lock(box.mu);
+    box.posted.emplace_back(std::move(body), std::move(options));
+    box.signal();
 }
 
 void Scheduler::stop() {
-    std::lock_guard<std::mutex> lock(impl_->inboxMu);
-    impl_->stopRequested = true;
-    impl_->inboxFlag.store(true, std::memory_order_release);
-    impl_->inboxCv.notify_all();
+    Inbox& box = *impl_->inbox;
+    std::lock_guard<std::mutex> lock(box.mu);
+    box.stopRequested = true;
+    box.signal();
 }
 
 Nanos Scheduler::now() const {
@@ -312,48 +482,37 @@ bool Scheduler::runUntil(const std::function<bool()>& done, Nanos limit) {
     Impl& m = *impl_;
     const Nanos absLimit = limit == kInfinite ? kInfinite : now() + limit;
     for (;;) {
-        m.buryDead();
         if (TaskState* next = m.pickNext()) {
-            m.resume(next);
-            takeBaton(m.loopSem, clock_ == Clock::Real);
+            m.runSlice(next);
+            m.pollWhileBusy();
             continue;
         }
         if (done && done()) return true;
         if (absLimit != kInfinite && now() >= absLimit) return false;
-        std::unique_lock<std::mutex> lock(m.inboxMu);
-        if (m.stopRequested) {
-            m.stopRequested = false;
-            return done && done();
+        int outside;
+        {
+            std::lock_guard<std::mutex> lock(m.inbox->mu);
+            if (m.inbox->stopRequested) {
+                m.inbox->stopRequested = false;
+                return done && done();
+            }
+            if (m.inbox->flag.load()) continue;
+            outside = m.inbox->outsideCount;
         }
-        if (m.inboxFlag.load()) continue;
         const Nanos due = m.nextDeadline();
-        if (clock_ == Clock::Real && (due == kInfinite || due - now() > us(100))) {
-            // Outside input tends to come in quick succession: look for it
-            // busily for a moment before sleeping.
-            lock.unlock();
-            for (int i = 0; i < 4000 && !m.inboxFlag.load(std::memory_order_acquire); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
-            lock.lock();
-            if (m.inboxFlag.load()) continue;
-        }
-        if (clock_ == Clock::Real || m.outsideCount > 0) {
-            if (clock_ == Clock::Simulated || (due == kInfinite && absLimit == kInfinite)) {
-                if (clock_ == Clock::Simulated && m.outsideCount == 0) continue;
-                m.inboxCv.wait(lock, [&] { return m.inboxFlag.load(); });
-            } else {
-                Nanos until = due == kInfinite ? absLimit : due;
-                if (absLimit != kInfinite && absLimit < until) until = absLimit;
-                const Nanos wait = until - now();
-                if (wait > 0)
-                    m.inboxCv.wait_for(lock, std::chrono::nanoseconds(wait),
-                                       [&] { return m.inboxFlag.load(); });
-            }
+        if (clock_ == Clock::Real) {
+            Nanos until = due;
+            if (absLimit != kInfinite && (until == kInfinite || absLimit < until)) until = absLimit;
+            m.waitForInput(until == kInfinite ? kInfinite : std::max<Nanos>(0, until - now()));
             continue;
         }
-        // Simulated and idle: jump to the next deadline.
+        // Simulated: time stands while something outside is under way.
+        if (outside > 0 || m.ioWaiters > 0) {
+            m.waitForInput(kInfinite);
+            continue;
+        }
+        if (m.anyWatch() && m.waitForInput(0)) continue;
+        // Idle: jump to the next deadline.
         if (due == kInfinite) {
             if (absLimit != kInfinite) m.simNow = absLimit;
             return done && done();
@@ -407,16 +566,7 @@ void Scheduler::block(TaskState* self, Nanos timeout) {
         self->hasDeadline = true;
         m.deadlines[self->deadlineKey] = Impl::Due{nullptr, self};
     }
-    TaskState* next = m.pickNext();
-    if (next == self) {
-        self->state = TaskState::State::Running;
-        return;
-    }
-    if (next)
-        m.resume(next);
-    else
-        m.loopSem.release();
-    takeBaton(self->worker->sem, self->sched->clock() == Clock::Real);
+    m.suspend(self);
 }
 
 void Scheduler::fault(const std::string& what) {
@@ -458,13 +608,7 @@ void Scheduler::yield() {
     if (!self) return;
     Scheduler& s = *self->sched;
     s.impl_->makeReady(self);
-    TaskState* next = s.impl_->pickNext();
-    if (next == self) {
-        self->state = TaskState::State::Running;
-        return;
-    }
-    s.impl_->resume(next);
-    takeBaton(self->worker->sem, self->sched->clock() == Clock::Real);
+    s.impl_->suspend(self);
 }
 
 void Scheduler::outside(const std::function<void()>& fn) {
@@ -474,23 +618,55 @@ void Scheduler::outside(const std::function<void()>& fn) {
         return;
     }
     Scheduler& s = *self->sched;
-    Impl& m = *s.impl_;
     if (self->level != Level::Passive) s.fault("blocking call at dispatch level");
     self->state = TaskState::State::Outside;
-    {
-        std::lock_guard<std::mutex> lock(m.inboxMu);
-        ++m.outsideCount;
+    s.impl_->startOutside(self, fn);
+    s.impl_->suspend(self);
+}
+
+Scheduler::WatchId Scheduler::watch(int fd, uint32_t events, std::function<void(uint32_t)> ready) {
+    Impl& m = *impl_;
+    const WatchId id = ++m.lastWatch;
+    m.watches[id] = Impl::Watch{fd, events, false, std::move(ready)};
+    m.watchesChanged = true;
+    return id;
+}
+
+void Scheduler::setWatchEvents(WatchId id, uint32_t events) {
+    auto it = impl_->watches.find(id);
+    if (it == impl_->watches.end() || it->second.events == events) return;
+    it->second.events = events;
+    impl_->watchesChanged = true;
+}
+
+void Scheduler::unwatch(WatchId id) {
+    Impl& m = *impl_;
+    auto it = m.watches.find(id);
+    if (it == m.watches.end()) return;
+    m.watchesChanged = true;
+    if (m.dispatching) {
+        it->second.dead = true;  // erased once the calls are over
+        it->second.events = 0;
+    } else {
+        m.watches.erase(it);
     }
-    m.handOff();
-    fn();
-    {
-        std::lock_guard<std::mutex> lock(m.inboxMu);
-        --m.outsideCount;
-        m.returned.push_back(self);
-        m.inboxFlag.store(true, std::memory_order_release);
-        m.inboxCv.notify_all();
+}
+
+bool Scheduler::waitIo(int fd, uint32_t events, Nanos timeout) {
+    TaskState* self = runningTask("wait for input");
+    if (!self) return false;
+    Scheduler& s = *self->sched;
+    Impl& m = *s.impl_;
+    if (self->level != Level::Passive) s.fault("wait at dispatch level");
+    self->ioWatch = s.watch(fd, events, [&m, self](uint32_t) { m.ioReady(self); });
+    ++m.ioWaiters;
+    s.block(self, timeout);
+    --m.ioWaiters;
+    if (self->ioWatch) {
+        s.unwatch(self->ioWatch);
+        self->ioWatch = 0;
     }
-    takeBaton(self->worker->sem, self->sched->clock() == Clock::Real);
+    return !self->timedOut;
 }
 
 TaskState* Scheduler::holder() {
@@ -506,6 +682,20 @@ uint64_t& Scheduler::taskLocal(unsigned slot) {
     if (tlsTask) return tlsTask->locals[slot];
     if (tlsBound) return tlsBound->impl_->driverTask.locals[slot];
     return plain[slot];
+}
+
+void*& Scheduler::taskPointer(const void* key) {
+    thread_local std::pair<const void*, void*> plain[kTaskPointers] = {};
+    auto* slots = tlsTask ? tlsTask->pointers : tlsBound ? tlsBound->impl_->driverTask.pointers : plain;
+    for (unsigned i = 0; i < kTaskPointers; ++i)
+        if (slots[i].first == key) return slots[i].second;
+    for (unsigned i = 0; i < kTaskPointers; ++i)
+        if (!slots[i].first) {
+            slots[i].first = key;
+            return slots[i].second;
+        }
+    std::fprintf(stderr, "scheduler: more than %u task pointers\n", kTaskPointers);
+    std::abort();
 }
 
 Level Scheduler::raiseLevel(Level to) {

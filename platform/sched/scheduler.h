@@ -1,5 +1,9 @@
 // The simulated CPU shared by every stand-in.
 //
+// Every task is a fiber on the one thread that drives the scheduler; a task
+// that waits switches back to that thread in user mode. Only outside calls
+// run on real threads of their own.
+//
 // Rules the callers may rely on:
 // - Every context of execution (an NDIS handler call, a timer or DPC, a work
 //   item, a tool's thread, a dialog's message loop) is a task. Exactly one task
@@ -8,6 +12,10 @@
 //   first, then passive ones, each in the order they became ready.
 // - All scheduler state is owned by whoever runs (a task, or the thread driving
 //   run()). Only post() and stop() may be called from other threads.
+// - Outside input on descriptors (watch(), waitIo()) is waited for by the
+//   driving thread itself, beside the next deadline. On the simulated clock
+//   time does not move while an outside call runs or a task waits on a
+//   descriptor; watched descriptors are looked at whenever nothing is ready.
 // - On the simulated clock, time moves only when nothing is ready: it jumps to
 //   the next deadline. A run is the same every time. On the real clock the
 //   driving thread sleeps until the next deadline or outside input.
@@ -156,11 +164,31 @@ public:
     static std::string taskName();
     // Runs fn (which must not touch scheduler state) without holding the CPU,
     // so that other tasks go on while it blocks on real outside I/O.
+    // fn runs on a thread of its own and sees the task's task-local words.
     static void outside(const std::function<void()>& fn);
+
+    // Readiness of a descriptor, in the bits of poll(2).
+    static constexpr uint32_t kReadable = 0x001;
+    static constexpr uint32_t kWritable = 0x004;
+    // Calls ready(events) on the driving thread, outside any task, whenever
+    // fd is ready for one of events (hang-ups and errors count as both). It
+    // may spawn tasks, arm timers and change or end watches, its own too, but
+    // not wait. Events 0 pauses the watch. From a task or the driving thread.
+    using WatchId = uint64_t;
+    WatchId watch(int fd, uint32_t events, std::function<void(uint32_t)> ready);
+    void setWatchEvents(WatchId id, uint32_t events);
+    void unwatch(WatchId id);
+    // In a task: waits until fd is ready for one of events; false when the
+    // time-out passed first.
+    static bool waitIo(int fd, uint32_t events, Nanos timeout = kInfinite);
     // A word of per-task storage (the last error, for one), zero when a task
     // starts. Outside any task: the driving thread's own, else the thread's.
     static constexpr unsigned kTaskLocalSlots = 4;
     static uint64_t& taskLocal(unsigned slot);
+    // A pointer of per-task storage named by the address of a key of the
+    // caller's own, null when a task starts; outside any task as taskLocal.
+    static constexpr unsigned kTaskPointers = 8;
+    static void*& taskPointer(const void* key);
 
     void setFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
     void fault(const std::string& what);

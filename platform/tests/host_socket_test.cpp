@@ -1,7 +1,10 @@
 // The host's socket in one process: a tool's calls over it carry the same
 // bytes and answers as the in-process road; malformed frames cost only their
 // own connection; the socket is the machine owner's alone.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -207,6 +210,77 @@ TEST(HostSocket, StopIsAnsweredWithWhatTheHostDid) {
     EXPECT_EQ(reply.report, "halted by the test\n");
     EXPECT_EQ(s.stops, 1);
     EXPECT_TRUE(s.stopped);
+}
+
+size_t heapInUse() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+size_t threadsOfThisProcess() {
+    size_t n = 0;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n;
+}
+
+// Each connection announces the largest frame and sends one byte of it. The
+// host takes as many as its bound, closes the rest at once, keeps no more
+// than what came, drops the stalled frames in time and then serves a tool.
+TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
+    constexpr size_t kFlood = 3000;
+    const machine::DeviceServerLimits limits;
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < kFlood + limits.connections + 256) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 2 * kFlood + 1024);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < kFlood + limits.connections + 256) GTEST_SKIP() << "too few descriptors allowed";
+
+    ServedMachine s(Edition::WinXP);
+    std::vector<host::Fd> flood;
+    const size_t heapBefore = heapInUse(), threadsBefore = threadsOfThisProcess();
+    size_t heapDuring = 0, threadsDuring = 0, heardTheEnd = 0;
+    s.outside([&] {
+        std::vector<uint8_t> header(4);
+        bytes::store32(header, 0, uint32_t(host::kMaxFrameBody));
+        header.push_back(uint8_t(host::Op::Control));
+        for (size_t i = 0; i < kFlood; ++i) {
+            auto fd = host::connectHost(s.m.dir());
+            ASSERT_TRUE(fd) << i;
+            (void)::send(fd->get(), header.data(), header.size(), MSG_NOSIGNAL);
+            flood.push_back(std::move(*fd));
+        }
+        for (int i = 0; i < 10000 && s.server.connections() + s.server.refused() < kFlood; ++i) ::usleep(1000);
+        heapDuring = heapInUse();
+        threadsDuring = threadsOfThisProcess();
+        for (const host::Fd& fd : flood) {
+            char c;
+            const ssize_t n = ::recv(fd.get(), &c, 1, MSG_DONTWAIT);
+            heardTheEnd += n == 0 || (n < 0 && errno != EAGAIN);
+        }
+    });
+    EXPECT_EQ(s.server.connections(), limits.connections);
+    EXPECT_EQ(s.server.refused(), kFlood - limits.connections);
+    EXPECT_EQ(heardTheEnd, kFlood - limits.connections);
+    // The bound: what 256 stalled connections hold, a few hundred bytes
+    // each, far from the 512 MiB their announced frames would take.
+    EXPECT_LT(heapDuring - std::min(heapDuring, heapBefore), size_t(1) << 20);
+    EXPECT_LE(threadsDuring, threadsBefore + 2);
+
+    s.m.runFor(limits.frameStall + sched::seconds(1));
+    EXPECT_EQ(s.server.connections(), 0u);
+    EXPECT_EQ(s.server.dropped(), limits.connections);
+    flood.clear();
+    s.m.run([&] {
+        const win32::HANDLE device = openDevice(s.m.installed(1).netCfgInstanceId);
+        ASSERT_NE(device, win32::INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(sendProbe(device, UIL_FUNC_GET_INFO, 3).ok);
+        win32::CloseHandle(device);
+    });
 }
 
 TEST(HostSocket, TheSocketIsTheOwnersAloneAndServesOneHost) {

@@ -1,6 +1,8 @@
 #include "platform/sched/scheduler.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -188,4 +190,74 @@ TEST(Scheduler, CalendarFollowsTheSimulatedClock) {
     const int64_t start = s.calendarNow();
     s.runTask([] { Scheduler::sleep(seconds(3600)); });
     EXPECT_EQ(s.calendarNow() - start, seconds(3600));
+}
+
+TEST(Scheduler, OutsideCallsSeeTheirTasksOwnWords) {
+    Scheduler s;
+    static const char key = 0;
+    uint64_t seenA = 0, seenB = 0;
+    void* pointerA = nullptr;
+    int mine = 1;
+    s.spawn([&] {
+        Scheduler::taskLocal(1) = 11;
+        Scheduler::taskPointer(&key) = &mine;
+        Scheduler::outside([&] {
+            seenA = Scheduler::taskLocal(1);
+            pointerA = Scheduler::taskPointer(&key);
+        });
+    });
+    s.spawn([&] { seenB = Scheduler::taskLocal(1); });
+    s.run();
+    EXPECT_EQ(seenA, 11u);
+    EXPECT_EQ(pointerA, &mine);
+    EXPECT_EQ(seenB, 0u);
+}
+
+struct SocketPair {
+    int fd[2] = {-1, -1};
+    SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0); }
+    ~SocketPair() {
+        ::close(fd[0]);
+        ::close(fd[1]);
+    }
+};
+
+TEST(Scheduler, WatchedDescriptorsAreCalledOnTheDrivingThreadUntilUnwatched) {
+    Scheduler s;
+    SocketPair p;
+    std::vector<std::string> log;
+    Scheduler::WatchId id = 0;
+    id = s.watch(p.fd[0], Scheduler::kReadable, [&](uint32_t events) {
+        char c = 0;
+        EXPECT_EQ(::read(p.fd[0], &c, 1), 1);
+        log.push_back(std::string("read ") + c + (Scheduler::inTask() ? " in a task" : ""));
+        if (c == 'b') s.unwatch(id);
+        s.spawn([&log] { log.push_back("spawned"); });
+    });
+    ASSERT_EQ(::write(p.fd[1], "ab", 2), 2);
+    s.run();
+    ASSERT_EQ(::write(p.fd[1], "c", 1), 1);
+    s.run();
+    EXPECT_EQ(log, (std::vector<std::string>{"read a", "spawned", "read b", "spawned"}));
+}
+
+TEST(Scheduler, TaskWaitsOnADescriptorWhileOthersRun) {
+    Scheduler s(Scheduler::Clock::Real);
+    SocketPair p;
+    std::vector<std::string> order;
+    bool ready = false, timedOut = true;
+    s.spawn([&] {
+        timedOut = !Scheduler::waitIo(p.fd[0], Scheduler::kReadable, ms(20));
+        ready = Scheduler::waitIo(p.fd[0], Scheduler::kReadable, seconds(10));
+        order.push_back("reader");
+    });
+    s.spawn([&] {
+        Scheduler::sleep(ms(40));
+        order.push_back("writer");
+        EXPECT_EQ(::write(p.fd[1], "x", 1), 1);
+    });
+    ASSERT_TRUE(s.runUntil([&] { return order.size() == 2; }, seconds(10)));
+    EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(order, (std::vector<std::string>{"writer", "reader"}));
 }

@@ -144,7 +144,8 @@ public:
     void setMessageBoxResponder(std::function<Reply(const MessageBoxRecord&)> r);
     void setPopupMenuResponder(std::function<Reply(const PopupMenuRecord&)> r);
     void setFileDialogResponder(std::function<FileReply(const FileDialogRecord&)> r);
-    // WinHelp's and ShellExecute's answers.
+    // WinHelp's answer, and ShellExecute's when a test fixes it: from then
+    // on the call is only recorded and answers result.
     void setHelpResult(bool ok);
     void setShellExecuteResult(int result);
     // From now on SetTimer fails (returns 0) while `fail` holds.

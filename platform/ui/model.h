@@ -269,7 +269,7 @@ struct Desktop::Impl {
     std::vector<UINT> beeps;
     uint64_t refused = 0;
     bool helpOk = true;
-    int shellResult = 42;
+    std::optional<int> shellResult;  // a test's fixed answer
     std::function<Reply(const MessageBoxRecord&)> boxResponder;
     std::function<Reply(const PopupMenuRecord&)> menuResponder;
     std::function<FileReply(const FileDialogRecord&)> fileResponder;

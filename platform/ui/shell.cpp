@@ -1,4 +1,4 @@
-// The notification area, ShellExecute and WinHelp.
+// The notification area and WinHelp.
 #include "platform/ui/shell.h"
 
 #include <algorithm>
@@ -44,15 +44,6 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
     }
     m.changed();
     return TRUE;
-}
-
-HINSTANCE ShellExecute(HWND owner, const char* verb, const char* file, const char* parameters,
-                       const char* directory, int show) {
-    auto& m = model();
-    m.shell.push_back(ui::ShellCall{owner, verb ? verb : "", file ? file : "",
-                                    parameters ? parameters : "", directory ? directory : "",
-                                    show});
-    return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(m.shellResult));
 }
 
 BOOL WinHelp(HWND owner, const char* helpFile, UINT command, UINT_PTR data) {

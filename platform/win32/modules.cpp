@@ -46,11 +46,6 @@ HMODULE moduleOf(uintptr_t token) {
     return reinterpret_cast<HMODULE>(token);
 }
 
-bool isFullPath(const char* p) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    return letter(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
-}
-
 std::string fileNameOf(const std::string& windowsPath) {
     const size_t slash = windowsPath.find_last_of("\\/");
     return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
@@ -65,7 +60,7 @@ HMODULE LoadLibrary(const char* path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!isFullPath(path)) {
+    if (!isFullWindowsPath(path)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }

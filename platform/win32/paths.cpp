@@ -296,6 +296,10 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
     return 0;
 }
 
+bool isFullWindowsPath(std::string_view p) {
+    return p.size() >= 3 && isDriveLetter(p[0]) && p[1] == ':' && isSeparator(p[2]);
+}
+
 std::optional<std::string> devicePathName(std::string_view path) {
     if (path.size() > 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == '.' &&
         isSeparator(path[3]))

@@ -58,6 +58,10 @@ struct PathResult {
 
 PathResult mapPath(std::string_view windowsPath);
 
+// True for "X:\..." (either separator): what the loader and the process
+// starter take, as they search nowhere.
+bool isFullWindowsPath(std::string_view path);
+
 // NAME of a device path "\\.\NAME" (either separator), else nothing.
 std::optional<std::string> devicePathName(std::string_view path);
 

@@ -65,17 +65,9 @@ std::string flagNames(UINT flags) {
     return out;
 }
 
-std::string timeStamp() {
-    const std::tm t = crtLocalTime(crtTime());
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
-                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
-}
-
 void appendLog(const std::string& line) {
     std::ofstream out(MachineEnv::current().path(kShutdownLog), std::ios::app | std::ios::binary);
-    out << timeStamp() << ' ' << line << '\n';
+    out << crtTimeStamp() << ' ' << line << '\n';
 }
 
 constexpr const char* kStartedWord = "started";

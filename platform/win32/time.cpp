@@ -1,6 +1,7 @@
 #include "platform/win32/time.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/sched/scheduler.h"
@@ -108,6 +109,14 @@ void Sleep(DWORD milliseconds) {
         return;
     }
     sched::Scheduler::sleep(sched::ms(milliseconds));
+}
+
+std::string crtTimeStamp() {
+    const std::tm t = crtLocalTime(crtTime());
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
+                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
 }
 
 }  // namespace win32

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/win32/types.h"
 
@@ -52,5 +53,7 @@ SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos);
 int64_t crtTime();
 // The fields of such a time (tm_isdst 0: the machine keeps no summer time).
 std::tm crtLocalTime(int64_t seconds);
+// "YYYY-MM-DD HH:MM:SS" of crtTime(), for the machine's own logs.
+std::string crtTimeStamp();
 
 }  // namespace win32

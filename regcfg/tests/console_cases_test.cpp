@@ -49,7 +49,7 @@ void driverHeldByAnotherTool(ConsoleMachine& m) {
     m.driver()->faults.inUseConnects = 1000;
 }
 void driverWithoutMacAddress(ConsoleMachine& m) {
-    m.driver()->records.erase(kRidOwnMacAddress);
+    m.driver()->records.erase(RID_OWN_MAC_ADDRESS);
 }
 void driverGetsTimeOut(ConsoleMachine& m) {
     m.driver()->faults.getStatus = UIL_ERR_TIME_OUT;
@@ -62,7 +62,7 @@ void driverAnswersCut(ConsoleMachine& m) {
 void driverSsidOverlong(ConsoleMachine& m) {
     std::vector<uint16_t> value(17, 0x4141);
     value[0] = 200;
-    m.driver()->records[kRidDesiredSsid] = value;
+    m.driver()->records[RID_DESIRED_SSID] = value;
 }
 void activeKeysInDriverKey(ConsoleMachine& m) {
     reg::writeString(HKEY_LOCAL_MACHINE, m.driverKey(), "Encryption", textOf(homeRecord()));

@@ -65,7 +65,7 @@ class RunningMachine {
     }
 
     std::string cardMac() {
-        const std::vector<uint16_t>* w = cardRecords().data(kRidOwnMacAddress);
+        const std::vector<uint16_t>* w = cardRecords().data(RID_OWN_MAC_ADDRESS);
         if (!w || w->size() < 3) return "";
         char t[16];
         std::snprintf(t, sizeof t, "%02X%02X%02X%02X%02X%02X", (*w)[0] & 0xFF, (*w)[0] >> 8,
@@ -74,7 +74,7 @@ class RunningMachine {
     }
 
     std::string cardSsid() {
-        const std::vector<uint16_t>* w = cardRecords().data(kRidDesiredSsid);
+        const std::vector<uint16_t>* w = cardRecords().data(RID_DESIRED_SSID);
         if (!w) return "";
         const std::vector<uint8_t> bytes = sim::rq630::countedStringBytes(*w);
         return std::string(bytes.begin(), bytes.end());

@@ -144,15 +144,15 @@ ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSe
     if (setup.driverRunning && setup.adapters > 0) {
         driver_ = std::make_unique<accesstest::TestDriver>();
         const uint16_t variant = isNtFamily(setup.edition) && setup.edition != Edition::NT4 ? 2 : 1;
-        driver_->records[regcfg::kRidDriverIdentity] = {kDriverComponent, variant, 7,
+        driver_->records[RID_DRV_IDENTITY] = {kDriverComponent, variant, 7,
                                                         setup.runningMinor};
-        driver_->records[regcfg::kRidOwnMacAddress] = words(kAdapterMac);
+        driver_->records[RID_OWN_MAC_ADDRESS] = words(kAdapterMac);
         std::vector<uint8_t> ssid(32, 0);
         const std::string_view name = kAdapterSsid;
         std::copy(name.begin(), name.end(), ssid.begin());
         std::vector<uint16_t> value = words(ssid);
         value.insert(value.begin(), static_cast<uint16_t>(name.size()));
-        driver_->records[regcfg::kRidDesiredSsid] = value;
+        driver_->records[RID_DESIRED_SSID] = value;
         switch (setup.edition) {
             case Edition::Win95:
             case Edition::Win98:
@@ -230,7 +230,7 @@ std::optional<uint16_t> appliedRadio(const accesstest::TestDriver& driver) {
     std::optional<uint16_t> kept;
     std::optional<uint16_t> applied;
     for (const UilRequest& r : driver.received) {
-        if (r.function == UIL_FUNC_PUT_INFO && r.type == regcfg::kRidDriverEnable && r.length >= 2)
+        if (r.function == UIL_FUNC_PUT_INFO && r.type == RID_DRIVER_ENABLE && r.length >= 2)
             kept = static_cast<uint16_t>(r.data[0] | r.data[1] << 8);
         if (r.function == UIL_FUNC_ACTION && r.type == UIL_ACT_APPLY && kept) applied = kept;
     }

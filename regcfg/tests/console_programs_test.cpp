@@ -109,7 +109,7 @@ TEST_F(ConsolePrograms, AnswerAMachineWithoutDriverThroughExitStatusOutputAtomsA
     expectRuns(cases, dir_);
     // What the programs left on the machine.
     EXPECT_EQ(atomNames(), std::vector<std::string>{"ONE INSTALLED"});
-    EXPECT_EQ(readText(profileKey(2), "Encryption"), text);
+    EXPECT_EQ(readText(profileKeyPath(2), "Encryption"), text);
     EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine.driverKey(), "DriverEnable"),
               0u);
 }
@@ -149,8 +149,8 @@ TEST_F(ConsolePrograms, ReachTheDriverOfTheStartedHost) {
         };
         expectRuns(cases, dir_);
     }
-    EXPECT_EQ(readText(profileKey(1), "Encryption"), textOf(withKeyOne(homeRecord(), "abcde")));
-    EXPECT_EQ(readText(profileKey(2), "Encryption"),
+    EXPECT_EQ(readText(profileKeyPath(1), "Encryption"), textOf(withKeyOne(homeRecord(), "abcde")));
+    EXPECT_EQ(readText(profileKeyPath(2), "Encryption"),
               textOf(withKeyOne(officeRecord(), "\x01\x02\x03\x04\x05")));
     EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, machine.driverKey(), "DriverEnable"),
               1u);

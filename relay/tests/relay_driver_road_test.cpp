@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
 #include "machine/host/test_machine.h"
 #include "relay/relay_interface.h"
@@ -15,8 +16,6 @@ using namespace relaytest;
 
 namespace {
 
-constexpr uint16_t kRidMacAddress = 0xFC01;
-constexpr uint16_t kRidApMode = 0x0901;
 
 bool isMacOf(const UilRequest& r, machine::TestMachine& m, int adapter) {
     const auto mac = m.device(adapter).mac().address();
@@ -60,16 +59,16 @@ TEST_P(RelayDriverRoad, ToolGetsTheDriversAnswersWithTheBytesItWrote) {
         const uint32_t handle = c.request.handle;
 
         // A record of the card: 10 bytes and the record's 4 words.
-        c = tool.get(handle, kRidMacAddress, 4);
+        c = tool.get(handle, RID_OWN_MAC_ADDRESS, 4);
         ASSERT_TRUE(c.ok) << c.error;
         EXPECT_EQ(c.request.status, UIL_SUCCESS);
         EXPECT_EQ(c.request.length, 4);
-        EXPECT_EQ(c.request.type, kRidMacAddress);
+        EXPECT_EQ(c.request.type, RID_OWN_MAC_ADDRESS);
         EXPECT_TRUE(isMacOf(c.request, m, 1));
         EXPECT_EQ(c.bytesReturned, 18u);
 
         // A record the driver answers itself: station mode.
-        c = tool.get(handle, kRidApMode, 2);
+        c = tool.get(handle, RID_AP_MODE, 2);
         ASSERT_TRUE(c.ok) << c.error;
         EXPECT_EQ(c.request.status, UIL_SUCCESS);
         EXPECT_EQ(c.request.data[0] | c.request.data[1] << 8, 0);
@@ -79,16 +78,16 @@ TEST_P(RelayDriverRoad, ToolGetsTheDriversAnswersWithTheBytesItWrote) {
         c = tool.connect();
         EXPECT_TRUE(c.ok);
         EXPECT_EQ(c.request.status, UIL_ERR_IN_USE);
-        c = tool.get(handle + 1, kRidMacAddress, 4);
+        c = tool.get(handle + 1, RID_OWN_MAC_ADDRESS, 4);
         EXPECT_TRUE(c.ok);
         EXPECT_EQ(c.request.status, UIL_ERR_WRONG_IFB);
         EXPECT_EQ(c.bytesReturned, 10u);
 
         // Refusals of the call itself: another code, and a record longer than the buffer.
-        c = tool.send(toolRequest(UIL_FUNC_GET_INFO, handle, 2, kRidApMode), 0x170001);
+        c = tool.send(toolRequest(UIL_FUNC_GET_INFO, handle, 2, RID_AP_MODE), 0x170001);
         EXPECT_FALSE(c.ok);
         EXPECT_EQ(c.error, kRelayBadRequest);
-        c = tool.get(handle, kRidMacAddress, 4098);
+        c = tool.get(handle, RID_OWN_MAC_ADDRESS, 4098);
         EXPECT_FALSE(c.ok);
         EXPECT_EQ(c.error, kRelayRefusedLength);
         EXPECT_EQ(c.bytesReturned, 0u);
@@ -128,7 +127,7 @@ TEST_P(RelayDriverRoad, AfterTheRegisteredAdapterHaltsEveryCallFails) {
         ASSERT_TRUE(tool.open());
         ASSERT_TRUE(tool.connect().ok);
         m.host().ndis().haltAdapter(*m.ndisAdapter(1));
-        for (const UilRequest& r : {toolRequest(UIL_FUNC_CONNECT), toolRequest(UIL_FUNC_GET_INFO, 1, 4, kRidMacAddress)}) {
+        for (const UilRequest& r : {toolRequest(UIL_FUNC_CONNECT), toolRequest(UIL_FUNC_GET_INFO, 1, 4, RID_OWN_MAC_ADDRESS)}) {
             const ToolCall c = tool.send(r);
             EXPECT_FALSE(c.ok);
             EXPECT_EQ(c.error, kRelayNotRegistered);
@@ -154,7 +153,7 @@ TEST(RelayDriverRoadHalt, WaitsForTheToolsGetInFlightBeforeTheAdapterGoes) {
             // The card takes its time over the answer.
             m.faults(1).set(sim::rq630::MessageFault::Delay, sim::rq630::Direction::In, 1.0);
             haltFrom = s.now() + sched::ms(100);
-            got = tool.get(handle, kRidMacAddress, 4);
+            got = tool.get(handle, RID_OWN_MAC_ADDRESS, 4);
             gotAt = s.now();
         }
         --running;
@@ -185,7 +184,7 @@ TEST(RelayDriverRoadTwoAdapters, LastRegistrationWinsAndEachHaltClearsOnlyItsOwn
             ASSERT_TRUE(tool.open());
             const ToolCall connected = tool.connect();
             ASSERT_TRUE(connected.ok) << connected.error;
-            const ToolCall c = tool.get(connected.request.handle, kRidMacAddress, 4);
+            const ToolCall c = tool.get(connected.request.handle, RID_OWN_MAC_ADDRESS, 4);
             answered = c.ok && c.request.status == UIL_SUCCESS && isMacOf(c.request, m, adapter);
             tool.send(toolRequest(UIL_FUNC_DISCONNECT, connected.request.handle));
         });

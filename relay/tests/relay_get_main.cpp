@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "adapter/shared/record_types.h"
 #include "relay/tests/relay_tool.h"
 
 using relaytest::RelayTool;
@@ -36,7 +37,7 @@ void print(const char* what, const ToolCall& c, size_t dataBytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned long type = 0xFC01, length = 4;
+    unsigned long type = RID_OWN_MAC_ADDRESS, length = 4;
     if (argc != 1 && (argc != 3 || !number(argv[1], 0xFFFF, type) || !number(argv[2], 4097, length) || length == 0)) {
         std::fprintf(stderr, "usage: relay-get [TYPE LENGTH]\n");
         return 2;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 #include "sim/rq630/descriptors.h"
 
 namespace sim::rq630 {

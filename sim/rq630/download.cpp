@@ -1,8 +1,8 @@
 #include "sim/rq630/download.h"
 
 #include "base/bytes.h"
-#include "sim/firmware/crc16.h"
-#include "sim/firmware/images.h"
+#include "firmware/crc16.h"
+#include "firmware/images.h"
 
 namespace sim::rq630 {
 

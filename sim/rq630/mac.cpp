@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "base/words.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 #include "sim/rq630/ids.h"
 
 namespace sim::rq630 {
@@ -65,7 +66,7 @@ void Mac::powerOff() {
 
 air::MacAddress Mac::address() const {
     air::MacAddress m{};
-    const auto* d = store_.data(0xFC01);
+    const auto* d = store_.data(RID_OWN_MAC_ADDRESS);
     if (d && d->size() == 3) bytes::unpackWords(*d, m);
     return m;
 }
@@ -91,7 +92,7 @@ void Mac::request(const Ltv& ltv) {
     ++stats_.requests;
     if (faults_.silent) return;
     const bool bare = ltv.length == 1;
-    if (bare && ltv.type != 0x0855 && ltv.type != 0xFC80) {
+    if (bare && ltv.type != RID_DL_END) {
         get(ltv.type, {}, false);
     } else if (ltv.type >= 0x0800 && ltv.type <= 0x0806 && ltv.length == 11) {
         get(ltv.type, ltv.data, true);
@@ -185,7 +186,7 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
         return;
     case 0x11:
         if (sub != 0x0011) break;
-        if (data[1] == 0xF100) {
+        if (data[1] == RID_TALLIES) {
             sendTallies();  // before the command's own answer
             return;
         }

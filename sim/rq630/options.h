@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/sched/scheduler.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 #include "sim/rq630/ids.h"
 
 namespace sim::rq630 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "base/words.h"
 
 namespace sim::rq630 {
@@ -108,8 +109,8 @@ void RecordStore::reset(const std::map<uint16_t, std::vector<uint16_t>>& overrid
     for (auto& d : defaults()) data_[d.type] = d.data;
     for (uint16_t t : {uint16_t{0xFC02}, uint16_t{0xFC04}, uint16_t{0xFC0E}, uint16_t{0xFCB2}, uint16_t{0xFD41}})
         data_[t] = countedString({});
-    data_[0xFC01] = macWords(mac);
-    data_[0xFD86] = macWords(mac);
+    data_[RID_OWN_MAC_ADDRESS] = macWords(mac);
+    data_[RID_AP_MAC_ADDRESS] = macWords(mac);
     std::vector<uint16_t> sn(6, 0);
     bytes::packWords(serial, sn);
     data_[0xFD0A] = sn;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 #include "sim/rq630/download.h"
 #include "sim/tests/test_host.h"
 

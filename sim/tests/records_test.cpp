@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 #include "sim/tests/test_host.h"
 
 namespace {
@@ -66,8 +66,10 @@ TEST(Records, PutsAreCheckedAndKeptThroughAnInitialize) {
         EXPECT_EQ(f.dev.violations().count(b.v), same + 1) << std::hex << b.type;
     }
     EXPECT_EQ(f.host.get(0xFC03)->data, (std::vector<uint16_t>{11}));
-    // A bare 0xFC80 is a put of the empty list; keys are write-only.
-    EXPECT_EQ(f.host.put(0xFC80, {})->length, 1);
+    // A bare 0xFC80 reads the group addresses back; keys are write-only.
+    const std::vector<uint16_t> groups{0x0001, 0x005E, 0x0100, 0x0001, 0x005E, 0xFA7F};
+    f.host.put(0xFC80, groups);
+    EXPECT_EQ(f.host.get(0xFC80)->data, groups);
     std::vector<uint16_t> keys(32, 0);
     keys[0] = 5;
     f.host.put(0xFCB0, keys);

@@ -12,7 +12,7 @@
 
 #include "platform/sched/scheduler.h"
 #include "sim/air/air.h"
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 #include "sim/rq630/adapter.h"
 #include "sim/rq630/descriptors.h"
 #include "sim/rq630/wire.h"

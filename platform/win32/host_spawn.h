@@ -1,7 +1,8 @@
 // Starts a program as a process of its own: its arguments, this process's
 // environment with some entries replaced, its descriptors 0 to 2 (and more)
 // taken from this process's, signals as a fresh process has them, and, on
-// request, a session of its own so that it outlives its starter's terminal.
+// request, a session of its own so that it outlives its starter's terminal,
+// and a working directory of its own.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace machine {
+namespace win32 {
 
 struct SpawnPlan {
     std::string path;
@@ -18,9 +19,10 @@ struct SpawnPlan {
     std::vector<std::string> env;        // NAME=VALUE, replacing this process's NAME
     std::vector<std::pair<int, int>> fds;  // {this process's descriptor, the program's}; 0 is /dev/null unless given
     bool newSession = false;
+    std::string directory;  // the program's working directory; this one's when empty
 };
 
 // The process id, or -1 when it could not start.
 pid_t spawnProgram(const SpawnPlan& plan);
 
-}  // namespace machine
+}  // namespace win32

@@ -1,4 +1,4 @@
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 
 namespace fw {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "sim/firmware/crc16.h"
-#include "sim/firmware/images.h"
+#include "firmware/crc16.h"
+#include "firmware/images.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sim/firmware/images.h"
+#include "firmware/images.h"
 
 #include <algorithm>
 
-#include "sim/firmware/crc16.h"
+#include "firmware/crc16.h"
 
 namespace fw::generated {
 FirmwareImage& stationImageData();

@@ -1,4 +1,4 @@
-#include "machine/spawn_program.h"
+#include "platform/win32/host_spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +6,7 @@
 
 extern char** environ;
 
-namespace machine {
+namespace win32 {
 
 namespace {
 
@@ -37,6 +37,8 @@ pid_t spawnProgram(const SpawnPlan& plan) {
     for (const auto& [from, to] : plan.fds) stdinGiven = stdinGiven || to == 0;
     if (!stdinGiven) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     for (const auto& [from, to] : plan.fds) posix_spawn_file_actions_adddup2(&actions, from, to);
+    if (!plan.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, plan.directory.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, defaults;
@@ -55,4 +57,4 @@ pid_t spawnProgram(const SpawnPlan& plan) {
     return pid;
 }
 
-}  // namespace machine
+}  // namespace win32

@@ -1,0 +1,41 @@
+// A frame of the host's socket (platform/win32/host_protocol.h) read as its
+// bytes arrive, without waiting: the body grows with what has come, never
+// to the length the header announces before the bytes are there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/win32/host_protocol.h"
+
+namespace machine {
+
+class FrameReader {
+  public:
+    enum class Status {
+        More,       // the socket has nothing more for now
+        Frame,      // a whole body is in; take it
+        Closed,     // the peer closed between frames
+        Malformed,  // a length out of range, or the end inside a frame
+        Failed,
+    };
+    // Reads what the socket holds now, up to the end of one frame, through
+    // scratch (shared by the readers of one thread).
+    Status readAvailable(int fd, std::span<uint8_t> scratch);
+    // Part of a frame has come and the rest not yet.
+    bool inFrame() const { return headerHave_ > 0; }
+    // The body of the frame read; the reader starts on the next frame and
+    // keeps no memory of this one.
+    std::vector<uint8_t> takeBody();
+
+  private:
+    std::array<uint8_t, win32::host::kFrameHeader> header_{};
+    size_t headerHave_ = 0;
+    size_t length_ = 0;  // known once the header is in
+    std::vector<uint8_t> body_;
+};
+
+}  // namespace machine

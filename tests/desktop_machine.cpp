@@ -1,0 +1,31 @@
+#include "tests/desktop_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace machine {
+
+DesktopMachine::DesktopMachine(TestMachineOptions options) : machine(std::move(options)) {
+    EXPECT_TRUE(desk.joinMachine(machine.dir()));
+}
+
+DesktopMachine::DesktopMachine(win32::Edition edition)
+    : DesktopMachine([edition] {
+          TestMachineOptions o;
+          o.edition = edition;
+          return o;
+      }()) {}
+
+DesktopMachine::~DesktopMachine() {
+    desk.shutdown();
+    machine.runFor(sched::ms(1));
+}
+
+void DesktopMachine::runUi(std::function<void()> body) {
+    machine.scheduler().spawn(std::move(body), {"ui"});
+}
+
+bool DesktopMachine::settleUntil(const std::function<bool()>& done, sched::Nanos limit) {
+    return machine.scheduler().runUntil(done, limit);
+}
+
+}  // namespace machine
