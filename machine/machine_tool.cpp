@@ -24,7 +24,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
     {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
-    {"run", runCommand},       {"stop", stopCommand},
+    {"run", runCommand},       {"stop", stopCommand}, {"service", serviceCommand},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The machine tool's description of a machine: its directory, edition,
 // processors and user, and each installed adapter with its keys and
-// identity values.
+// identity values; its network (subnet, interfaces with their leases, the
+// bound endpoints) and its services' states.
 #pragma once
 
 #include <ostream>

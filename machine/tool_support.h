@@ -30,5 +30,6 @@ int atomsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int runCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int serviceCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -6,6 +6,7 @@
 #include "machine/create_machine.h"
 #include "machine/edition_layout.h"
 #include "machine/host_commands.h"
+#include "machine/programs/in_process_programs.h"
 #include "machine/registry_io.h"
 #include "platform/kernel/ndis_oids.h"
 #include "platform/net/iphlpapi.h"
@@ -58,6 +59,7 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
     network_ = std::make_shared<net::InProcessNetwork>(sched_);
     net::setNetwork(network_);
     net::setLinkProbe([this](const net::Interface& i) { return linkOf(i); });
+    registerRenewalPrograms(options_.edition);
 }
 
 net::LinkState TestMachine::linkOf(const net::Interface& i) {
@@ -88,6 +90,7 @@ TestMachine::~TestMachine() {
     if (host_->started() && !stopped_) stop();
     devices_->detach();
     win32::setDeviceNamespace(nullptr);
+    unregisterRenewalPrograms(options_.edition);
     net::testing::resetSockets();
     net::setLinkProbe(nullptr);
     net::setNetwork(nullptr);

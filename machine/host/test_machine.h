@@ -11,7 +11,8 @@
 //   m.start();
 //   m.run([] { /* a tool's calls */ });
 //
-// Its sockets use an in-process network on the same clock (network());
+// Its sockets use an in-process network on the same clock (network()), and
+// the edition's IP renewal programs run in-process at their places;
 // IP Helper asks this host whether an adapter is started and connected.
 //
 // Faults the kernel stand-in reports (what Windows would have crashed on)

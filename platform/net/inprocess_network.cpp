@@ -14,23 +14,6 @@ uint64_t peerKey(Endpoint e) {
 }
 }  // namespace
 
-class InProcessNetwork::Peer : public Receiver {
-  public:
-    Peer(InProcessNetwork& network, Endpoint at, PeerHandler handler)
-        : network_(network), at_(at), handler_(std::move(handler)) {}
-    void deliver(Datagram d) override {
-        Reply reply = [this](Endpoint to, std::vector<uint8_t> bytes) {
-            network_.send(this, at_.address, to, bytes);
-        };
-        handler_(d, reply);
-    }
-
-  private:
-    InProcessNetwork& network_;
-    Endpoint at_;
-    PeerHandler handler_;
-};
-
 InProcessNetwork::InProcessNetwork(sched::Scheduler& scheduler) : scheduler_(scheduler) {}
 
 InProcessNetwork::~InProcessNetwork() {
@@ -147,18 +130,18 @@ bool InProcessNetwork::inject(std::string_view fault, int count, sched::Nanos de
 }
 
 int InProcessNetwork::attachPeer(Endpoint at, std::string name, PeerHandler handler) {
-    if (taken(at, false)) return WSAEADDRINUSE;
-    auto peer = std::make_unique<Peer>(*this, at, std::move(handler));
-    bindings_[peer.get()] = {at, false, name.empty() ? "peer" : std::move(name)};
+    int error = 0;
+    // The network owns its peers: they hold it without owning it.
+    const std::shared_ptr<Network> self(std::shared_ptr<Network>{}, this);
+    auto peer = Peer::attach(self, at, std::move(handler), scheduler_, &error);
+    if (!peer) return error;
+    bindings_[peer.get()].owner = name.empty() ? "peer" : std::move(name);
     peers_[peerKey(at)] = std::move(peer);
     return 0;
 }
 
 void InProcessNetwork::detachPeer(Endpoint at) {
-    auto it = peers_.find(peerKey(at));
-    if (it == peers_.end()) return;
-    bindings_.erase(it->second.get());
-    peers_.erase(it);
+    peers_.erase(peerKey(at));
 }
 
 }  // namespace net

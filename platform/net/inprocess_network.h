@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/net/network.h"
+#include "platform/net/peer.h"
 #include "platform/sched/scheduler.h"
 
 namespace net {
@@ -38,9 +39,8 @@ class InProcessNetwork : public Network {
     // False for an unknown name.
     bool inject(std::string_view fault, int count = 1, sched::Nanos delay = sched::ms(100));
 
-    // Sends a datagram from the peer's endpoint.
-    using Reply = std::function<void(Endpoint to, std::vector<uint8_t> bytes)>;
-    using PeerHandler = std::function<void(const Datagram& received, const Reply& reply)>;
+    using Reply = Peer::Reply;
+    using PeerHandler = Peer::Handler;
     // 0 or WSAEADDRINUSE.
     int attachPeer(Endpoint at, std::string name, PeerHandler handler);
     void detachPeer(Endpoint at);
@@ -62,8 +62,6 @@ class InProcessNetwork : public Network {
         Endpoint from, to;
         std::vector<uint8_t> bytes;
     };
-    class Peer;
-
     bool taken(Endpoint wanted, bool reuse) const;
     uint16_t freePort() const;
     void queue(Pending p, sched::Nanos after);

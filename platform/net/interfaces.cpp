@@ -1,6 +1,7 @@
 #include "platform/net/interfaces.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/machine_env.h"
@@ -203,6 +204,15 @@ std::string dotted(uint32_t a) {
     char text[16];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF,
                   a & 0xFF);
+    return text;
+}
+
+std::string leaseTimeText(uint32_t seconds) {
+    const std::time_t t = seconds;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;
 }
 

@@ -98,6 +98,8 @@ struct TableEntry {
 win32::LONG writeInterfaceTable(const std::vector<TableEntry>& entries, uint32_t now);
 
 std::string dotted(uint32_t address);
+// "YYYY-MM-DD HH:MM:SS" (UTC) for a lease's time.
+std::string leaseTimeText(uint32_t seconds);
 std::optional<uint32_t> parseDotted(std::string_view text);
 
 }  // namespace net

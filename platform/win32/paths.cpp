@@ -218,6 +218,21 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
         }
     }
 
+    // The few built programs the edition keeps in its Windows folder.
+    if (!mapped && n > 0) {
+        const auto w = parseAbsolute(windowsFolder(MachineEnv::current().settings().edition));
+        if (w && w->drive == path.drive && n == w->components.size() + 1 &&
+            prefixMatches(c, w->components, n - 1) &&
+            windowsFolderShows(c.back(), MachineEnv::current().settings())) {
+            const Walk built = walk(binDir(), c, n - 1);
+            if (!built.blocked && built.resolved == 1) {
+                MappedPath b = fromHost(built.host, windows);
+                b.readOnly = true;
+                return {0, b};
+            }
+        }
+    }
+
     MappedPath m;
     m.host = upper.host;
     m.windows = windows;
@@ -255,10 +270,15 @@ fs::path workingDirectory() {
     return ec ? fs::path("/") : p;
 }
 
-void addEntries(const fs::path& dir, bool readOnly, std::vector<FolderEntry>& out) {
+// Built entries pass shown (by name, for the machine's edition) when given.
+using EditionFilter = bool (*)(std::string_view, const MachineSettings&);
+
+void addEntries(const fs::path& dir, bool readOnly, std::vector<FolderEntry>& out,
+                EditionFilter shown = nullptr) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        if (shown && !shown(name, MachineEnv::current().settings())) continue;
         bool known = false;
         for (const FolderEntry& e : out) known = known || equalsIgnoreCaseAnsi(e.name, name);
         if (!known) out.push_back({name, it->path(), isDirectory(it->path()), readOnly});
@@ -275,7 +295,8 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
     addEntries(r.path.host, r.path.readOnly, entries);
     if (const auto here = r.path.windows.empty() ? std::nullopt : parseAbsolute(r.path.windows)) {
         const Components& c = here->components;
-        for (const auto& f : mappedFolders()) {
+        const auto folders = mappedFolders();
+        for (const auto& f : folders) {
             if (f.drive != here->drive) continue;
             const size_t skip = f.components.size();
             if (c.size() < skip && prefixMatches(f.components, c, c.size())) {
@@ -285,10 +306,18 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
                 if (!known) entries.push_back({f.components[c.size()], {}, true, false});
             } else if (c.size() >= skip && prefixMatches(c, f.components, skip) && !r.path.readOnly) {
                 const Walk lower = walk(binDir(), c, skip);
+                // The system folder (the first mapped one) lacks what the edition lacks.
+                const bool system = &f == &folders.front() && c.size() == skip;
                 if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host))
-                    addEntries(lower.host, true, entries);
+                    addEntries(lower.host, true, entries, system ? systemFolderShows : nullptr);
             }
         }
+        // The few built programs the edition keeps in its Windows folder.
+        const auto w =
+            parseAbsolute(win32::windowsFolder(MachineEnv::current().settings().edition));
+        if (w && w->drive == here->drive && c.size() == w->components.size() &&
+            prefixMatches(c, w->components, c.size()))
+            addEntries(binDir(), true, entries, windowsFolderShows);
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return upperAnsi(a.name) < upperAnsi(b.name);

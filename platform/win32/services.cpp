@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,8 +57,10 @@ struct Stored {
 };
 
 int64_t calendarNow() {
-    auto* s = sched::Scheduler::currentOrNull();
-    return s ? s->calendarNow() : 0;
+    if (auto* s = sched::Scheduler::currentOrNull()) return s->calendarNow();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 fs::path stateFile(std::string_view name) {
@@ -275,6 +278,20 @@ DWORD stateOf(std::string_view name) {
     if (!row) return 0;
     FileLock lock;
     return readStored(row->name).state;
+}
+
+const char* stateName(DWORD state) {
+    switch (state) {
+        case SERVICE_STOPPED:
+            return "stopped";
+        case SERVICE_START_PENDING:
+            return "starting";
+        case SERVICE_STOP_PENDING:
+            return "stopping";
+        case SERVICE_RUNNING:
+            return "running";
+    }
+    return "unknown";
 }
 
 void startAutomaticServices() {

@@ -17,7 +17,8 @@
 //   is no service handle, 6.
 // - The state lives in the machine directory ("services/<NAME>"), so every
 //   process of the machine sees it; the service itself configures nothing.
-//   Times are calendar times of the caller's scheduler.
+//   Times are calendar times of the caller's scheduler (the system clock
+//   outside one).
 // - None of the calls waits.
 #pragma once
 
@@ -86,6 +87,8 @@ namespace services {
 std::vector<std::string> machineServices();
 // The state now: SERVICE_STOPPED ... SERVICE_RUNNING; 0 for no such service.
 DWORD stateOf(std::string_view name);
+// "stopped", "starting", "stopping", "running"; "unknown" for anything else.
+const char* stateName(DWORD state);
 // What a start of the machine does: every automatic service running.
 void startAutomaticServices();
 // The registry entries of the edition's services (written at create).

@@ -1,0 +1,47 @@
+// The machine's network and services across processes: a peer process at
+// the gateway's port 192 answers another's datagram over loopback, and a
+// service stopped by one process reads stopped in another.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/net/interfaces.h"
+#include "platform/win32/machine_env.h"
+#include "tests/cross_machine.h"
+
+namespace {
+
+const std::string kBin = TARNET_TEST_BIN_DIR;
+const std::string kProbe = NET_PROBE_PATH;
+
+TEST(NetProcesses, APeerAtTheGatewayAnswersAnotherProcessOverLoopback) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    crosstest::RunningProgram peer(kProbe, {"peer"}, m.env);
+    ASSERT_TRUE(peer.waitFor("bound\n")) << peer.output();
+    const auto show = m.tool({"show"});
+    EXPECT_NE(show.output.find(":192"), std::string::npos) << show.output;
+    const auto asked = m.program(kProbe, {"ask", "ping"});
+    EXPECT_EQ(asked.exit, 0) << asked.output;
+    win32::MachineEnv::use(m.root / "machine");
+    const std::string subnet = net::dotted(net::machineSubnet());
+    const std::string gateway = subnet.substr(0, subnet.size() - 1) + "1";
+    EXPECT_EQ(asked.output, "pong:ping from " + gateway + ":192\n");
+    EXPECT_EQ(peer.finish().exit, 0);
+}
+
+TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    EXPECT_EQ(m.program(kProbe, {"service", "WZCSVC", "state"}).output, "state 4\n");
+    const auto stopped = m.program(kProbe, {"service", "wzcsvc", "stop"});
+    EXPECT_EQ(stopped.output, "state 3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(m.program(kProbe, {"service", "WZCSVC", "state"}).output, "state 1\n");
+    const auto started = m.tool({"service", "WZCSVC", "start"});
+    EXPECT_EQ(started.exit, 0) << started.output;
+    EXPECT_EQ(started.output, "WZCSVC: starting\n");
+    EXPECT_EQ(m.tool({"service", "WZCSVC", "start"}).exit, 1);
+}
+
+}  // namespace
