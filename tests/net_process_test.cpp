@@ -1,12 +1,17 @@
 // The machine's network and services across processes: a peer process at
 // the gateway's port 192 answers another's datagram over loopback, and a
-// service stopped by one process reads stopped in another.
+// service stopped by one process reads stopped in another; a peer attached
+// on loopback, as the host attaches the modem, answers a process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/net/interfaces.h"
+#include "platform/net/peer.h"
+#include "platform/sched/scheduler.h"
 #include "platform/win32/machine_env.h"
 #include "tests/cross_machine.h"
 
@@ -28,6 +33,36 @@ TEST(NetProcesses, APeerAtTheGatewayAnswersAnotherProcessOverLoopback) {
     const std::string gateway = subnet.substr(0, subnet.size() - 1) + "1";
     EXPECT_EQ(asked.output, "pong:ping from " + gateway + ":192\n");
     EXPECT_EQ(peer.finish().exit, 0);
+}
+
+TEST(NetProcesses, APeerAttachedOnLoopbackAnswersAProcess) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    win32::MachineEnv::use(m.root / "machine");
+    sched::Scheduler cpu(sched::Scheduler::Clock::Real);
+    std::unique_ptr<net::Peer> modem;
+    cpu.runTask([&] {
+        modem = net::Peer::attach(
+            net::currentNetwork(), {net::gatewayAddress(), 192},
+            [](const net::Datagram& d, const net::Peer::Reply& reply) {
+                std::vector<uint8_t> answer{'m', 'o', 'd', 'e', 'm', ':'};
+                answer.insert(answer.end(), d.bytes.begin(), d.bytes.end());
+                reply(d.from, answer);
+            },
+            cpu);
+    });
+    ASSERT_TRUE(modem);
+    crosstest::ProgramRun asked;
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        asked = m.program(kProbe, {"ask", "status"});
+        done = true;
+        cpu.post([] {});  // wakes the scheduler to see it
+    });
+    cpu.runUntil([&] { return done.load(); }, sched::seconds(30));
+    asker.join();
+    cpu.runTask([&] { modem.reset(); });
+    EXPECT_EQ(asked.exit, 0) << asked.output;
+    EXPECT_EQ(asked.output.substr(0, 13), "modem:status ") << asked.output;
 }
 
 TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
