@@ -65,6 +65,19 @@ TEST(NetProcesses, APeerAttachedOnLoopbackAnswersAProcess) {
     EXPECT_EQ(asked.output.substr(0, 13), "modem:status ") << asked.output;
 }
 
+TEST(NetProcesses, IpconfigAsAProcessAsksTheStartedHostAboutItsAdapter) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    const std::string ipconfig = kBin + "/ipconfig.exe";
+    // No host: the adapter is not started, and IP Helper says so.
+    const auto before = m.program(ipconfig, {"/release"});
+    EXPECT_EQ(before.exit, 1) << before.output;
+    EXPECT_NE(before.output.find("failed: error 2"), std::string::npos) << before.output;
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    const auto released = m.program(ipconfig, {"/release"});
+    EXPECT_EQ(released.exit, 0) << released.output;
+    EXPECT_NE(released.output.find("address 0.0.0.0"), std::string::npos) << released.output;
+}
+
 TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
     crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
     ASSERT_EQ(m.tool({"start"}).exit, 0);

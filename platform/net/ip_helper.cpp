@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -153,9 +154,9 @@ std::optional<Interface> mapped(const BYTE* indexMap) {
 }
 
 uint32_t nowSeconds() {
-    auto* s = sched::Scheduler::currentOrNull();
-    const int64_t ns = s ? s->calendarNow() : 0;
-    return static_cast<uint32_t>(ns / 1'000'000'000);
+    if (auto* s = sched::Scheduler::currentOrNull())
+        return static_cast<uint32_t>(s->calendarNow() / 1'000'000'000);
+    return static_cast<uint32_t>(std::time(nullptr));
 }
 
 // What release and renewal share: the script, the index, DHCP and a
