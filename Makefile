@@ -1,7 +1,7 @@
 # Entry points for newcomers; CMake does the real work (see CMakePresets.json).
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
                 libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
-                qt6-base-dev fonts-dejavu-core libboost-context-dev
+                qt6-base-dev fonts-dejavu-core libboost-context-dev xvfb
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
@@ -50,3 +50,13 @@ bench: build
 
 clean:
 	rm -rf build build-asan build-fuzz
+
+# clang-format over the tracked C++ files; format-check fails on one that differs.
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h'
+
+.PHONY: format format-check
+format:
+	$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check:
+	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror

@@ -1,12 +1,17 @@
 // The USB transport's costs on the simulated CPU: record round trips per
 // second to the simulated adapter, and the CPU time per 1514-byte frame
 // message sent and per message received, each beside a memcpy of the same
-// bytes in the same run. CPU time is the whole process's: the simulated
-// CPU runs its tasks on threads of its own.
+// bytes in the same run, and then each figure beside what it may cost at
+// most and their ratio. CPU time is the whole process's.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -23,6 +28,23 @@
 namespace {
 
 constexpr size_t kFrameBytes = 1514;
+
+// Processor nanoseconds per iteration of each benchmark's longest run.
+std::map<std::string, std::pair<int64_t, double>> gPerIteration;
+
+int64_t processCpuNanos() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Keeps the figure of the run with the most iterations (the others only
+// found that count).
+void keep(const std::string& name, const benchmark::State& state, int64_t nanos) {
+    const int64_t n = int64_t(state.iterations());
+    auto& kept = gPerIteration[name];
+    if (n > 0 && n >= kept.first) kept = {n, double(nanos) / double(n)};
+}
 
 class QuietUpper : public USBUpperLayers {
   public:
@@ -73,6 +95,7 @@ void RecordRoundTrips(benchmark::State& state) {
         return;
     }
     uint16_t value = 0;
+    const int64_t cpu = processCpuNanos();
     for (auto _ : state) {
         uint16_t result = 0;
         b.sched.runTask([&] {
@@ -81,6 +104,7 @@ void RecordRoundTrips(benchmark::State& state) {
         });
         if (result != usbresult::kSuccess) state.SkipWithError("a request failed");
     }
+    keep("record", state, processCpuNanos() - cpu);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(RecordRoundTrips)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -100,6 +124,7 @@ void FrameMessageSent(benchmark::State& state) {
     usbtest::TestDevice device;
     Bench b(&device);
     const std::vector<uint8_t> frame(kFrameBytes, 0x5A);
+    const int64_t cpu = processCpuNanos();
     for (auto _ : state) {
         b.sched.runTask([&] {
             USBMessage* m = USBTakeMessage(b.usb, frame.size() + 28);
@@ -109,6 +134,7 @@ void FrameMessageSent(benchmark::State& state) {
         b.sched.runFor(sched::us(10));
         if (device.written.size() > 64) device.written.clear();
     }
+    keep("sent", state, processCpuNanos() - cpu);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
 BENCHMARK(FrameMessageSent)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -116,11 +142,13 @@ BENCHMARK(FrameMessageSent)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTim
 void MemcpyOfAFrame(benchmark::State& state) {
     const std::vector<uint8_t> frame(kFrameBytes, 0x5A);
     std::vector<uint8_t> out(kFrameBytes);
+    const int64_t cpu = processCpuNanos();
     for (auto _ : state) {
         std::memcpy(out.data(), frame.data(), frame.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    keep("copy sent", state, processCpuNanos() - cpu);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
 BENCHMARK(MemcpyOfAFrame);
@@ -141,6 +169,7 @@ void FrameMessageReceived(benchmark::State& state) {
     std::copy(payload.data().begin(), payload.data().end(), wire.begin() + kWireHeaderSize);
     if (wire.size() % 64 == 0) wire.push_back(0);
     const uint64_t before = b.upper.frames;
+    const int64_t cpu = processCpuNanos();
     for (auto _ : state) {
         if (!device.feed(wire)) {
             state.SkipWithError("no read posted");
@@ -148,6 +177,7 @@ void FrameMessageReceived(benchmark::State& state) {
         }
         b.sched.runFor(sched::us(10));
     }
+    keep("received", state, processCpuNanos() - cpu);
     if (b.upper.frames - before != uint64_t(state.iterations()))
         state.SkipWithError("a frame was lost");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wire.size()));
@@ -157,15 +187,38 @@ BENCHMARK(FrameMessageReceived)->Unit(benchmark::kMicrosecond)->MeasureProcessCP
 void MemcpyOfAReceivedMessage(benchmark::State& state) {
     const std::vector<uint8_t> wire(kWireHeaderSize + 4 + 46 + kFrameBytes, 0x5A);
     std::vector<uint8_t> out(wire.size());
+    const int64_t cpu = processCpuNanos();
     for (auto _ : state) {
         std::memcpy(out.data(), wire.data(), wire.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    keep("copy received", state, processCpuNanos() - cpu);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wire.size()));
 }
 BENCHMARK(MemcpyOfAReceivedMessage);
 
+double perIteration(const std::string& name) { return gPerIteration[name].second; }
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double record = perIteration("record"), sent = perIteration("sent"), received = perIteration("received");
+    const double copySent = perIteration("copy sent"), copyReceived = perIteration("copy received");
+    if (record > 0)
+        std::printf("a record round trip: %.2f us of CPU; at most: 3 us; ratio %.2f\n", record / 1000, record / 3000);
+    if (sent > 0 && received > 0)
+        std::printf("a frame sent plus received: %.2f us of CPU; at most: 2 us; ratio %.2f\n", (sent + received) / 1000,
+                    (sent + received) / 2000);
+    if (sent > 0 && copySent > 0)
+        std::printf("a frame sent: %.2f us of CPU; a memcpy of it: %.1f ns; ratio %.0f (at most 150)\n", sent / 1000,
+                    copySent, sent / copySent);
+    if (received > 0 && copyReceived > 0)
+        std::printf("a frame received: %.2f us of CPU; a memcpy of it: %.1f ns; ratio %.0f (at most 150)\n",
+                    received / 1000, copyReceived, received / copyReceived);
+    return 0;
+}

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/round_trip_support.h"
-#include "platform/tests/host_probe.h"
-#include "platform/tests/host_test_driver.h"
+#include "machine/tests/host_probe.h"
+#include "machine/tests/host_test_driver.h"
 
 using namespace benchsupport;
 

@@ -1,6 +1,8 @@
 #include "bench/round_trip_support.h"
 
+#include <pthread.h>
 #include <stdlib.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,6 +66,15 @@ HostThread::~HostThread() {
     thread_.join();
     std::error_code ec;
     fs::remove_all(root_, ec);
+}
+
+std::chrono::nanoseconds HostThread::cpuTime() const {
+    clockid_t clock;
+    timespec t{};
+    if (::pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &clock) != 0 ||
+        ::clock_gettime(clock, &t) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 void HostThread::serve(const machine::HostConfig& config) {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -33,6 +34,9 @@ public:
     HostThread(const HostThread&) = delete;
     HostThread& operator=(const HostThread&) = delete;
     const std::string& device() const { return device_; }  // adapter 1's NetCfgInstanceId
+    std::filesystem::path machineDir() const { return root_ / "machine"; }
+    // The processor time the host's thread has used so far.
+    std::chrono::nanoseconds cpuTime() const;
 
 private:
     void serve(const machine::HostConfig& config);

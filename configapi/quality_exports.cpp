@@ -32,7 +32,7 @@ uint32_t QLKeyInfoBufferSet(const KeyInfoBuffer* Val) {
     std::array<uint8_t, 2 + 2 * kDefaultKeysLength> record{};
     bytes::Writer w(record);
     w.u16(kDefaultKeysLength);
-    w.u16(kRidDefaultKeys);
+    w.u16(RID_DEFAULT_KEYS);
     for (size_t i = 0; i < MAX_NUM_KEYS; ++i) {
         const uint32_t len = r.u32();
         const auto key = r.take(sizeof(KeyInfo::Key));

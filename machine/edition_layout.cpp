@@ -17,13 +17,18 @@ constexpr std::string_view kClassNt = "System\\CurrentControlSet\\Control\\Class
 constexpr std::string_view kServices = "System\\CurrentControlSet\\Services";
 
 // clang-format off
+constexpr std::string_view kStartup9x = "C:\\WINDOWS\\Start Menu\\Programs\\StartUp";
+constexpr std::string_view kStartupNt4 = "C:\\WINNT\\Profiles\\All Users\\Start Menu\\Programs\\Startup";
+constexpr std::string_view kStartupNt5 =
+    "C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Startup";
+
 constexpr EditionLayout kLayouts[] = {
-    {Edition::Win95,   "Windows 95",     true,  kEnum9x, kClass9x, "Net",         DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  true,  false},
-    {Edition::Win98,   "Windows 98",     true,  kEnum9x, kClass9x, "Net",         DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  true,  true},
-    {Edition::WinME,   "Windows ME",     true,  kEnum9x, kClass9x, "Net",         DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  true,  true},
-    {Edition::NT4,     "Windows NT 4.0", false, "",      kServices, "",           DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  false, false},
-    {Edition::Win2000, "Windows 2000",   true,  kEnumNt, kClassNt, kNetClassGuid, DriverBuild::Ndis51, 2, "QLKIV51B.SYS", "QLKIV51B", false, false},
-    {Edition::WinXP,   "Windows XP",     true,  kEnumNt, kClassNt, kNetClassGuid, DriverBuild::Ndis51, 2, "QLKIV51B.SYS", "QLKIV51B", false, false},
+    {Edition::Win95,   "Windows 95",     true,  kEnum9x, kClass9x, "Net",         DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  true,  false, kStartup9x},
+    {Edition::Win98,   "Windows 98",     true,  kEnum9x, kClass9x, "Net",         DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  true,  true,  kStartup9x},
+    {Edition::WinME,   "Windows ME",     true,  kEnum9x, kClass9x, "Net",         DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  true,  true,  kStartup9x},
+    {Edition::NT4,     "Windows NT 4.0", false, "",      kServices, "",           DriverBuild::Ndis50, 1, "QLKIV51.SYS",  "QLKIV51",  false, false, kStartupNt4},
+    {Edition::Win2000, "Windows 2000",   true,  kEnumNt, kClassNt, kNetClassGuid, DriverBuild::Ndis51, 2, "QLKIV51B.SYS", "QLKIV51B", false, false, kStartupNt5},
+    {Edition::WinXP,   "Windows XP",     true,  kEnumNt, kClassNt, kNetClassGuid, DriverBuild::Ndis51, 2, "QLKIV51B.SYS", "QLKIV51B", false, false, kStartupNt5},
 };
 // clang-format on
 

@@ -33,6 +33,7 @@ struct EditionLayout {
     std::string_view driverService;
     bool numbersAsText;  // 9x stores numbers as decimal text
     bool relay;          // the driver loads the request relay here
+    std::string_view startupFolder;  // the programs started at logon, English names
 };
 
 const EditionLayout& layoutOf(Edition edition);

@@ -82,6 +82,7 @@ std::vector<RegEntry> installationEntries(Edition edition, int count) {
     RegEntryList list(l.numbersAsText);
     if (l.numbersAsText) addUsbHost(list);
     if (count > 0 && win32::isNtFamily(edition)) addDriverService(list, l);
+    list.text(kMonitorKey, kStartupFolderValue, l.startupFolder);
     for (int n = 1; n <= count; ++n) {
         const AdapterKeys k = adapterKeys(edition, n);
         if (l.plugAndPlay)

@@ -13,6 +13,10 @@ namespace machine {
 
 inline constexpr std::string_view kAdapterName = "norvex wireless USB RQ630";
 inline constexpr std::string_view kMakerName = "norvex wireless networking";
+// Where the status monitor's installation keeps its settings (HKLM), and the
+// value naming the edition's startup folder.
+inline constexpr std::string_view kMonitorKey = "Software\\norvex wireless networking\\Stelmon";
+inline constexpr std::string_view kStartupFolderValue = "StartupFolder";
 
 // The identity the installed driver declares (the tools compare it).
 inline constexpr uint32_t kDriverMajor = 7;

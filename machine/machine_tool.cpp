@@ -24,7 +24,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
     {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
-    {"run", runCommand},       {"stop", stopCommand}, {"service", serviceCommand},
+    {"run", runCommand},       {"stop", stopCommand},         {"exec", execCommand},
+    {"processes", processesCommand}, {"logon", logonCommand}, {"service", serviceCommand},
 };
 
 }  // namespace

@@ -7,26 +7,6 @@ namespace machine {
 
 using namespace win32;
 
-namespace {
-
-// Closes the key when it leaves scope.
-class OpenKey {
-  public:
-    OpenKey() = default;
-    ~OpenKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
-
-}  // namespace
-
 std::optional<RegFailure> writeEntries(std::span<const RegEntry> entries) {
     for (const auto& e : entries) {
         const LONG rc = reg::writeBinary(HKEY_LOCAL_MACHINE, e.key, e.name, e.data, e.type);
@@ -36,7 +16,7 @@ std::optional<RegFailure> writeEntries(std::span<const RegEntry> entries) {
 }
 
 std::optional<RegEntry> readValue(std::string_view key, std::string_view name) {
-    OpenKey k;
+    ScopedKey k;
     const std::string path(key), value(name);
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, k.out()) != ERROR_SUCCESS)
         return std::nullopt;
@@ -72,7 +52,7 @@ std::optional<uint32_t> readNumber(std::string_view key, std::string_view name) 
 
 std::vector<std::string> subkeyNames(std::string_view key) {
     std::vector<std::string> names;
-    OpenKey k;
+    ScopedKey k;
     const std::string path(key);
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, k.out()) != ERROR_SUCCESS)
         return names;

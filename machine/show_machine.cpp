@@ -6,9 +6,13 @@
 
 #include "machine/edition_layout.h"
 #include "machine/installed_adapters.h"
+#include "machine/startup_links.h"
 #include "platform/net/interfaces.h"
 #include "platform/net/loopback_network.h"
+#include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/paths.h"
+#include "platform/win32/security.h"
 #include "platform/win32/services.h"
 
 namespace machine {
@@ -93,8 +97,23 @@ void showMachine(std::ostream& out) {
     line(out, "driver",
          std::string(l.driverModule) + " (variant " + std::to_string(l.driverVariant) + ")");
     line(out, "adapters", std::to_string(adapters.size()));
+    line(out, "pending reboot", win32::rebootPending() ? "yes" : "no");
     int n = 0;
     for (const auto& a : adapters) showAdapter(out, ++n, a);
+
+    out << '\n';
+    line(out, "startup folder", orNone(startupFolder().value_or("")));
+    for (const auto& s : startupLinks())
+        line(out, "  link", s.file + " -> " +
+                                (s.link ? s.link->target + (s.link->arguments.empty() ? "" : " " + s.link->arguments)
+                                        : std::string("(no shell link)")));
+    std::vector<win32::FolderEntry> entries;
+    win32::listFolder(win32::kProgramFolder, entries);
+    std::string own, built;
+    for (const auto& e : entries) (e.readOnly ? built : own) += (e.readOnly ? built : own).empty() ? e.name : " " + e.name;
+    line(out, "program folder", win32::kProgramFolder);
+    line(out, "  its own files", orNone(own));
+    line(out, "  built programs", orNone(built));
     showNetwork(out);
 }
 

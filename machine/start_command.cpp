@@ -18,6 +18,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/security.h"
 
 namespace machine {
 
@@ -119,6 +120,8 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     std::thread([pid = host.pid] { ::waitpid(pid, nullptr, 0); }).detach();
     if (!ready) return failure(err, "the host did not start (its log: " + log.string() + ")");
     out << "the host runs as process " << host.pid << "; tarnet-machine stop halts it\n";
+    // The machine has booted: a restart it was asked for has happened.
+    win32::markMachineStarted();
     if (last == kReadyFailed) return failure(err, "not everything started (the host runs on; its log: " + log.string() + ")");
     return kExitOk;
 }

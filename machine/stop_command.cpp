@@ -6,6 +6,7 @@
 
 #include "machine/host_commands.h"
 #include "machine/machine_tool.h"
+#include "machine/process_commands.h"
 #include "platform/win32/host_protocol.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
@@ -25,9 +26,11 @@ constexpr auto kExitLimit = std::chrono::seconds(10);
 int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "stop takes no arguments");
     if (!useExistingMachine(err)) return kExitFailed;
+    const int ended = endRunningProcesses(out);
     const auto dir = win32::MachineEnv::current().dir();
     auto fd = host::connectHost(dir);
     if (!fd) {
+        if (ended && !host::runningHostPid(dir)) return kExitOk;
         if (auto pid = host::runningHostPid(dir))
             return failure(err, "the host (process " + std::to_string(*pid) + ") does not answer on its socket");
         return failure(err, "no host runs for this machine");

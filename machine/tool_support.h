@@ -30,6 +30,9 @@ int atomsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int runCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int execCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int serviceCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -75,7 +75,7 @@ void DriverSession::apply() {
 void sendKeyText(DriverSession& session, std::string_view text) {
     const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     session.put(
-        ltvFromBytes(kRidEncryption, bytes.first(std::min(bytes.size(), kEncryptionTextChars))));
+        ltvFromBytes(RID_KEY_TEXT, bytes.first(std::min(bytes.size(), kEncryptionTextChars))));
     session.apply();
 }
 

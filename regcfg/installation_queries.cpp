@@ -18,27 +18,17 @@ namespace regcfg {
 
 namespace {
 
-class OpenKey {
-  public:
-    explicit OpenKey(const std::string& path) {
-        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS)
-            key_ = nullptr;
-    }
-    ~OpenKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
+// Opens path below HKEY_LOCAL_MACHINE for reading; key stays empty when that fails.
+void openForReading(const std::string& path, ScopedKey& key) {
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.out()) != ERROR_SUCCESS)
+        *key.out() = nullptr;
+}
 
 // Calls f with the name of each subkey of path, in order.
 template <typename F>
 void forEachSubkey(const std::string& path, F f) {
-    OpenKey key(path);
+    ScopedKey key;
+    openForReading(path, key);
     if (!key.get()) return;
     for (DWORD i = 0;; ++i) {
         std::array<char, 256> name{};
@@ -98,7 +88,8 @@ unsigned countAdapterInstances(uint32_t osType) {
 }
 
 bool statusMonitorInstalled() {
-    OpenKey key{std::string(kMonitorKey)};
+    ScopedKey key;
+    openForReading(std::string(kMonitorKey), key);
     if (!key.get()) return false;
     DWORD type = 0;
     DWORD size = 0;

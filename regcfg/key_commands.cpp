@@ -99,7 +99,7 @@ ExitCode setKeyOneCommand(const CommandLine& cmd, bool hex) {
     record->transmitKey = 0;
     record->enabled = 1;
     record->keysLength = kDefaultKeysLength;
-    record->keysType = kRidDefaultKeys;
+    record->keysType = RID_DEFAULT_KEYS;
     record->keys[0] = *key;
     const auto text = encryptionText(*record);
     {

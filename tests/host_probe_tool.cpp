@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/host_probe.h"
+#include "machine/tests/host_probe.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

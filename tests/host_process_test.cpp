@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "machine/edition_layout.h"
-#include "platform/tests/host_probe.h"
-#include "platform/tests/host_test_driver.h"
+#include "machine/tests/host_probe.h"
+#include "machine/tests/host_test_driver.h"
 #include "platform/win32/errors.h"
 #include "tests/cross_machine.h"
 #include "tests/run_program.h"

@@ -15,26 +15,11 @@ bool note(LONG code) {
     return code == ERROR_SUCCESS;
 }
 
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (key_) RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-LONG openForReading(HKEY root, std::string_view subKey, Key& key) {
+LONG openForReading(HKEY root, std::string_view subKey, win32::ScopedKey& key) {
     return RegOpenKeyEx(root, std::string(subKey).c_str(), 0, KEY_READ, key.out());
 }
 
-LONG create(HKEY root, std::string_view subKey, Key& key) {
+LONG create(HKEY root, std::string_view subKey, win32::ScopedKey& key) {
     return RegCreateKeyEx(root, std::string(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                           KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
 }
@@ -59,7 +44,7 @@ LONG deleteTree(HKEY parent, const std::string& subKey, int depth) {
     // Windows refuses keys nested deeper than this, so no tree is deeper.
     constexpr int kMaxDepth = 512;
     if (depth > kMaxDepth) return ERROR_BADKEY;
-    Key key;
+    win32::ScopedKey key;
     LONG rc = RegOpenKeyEx(parent, subKey.c_str(), 0, KEY_ALL_ACCESS, key.out());
     if (rc != ERROR_SUCCESS) return rc;
     for (;;) {
@@ -78,7 +63,7 @@ LONG deleteTree(HKEY parent, const std::string& subKey, int depth) {
 
 int ReadRegValue(HKEY root, std::string_view subKey, std::string_view name,
                  std::span<char> buffer) {
-    Key key;
+    win32::ScopedKey key;
     if (!note(openForReading(root, subKey, key))) return 0;
     DWORD type = REG_NONE;
     DWORD size = static_cast<DWORD>(buffer.size());
@@ -106,7 +91,7 @@ int ReadRegValue(HKEY root, std::string_view subKey, std::string_view name, std:
 
 int ReadRegDword(HKEY root, std::string_view subKey, std::string_view name, uint32_t& value) {
     constexpr size_t kLongestNumberText = 31;
-    Key key;
+    win32::ScopedKey key;
     if (!note(openForReading(root, subKey, key))) return 0;
     std::array<BYTE, kLongestNumberText + 1> data{};
     DWORD type = REG_NONE;
@@ -129,7 +114,7 @@ int ReadRegDword(HKEY root, std::string_view subKey, std::string_view name, uint
 
 int WriteRegString(HKEY root, std::string_view subKey, std::string_view name,
                    std::string_view text) {
-    Key key;
+    win32::ScopedKey key;
     if (!note(create(root, subKey, key))) return 0;
     const std::string data(text);
     return note(RegSetValueEx(key.get(), std::string(name).c_str(), 0, REG_SZ,
@@ -140,7 +125,7 @@ int WriteRegString(HKEY root, std::string_view subKey, std::string_view name,
 }
 
 int WriteRegDword(HKEY root, std::string_view subKey, std::string_view name, uint32_t value) {
-    Key key;
+    win32::ScopedKey key;
     if (!note(create(root, subKey, key))) return 0;
     const std::array<BYTE, 4> data{static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
                                    static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
@@ -150,7 +135,7 @@ int WriteRegDword(HKEY root, std::string_view subKey, std::string_view name, uin
 }
 
 int DeleteRegValue(HKEY root, std::string_view subKey, std::string_view name) {
-    Key key;
+    win32::ScopedKey key;
     if (!note(create(root, subKey, key))) return 0;
     return note(RegDeleteValue(key.get(), std::string(name).c_str())) ? 1 : 0;
 }

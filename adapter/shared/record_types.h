@@ -46,7 +46,7 @@ inline constexpr uint16_t RID_DRV_ACT_RANGES_USB_LOADER = 0x0885;
 inline constexpr uint16_t RID_DRV_ACT_RANGES_USB_BOARD = 0x0886;
 
 // Records the driver core keeps and answers itself.
-inline constexpr uint16_t RID_KEY_TEXT = 0x0900;
+inline constexpr uint16_t RID_KEY_TEXT = 0x0900;       // the scrambled key text
 inline constexpr uint16_t RID_AP_MODE = 0x0901;        // APMode
 inline constexpr uint16_t RID_DRIVER_ENABLE = 0x0902;  // DriverEnable
 inline constexpr uint16_t RID_HW_STATUS = 0x0903;      // HWStatus
@@ -62,7 +62,7 @@ inline constexpr uint16_t RID_POWER_MANAGEMENT = 0xFC09;  // PMEnabled
 inline constexpr uint16_t RID_ENCRYPTION_SWITCH = 0xFC20;
 inline constexpr uint16_t RID_MULTICAST_LIST = 0xFC80;
 inline constexpr uint16_t RID_PROMISCUOUS = 0xFC85;
-inline constexpr uint16_t RID_DEFAULT_KEYS = 0xFCB0;  // DefaultKeys
+inline constexpr uint16_t RID_DEFAULT_KEYS = 0xFCB0;  // DefaultKeys, write-only
 inline constexpr uint16_t RID_TX_KEY_ID = 0xFCB1;     // the transmit key's index
 inline constexpr uint16_t RID_DOWNLOAD = 0xFD01;      // Download
 inline constexpr uint16_t RID_PRI_IDENTITY = 0xFD02;

@@ -36,7 +36,7 @@ std::array<uint8_t, kEncryptionRecordBytes> encryptionRecordBytes(const recEncry
 
 LTV defaultKeysRecord(const recEncryption& record) {
     const auto all = encryptionRecordBytes(record);
-    return ltvFromBytes(kRidDefaultKeys, std::span(all).subspan(kEncryptionKeysOffset));
+    return ltvFromBytes(RID_DEFAULT_KEYS, std::span(all).subspan(kEncryptionKeysOffset));
 }
 
 std::array<char, kEncryptionTextChars + 1> encryptionText(const recEncryption& record,

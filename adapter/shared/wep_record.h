@@ -11,13 +11,12 @@
 #include <string_view>
 
 #include "adapter/shared/ltv.h"
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_code.h"
 
 inline constexpr size_t kWepKeyCount = 4;
 inline constexpr size_t kWepKeyBytes = 14;  // room of one key; its length is 0, 5 or 13
 inline constexpr size_t kEncryptionRecordBytes = 76;
-inline constexpr uint16_t kRidDefaultKeys = 0xFCB0;  // the four keys, write-only on the adapter
-inline constexpr uint16_t kRidEncryption = 0x0900;   // the scrambled text, to the driver
 inline constexpr uint16_t kDefaultKeysLength = 33;   // type word and 4 x (length word + 7 words)
 // Record 0x0900 carries the 102 characters as 51 words after its type word.
 inline constexpr uint16_t kEncryptionTextLength = 1 + kEncryptionTextChars / 2;
@@ -47,7 +46,7 @@ struct recEncryption {
     uint16_t transmitKey = 0;  // 0 to 3
     uint16_t enabled = 0;      // 0 or 1: the value of record 0xFC20
     uint16_t keysLength = kDefaultKeysLength;
-    uint16_t keysType = kRidDefaultKeys;
+    uint16_t keysType = RID_DEFAULT_KEYS;
     std::array<EncryptionKey, kWepKeyCount> keys{};
     bool operator==(const recEncryption&) const = default;
 };

@@ -40,7 +40,7 @@ TEST(WepRecord, FieldsLieAtTheirOffsets) {
 TEST(WepRecord, EmbeddedKeysRecordIsBytes8To75WithItsHeadRebuilt) {
     recEncryption rec = sampleRecord();
     const LTV keys = defaultKeysRecord(rec);
-    EXPECT_EQ(keys.type, kRidDefaultKeys);
+    EXPECT_EQ(keys.type, RID_DEFAULT_KEYS);
     EXPECT_EQ(keys.length(), kDefaultKeysLength);
 
     bytes::Builder b;

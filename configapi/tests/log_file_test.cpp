@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,6 +50,23 @@ TEST_F(LogFile, AnEmptyFileGetsTheOpenedLineTheBannerAndTheCallsLines) {
               "(QL_SUCCESS, 0x0, 0)\r\n");
     EXPECT_EQ(QLLog("%d%%\n", 5), 0);
     EXPECT_TRUE(logContent().ends_with("\n5%\n"));
+}
+
+// Found with a tool whose executable sat in the parent of its working folder:
+// the machine shows that folder as its program folder, and the log in the
+// working folder below it must stay writable.
+TEST_F(LogFile, AWorkingFolderBelowTheProgramsOwnFolderGetsTheLog) {
+    const char* saved = std::getenv("TARNET_BIN_DIR");
+    const std::string savedBin = saved ? saved : "";
+    ::setenv("TARNET_BIN_DIR", workDir().parent_path().c_str(), 1);
+    createLogFile();
+    uint32_t number = 0;
+    QLCurrentProfileNumberGet(&number);
+    EXPECT_EQ(QLLog("%s\n", "below"), 0);
+    if (saved) ::setenv("TARNET_BIN_DIR", savedBin.c_str(), 1);
+    else ::unsetenv("TARNET_BIN_DIR");
+    EXPECT_TRUE(logContent().starts_with(kHead)) << logContent();
+    EXPECT_TRUE(logContent().ends_with("\nbelow\n"));
 }
 
 TEST_F(LogFile, ALinkNamedLikeTheLogIsNotWrittenThrough) {

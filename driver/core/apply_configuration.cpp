@@ -21,7 +21,7 @@ NDIS_STATUS applyKeys(QLAdapter& a) {
     const std::optional<recEncryption> keys = keptKeys(a.kept.encryption);
     if (!keys) {
         setErrorBits(ifb, kErrorBadKeyRecord);
-        a.cardState = kCardDisabled;
+        kern::InterlockedExchange(&a.cardState, kCardDisabled);
         return NDIS_STATUS_FAILURE;
     }
     a.encryptionEnabled = keys->enabled;

@@ -30,12 +30,12 @@ bool timedOutOrAbsent(uint16_t result) {
 }
 
 void startAttempt(QLAdapter& a) {
-    a.controlGuard = 1;
+    kern::InterlockedExchange(&a.controlGuard, 1);
     a.controlGuardCountdown = 3;
-    a.talliesRequest = 0;
-    a.outOfRangeCountdown = 0;
+    kern::InterlockedExchange(&a.talliesRequest, 0);
+    kern::InterlockedExchange(&a.outOfRangeCountdown, 0);
     // Silently: the enable is about to drop any link the card had.
-    a.mediaState = NDIS_STATUS_MEDIA_DISCONNECT;
+    kern::InterlockedExchange(&a.mediaState, NDIS_STATUS_MEDIA_DISCONNECT);
 }
 
 void readStationIdentity(QLAdapter& a) {
@@ -130,13 +130,13 @@ void QLEnableCard(QLAdapter* a) {
         if (a->params.configured == 0) {
             setErrorBits(ifb, kErrorNotConfigured);
             ifb.f.status = kStatusDisabled;
-            a->cardState = kCardDisabled;
+            kern::InterlockedExchange(&a->cardState, kCardDisabled);
             return;
         }
         const Firmware firmware = loadFirmware(*a, attempt);
         if (firmware == Firmware::Retry) continue;
         if (firmware == Firmware::Failed) {
-            a->cardState = kCardDisabled;
+            kern::InterlockedExchange(&a->cardState, kCardDisabled);
             return;
         }
         break;
@@ -145,17 +145,17 @@ void QLEnableCard(QLAdapter* a) {
     readMacAddress(*a);
     if (a->kept.driverEnable.value() == 0) {
         // Radio off: the port is marked so that the disable reaches the card.
-        a->cardState = kCardDisabled;
+        kern::InterlockedExchange(&a->cardState, kCardDisabled);
         if (ifb.f.portMask == 0) ifb.f.portMask |= 1;
         ifb.f.status = a->params.apMode == 1 ? kStatusDisabledAp : kStatusDisabled;
         CXFDisablePort(ifb, 0);
         return;
     }
     if (QLApplyConfiguration(a) != NDIS_STATUS_SUCCESS) {
-        a->cardState = kCardDisabled;
+        kern::InterlockedExchange(&a->cardState, kCardDisabled);
         return;
     }
-    a->cardState = CXFEnablePort(ifb, 0) == CXF_SUCCESS ? kCardEnabled : kCardDisabled;
-    a->controlGuard = 0;
+    kern::InterlockedExchange(&a->cardState, CXFEnablePort(ifb, 0) == CXF_SUCCESS ? kCardEnabled : kCardDisabled);
+    kern::InterlockedExchange(&a->controlGuard, 0);
     CXFControl(ifb, CXF_CTL_BUSY_CLEAR);
 }

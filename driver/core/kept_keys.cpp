@@ -16,7 +16,7 @@ constexpr uint16_t kMaxKeyBytes = 13;
 void storeText(KeptRecord<66>& rec, std::span<const char> text) {
     rec.w = {};
     const size_t words = std::min(text.size() / 2, rec.w.size() - 2);
-    rec.setHeader(static_cast<uint16_t>(words + 1), kRidEncryption);
+    rec.setHeader(static_cast<uint16_t>(words + 1), RID_KEY_TEXT);
     for (size_t i = 0; i < words; ++i)
         rec.w[2 + i] = static_cast<uint16_t>(static_cast<uint8_t>(text[2 * i]) |
                                              static_cast<uint8_t>(text[2 * i + 1]) << 8);

@@ -2,7 +2,8 @@
 // by QLInitialize and freed by QLHalt; the fields are grouped by the part
 // of the driver that owns them. Words touched from several contexts (the
 // transport's workers, the deferred timer, request work items and tools'
-// threads) are LONGs changed with interlocked operations.
+// threads) are LONGs changed only with interlocked operations; a read is a
+// plain load of the aligned word.
 #pragma once
 
 #include <array>

@@ -149,8 +149,8 @@ NDIS_STATUS QLSetupAdapter(QLAdapter* a, NDIS_HANDLE config) {
     }
     a->ifb = new (memory) IFB(a->cxfDevice);
     a->cxfDevice.bind(a->ifb);
-    a->cardState = kCardDisabled;
-    a->surpriseRemoved = 0;
+    kern::InterlockedExchange(&a->cardState, kCardDisabled);
+    kern::InterlockedExchange(&a->surpriseRemoved, 0);
     a->defaultKeys = false;
 
     if (QLReadParameters(config, a, driver::DriverParameterTable(kDriverBuild)) !=
@@ -160,10 +160,10 @@ NDIS_STATUS QLSetupAdapter(QLAdapter* a, NDIS_HANDLE config) {
     }
     InstanceSetIfb(a->ifb, a);
 
-    a->cardState = kCardConfiguring;
-    a->controlGuard = 1;
+    kern::InterlockedExchange(&a->cardState, kCardConfiguring);
+    kern::InterlockedExchange(&a->controlGuard, 1);
     a->linkSpeed = kLinkSpeed11Mbit;
-    a->blocked = 0;
+    kern::InterlockedExchange(&a->blocked, 0);
     a->lookahead = kLookahead;
 
     a->drvInfo[0] = kDrvInfoLength;
@@ -191,7 +191,7 @@ void QLStopRequests(QLAdapter* a) {
 void QLHalt(QLAdapter* a) {
     if (!a) return;
     QLStopRequests(a);
-    a->cardState = kCardDisabled;
+    kern::InterlockedExchange(&a->cardState, kCardDisabled);
     if (AdapterCount > 0) --AdapterCount;
     freeCore(a);
 }

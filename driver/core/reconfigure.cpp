@@ -15,7 +15,7 @@ NDIS_STATUS QLReconfigure(QLAdapter* a) {
     // Radio off, a tool holding the adapter, or a disassociation that no
     // new SSID has lifted: the port stays off.
     if (a->kept.driverEnable.value() == 0 || a->blocked || a->disassociated) {
-        a->cardState = kCardDisabled;
+        kern::InterlockedExchange(&a->cardState, kCardDisabled);
         CXFDisablePort(ifb, 0);
         return NDIS_STATUS_SUCCESS;
     }
@@ -26,7 +26,7 @@ NDIS_STATUS QLReconfigure(QLAdapter* a) {
         ok = QLApplyConfiguration(a) == NDIS_STATUS_SUCCESS;
     }
     if (ok) ok = CXFEnablePort(ifb, 0) == CXF_SUCCESS;
-    a->cardState = ok ? kCardEnabled : kCardDisabled;
+    kern::InterlockedExchange(&a->cardState, ok ? kCardEnabled : kCardDisabled);
     if (ok) return NDIS_STATUS_SUCCESS;
     // The port is off whatever NDIS was last told.
     UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT, true);

@@ -40,7 +40,7 @@ void QLTick(QLAdapter* a) {
     if (a->controlGuard) {
         // In the run where the countdown was already 0.
         if (a->controlGuardCountdown-- == 0) {
-            a->controlGuard = 0;
+            kern::InterlockedExchange(&a->controlGuard, 0);
             if (a->ifb) CXFControl(*a->ifb, CXF_CTL_BUSY_CLEAR);
         }
     }

@@ -47,7 +47,8 @@ uint16_t CXFPutRecord(IFB& ifb, const LTV& record);
 // record: 0 when incompatible, else the supplier's top x 256 + bottom.
 uint16_t CXFCheckRange(IFB& ifb, uint16_t actorType, uint16_t supplierType);
 
-// port x 256, as the Part's callers pass it.
+// The port number comes already shifted, port x 256, as the ChipCommand
+// sub-code wants it.
 uint16_t CXFEnablePort(IFB& ifb, uint16_t portShifted);
 uint16_t CXFDisablePort(IFB& ifb, uint16_t portShifted);
 uint16_t CXFSendDiagMsg(IFB& ifb, uint16_t messageType, std::span<const uint8_t> bytes);

@@ -25,9 +25,9 @@ NDIS_STATUS apply(CoreRig& r) {
 
 // The kept 0x0900 record holding this text (102 characters, or any other).
 void keepKeyText(CoreRig& r, std::string_view text) {
-    LTV record = ltvFromBytes(kRidEncryption,
+    LTV record = ltvFromBytes(RID_KEY_TEXT,
                               {reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2 * 2});
-    ASSERT_TRUE(keepWhole(keptRecord(r.a->kept, kRidEncryption), record));
+    ASSERT_TRUE(keepWhole(keptRecord(r.a->kept, RID_KEY_TEXT), record));
 }
 
 std::string textOf(const recEncryption& record) {
@@ -113,7 +113,7 @@ TEST(ApplyConfiguration, KeysAreSentFromASoundKeyTextOnly) {
         r.start();
         ASSERT_TRUE(r.a);
         if (c.text.empty()) {
-            keptRecord(r.a->kept, kRidEncryption)[0] = 0;
+            keptRecord(r.a->kept, RID_KEY_TEXT)[0] = 0;
         } else {
             keepKeyText(r, c.text);
         }
@@ -123,7 +123,7 @@ TEST(ApplyConfiguration, KeysAreSentFromASoundKeyTextOnly) {
         if (!c.sound) {
             EXPECT_EQ(r.a->cardState, kCardDisabled);
         }
-        const auto keys = r.putsOf(kRidDefaultKeys);
+        const auto keys = r.putsOf(RID_DEFAULT_KEYS);
         if (!c.sound || c.text.empty()) {
             EXPECT_TRUE(keys.empty());
             continue;

@@ -34,8 +34,8 @@ void EchoThroughDriverAndAdapter(benchmark::State& state) {
     state.counters["frames_per_second"] = benchmark::Counter(
         2.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-// The scheduler runs tasks on threads of its own: the CPU of the whole
-// process counts, and rates are per second of wall time.
+// Outside calls run on threads of their own: the CPU of the whole process
+// counts, and rates are per second of wall time.
 BENCHMARK(EchoThroughDriverAndAdapter)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()

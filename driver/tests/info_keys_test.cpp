@@ -40,7 +40,7 @@ struct KeyRig : CoreRig {
     uint32_t wepStatus() { return infotest::query(*m, adapter, OID_802_11_WEP_STATUS, 4).u32(); }
     recEncryption kept() const { return keptKeys(a->kept.encryption).value_or(recEncryption{}); }
     // The keys record last sent, {33, 0xFCB0}: key n's length word.
-    uint16_t sentKeyLength(size_t n) const { return putsOf(kRidDefaultKeys).back().data.at(8 * n); }
+    uint16_t sentKeyLength(size_t n) const { return putsOf(RID_DEFAULT_KEYS).back().data.at(8 * n); }
 };
 
 std::vector<uint8_t> thirteen() {
@@ -129,7 +129,7 @@ TEST(KeyRequests, AddedKeyIsKeptSentAndMayBecomeTheTransmitKey) {
         EXPECT_EQ(r.a->transmitKeyIndex, c.transmitAfter);
         const size_t slot = c.index & 3;
         if (c.status != NDIS_STATUS_SUCCESS) {
-            EXPECT_TRUE(r.putsOf(kRidDefaultKeys).empty());
+            EXPECT_TRUE(r.putsOf(RID_DEFAULT_KEYS).empty());
             EXPECT_EQ(r.kept(), defaultEncryptionRecord());
             continue;
         }
@@ -241,11 +241,11 @@ TEST(KeyRequests, KeyAddedWhileTheHoldIsTakenIsSentByTheDeferredWork) {
     EXPECT_EQ(r.add(0x80000001, five()).status, NDIS_STATUS_SUCCESS);
     EXPECT_EQ(r.add(0x80000002, five()).status, NDIS_STATUS_RESOURCES) << "one key waits at a time";
     r.m->runFor(sched::seconds(1));
-    EXPECT_TRUE(r.putsOf(kRidDefaultKeys).empty()) << "still held";
+    EXPECT_TRUE(r.putsOf(RID_DEFAULT_KEYS).empty()) << "still held";
     r.a->bssidHold = 0;
     r.m->runFor(sched::seconds(1));
     EXPECT_EQ(r.a->pendingAddKey, 0);
-    ASSERT_EQ(r.putsOf(kRidDefaultKeys).size(), 1u);
+    ASSERT_EQ(r.putsOf(RID_DEFAULT_KEYS).size(), 1u);
     EXPECT_EQ(r.sentKeyLength(1), 5);
     EXPECT_EQ(r.a->transmitKeyIndex, 1);
     EXPECT_EQ(r.kept().keys[1].length, 5);

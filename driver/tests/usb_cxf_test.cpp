@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "adapter/shared/record_types.h"
+#include "driver/core/usb_cxf_device.h"
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
 #include "driver/tests/usb_sim_fixture.h"
-#include "driver/usb/cxf_link.h"
+#include "driver/upper/instance_table.h"
 
 using namespace usbtest;
 
@@ -16,8 +17,20 @@ namespace {
 TEST(UsbCxf, ControlLayerStartsTheAdapterAndDownloadsTheStationFirmware) {
     SimMachine m;
     ASSERT_NE(m.create(), nullptr);
-    USBCxfDevice link(m.device);
+    UsbCxfDevice link;
     IFB ifb{link};
+    link.bind(&ifb);
+    // The initialize handler's hops, with tokens standing in for the upper
+    // edge's and the core's records: the device finds the adapter through them.
+    alignas(8) static char upperToken, coreToken, wrapper, miniport;
+    auto* upper = reinterpret_cast<UNAdapter*>(&upperToken);
+    auto* core = reinterpret_cast<QLAdapter*>(&coreToken);
+    InstanceReset();
+    const int entry = InstanceClaim(&wrapper, &miniport, upper);
+    ASSERT_GE(entry, 0);
+    InstanceSetCore(core, &miniport);
+    InstanceSetIfb(&ifb, core);
+    InstanceSetUsb(m.device, upper);
     std::array<uint16_t, 1024> ring{};
     m.run([&] {
         CXFConnect(ifb, 0);
@@ -31,6 +44,13 @@ TEST(UsbCxf, ControlLayerStartsTheAdapterAndDownloadsTheStationFirmware) {
         CXFGetInfo(ifb, actor);
         EXPECT_EQ(CXFDownload(ifb, actor, stationDownloadImage()), CXF_SUCCESS);
     });
+    InstanceRelease(entry);
+    // Without its adapter the device answers as the control layer expects.
+    std::array<uint16_t, 1> none{};
+    LTV answer{RID_PORT_STATUS, {}};
+    EXPECT_EQ(link.request(RID_PORT_STATUS, none, &answer), CXF_ERR_NO_NIC);
+    EXPECT_EQ(link.sendDiag({}), CXF_ERR_BUSY);
+    EXPECT_TRUE(link.boardInfo().empty());
     EXPECT_EQ(m.rq().stats().downloads, 1u);
     EXPECT_EQ(m.rq().violations().total(), 0u) << m.rq().mac().download().lastError();
 }

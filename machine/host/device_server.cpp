@@ -229,6 +229,8 @@ void DeviceServer::State::afterReply(const std::shared_ptr<Connection>& c, bool 
     c->busy = false;
     if (!written || closing || c->ended) return end(*c);
     sched->setWatchEvents(c->watch, Scheduler::kReadable);
+    // The next frame came with the last: the socket will not tell of it.
+    if (c->reader.holdsMore()) readReady(*c);
 }
 
 // The connection's end: the peer hears it now; the device it had open is

@@ -11,6 +11,10 @@ namespace host = win32::host;
 
 namespace {
 
+// A tool's request with its 8 KiB buffer fits; what a hostile peer can make
+// a connection keep for its next frame stays small.
+constexpr size_t kFirstRead = 16 * 1024;
+
 enum class Got { Some, None, End, Failed };
 
 Got receive(int fd, uint8_t* into, size_t n, size_t& have) {
@@ -27,50 +31,60 @@ Got receive(int fd, uint8_t* into, size_t n, size_t& have) {
 }
 }  // namespace
 
+bool FrameReader::consume(std::span<const uint8_t> in) {
+    size_t at = 0;
+    if (headerHave_ < header_.size()) {
+        const size_t n = std::min(in.size(), header_.size() - headerHave_);
+        std::copy_n(in.begin(), n, header_.begin() + headerHave_);
+        headerHave_ += n;
+        at = n;
+        if (headerHave_ < header_.size()) return true;
+        const auto length =
+            host::frameBodyLength(std::span<const uint8_t, host::kFrameHeader>(header_));
+        if (!length) return false;
+        length_ = *length;
+    }
+    const size_t n = std::min(in.size() - at, length_ - body_.size());
+    // Only what has come: a peer that announces much and sends little costs
+    // what it sent.
+    body_.insert(body_.end(), in.begin() + at, in.begin() + at + n);
+    carry_.assign(in.begin() + at + n, in.end());
+    return true;
+}
+
 FrameReader::Status FrameReader::readAvailable(int fd, std::span<uint8_t> scratch) {
-    while (headerHave_ < header_.size()) {
-        switch (
-            receive(fd, header_.data() + headerHave_, header_.size() - headerHave_, headerHave_)) {
-            case Got::Some:
-                break;
-            case Got::None:
-                return Status::More;
-            case Got::End:
-                return headerHave_ ? Status::Malformed : Status::Closed;
-            case Got::Failed:
-                return Status::Failed;
+    for (;;) {
+        if (!carry_.empty()) {
+            const std::vector<uint8_t> kept = std::move(carry_);
+            carry_ = {};
+            if (!consume(kept)) return Status::Malformed;
         }
-        if (headerHave_ == header_.size()) {
-            const auto length =
-                host::frameBodyLength(std::span<const uint8_t, host::kFrameHeader>(header_));
-            if (!length) return Status::Malformed;
-            length_ = *length;
-        }
-    }
-    while (body_.size() < length_) {
+        if (headerHave_ == header_.size() && body_.size() == length_) return Status::Frame;
+        // Before the header, a read of a whole small frame at once; after it,
+        // no more than the frame still lacks.
+        const size_t want = headerHave_ < header_.size()
+                                ? std::min(scratch.size(), kFirstRead)
+                                : std::min(scratch.size(), length_ - body_.size());
         size_t got = 0;
-        switch (
-            receive(fd, scratch.data(), std::min(scratch.size(), length_ - body_.size()), got)) {
+        switch (receive(fd, scratch.data(), want, got)) {
             case Got::Some:
                 break;
             case Got::None:
                 return Status::More;
             case Got::End:
-                return Status::Malformed;
+                return inFrame() ? Status::Malformed : Status::Closed;
             case Got::Failed:
                 return Status::Failed;
         }
-        // Only what has come: a peer that announces much and sends little
-        // costs what it sent.
-        body_.insert(body_.end(), scratch.data(), scratch.data() + got);
+        if (!consume(scratch.first(got))) return Status::Malformed;
     }
-    return Status::Frame;
 }
 
 std::vector<uint8_t> FrameReader::takeBody() {
     std::vector<uint8_t> body = std::move(body_);
     body_ = {};
     headerHave_ = length_ = 0;
+    if (carry_.capacity() > kFirstRead) carry_.shrink_to_fit();
     return body;
 }
 

@@ -23,10 +23,15 @@ class FrameReader {
         Failed,
     };
     // Reads what the socket holds now, up to the end of one frame, through
-    // scratch (shared by the readers of one thread).
+    // scratch (shared by the readers of one thread). A frame's start is
+    // read together with its header, so that bytes of the next frame may
+    // come along: they are kept for the next call.
     Status readAvailable(int fd, std::span<uint8_t> scratch);
     // Part of a frame has come and the rest not yet.
     bool inFrame() const { return headerHave_ > 0; }
+    // Bytes of the next frame are kept: the next call starts on them
+    // without the socket.
+    bool holdsMore() const { return !carry_.empty(); }
     // The body of the frame read; the reader starts on the next frame and
     // keeps no memory of this one.
     std::vector<uint8_t> takeBody();
@@ -36,6 +41,10 @@ class FrameReader {
     size_t headerHave_ = 0;
     size_t length_ = 0;  // known once the header is in
     std::vector<uint8_t> body_;
+    std::vector<uint8_t> carry_;
+
+    // Takes what belongs to this frame from in; false on a bad length.
+    bool consume(std::span<const uint8_t> in);
 };
 
 }  // namespace machine

@@ -21,6 +21,7 @@ Kernel::Kernel(sched::Scheduler& scheduler, KernelConfig config) : sched_(schedu
 
 Kernel::~Kernel() {
     objects_.clear();
+    recent_ = {};
     for (auto& [p, b] : pool_) std::free(reinterpret_cast<void*>(p));
     pool_.clear();
     if (gKernel == this) gKernel = nullptr;
@@ -101,6 +102,8 @@ bool Kernel::takeWorkItemRefusal() {
 
 void Kernel::forgetRange(const void* address, size_t bytes) {
     const uintptr_t lo = reinterpret_cast<uintptr_t>(address);
+    for (Recent& r : recent_)
+        if (r.object && r.address >= lo && r.address - lo < bytes) r = {};
     auto it = objects_.lower_bound(lo);
     while (it != objects_.end() && it->first < lo + bytes) {
         const std::string why = it->second->busy();

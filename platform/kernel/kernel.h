@@ -8,6 +8,7 @@
 // tasks; the kernel is not touched from other threads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -82,9 +83,8 @@ public:
     }
     template <class T>
     T* object(const void* address) {
-        auto it = objects_.find(reinterpret_cast<uintptr_t>(address));
-        if (it == objects_.end() || it->second->type != objectType<T>()) return nullptr;
-        return static_cast<T*>(it->second.get());
+        Object* o = findObject(reinterpret_cast<uintptr_t>(address));
+        return o && o->type == objectType<T>() ? static_cast<T*>(o) : nullptr;
     }
     template <class T, class... Args>
     T* makeObject(const void* address, Args&&... args) {
@@ -93,6 +93,7 @@ public:
         T* raw = obj.get();
         forgetRange(address, 1);
         objects_[reinterpret_cast<uintptr_t>(address)] = std::move(obj);
+        recent_[recentSlot(reinterpret_cast<uintptr_t>(address))] = {reinterpret_cast<uintptr_t>(address), raw};
         return raw;
     }
     // Why the object at that address may not be forgotten (a set timer, a
@@ -119,6 +120,23 @@ private:
     KernelConfig config_;
     std::map<uintptr_t, Block> pool_;
     std::map<uintptr_t, std::unique_ptr<Object>> objects_;
+    // The objects used lately, by address bits: a driver takes the same few
+    // locks and timers over and over.
+    struct Recent {
+        uintptr_t address = 0;
+        Object* object = nullptr;
+    };
+    static constexpr size_t kRecent = 64;
+    static size_t recentSlot(uintptr_t a) { return (a >> 3) % kRecent; }
+    Object* findObject(uintptr_t address) {
+        Recent& r = recent_[recentSlot(address)];
+        if (r.object && r.address == address) return r.object;
+        auto it = objects_.find(address);
+        if (it == objects_.end()) return nullptr;
+        r = {address, it->second.get()};
+        return r.object;
+    }
+    std::array<Recent, kRecent> recent_{};
     ULONG failTag_ = 0;
     int failCount_ = 0;
     int failSkip_ = 0;

@@ -47,6 +47,8 @@ struct TaskState {
     Scheduler::WatchId ioWatch = 0;
     uint64_t locals[Scheduler::kTaskLocalSlots] = {};
     std::pair<const void*, void*> pointers[Scheduler::kTaskPointers] = {};
+    bool retiring = false;  // the record's fiber is to end
+    bool inBody = false;    // the task has begun and not ended
     ctx::fiber fiber;  // the task's own context while it does not run
     ctx::fiber back;   // the driving loop's, while it runs
     FiberStack stack;
@@ -66,8 +68,10 @@ struct TaskState {
 };
 
 namespace {
-thread_local TaskState* tlsTask = nullptr;
-thread_local Scheduler* tlsBound = nullptr;
+// Read on every level, lock and wait: the library is loaded with the
+// program, so the fixed model spares the lookup of a loadable module's.
+__attribute__((tls_model("initial-exec"))) thread_local TaskState* tlsTask = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local Scheduler* tlsBound = nullptr;
 // 2003-06-02 09:00:00 UTC: a fixed calendar start keeps simulated runs identical.
 constexpr int64_t kDefaultCalendarBase = 1054544400LL * 1'000'000'000LL;
 // Tasks that never finished stay as they are for the rest of the process:
@@ -77,6 +81,8 @@ std::vector<TaskState*>* gAbandoned = nullptr;
 // While tasks run back to back, the watched descriptors are still looked at
 // this often.
 constexpr Nanos kBusyPollInterval = ms(1);
+// Free task records that keep their fiber for the next task.
+constexpr size_t kKeptFibers = 64;
 }  // namespace
 
 // What other threads reach: outside calls coming back, posted tasks, stop.
@@ -153,6 +159,7 @@ struct Scheduler::Impl {
     std::vector<WatchId> pollIds;
     int ioWaiters = 0;  // tasks in waitIo
     Nanos lastPoll = 0;
+    unsigned slicesSincePoll = 0;
 
     TaskState* newTask(std::function<void()> body, TaskOptions options) {
         TaskState* t;
@@ -195,6 +202,7 @@ struct Scheduler::Impl {
     }
 
     void fireDue() {
+        if (deadlines.empty()) return;
         const Nanos now = self->now();
         while (!deadlines.empty() && deadlines.begin()->first.first <= now) {
             auto it = deadlines.begin();
@@ -248,25 +256,45 @@ struct Scheduler::Impl {
             t->fiber = ctx::fiber(std::allocator_arg, PooledStack{&stacks, &t->stack},
                                   [this, t](ctx::fiber&& back) { return taskMain(t, std::move(back)); });
         }
-        void* fake = nullptr;
-        fiberSwitchBegin(&fake, t->stack);
-        t->fiber = std::move(t->fiber).resume();
-        fiberSwitchEnd(fake, nullptr);
+        switchTo(t);
         tlsTask = nullptr;
         if (t->state == TaskState::State::Done) {
             t->state = TaskState::State::Free;
+            if (freeRecords.size() >= kKeptFibers) retire(t);
             freeRecords.push_back(t);
         }
     }
 
+    void switchTo(TaskState* t) {
+        void* fake = nullptr;
+        fiberSwitchBegin(&fake, t->stack);
+        t->fiber = std::move(t->fiber).resume();
+        fiberSwitchEnd(fake, nullptr);
+    }
+
+    // One fiber runs task after task of its record, so that a short task
+    // costs no new context: between tasks it waits at the end of the last.
     ctx::fiber taskMain(TaskState* t, ctx::fiber&& back) {
         fiberSwitchEnd(nullptr, &drivingStack);
         t->back = std::move(back);
-        t->body();
-        t->body = nullptr;
-        t->state = TaskState::State::Done;
+        while (!t->retiring) {
+            t->inBody = true;
+            t->body();
+            t->inBody = false;
+            t->body = nullptr;
+            t->state = TaskState::State::Done;
+            suspend(t);
+        }
+        t->retiring = false;
         fiberSwitchBegin(nullptr, drivingStack);
         return std::move(t->back);
+    }
+
+    // Ends the idle fiber of a free record; its stack goes back.
+    void retire(TaskState* t) {
+        if (!t->fiber) return;
+        t->retiring = true;
+        switchTo(t);
     }
 
     // From the running task: back to the driving loop until it is resumed.
@@ -365,8 +393,10 @@ struct Scheduler::Impl {
         return true;
     }
 
+    // Every few slices, so that the clock is not read at each.
     void pollWhileBusy() {
-        if (!anyWatch() || self->clock() != Scheduler::Clock::Real) return;
+        if (!anyWatch() || self->clock() != Scheduler::Clock::Real || ++slicesSincePoll < 16) return;
+        slicesSincePoll = 0;
         if (self->now() - lastPoll >= kBusyPollInterval) waitForInput(0);
     }
 
@@ -421,9 +451,16 @@ Scheduler::~Scheduler() {
             due.timer->owner_ = nullptr;
         }
     for (auto& t : m.records) {
-        if (t->state == TaskState::State::Free || t->state == TaskState::State::Done) continue;
+        if (t->state == TaskState::State::Free) {
+            m.retire(t.get());
+            continue;
+        }
+        if (t->state == TaskState::State::Done) continue;
         ++abandoned_;
-        if (!t->fiber && t->state == TaskState::State::Ready) continue;  // never ran: nothing to keep
+        if (!t->inBody) {
+            m.retire(t.get());  // never began: nothing of it runs
+            continue;
+        }
         std::lock_guard<std::mutex> lock(gAbandonedMutex);
         if (!gAbandoned) gAbandoned = new std::vector<TaskState*>;
         gAbandoned->push_back(t.release());

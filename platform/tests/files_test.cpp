@@ -77,7 +77,9 @@ TEST_F(Files, WindowsPathsMapToTheMachinesFolders) {
         {"E:\\x.txt", ERROR_PATH_NOT_FOUND},
         {"C:\\WINDOWS\\SYSTEM\\qakiv51.dll",
          ERROR_PATH_NOT_FOUND},  // the 95 family's system folder
-        {"C:\\WINDOWS\\system32\\sub\\new.dll", ERROR_ACCESS_DENIED},
+        // A folder below the bin folder is no built module, nor is what it holds.
+        {"C:\\WINDOWS\\system32\\sub", 0, "bin/sub", true, true, false},
+        {"C:\\WINDOWS\\system32\\sub\\new.dll", 0, "bin/sub/new.dll", false, false, false},
         {"", ERROR_PATH_NOT_FOUND},
         {"C:\\Data\\bad?.txt", ERROR_INVALID_NAME},
         {"C:\\Data\\a:b", ERROR_INVALID_NAME},

@@ -2,9 +2,12 @@
 // reads back as written, and a body that is short, long or out of range is
 // refused as a whole.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "base/bytes.h"
 #include "platform/win32/host_protocol.h"
+#include "platform/win32/host_socket.h"
 
 using namespace win32::host;
 
@@ -149,3 +152,25 @@ TEST(HostProtocol, FrameLengthsOutsideTheirRangeAreRefused) {
 }
 
 }  // namespace
+
+// A reply read in one go when its size is foretold, and still read right
+// when the foretold size is wrong either way.
+TEST(HostProtocol, AFrameOfForetoldSizeReadsWhateverSizeComes) {
+    Reply r;
+    r.op = Op::Control;
+    r.returned = 3;
+    r.out.assign(8204, 0x5A);
+    ASSERT_EQ(controlReplyBodyBytes(r.out.size()), encodeReply(r).size());
+    for (size_t foretold : {size_t(0), controlReplyBodyBytes(8204), size_t(7), size_t(20000)}) {
+        SCOPED_TRACE(foretold);
+        int fd[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0);
+        ASSERT_TRUE(writeFrame(fd[1], encodeReply(r)));
+        std::vector<uint8_t> body;
+        EXPECT_EQ(readFrame(fd[0], body, -1, foretold), ReadStatus::Frame);
+        EXPECT_EQ(body, encodeReply(r));
+        ::close(fd[1]);
+        EXPECT_EQ(readFrame(fd[0], body, -1, foretold), ReadStatus::Closed);
+        ::close(fd[0]);
+    }
+}

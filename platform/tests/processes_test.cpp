@@ -32,6 +32,14 @@ namespace {
 
 constexpr const char* kEcho = "C:\\Program Files\\Tarnet\\PROCECHO";
 
+// The one child of a host process (the runner's program).
+pid_t childOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    long child = 0;
+    in >> child;
+    return static_cast<pid_t>(child);
+}
+
 struct Processes : ::testing::Test {
     TempMachine machine;
     sched::Scheduler cpu;
@@ -196,7 +204,8 @@ TEST_F(Processes, AMutexOfAChildExistsUntilItEndsOrIsKilled) {
                 if (seen != static_cast<DWORD>(ERROR_ALREADY_EXISTS)) ::usleep(10000);
             }
             EXPECT_EQ(seen, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-            if (kill) ::kill(-static_cast<pid_t>(pi.dwProcessId), SIGKILL);
+            // The program itself dies; its runner sees it and ends with 3.
+            if (kill) ::kill(childOf(static_cast<pid_t>(pi.dwProcessId)), SIGKILL);
             EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
             HANDLE h = CreateMutex(nullptr, FALSE, "one.name");
             EXPECT_EQ(GetLastError(), 0u) << (kill ? "killed" : "ended");

@@ -77,4 +77,17 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8) {
     return out;
 }
 
+char16_t ansiToUnicode(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80 || b > 0x9F) return b;
+    return kHigh[b - 0x80] ? kHigh[b - 0x80] : 0xFFFD;
+}
+
+std::optional<char> unicodeToAnsi(char16_t unit) {
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] && kHigh[i] == unit) return static_cast<char>(0x80 + i);
+    return std::nullopt;
+}
+
 }  // namespace ui

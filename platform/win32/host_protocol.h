@@ -74,6 +74,9 @@ std::vector<uint8_t> encodeReplyFrame(const Reply& r);
 std::optional<Request> decodeRequest(std::span<const uint8_t> body);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 
+// The body of the reply to a Control request whose out buffer has this size.
+constexpr size_t controlReplyBodyBytes(size_t outBytes) { return 1 + 4 + 4 + 4 + outBytes; }
+
 // The frame's length prefix for a body of this size; nullopt when the
 // length is 0 or above kMaxFrameBody.
 std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> header);

@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -185,19 +187,46 @@ std::optional<long> runningHostPid(const fs::path& machineDir) {
     return pid;
 }
 
-ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs) {
+namespace {
+
+// Header and body in one read; how many bytes came, 0 at the end, -1 on failure.
+ssize_t readHeaderAndBody(int fd, std::array<uint8_t, kFrameHeader>& header, std::vector<uint8_t>& body) {
+    iovec parts[2] = {{header.data(), header.size()}, {body.data(), body.size()}};
+    msghdr m{};
+    m.msg_iov = parts;
+    m.msg_iovlen = 2;
+    for (;;) {
+        const ssize_t r = ::recvmsg(fd, &m, 0);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+}  // namespace
+
+ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs, size_t expectedBody) {
     std::array<uint8_t, kFrameHeader> header{};
-    switch (readAll(fd, header.data(), header.size(), timeoutMs)) {
+    size_t headerHave = 0, bodyHave = 0;
+    if (expectedBody > 0 && expectedBody <= kMaxFrameBody && timeoutMs < 0) {
+        body.resize(expectedBody);
+        const ssize_t r = readHeaderAndBody(fd, header, body);
+        if (r < 0) return ReadStatus::Failed;
+        if (r == 0) return ReadStatus::Closed;
+        headerHave = std::min(size_t(r), header.size());
+        bodyHave = size_t(r) - headerHave;
+    }
+    switch (readAll(fd, header.data() + headerHave, header.size() - headerHave, timeoutMs)) {
         case Got::All: break;
-        case Got::None: return ReadStatus::Closed;
+        case Got::None: return headerHave ? ReadStatus::Malformed : ReadStatus::Closed;
         case Got::Part: return ReadStatus::Malformed;
         case Got::Failed: return ReadStatus::Failed;
         case Got::TimedOut: return ReadStatus::TimedOut;
     }
     const auto length = frameBodyLength(header);
-    if (!length) return ReadStatus::Malformed;
+    // Bytes beyond the frame: the peer spoke out of turn.
+    if (!length || bodyHave > *length) return ReadStatus::Malformed;
     body.resize(*length);
-    switch (readAll(fd, body.data(), body.size(), timeoutMs)) {
+    switch (readAll(fd, body.data() + bodyHave, body.size() - bodyHave, timeoutMs)) {
         case Got::All: return ReadStatus::Frame;
         case Got::None:
         case Got::Part: return ReadStatus::Malformed;

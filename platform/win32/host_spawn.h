@@ -20,6 +20,9 @@ struct SpawnPlan {
     std::vector<std::pair<int, int>> fds;  // {this process's descriptor, the program's}; 0 is /dev/null unless given
     bool newSession = false;
     std::string directory;  // the program's working directory; this one's when empty
+    // Signals the program starts with blocked, so that none comes before it
+    // has set itself up for them (SIGTERM, SIGINT, SIGHUP, SIGCHLD).
+    bool blockEndSignals = false;
 };
 
 // The process id, or -1 when it could not start.

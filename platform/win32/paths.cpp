@@ -213,7 +213,9 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
         lower = walk(binDir(), c, skip);
         if (!lower.blocked && lower.resolved == n - skip) {
             MappedPath m = fromHost(lower.host, windows);
-            m.readOnly = true;
+            // Only the bin folder's own files are the built modules; a folder
+            // below it (a tool's working folder, say) is an ordinary one.
+            m.readOnly = n - skip == 1 && !m.directory;
             return {0, m};
         }
     }
@@ -247,8 +249,10 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
     }
     if (upper.resolved + 1 == n) return {0, m};
     if (mapped && n > mapped->components.size() && !lower.blocked &&
-        lower.resolved + 1 == n - mapped->components.size())
-        return {ERROR_ACCESS_DENIED, {}};
+        lower.resolved + 1 == n - mapped->components.size()) {
+        m.host = lower.host;  // a new entry in a folder below the bin folder
+        return {0, m};
+    }
     return {ERROR_PATH_NOT_FOUND, {}};
 }
 

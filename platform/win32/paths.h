@@ -18,6 +18,7 @@
 // - The system folder and the program folder (folders.h) also show the bin
 //   folder: an entry the machine keeps there itself comes first, else one of
 //   the built programs and modules, which are read-only through the machine.
+//   A folder below the bin folder shows through them as an ordinary one.
 //   The drive roots, the Windows folder and every folder on the way to those
 //   two exist even before the machine has their host folders.
 // - Errors: ERROR_FILE_NOT_FOUND is left to the caller (a missing last
@@ -26,8 +27,7 @@
 //   an empty path; ERROR_INVALID_NAME (123) for <>:"|?* or a control
 //   character in a component, for "\\?\" paths and for device paths
 //   ("\\.\NAME", which are not files: devicePathName); ERROR_BAD_NETPATH (53)
-//   for network paths; ERROR_ACCESS_DENIED (5) for a new entry among the
-//   built modules.
+//   for network paths.
 // - Mapping does not block; it only reads folders.
 #pragma once
 

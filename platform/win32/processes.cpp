@@ -230,6 +230,7 @@ pid_t startReal(const ProgramStart& start, const fs::path& program, const fs::pa
                 "TARNET_RUN_OUTPUT=" + output};
     plan.fds = {{out, 1}, {out, 2}};
     plan.newSession = true;
+    plan.blockEndSignals = true;
     plan.directory = directory.string();
     const pid_t pid = spawnProgram(plan);
     ::close(out);

@@ -30,7 +30,7 @@ class ConsoleOnXp : public ::testing::Test {
     std::optional<recEncryption> driverKeys() {
         std::optional<recEncryption> keys;
         for (const UilRequest& r : machine_.driver()->received)
-            if (r.function == UIL_FUNC_PUT_INFO && r.type == kRidEncryption)
+            if (r.function == UIL_FUNC_PUT_INFO && r.type == RID_KEY_TEXT)
                 keys = decodeEncryptionText(std::string_view(
                     reinterpret_cast<const char*>(r.data.data()), kEncryptionTextChars));
         return keys;

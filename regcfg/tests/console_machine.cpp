@@ -205,7 +205,7 @@ std::vector<std::string> driverTranscript(const accesstest::TestDriver& driver) 
             case UIL_FUNC_PUT_INFO: {
                 std::string step = "put " + hex4(r.type);
                 const size_t n = r.length > 1 ? 2u * (r.length - 1u) : 0;
-                if (r.type == kRidEncryption)
+                if (r.type == RID_KEY_TEXT)
                     step += " " +
                             std::string(r.data.begin(), r.data.begin() + static_cast<ptrdiff_t>(n));
                 else if (n >= 2)

@@ -6,7 +6,7 @@
 #include "adapter/shared/uil_request.h"
 #include "platform/kernel/ndis.h"
 #include "platform/kernel/vxd.h"
-#include "platform/tests/host_test_driver.h"
+#include "machine/tests/host_test_driver.h"
 
 using namespace kern;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "machine/host/test_machine.h"
-#include "platform/tests/host_test_driver.h"
+#include "machine/tests/host_test_driver.h"
 #include "platform/win32/devices.h"
 
 namespace hosttest {

@@ -16,8 +16,8 @@
 
 #include "machine/host/device_server.h"
 #include "machine/host/local_devices.h"
-#include "platform/tests/host_fixture.h"
-#include "platform/tests/host_probe.h"
+#include "machine/tests/host_fixture.h"
+#include "machine/tests/host_probe.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/host_devices.h"
 #include "platform/win32/host_protocol.h"
@@ -186,7 +186,7 @@ TEST(HostSocket, ConnectionThatEndsClosesItsDevice) {
         const win32::HANDLE device = openDevice(s.m.installed(1).netCfgInstanceId);
         EXPECT_EQ(s.m.host().devices().openHandles(), 1u);
         win32::CloseHandle(device);
-        // The host sees the end of the connection on its own thread.
+        // The host sees the end of the connection when its driving thread looks.
         for (int i = 0; i < 5000 && s.m.host().devices().openHandles(); ++i)
             sched::Scheduler::outside([] { ::usleep(1000); });
     });
@@ -275,6 +275,9 @@ TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
     EXPECT_EQ(s.server.connections(), 0u);
     EXPECT_EQ(s.server.dropped(), limits.connections);
     flood.clear();
+    // And what they held is given back: what stays are the simulated CPU's
+    // records of the stall tasks, kept for its next tasks.
+    EXPECT_LT(heapInUse() - std::min(heapInUse(), heapBefore), size_t(256) << 10);
     s.m.run([&] {
         const win32::HANDLE device = openDevice(s.m.installed(1).netCfgInstanceId);
         ASSERT_NE(device, win32::INVALID_HANDLE_VALUE);

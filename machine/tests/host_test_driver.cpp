@@ -8,7 +8,7 @@
 #include "adapter/shared/uil_request.h"
 #include "platform/kernel/ndis.h"
 #include "platform/kernel/vxd.h"
-#include "platform/tests/host_test_driver.h"
+#include "machine/tests/host_test_driver.h"
 #include "platform/tests/test_miniport_support.h"
 
 using namespace kern;

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "machine/host/test_machine.h"
-#include "platform/tests/host_fixture.h"
-#include "platform/tests/host_probe.h"
-#include "platform/tests/host_test_driver.h"
+#include "machine/tests/host_fixture.h"
+#include "machine/tests/host_probe.h"
+#include "machine/tests/host_test_driver.h"
 #include "platform/win32/errors.h"
 
 using machine::DriverChoice;

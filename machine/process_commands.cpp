@@ -1,0 +1,139 @@
+// tarnet-machine exec, processes and logon: the machine's programs started
+// through CreateProcess, the process log, the startup links.
+#include "machine/process_commands.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "machine/machine_tool.h"
+#include "machine/startup_links.h"
+#include "machine/tool_support.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/process_log.h"
+#include "platform/win32/processes.h"
+#include "platform/win32/time.h"
+
+namespace machine {
+
+namespace {
+
+// Starts the command line; the process information, or nothing with a
+// message on err.
+std::optional<win32::PROCESS_INFORMATION> start(std::string line, const std::string& directory,
+                                                std::ostream& err) {
+    win32::PROCESS_INFORMATION pi{};
+    if (!win32::CreateProcess(nullptr, line.data(), nullptr, nullptr, win32::FALSE, 0, nullptr,
+                              directory.empty() ? nullptr : directory.c_str(), nullptr, &pi)) {
+        failure(err,
+                "cannot start " + line + " (error " + std::to_string(win32::GetLastError()) + ")");
+        return std::nullopt;
+    }
+    win32::CloseHandle(pi.hThread);
+    return pi;
+}
+
+}  // namespace
+
+int execCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    size_t at = 1;
+    const bool wait = at < args.size() && args[at] == "--wait";
+    if (wait) ++at;
+    if (at >= args.size()) return usageError(err, "exec needs a program (its Windows path)");
+    if (!useExistingMachine(err)) return kExitFailed;
+    std::string line = win32::joinCommandLine({args[at]});
+    for (size_t i = at + 1; i < args.size(); ++i) line += " " + win32::quoteArgument(args[i]);
+    const auto pi = start(line, "", err);
+    if (!pi) return kExitFailed;
+    out << pi->dwProcessId << '\n';
+    if (!wait) {
+        win32::CloseHandle(pi->hProcess);
+        return kExitOk;
+    }
+    win32::WaitForSingleObject(pi->hProcess, win32::INFINITE);
+    win32::DWORD code = 0;
+    win32::GetExitCodeProcess(pi->hProcess, &code);
+    win32::CloseHandle(pi->hProcess);
+    // What the program wrote on its console follows its id.
+    for (const auto& r : win32::readProcessLog())
+        if (r.start.runner == static_cast<long>(pi->dwProcessId) && !r.output.empty())
+            out << std::ifstream(r.output).rdbuf();
+    return static_cast<int>(code);
+}
+
+int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 1) return usageError(err, "processes takes no arguments");
+    if (!useExistingMachine(err)) return kExitFailed;
+    for (const auto& r : win32::readProcessLog()) {
+        out << r.start.runner << (r.start.inProcess ? " in-process" : "") << '\t' << r.started
+            << '\t';
+        if (r.running)
+            out << "running";
+        else if (r.exitCode)
+            out << "ended " << *r.ended << " exit " << *r.exitCode;
+        else
+            out << "gone";
+        out << '\t' << r.start.commandLine << "\tdirectory "
+            << (r.start.directory.empty() ? "(starter's)" : r.start.directory) << "\tshow "
+            << r.start.show << "\tby " << r.start.starter;
+        if (!r.output.empty()) out << "\toutput " << r.output;
+        out << '\n';
+    }
+    return kExitOk;
+}
+
+int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 1) return usageError(err, "logon takes no arguments");
+    if (!useExistingMachine(err)) return kExitFailed;
+    int failed = 0;
+    for (const auto& s : startupLinks()) {
+        if (!s.link || s.link->target.empty()) {
+            err << "tarnet-machine: " << s.file << " is no shell link\n";
+            ++failed;
+            continue;
+        }
+        std::string line = win32::joinCommandLine({s.link->target});
+        if (!s.link->arguments.empty()) line += " " + s.link->arguments;
+        if (auto pi = start(line, s.link->workingDirectory, err)) {
+            out << s.file << ": " << pi->dwProcessId << '\n';
+            win32::CloseHandle(pi->hProcess);
+        } else {
+            ++failed;
+        }
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
+int endRunningProcesses(std::ostream& out) {
+    int ended = 0;
+    for (const auto& r : win32::readProcessLog()) {
+        if (!r.running || r.start.inProcess) continue;
+        // The runner passes the request on and logs the end.
+        ::kill(static_cast<pid_t>(r.start.runner), SIGTERM);
+        ++ended;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        bool any = false;
+        for (const auto& r : win32::readProcessLog())
+            any = any || (r.running && !r.start.inProcess);
+        if (!any) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (const auto& r : win32::readProcessLog())
+                if (r.running && !r.start.inProcess)
+                    ::kill(-static_cast<pid_t>(r.start.runner), SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended) out << "ended " << ended << " running program" << (ended == 1 ? "" : "s") << '\n';
+    return ended;
+}
+
+}  // namespace machine

@@ -1,0 +1,17 @@
+// The one entry of every GUI program of the machine (its own programs and
+// the status monitor): the desktop joined to the machine, the view on the
+// real clock, on the display when there is one (DISPLAY or WAYLAND_DISPLAY)
+// and offscreen otherwise; TARNET_UI=screen or offscreen decides instead.
+#pragma once
+
+#include <functional>
+
+namespace machine {
+
+// Runs program as the user-interface task; returns its exit code.
+int runGuiProgram(int argc, char** argv, std::function<int()> program);
+
+// Whether the view goes offscreen, from the environment's settings.
+bool guiOffscreen(const char* forced, const char* display, const char* wayland);
+
+}  // namespace machine

@@ -1,0 +1,92 @@
+// exec, processes, logon and stop across processes: real programs of the
+// bin folder started through CreateProcess.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "machine/tests/run_tool.h"
+#include "machine/tests/temp_machine_dir.h"
+#include "platform/ui/shell_link_file.h"
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEcho = "C:\\Program Files\\Tarnet\\PROCECHO";
+
+struct ProcessCommands : ::testing::Test {
+    TempMachineDir dir;
+    void SetUp() override {
+        ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
+        ASSERT_EQ(tool({"create", "--os", "98"}).code, 0);
+    }
+    // Waits (real time) until the log shows no running program.
+    static ToolRun settledProcesses() {
+        ToolRun r{};
+        for (int i = 0; i < 300; ++i) {
+            r = tool({"processes"});
+            if (r.out.find("\trunning\t") == std::string::npos) break;
+            ::usleep(10000);
+        }
+        return r;
+    }
+};
+
+TEST_F(ProcessCommands, ExecWaitsForTheCodeAndTheLogShowsEachStart) {
+    const ToolRun run = tool({"exec", "--wait", kEcho, "9", "0", "a b"});
+    EXPECT_EQ(run.code, 9);
+    EXPECT_NE(run.out.find("line=\"C:\\Program Files\\Tarnet\\PROCECHO\" 9 0 \"a b\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(tool({"exec", "PROCECHO"}).code, 1);  // never searched
+    const ToolRun list = settledProcesses();
+    EXPECT_NE(list.out.find("exit 9\t\"C:\\Program Files\\Tarnet\\PROCECHO\" 9 0 \"a b\""),
+              std::string::npos)
+        << list.out;
+}
+
+TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
+    const fs::path startup = dir.dir() / "c/WINDOWS/Start Menu/Programs/StartUp";
+    fs::create_directories(startup);
+    const auto bytes = ui::encodeShellLink({kEcho, "Echo", "C:\\WINDOWS", "0 60000", 1});
+    std::ofstream(startup / "Echo.lnk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const ToolRun logon = tool({"logon"});
+    EXPECT_EQ(logon.code, 0) << logon.err;
+    EXPECT_NE(logon.out.find("StartUp\\Echo.lnk: "), std::string::npos) << logon.out;
+    EXPECT_NE(tool({"processes"}).out.find("\trunning\t"), std::string::npos);
+    EXPECT_NE(tool({"show"}).out.find("Echo.lnk -> C:\\Program Files\\Tarnet\\PROCECHO 0 60000"),
+              std::string::npos);
+
+    const ToolRun stop = tool({"stop"});
+    EXPECT_EQ(stop.code, 0) << stop.err;
+    EXPECT_NE(stop.out.find("ended 1 running program"), std::string::npos);
+    const ToolRun list = settledProcesses();
+    EXPECT_NE(list.out.find(
+                  "exit 3\t\"C:\\Program Files\\Tarnet\\PROCECHO\" 0 60000\tdirectory C:\\WINDOWS"),
+              std::string::npos)
+        << list.out;
+}
+
+TEST_F(ProcessCommands, ExecOfTheControlPanelHostOpensAnApplet) {
+    ::setenv("TARNET_UI", "offscreen", 1);
+    const ToolRun run = tool({"exec", "--wait", "C:\\WINDOWS\\SYSTEM\\control.exe", "CPLTEST.CPL"});
+    ::unsetenv("TARNET_UI");
+    // On 98 the host lives in the Windows folder; the system folder shows
+    // the bin folder as it is today.
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    std::ifstream in(dir.dir() / "cpltest.log");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all,
+              "INIT\nGETCOUNT\nINQUIRE 0\nNEWINQUIRE 0 size 244\n"
+              "DBLCLK 0 2007 parent \"Systemsteuerung\" hidden\nSTOP 0 2007\nEXIT\n");
+}
+
+}  // namespace
+}  // namespace machine
