@@ -2,7 +2,10 @@
 
 #include "sim/air/scenario.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <optional>
@@ -104,7 +107,10 @@ CreateResult createMachine(const fs::path& requested, const CreateOptions& o) {
             dirExisted = false;
         }
     }
-    fs::create_directories(dir, ec);
+    // A directory the user gave, empty, becomes the machine: its owner's alone.
+    ec.clear();
+    if (!win32::createMachineDir(dir) || (dirExisted && ::chmod(dir.c_str(), 0700) != 0))
+        ec = std::error_code(errno, std::generic_category());
     if (ec) {
         undo(dir, dirExisted, aside);
         return failed("cannot create " + quoted(dir) + ": " + ec.message());

@@ -55,7 +55,8 @@ std::optional<HostConfig> currentHostConfig(const HostChoices& choices, std::str
     c.cDrive = machine.path("c");
     c.moduleFolder = win32::binDir();
     std::error_code ec;
-    if (std::filesystem::exists(machine.path(sim::air::kScenarioFile), ec)) {
+    // A link that leads nowhere is a scenario that cannot be read, not none.
+    if (std::filesystem::exists(std::filesystem::symlink_status(machine.path(sim::air::kScenarioFile), ec))) {
         auto parsed = sim::air::loadScenario(machine.dir());
         if (!parsed.scenario) {
             error = std::string(sim::air::kScenarioFile) + ": " + parsed.error;

@@ -10,8 +10,7 @@ namespace machine {
 int showCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "show takes no arguments");
     if (!useExistingMachine(err)) return kExitFailed;
-    showMachine(out);
-    return kExitOk;
+    return showMachine(out) ? kExitOk : kExitFailed;
 }
 
 namespace {
@@ -25,7 +24,8 @@ constexpr Command kCommands[] = {
     {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
     {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
     {"run", runCommand},       {"stop", stopCommand},         {"exec", execCommand},
-    {"processes", processesCommand}, {"logon", logonCommand}, {"service", serviceCommand},
+    {"processes", processesCommand}, {"logon", logonCommand},
+    {"windows", windowsCommand},     {"shot", shotCommand}, {"power", powerCommand}, {"service", serviceCommand},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // tarnet-machine reg: the machine's registry as regedit's text, out and in.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,6 +35,13 @@ int regExport(const ToolArgs& args, std::ostream& out, std::ostream& err) {
 int regImport(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 3) return usageError(err, "reg import takes one file");
     const std::string& file = args[2];
+    // Only a regular file is opened: a folder has no text, a pipe or a
+    // device may never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) return failure(err, "\"" + file + "\" is a folder, not a registry file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return failure(err, "\"" + file + "\" is not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) return failure(err, "cannot read \"" + file + "\"");
     in.seekg(0, std::ios::end);

@@ -1,5 +1,6 @@
 #include "machine/show_machine.h"
 
+#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/win32/paths.h"
 #include "platform/win32/security.h"
 #include "platform/win32/services.h"
+#include "sim/air/scenario.h"
 
 namespace machine {
 
@@ -80,9 +82,33 @@ void showNetwork(std::ostream& out) {
         line(out, "  " + name, win32::services::stateName(win32::services::stateOf(name)));
 }
 
+// The scenario as the host would read it: its size, and its faults.
+bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
+    out << '\n';
+    std::error_code ec;
+    const auto path = dir / sim::air::kScenarioFile;
+    sim::air::ParseResult parsed;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        parsed = sim::air::loadScenario(dir);
+    } else {
+        parsed.scenario = sim::air::defaultScenario();
+    }
+    if (!parsed.scenario) {
+        line(out, "radio scenario", "cannot be read: " + parsed.error);
+        return false;
+    }
+    const sim::air::Scenario& sc = *parsed.scenario;
+    line(out, "radio scenario",
+         std::to_string(sc.accessPoints.size()) + " access points, " + std::to_string(sc.stations.size()) +
+             " stations, " + std::to_string(sc.timeline.size()) + " timeline events");
+    if (sc.faults.empty()) line(out, "faults", "(none)");
+    for (const auto& plan : sc.faults) line(out, "faults", sim::air::describeFaultPlan(plan));
+    return true;
+}
+
 }  // namespace
 
-void showMachine(std::ostream& out) {
+bool showMachine(std::ostream& out) {
     const auto& machine = win32::MachineEnv::current();
     const win32::MachineSettings& settings = machine.settings();
     const EditionLayout& l = layoutOf(settings.edition);
@@ -115,6 +141,7 @@ void showMachine(std::ostream& out) {
     line(out, "  its own files", orNone(own));
     line(out, "  built programs", orNone(built));
     showNetwork(out);
+    return showScenario(out, machine.dir());
 }
 
 }  // namespace machine

@@ -103,6 +103,9 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path dir = win32::MachineEnv::current().dir();
     if (auto pid = win32::host::runningHostPid(dir))
         return failure(err, "a host already runs for this machine (pid " + std::to_string(*pid) + ")");
+    // What the host would refuse to run on is said here, before it is started.
+    std::string problem;
+    if (!currentHostConfig(choices, problem)) return failure(err, problem);
     const fs::path exe = win32::binDir() / "tarnet-machine";
     std::vector<std::string> hostArgs{"run"};
     if (choices.driverModule) hostArgs.insert(hostArgs.end(), {"--driver", *choices.driverModule});

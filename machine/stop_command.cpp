@@ -25,7 +25,8 @@ constexpr auto kExitLimit = std::chrono::seconds(10);
 
 int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "stop takes no arguments");
-    if (!useExistingMachine(err)) return kExitFailed;
+    // A host runs on whatever registry it read: stopping it needs none.
+    if (!useExistingMachine(err, false)) return kExitFailed;
     const int ended = endRunningProcesses(out);
     const auto dir = win32::MachineEnv::current().dir();
     auto fd = host::connectHost(dir);

@@ -2,6 +2,7 @@
 
 #include "machine/machine_tool.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/registry_store.h"
 
 namespace machine {
 
@@ -19,6 +20,9 @@ const char* const kToolUsage =
     "       tarnet-machine exec [--wait] PROGRAM [ARGS...]\n"
     "       tarnet-machine processes\n"
     "       tarnet-machine logon\n"
+    "       tarnet-machine windows\n"
+    "       tarnet-machine shot DIR\n"
+    "       tarnet-machine power suspend|resume\n"
     "       tarnet-machine service NAME start|stop\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
@@ -43,6 +47,11 @@ const char* const kToolUsage =
     "           exits with its code\n"
     "  processes  lists each start and end of a program on the machine\n"
     "  logon    starts the links of the startup folder\n"
+    "  windows  lists the top-level windows of the GUI programs: process, caption, class,\n"
+    "           visible or hidden, modal, rectangle\n"
+    "  shot     writes each GUI program's visible windows into DIR as PNG files\n"
+    "  power    sends the GUI programs' windows the power events of a suspend (0, 4)\n"
+    "           or a resume (18, 7)\n"
     "  service  starts or stops a service of the machine as an administrator\n"
     "           --driver enters that module of the bin folder instead of the edition's\n";
 
@@ -56,7 +65,7 @@ int failure(std::ostream& err, const std::string& message) {
     return kExitFailed;
 }
 
-bool useExistingMachine(std::ostream& err) {
+bool useExistingMachine(std::ostream& err, bool needsRegistry) {
     const auto dir = win32::MachineEnv::defaultDir();
     if (!win32::loadSettings(dir)) {
         failure(err, "no machine in \"" + dir.string() +
@@ -64,6 +73,20 @@ bool useExistingMachine(std::ostream& err) {
         return false;
     }
     win32::MachineEnv::use(dir);
+    if (!needsRegistry) return true;
+    // Read once up front, so that a damaged registry is said as such and
+    // not taken for a machine with nothing installed.
+    const win32::LONG rc = win32::regstore::readTx([](win32::regstore::Tx&) { return win32::ERROR_SUCCESS; });
+    if (rc == win32::ERROR_BADDB) {
+        failure(err, "the registry of the machine in \"" + dir.string() +
+                         "\" is damaged; nothing was read from it or written into it");
+        return false;
+    }
+    if (rc != win32::ERROR_SUCCESS) {
+        failure(err, "cannot open the registry of the machine in \"" + dir.string() + "\" (error " +
+                         std::to_string(rc) + ")");
+        return false;
+    }
     return true;
 }
 

@@ -18,8 +18,9 @@ int usageError(std::ostream& err, const std::string& message);
 int failure(std::ostream& err, const std::string& message);
 
 // Switches the process to the machine of the machine directory; false, with
-// a message on err, when the directory holds none (nothing is made there).
-bool useExistingMachine(std::ostream& err);
+// a message on err, when the directory holds none (nothing is made there)
+// or, with needsRegistry, when its registry is damaged or cannot be opened.
+bool useExistingMachine(std::ostream& err, bool needsRegistry = true);
 
 // The tool's commands; args[0] is the command's own name.
 int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
@@ -33,6 +34,9 @@ int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int execCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int serviceCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

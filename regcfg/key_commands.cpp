@@ -102,12 +102,14 @@ ExitCode setKeyOneCommand(const CommandLine& cmd, bool hex) {
     record->keysType = RID_DEFAULT_KEYS;
     record->keys[0] = *key;
     const auto text = encryptionText(*record);
-    {
-        DriverSession session;
-        if (const ExitCode rc = session.open(cmd.variant, true)) return rc;
-        sendKeyText(session, textOf(text));
-    }
-    return storeKeyText(*profile, driverKey, textOf(text));
+    // The driver is reached and checked first (6, 5), but gets the key only
+    // once the profile and the driver key hold it: a store that fails (3)
+    // leaves the driver as it was.
+    DriverSession session;
+    if (const ExitCode rc = session.open(cmd.variant, true)) return rc;
+    if (const ExitCode rc = storeKeyText(*profile, driverKey, textOf(text))) return rc;
+    sendKeyText(session, textOf(text));
+    return kExitSuccess;
 }
 
 }  // namespace regcfg

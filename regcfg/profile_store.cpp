@@ -1,11 +1,13 @@
 #include "regcfg/profile_store.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
 #include "platform/win32/registry.h"
 #include "regcfg/arguments.h"
+#include "regcfg/text_everywhere.h"
 #include "regcfg/texts.h"
 
 using win32::HKEY_LOCAL_MACHINE;
@@ -64,18 +66,18 @@ std::optional<recEncryption> storedKeyRecord(unsigned profile, std::string_view 
 ExitCode storeKeyText(unsigned profile, std::string_view driverKey, std::string_view text) {
     // An empty path would name the root itself.
     if (driverKey.empty()) return kExitRegistry;
+    std::vector<std::string> keys;
     bool active = profile == 0;
     if (!active) {
         if (!profileExists(profile)) return kExitRegistry;
-        if (!WriteRegString(HKEY_LOCAL_MACHINE, profileKeyPath(profile), kEncryption, text))
-            return kExitRegistry;
+        keys.push_back(profileKeyPath(profile));
         uint32_t current = 0;
         active =
             ReadRegDword(HKEY_LOCAL_MACHINE, driverKey, kConfigType, current) && current == profile;
     }
-    if (active && !WriteRegString(HKEY_LOCAL_MACHINE, driverKey, kEncryption, text))
-        return kExitRegistry;
-    return kExitSuccess;
+    if (active) keys.emplace_back(driverKey);
+    // The profile and the driver key agree afterwards, whatever fails.
+    return writeTextEverywhere(keys, kEncryption, text) ? kExitSuccess : kExitRegistry;
 }
 
 }  // namespace regcfg

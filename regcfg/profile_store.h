@@ -38,8 +38,9 @@ std::optional<recEncryption> storedKeyRecord(unsigned profile, std::string_view 
 
 // Stores a key text as profile p's "Encryption": p 1 to 99 must exist and
 // takes it; the driver key takes it too when p is the active profile
-// ("ConfigType"), and for p = 0 it alone does. kExitSuccess, or
-// kExitRegistry when the profile does not exist or a write failed.
+// ("ConfigType"), and for p = 0 it alone does. Both keys are written or
+// neither. kExitSuccess, or kExitRegistry when the profile does not exist or
+// a key could not be written.
 ExitCode storeKeyText(unsigned profile, std::string_view driverKey, std::string_view text);
 
 }  // namespace regcfg

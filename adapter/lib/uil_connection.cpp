@@ -7,6 +7,7 @@
 #include "adapter/lib/device_names.h"
 #include "adapter/lib/driver_connection.h"
 #include "base/bytes.h"
+#include "platform/win32/time.h"
 
 using namespace win32;
 
@@ -88,9 +89,15 @@ uint32_t uil_conn_connect(DriverConnection* connection) {
     if (!connection) return UIL_FAILURE;
     if (connection->openResult) return connection->openResult;
     UilRequest& h = connection->handshake;
-    h.function = UIL_FUNC_CONNECT;
-    h.length = 2;
-    send(connection, h);  // a call that failed leaves the preset 69
+    // The open's own connect and disconnect leave a gap in which another
+    // tool may take the driver: wait for it as the open does.
+    for (int attempt = 1; attempt <= kInUseTries; ++attempt) {
+        h.function = UIL_FUNC_CONNECT;
+        h.length = 2;
+        send(connection, h);  // a call that failed leaves the preset 69
+        if (h.status != UIL_ERR_IN_USE || attempt == kInUseTries) break;
+        Sleep(kInUseRetryMs);
+    }
     // The driver hands out one handle per adapter, so the command request
     // keeps the one it got at the open.
     if (h.status == UIL_SUCCESS && h.handle != 0) ++connection->connectCount;

@@ -18,8 +18,6 @@ using namespace win32;
 
 namespace {
 
-constexpr int kOpenTries = 10;
-constexpr DWORD kInUseRetryMs = 100;
 constexpr size_t kNameBytes = 260;
 
 HANDLE createDevice(const std::string& fileName) {
@@ -112,7 +110,7 @@ HANDLE OpenNetCfgDevice(DriverConnection* connection) {
 
 uint32_t uil_open_device(DriverConnection* connection) {
     const uint32_t os = libraryOsType();
-    for (int attempt = 1; attempt <= kOpenTries; ++attempt) {
+    for (int attempt = 1; attempt <= kInUseTries; ++attempt) {
         HANDLE device = INVALID_HANDLE_VALUE;
         uint32_t interfaceNumber = 0;
         switch (os) {
@@ -143,7 +141,7 @@ uint32_t uil_open_device(DriverConnection* connection) {
         if (status == UIL_ERR_IN_USE) {
             // Another tool holds the driver: it lets go soon.
             closeDevice(connection);
-            if (attempt < kOpenTries) Sleep(kInUseRetryMs);
+            if (attempt < kInUseTries) Sleep(kInUseRetryMs);
             continue;
         }
         if (status != UIL_SUCCESS) {

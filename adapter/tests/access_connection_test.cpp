@@ -113,6 +113,29 @@ TEST_F(Connection, DriverBusyWithAnotherToolIsRetriedTenTimesAHundredMillisecond
     }
 }
 
+// Another tool may take the driver between the open's handshake and the
+// caller's own connect: the connect waits for it as the open does.
+TEST_F(Connection, ConnectTakenByAnotherToolAfterTheOpenIsRetriedAsTheOpenIs) {
+    const struct {
+        int busy;
+        uint32_t result;
+        sched::Nanos waited;
+    } cases[] = {{3, UIL_SUCCESS, sched::ms(300)}, {10, UIL_ERR_IN_USE, sched::ms(900)}};
+    for (const auto& c : cases) {
+        runTool([&] {
+            DriverConnection* conn = nullptr;
+            ASSERT_EQ(uil_open(driverPath_, "KIV", &conn), UIL_SUCCESS);
+            driver_->faults.inUseConnects = c.busy;
+            const sched::Nanos start = cpu_.now();
+            EXPECT_EQ(uil_conn_connect(conn), c.result);
+            EXPECT_EQ(cpu_.now() - start, c.waited);
+            EXPECT_EQ(driver_->connected(), c.result == UIL_SUCCESS);
+            uil_close(&conn);
+        });
+        driver_->faults.inUseConnects = 0;
+    }
+}
+
 TEST_F(Connection, NoUsableAnswerMeansNoDriverAndKeepsNothing) {
     const struct {
         const char* what;

@@ -142,6 +142,12 @@ struct USBDevice {
     USBMessage* answer;
     uint8_t countdown;
     uint8_t consecutiveTimeouts;
+    // Each attempt of a request is numbered; its message carries the number,
+    // and the send pump notes the sequence number it went out with, packed as
+    // (attempt << 8) | sequence, so that an answer sent before the adapter had
+    // this attempt's message is known for an earlier attempt's.
+    uint32_t requestAttempt;
+    volatile kern::LONG requestWire;
     volatile kern::LONG requestCallers;  // callers inside USBRequest, waiting or not
 
     // Read cache, under cacheLock.

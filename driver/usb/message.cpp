@@ -158,6 +158,7 @@ USBMessage* USBTakeMessage(USBDevice* device, size_t size) {
     m->kind = 0;
     m->frame = 0;
     m->upperOwned = 0;
+    m->attempt = 0;
     m->payloadLength = static_cast<uint16_t>(size);
     return m;
 }

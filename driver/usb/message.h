@@ -59,6 +59,7 @@ struct USBMessage {
     uint8_t upperOwned;  // the upper edge's own mark while the message waits on its lists
     uint8_t kind;
     uint8_t sequence;  // the number a reliable message was written with
+    uint32_t attempt;  // the request attempt it carries, 0 for none
     uint16_t payloadLength;
     uint16_t capacity;  // payload bytes the message can hold
     // Set by the dispatch for a received record: its length word and type

@@ -18,6 +18,10 @@ void USBEndRequest(USBDevice* device, uint16_t result);
 // True while a request is waiting for its answer.
 bool USBRequestOutstanding(USBDevice* device);
 
+// The send pump tells which sequence number a request's message went out
+// with (dispatch level, protocol lock held; takes no other lock).
+void USBNoteRequestWritten(USBDevice* device, const USBMessage* message);
+
 // Offers a received record to the outstanding request. An empty answer
 // (typeKnown false) takes the expected type. Returns what became of the
 // message: kept as the answer, or still the caller's; queue tells whether

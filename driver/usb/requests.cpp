@@ -13,6 +13,7 @@
 #include "driver/usb/request_state.h"
 #include "driver/usb/spin_guard.h"
 #include "driver/usb/transport.h"
+#include "driver/usb/wire.h"
 
 using namespace kern;
 using namespace usbresult;
@@ -41,6 +42,35 @@ bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
     if (type != expected && !(expected == RID_PRODUCTION_DATA && type == RID_PRODUCTION_DATA_ANSWER))
         return false;
     return get ? length != 1 : length <= 1;
+}
+
+constexpr unsigned kAckWindow = kUnacknowledgedLimit;
+
+kern::LONG packWire(uint32_t attempt, uint8_t sequence) {
+    return static_cast<kern::LONG>(((attempt & 0xFFFFFF) << 8) | sequence);
+}
+
+// The adapter answers a message after it has taken it, so the answer's
+// acknowledgement (the number it expects next) lies just past the number
+// the outstanding attempt was written with. An answer whose acknowledgement
+// does not, or that came before this attempt's message was written at all,
+// was sent for an earlier attempt (one that timed out and was then resent,
+// or a late one of an earlier request of the same type).
+bool answersThisAttempt(const USBDevice* d, const USBMessage* m) {
+    const uint32_t wire = static_cast<uint32_t>(d->requestWire);
+    if ((wire >> 8) != (d->requestAttempt & 0xFFFFFF)) return false;
+    const unsigned a = m->wire[3] & kAckMask;
+    if (a == 0) return true;  // everything received
+    const unsigned s = wire & 0xFF;
+    const unsigned ahead = (a + kMaxSequence - s % kMaxSequence) % kMaxSequence;
+    return ahead >= 1 && ahead <= kAckWindow;
+}
+
+// Starts a new attempt for the message (the caller holds the request lock).
+void startAttemptLocked(USBDevice* d, USBMessage* m) {
+    if (++d->requestAttempt == 0 || (d->requestAttempt & 0xFFFFFF) == 0) d->requestAttempt = 1;
+    m->attempt = d->requestAttempt;
+    InterlockedExchange(&d->requestWire, 0);
 }
 
 // Clears the owner state; the caller holds the request lock and sets the
@@ -157,6 +187,7 @@ uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> dat
         d->expectedType = type;
         d->requestPending = true;
         d->countdown = kRequestTicks;
+        startAttemptLocked(d, m);
     }
     USBQueueReliable(d, m);
     return kSuccess;
@@ -199,6 +230,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
                 d->expectedType = type;
                 d->requestPending = true;
                 d->countdown = kRequestTicks;
+                startAttemptLocked(d, m);
                 KeClearEvent(&d->requestDone);
             }
         }
@@ -279,6 +311,13 @@ void USBEndRequest(USBDevice* d, uint16_t result) {
     if (freed) KeSetEvent(&d->ownerFree, 0, FALSE);
 }
 
+void USBNoteRequestWritten(USBDevice* d, const USBMessage* m) {
+    // A message of an attempt that has since been followed by another one
+    // is resent as it was, but no longer names the attempt outstanding.
+    if (m->attempt && m->attempt == d->requestAttempt)
+        InterlockedExchange(&d->requestWire, packWire(m->attempt, m->sequence));
+}
+
 bool USBRequestOutstanding(USBDevice* d) {
     SpinGuard guard(d->requestLock);
     return d->requestOwner && d->requestPending;
@@ -292,7 +331,8 @@ AnswerOffer USBOfferAnswer(USBDevice* d, USBMessage* m, uint16_t type, bool type
         SpinGuard guard(d->requestLock);
         const bool outstanding = d->requestOwner && d->requestPending;
         if (!outstanding ||
-            (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength))) {
+            (typeKnown && !matches(d->expectedType, d->answerWanted, type, m->ltvLength)) ||
+            !answersThisAttempt(d, m)) {
             offer.queue = typeKnown;
             return offer;
         }

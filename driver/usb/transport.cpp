@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "driver/usb/bus.h"
+#include "driver/usb/request_state.h"
 #include "driver/usb/spin_guard.h"
 #include "driver/usb/wire.h"
 
@@ -159,6 +160,7 @@ void USBSendQueue(USBDevice* d) {
                 }
                 m->sequence = number;
                 d->nextSequence = advance(number);
+                USBNoteRequestWritten(d, m);
             }
             length = USBWrittenLength(m->payloadLength);
             if (length > kWireHeaderSize + m->payloadLength) m->wire[length - 1] = 0;

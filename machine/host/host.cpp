@@ -74,6 +74,10 @@ HostReport Host::start() {
     if (started_) return report;
     started_ = true;
     air_.start();
+    // The scenario's faults run on the same clock as its timeline.
+    for (size_t i = 0; i < rq630s_.size(); ++i)
+        for (const sim::air::FaultPlan& plan : config_.scenario.faults)
+            if (plan.appliesTo(config_.adapters[i].number)) rq630s_[i]->startFaultPlan(plan);
     if (!config_.driver) {
         const std::string title =
             config_.editionTitle.empty() ? std::string(win32::editionName(config_.edition)) : config_.editionTitle;

@@ -1,13 +1,96 @@
 #include "machine/programs/gui_program.h"
 
+#include <unistd.h>
+
+#include <QApplication>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
+#include "machine/programs/desktop_file.h"
 #include "platform/sched/scheduler.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/qt/view.h"
+#include "platform/ui/snapshot.h"
 
 namespace machine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string textOf(const std::string& s) {
+    std::string out;
+    for (char c : s) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    return out;
+}
+
+// Writes the desktop's top-level windows for `tarnet-machine windows`, and
+// answers a request for their pictures.
+// Power events reach every top-level window, each event in turn, as Windows
+// broadcasts them; the answers are not collected.
+void deliverPower(ui::Desktop& desk) {
+    const fs::path request = powerRequestFile(::getpid());
+    std::ifstream in(request);
+    std::vector<win32::WPARAM> events;
+    for (unsigned long e; in >> e;) events.push_back(e);
+    if (!in.eof() && events.empty()) return;
+    in.close();
+    std::error_code ec;
+    if (!fs::remove(request, ec)) return;
+    for (win32::WPARAM e : events)
+        for (win32::HWND w : desk.topLevelWindows())
+            win32::SendMessage(w, win32::WM_POWERBROADCAST, e, 0);
+    std::ofstream(powerDoneFile(::getpid())) << events.size() << '\n';
+}
+
+void publish(ui::Desktop& desk, uint64_t& version) {
+    deliverPower(desk);
+    const ui::Snapshot s = desk.snapshot();
+    const fs::path file = desktopFile(::getpid());
+    if (s.version != version) {
+        version = s.version;
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        const auto modal = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desk.activeModal()));
+        std::ofstream out(file.string() + ".new");
+        for (const ui::SnapWindow& w : s.windows)
+            out << textOf(w.text) << '\t' << w.className << '\t'
+                << (w.visible ? "visible" : "hidden") << '\t' << (w.handle == modal ? "modal" : "-")
+                << '\t' << w.rect.left << ' ' << w.rect.top << ' ' << w.rect.right << ' '
+                << w.rect.bottom << '\n';
+        out.close();
+        fs::rename(file.string() + ".new", file, ec);
+    }
+    const fs::path request = shotRequestFile(::getpid());
+    std::ifstream in(request);
+    std::string folder;
+    if (!std::getline(in, folder)) return;
+    in.close();
+    std::error_code ec;
+    fs::remove(request, ec);
+    // Pictures are made on the view's thread, from this moment's snapshot.
+    QMetaObject::invokeMethod(
+        qApp,
+        [s, folder] {
+            int n = 0;
+            for (const ui::SnapWindow& w : s.windows) {
+                if (!w.visible) continue;
+                const std::string path =
+                    folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".png";
+                ui::qt::renderToPng(
+                    s, reinterpret_cast<win32::HWND>(static_cast<uintptr_t>(w.handle)), path);
+            }
+            std::ofstream(folder + "/" + std::to_string(::getpid()) + ".done") << n << '\n';
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
 
 bool guiOffscreen(const char* forced, const char* display, const char* wayland) {
     const std::string f = forced ? forced : "";
@@ -22,7 +105,24 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     sched::Scheduler cpu(sched::Scheduler::Clock::Real);
     ui::Desktop desk;
-    return ui::qt::runWithView(argc, argv, cpu, desk, std::move(program));
+    auto ended = std::make_shared<bool>(false);
+    const int code = ui::qt::runWithView(argc, argv, cpu, desk, [&desk, ended, program] {
+        sched::Scheduler::current().spawn(
+            [&desk, ended] {
+                uint64_t version = ~0ull;
+                while (!*ended) {
+                    publish(desk, version);
+                    sched::Scheduler::sleep(sched::ms(100));
+                }
+            },
+            {"desktop publisher"});
+        const int result = program();
+        *ended = true;
+        return result;
+    });
+    std::error_code ec;
+    fs::remove(desktopFile(::getpid()), ec);
+    return code;
 }
 
 }  // namespace machine

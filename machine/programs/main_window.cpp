@@ -1,5 +1,7 @@
 #include "machine/programs/main_window.h"
 
+#include <cstdio>
+
 #include "platform/ui/messages.h"
 
 namespace machine {
@@ -14,6 +16,10 @@ LRESULT mainWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
+        case WM_POWERBROADCAST:
+            // Each program logs its work on its console.
+            std::fprintf(stderr, "power event %lu\n", static_cast<unsigned long>(wp));
+            return TRUE;
     }
     return DefWindowProc(h, msg, wp, lp);
 }

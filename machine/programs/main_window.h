@@ -6,7 +6,8 @@
 
 namespace machine {
 
-// WM_CLOSE destroys the window, WM_DESTROY quits; the rest as DefWindowProc.
+// WM_CLOSE destroys the window, WM_DESTROY quits, WM_POWERBROADCAST is
+// logged on stderr; the rest as DefWindowProc.
 win32::LRESULT mainWindowProc(win32::HWND h, win32::UINT msg, win32::WPARAM wp, win32::LPARAM lp);
 // Pumps the task's messages until the quit.
 void runMessageLoop();

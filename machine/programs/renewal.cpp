@@ -3,6 +3,7 @@
 #include "platform/net/iphlpapi.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/folders.h"
+#include "platform/win32/machine_programs.h"
 #include "platform/win32/time.h"
 
 namespace machine {
@@ -109,10 +110,10 @@ std::string_view renewalFileName(RenewalProgram p) {
 
 std::string renewalProgramPath(RenewalProgram p, Edition e) {
     const std::string name(renewalFileName(p));
-    if (p != RenewalProgram::Ipconfig)
-        return e == Edition::Win95 ? win32::systemFolder(e) + "\\" + name : "";
-    if (e == Edition::Win95) return "";
-    return (win32::isNtFamily(e) ? win32::systemFolder(e) : win32::windowsFolder(e)) + "\\" + name;
+    const unsigned places = win32::machineProgramPlaces(name, e);
+    if (places & win32::kInSystemFolder) return win32::systemFolder(e) + "\\" + name;
+    if (places & win32::kInWindowsFolder) return win32::windowsFolder(e) + "\\" + name;
+    return "";
 }
 
 int runRenewalProgram(RenewalProgram p, Edition e, const std::vector<std::string>& args,

@@ -76,16 +76,60 @@ TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
 
 TEST_F(ProcessCommands, ExecOfTheControlPanelHostOpensAnApplet) {
     ::setenv("TARNET_UI", "offscreen", 1);
-    const ToolRun run = tool({"exec", "--wait", "C:\\WINDOWS\\SYSTEM\\control.exe", "CPLTEST.CPL"});
+    // On 98 the host lives in the Windows folder; the applet in the system folder.
+    EXPECT_EQ(tool({"exec", "--wait", "C:\\WINDOWS\\SYSTEM\\control.exe", "CPLTEST.CPL"}).code, 1);
+    const ToolRun run = tool({"exec", "--wait", "C:\\WINDOWS\\control.exe", "CPLTEST.CPL"});
     ::unsetenv("TARNET_UI");
-    // On 98 the host lives in the Windows folder; the system folder shows
-    // the bin folder as it is today.
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     std::ifstream in(dir.dir() / "cpltest.log");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all,
               "INIT\nGETCOUNT\nINQUIRE 0\nNEWINQUIRE 0 size 244\n"
               "DBLCLK 0 2007 parent \"Systemsteuerung\" hidden\nSTOP 0 2007\nEXIT\n");
+}
+
+TEST_F(ProcessCommands, WindowsAndShotSeeTheGuiProgramsOfTheMachine) {
+    ::setenv("TARNET_UI", "offscreen", 1);
+    ::setenv("CPLTEST_DIALOG", "1", 1);
+    fs::create_directories(dir.dir() / "c/Reports");
+    std::ofstream(dir.dir() / "c/Reports/diag.txt") << "Dateiende";
+    EXPECT_EQ(tool({"exec", "C:\\WINDOWS\\control.exe", "CPLTEST.CPL"}).code, 0);
+    EXPECT_EQ(tool({"exec", "C:\\WINDOWS\\notepad.exe", "C:\\Reports\\diag.txt"}).code, 0);
+    ::unsetenv("CPLTEST_DIALOG");
+    ::unsetenv("TARNET_UI");
+    ToolRun list{};
+    for (int i = 0; i < 500; ++i) {
+        list = tool({"windows"});
+        if (list.out.find("\"CPL Test\"\t#32770\tvisible\tmodal") != std::string::npos &&
+            list.out.find("\"diag.txt - Editor\"\tNotepad\tvisible") != std::string::npos)
+            break;
+        ::usleep(20000);
+    }
+    EXPECT_NE(list.out.find("\"CPL Test\"\t#32770\tvisible\tmodal"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"diag.txt - Editor\"\tNotepad\tvisible"), std::string::npos)
+        << list.out;
+    const ToolRun shot = tool({"shot", (dir.root() / "shots").string()});
+    EXPECT_EQ(shot.code, 0) << shot.err;
+    int pictures = 0;
+    for (const auto& e : fs::directory_iterator(dir.root() / "shots"))
+        pictures += e.path().extension() == ".png" && fs::file_size(e.path()) > 100;
+    EXPECT_EQ(pictures, 2);
+
+    // Power events reach the other processes' windows in Windows' order.
+    EXPECT_EQ(tool({"power", "suspend"}).code, 0);
+    EXPECT_EQ(tool({"power", "resume"}).code, 0);
+    EXPECT_EQ(tool({"stop"}).code, 0);
+    std::string notepadOutput;
+    for (const auto& e : fs::directory_iterator(dir.dir() / "processes")) {
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (text.find("notepad:") != std::string::npos) notepadOutput = text;
+    }
+    EXPECT_NE(notepadOutput.find("power event 0\npower event 4\npower event 18\npower event 7\n"),
+              std::string::npos)
+        << notepadOutput;
+    EXPECT_EQ(tool({"windows"}).out, "");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine_tool.h"
@@ -82,6 +84,16 @@ TEST_F(RegCommand, ImportChangesTheMachineOrOnAnErrorNothing) {
     const ToolRun absent = tool({"reg", "import", (dir.root() / "none.reg").string()});
     EXPECT_EQ(absent.code, kExitFailed);
     EXPECT_NE(absent.err.find("cannot read"), std::string::npos);
+
+    // A folder or a pipe is no registry file, and is said to be none.
+    const std::string pipe = (dir.root() / "pipe.reg").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [file, said] : {std::pair{dir.root().string(), "is a folder, not a registry file"},
+                                     std::pair{pipe, "is not a regular file"}}) {
+        const ToolRun odd = tool({"reg", "import", file});
+        EXPECT_EQ(odd.code, kExitFailed);
+        EXPECT_NE(odd.err.find(said), std::string::npos) << odd.err;
+    }
 }
 
 TEST_F(RegCommand, RegistryAndAtomCommandsNeedAMachineAndMakeNone) {

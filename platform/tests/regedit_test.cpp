@@ -6,6 +6,7 @@
 #include "platform/tests/registry_machine.h"
 #include "platform/win32/regedit.h"
 #include "platform/win32/registry_path.h"
+#include "platform/win32/registry_testing.h"
 
 using namespace win32;
 
@@ -162,6 +163,10 @@ TEST_F(RegeditText, MalformedTextNamesTheLineAndAppliesNothing) {
         {"[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 5},
         {"[-HKEY_LOCAL_MACHINE]\n", 5},
         {"[-HKEY_LOCAL_MACHINE\\Software\\Gone]\n\"a\"=\"b\"\n", 6},
+        // A zero byte would cut the text or the name short.
+        {std::string("\"a\"=\"x\0y\"\n", 10), 5},
+        {std::string("\"b\0c\"=\"q\"\n", 10), 5},
+        {std::string("[HKEY_LOCAL_MACHINE\\So\0ft]\n", 28), 5},
     };
     for (const auto& c : cases) {
         const RegeditResult r = regeditImport(good + c.bad);
@@ -182,6 +187,22 @@ TEST_F(RegeditText, MalformedTextNamesTheLineAndAppliesNothing) {
         EXPECT_EQ(r.line, h.line) << h.text;
     }
     EXPECT_EQ(exported(""), before);
+}
+
+// Each new level of a path is checked once, not by walking up the whole
+// path again: twice as deep costs about twice as much.
+TEST_F(RegeditText, ADeepKeyCostsInProportionToItsDepth) {
+    auto importDepth = [](const char* top, size_t depth) {
+        std::string path = std::string("[HKEY_LOCAL_MACHINE\\Software\\") + top;
+        for (size_t i = 0; i < depth; ++i) path += "\\k";
+        const uint64_t before = regtest::registryWork();
+        const RegeditResult r = regeditImport("REGEDIT4\n" + path + "]\n\"v\"=\"1\"\n");
+        EXPECT_TRUE(r.ok()) << r.message;
+        return regtest::registryWork() - before;
+    };
+    const uint64_t shallow = importDepth("A", 1000);
+    const uint64_t deep = importDepth("B", 4000);
+    EXPECT_LT(deep, 6 * shallow) << shallow << " steps for 1000 levels, " << deep << " for 4000";
 }
 
 TEST_F(RegeditText, DeniedImportAppliesNothing) {

@@ -60,8 +60,7 @@ class Table {
   public:
     Table() {
         const MachineEnv& machine = MachineEnv::current();
-        std::error_code ec;
-        std::filesystem::create_directories(machine.dir(), ec);
+        createMachineDir(machine.dir());
         const std::string path = machine.path("atoms.db").string();
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {

@@ -6,53 +6,23 @@ namespace win32 {
 
 namespace {
 
-using Place = EditionPlace;
-
-struct EditionFile {
+struct EditionModule {
     std::string_view name;
-    Place (*place)(const MachineSettings&);
+    bool (*present)(const MachineSettings&);
 };
 
-constexpr EditionFile kFiles[] = {
-    {"IPHLPAPI.DLL",
-     [](const MachineSettings& s) {
-         return s.edition == Edition::Win95 ? Place::None : Place::SystemFolder;
-     }},
+constexpr EditionModule kModules[] = {
+    {"IPHLPAPI.DLL", [](const MachineSettings& s) { return s.edition != Edition::Win95; }},
     {"WS2_32.DLL",
-     [](const MachineSettings& s) {
-         return s.edition != Edition::Win95 || s.winsock2 ? Place::SystemFolder : Place::None;
-     }},
-    {"ipconfig.exe",
-     [](const MachineSettings& s) {
-         if (s.edition == Edition::Win95) return Place::None;
-         return isNtFamily(s.edition) ? Place::SystemFolder : Place::WindowsFolder;
-     }},
-    {"qlipcfg.exe",
-     [](const MachineSettings& s) {
-         return s.edition == Edition::Win95 ? Place::SystemFolder : Place::None;
-     }},
-    {"qlipcfg2.exe",
-     [](const MachineSettings& s) {
-         return s.edition == Edition::Win95 ? Place::SystemFolder : Place::None;
-     }},
+     [](const MachineSettings& s) { return s.edition != Edition::Win95 || s.winsock2; }},
 };
-
-const EditionFile* find(std::string_view fileName) {
-    for (const auto& f : kFiles)
-        if (equalsIgnoreCaseAnsi(fileName, f.name)) return &f;
-    return nullptr;
-}
 
 }  // namespace
 
-bool systemFolderShows(std::string_view fileName, const MachineSettings& settings) {
-    const EditionFile* f = find(fileName);
-    return !f || f->place(settings) == Place::SystemFolder;
-}
-
-bool windowsFolderShows(std::string_view fileName, const MachineSettings& settings) {
-    const EditionFile* f = find(fileName);
-    return f && f->place(settings) == Place::WindowsFolder;
+bool moduleShown(std::string_view fileName, const MachineSettings& settings) {
+    for (const auto& m : kModules)
+        if (equalsIgnoreCaseAnsi(fileName, m.name)) return m.present(settings);
+    return true;
 }
 
 }  // namespace win32

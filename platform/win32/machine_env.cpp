@@ -1,6 +1,11 @@
 #include "platform/win32/machine_env.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,9 +86,26 @@ std::optional<MachineSettings> loadSettings(const std::filesystem::path& dir) {
     return s;
 }
 
+bool createMachineDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && std::filesystem::is_directory(dir, ec);
+}
+
+bool createOwnerOnlyFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST;
+}
+
 bool saveSettings(const std::filesystem::path& dir, const MachineSettings& s) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    createMachineDir(dir);
     const auto tmp = dir / (std::string(kSettingsFile) + ".tmp");
     {
         std::ofstream out(tmp, std::ios::trunc);

@@ -38,6 +38,12 @@ struct MachineSettings {
 inline constexpr const char* kSettingsFile = "machine.conf";
 std::optional<MachineSettings> loadSettings(const std::filesystem::path& dir);
 bool saveSettings(const std::filesystem::path& dir, const MachineSettings& settings);
+// The machine folder holds the registry with its key texts: it is made for
+// its owner alone (its parents as usual). One already there is left as it is.
+bool createMachineDir(const std::filesystem::path& dir);
+// Creates an empty file for its owner alone where none is; false when one
+// could not be made (a link or anything else there is left alone).
+bool createOwnerOnlyFile(const std::filesystem::path& path);
 
 class MachineEnv {
 public:

@@ -10,6 +10,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/machine_programs.h"
 
 namespace win32 {
 
@@ -156,12 +157,32 @@ bool prefixMatches(const Components& path, const Components& of, size_t count) {
     return true;
 }
 
+// The folders that show the bin folder, the Windows folder first, so that the
+// system folder below it is the one a path inside both is in.
 std::vector<AbsolutePath> mappedFolders() {
+    const Edition e = MachineEnv::current().settings().edition;
     std::vector<AbsolutePath> out;
-    for (const std::string& f :
-         {systemFolder(MachineEnv::current().settings().edition), std::string(kProgramFolder)})
+    for (const std::string& f : {windowsFolder(e), systemFolder(e), std::string(kProgramFolder)})
         if (auto p = parseAbsolute(f)) out.push_back(*p);
     return out;
+}
+
+// Whether the mapped folder shows the built entry name: the machine's own
+// programs only at their places, the system modules only on the editions
+// that have them, everything else in the system and program folders.
+bool shows(const AbsolutePath& folder, std::string_view name) {
+    const Edition e = MachineEnv::current().settings().edition;
+    auto is = [&](const std::string& text) {
+        const auto p = parseAbsolute(text);
+        return p && p->drive == folder.drive && p->components.size() == folder.components.size() &&
+               prefixMatches(p->components, folder.components, folder.components.size());
+    };
+    if (isMachineProgram(name)) {
+        const unsigned places = machineProgramPlaces(name, e);
+        return (is(windowsFolder(e)) && (places & kInWindowsFolder)) ||
+               (is(systemFolder(e)) && (places & kInSystemFolder));
+    }
+    return !is(windowsFolder(e)) && moduleShown(name, MachineEnv::current().settings());
 }
 
 MappedPath fromHost(const fs::path& host, std::string windows) {
@@ -203,35 +224,19 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
         if (f.drive == path.drive && prefixMatches(c, f.components, f.components.size()))
             mapped = &f;
     Walk lower;
+    bool walked = false;
     // The mapped folder itself is the machine's own, so that what is created
     // there lands in the machine; the built modules show only below it.
-    // The system folder (the first mapped one) lacks what the edition lacks.
-    const bool shown = mapped != &folders.front() || n != mapped->components.size() + 1 ||
-                       systemFolderShows(c.back(), MachineEnv::current().settings());
-    if (mapped && n > mapped->components.size() && shown) {
+    if (mapped && n > mapped->components.size() && shows(*mapped, c[mapped->components.size()])) {
         const size_t skip = mapped->components.size();
         lower = walk(binDir(), c, skip);
+        walked = true;
         if (!lower.blocked && lower.resolved == n - skip) {
             MappedPath m = fromHost(lower.host, windows);
             // Only the bin folder's own files are the built modules; a folder
             // below it (a tool's working folder, say) is an ordinary one.
             m.readOnly = n - skip == 1 && !m.directory;
             return {0, m};
-        }
-    }
-
-    // The few built programs the edition keeps in its Windows folder.
-    if (!mapped && n > 0) {
-        const auto w = parseAbsolute(windowsFolder(MachineEnv::current().settings().edition));
-        if (w && w->drive == path.drive && n == w->components.size() + 1 &&
-            prefixMatches(c, w->components, n - 1) &&
-            windowsFolderShows(c.back(), MachineEnv::current().settings())) {
-            const Walk built = walk(binDir(), c, n - 1);
-            if (!built.blocked && built.resolved == 1) {
-                MappedPath b = fromHost(built.host, windows);
-                b.readOnly = true;
-                return {0, b};
-            }
         }
     }
 
@@ -248,8 +253,7 @@ PathResult resolveAbsolute(const AbsolutePath& path) {
         return {0, m};
     }
     if (upper.resolved + 1 == n) return {0, m};
-    if (mapped && n > mapped->components.size() && !lower.blocked &&
-        lower.resolved + 1 == n - mapped->components.size()) {
+    if (walked && !lower.blocked && lower.resolved + 1 == n - mapped->components.size()) {
         m.host = lower.host;  // a new entry in a folder below the bin folder
         return {0, m};
     }
@@ -274,15 +278,12 @@ fs::path workingDirectory() {
     return ec ? fs::path("/") : p;
 }
 
-// Built entries pass shown (by name, for the machine's edition) when given.
-using EditionFilter = bool (*)(std::string_view, const MachineSettings&);
-
 void addEntries(const fs::path& dir, bool readOnly, std::vector<FolderEntry>& out,
-                EditionFilter shown = nullptr) {
+                const AbsolutePath* mapped = nullptr) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (shown && !shown(name, MachineEnv::current().settings())) continue;
+        if (mapped && !shows(*mapped, name)) continue;
         bool known = false;
         for (const FolderEntry& e : out) known = known || equalsIgnoreCaseAnsi(e.name, name);
         if (!known) out.push_back({name, it->path(), isDirectory(it->path()), readOnly});
@@ -299,8 +300,7 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
     addEntries(r.path.host, r.path.readOnly, entries);
     if (const auto here = r.path.windows.empty() ? std::nullopt : parseAbsolute(r.path.windows)) {
         const Components& c = here->components;
-        const auto folders = mappedFolders();
-        for (const auto& f : folders) {
+        for (const auto& f : mappedFolders()) {
             if (f.drive != here->drive) continue;
             const size_t skip = f.components.size();
             if (c.size() < skip && prefixMatches(f.components, c, c.size())) {
@@ -310,18 +310,13 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
                 if (!known) entries.push_back({f.components[c.size()], {}, true, false});
             } else if (c.size() >= skip && prefixMatches(c, f.components, skip) && !r.path.readOnly) {
                 const Walk lower = walk(binDir(), c, skip);
-                // The system folder (the first mapped one) lacks what the edition lacks.
-                const bool system = &f == &folders.front() && c.size() == skip;
-                if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host))
-                    addEntries(lower.host, true, entries, system ? systemFolderShows : nullptr);
+                if (c.size() == skip)
+                    addEntries(lower.host, true, entries, &f);
+                else if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host) &&
+                         shows(f, c[skip]))
+                    addEntries(lower.host, true, entries);
             }
         }
-        // The few built programs the edition keeps in its Windows folder.
-        const auto w =
-            parseAbsolute(win32::windowsFolder(MachineEnv::current().settings().edition));
-        if (w && w->drive == here->drive && c.size() == w->components.size() &&
-            prefixMatches(c, w->components, c.size()))
-            addEntries(binDir(), true, entries, windowsFolderShows);
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return upperAnsi(a.name) < upperAnsi(b.name);

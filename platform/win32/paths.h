@@ -19,6 +19,8 @@
 //   folder: an entry the machine keeps there itself comes first, else one of
 //   the built programs and modules, which are read-only through the machine.
 //   A folder below the bin folder shows through them as an ordinary one.
+//   The machine's own programs (machine_programs.h) show only at their
+//   places, the Windows folder among them, and nowhere else.
 //   The drive roots, the Windows folder and every folder on the way to those
 //   two exist even before the machine has their host folders.
 // - Errors: ERROR_FILE_NOT_FOUND is left to the caller (a missing last

@@ -111,6 +111,8 @@ private:
         step.kind = remove ? Step::DeleteKey : Step::OpenKey;
         step.line = line.number;
         std::string_view rest;
+        // Names end at a zero byte wherever the system passes them on.
+        if (inner.find('\0') != std::string_view::npos) return error(line.number, "the key holds a zero byte");
         if (!regstore::splitFullPath(inner, step.root, rest))
             return error(line.number, "the key does not begin with a registry root");
         // The same checks as the store's, so that a bad name is the text's fault.
@@ -167,6 +169,8 @@ private:
         } else {
             auto name = quoted(s, pos);
             if (!name) return error(line.number, "the value name is not a proper quoted string");
+            if (name->find('\0') != std::string::npos)
+                return error(line.number, "the value name holds a zero byte");
             step.name = std::move(*name);
         }
         while (pos < s.size() && isBlank(s[pos])) ++pos;
@@ -181,6 +185,10 @@ private:
             auto text = quoted(data, end);
             if (!text || end != data.size())
                 return error(line.number, "the text is not a proper quoted string");
+            // A text ends at its first zero byte: what followed would be lost.
+            // Such a value is written as hex(1): instead, as the export does.
+            if (text->find('\0') != std::string::npos)
+                return error(line.number, "the text holds a zero byte (hex(1): keeps such a value)");
             step.type = REG_SZ;
             step.data.assign(text->begin(), text->end());
             step.data.push_back(0);

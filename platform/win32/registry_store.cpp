@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -71,6 +73,7 @@ namespace {
 
 std::mutex storeMutex;
 Connection connection;
+std::atomic<uint64_t> workSteps{0};
 
 LONG mapError(int code, bool write) {
     switch (code & 0xFF) {
@@ -134,9 +137,13 @@ bool integrityOk(sqlite3* db, int& rc) {
 LONG prepareSchema(sqlite3* db) {
     int rc = SQLITE_OK;
     int64_t version = 0;
-    if (!integrityOk(db, rc)) return mapError(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, false);
     if (!queryInt(db, "PRAGMA user_version", version, rc)) return mapError(rc, false);
     if (version == 0) {
+        // Only an empty database is made ours; one with tables of its own
+        // is somebody else's, and is not written into.
+        int64_t objects = 0;
+        if (!queryInt(db, "SELECT count(*) FROM sqlite_master", objects, rc)) return mapError(rc, false);
+        if (objects != 0) return ERROR_BADDB;
         if (!execAll(db, "BEGIN IMMEDIATE", rc)) return mapError(rc, true);
         bool ok = queryInt(db, "PRAGMA user_version", version, rc);
         if (ok && version == 0) {
@@ -150,12 +157,30 @@ LONG prepareSchema(sqlite3* db) {
         }
     }
     if (version != kSchemaVersion) return ERROR_BADDB;
-    // A database of ours has its four roots; anything else is not ours.
+    // A database of ours has its tables and its four roots; anything else is
+    // not ours, or was damaged.
+    int64_t tables = 0;
+    if (!queryInt(db,
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                  "name IN ('keys', 'vals', 'protected')",
+                  tables, rc))
+        return mapError(rc, false);
+    if (tables != 3) return ERROR_BADDB;
     int64_t roots = 0;
     if (!queryInt(db, "SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent = 0", roots,
                   rc))
         return mapError(rc, false);
     return roots == 4 ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+// Said once per process on its error stream, as the system's own message
+// that a program's failing registry calls come from.
+LONG reportDamaged(const std::filesystem::path& path, const std::string& why) {
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        std::fprintf(stderr, "the registry is damaged: %s: %s\n", path.c_str(), why.c_str());
+    });
+    return ERROR_BADDB;
 }
 
 LONG openConnection(Connection& c) {
@@ -170,8 +195,18 @@ LONG openConnection(Connection& c) {
     if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
     c.close();
 
+    // A database that is there but empty lost its contents: it is damaged,
+    // not new. A new one is made for its owner before SQLite opens it, so
+    // that its journal files take its mode.
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (existed && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 &&
+        !ec)
+        return reportDamaged(path, "the database file is empty");
+    if (!existed) {
+        createMachineDir(path.parent_path());
+        createOwnerOnlyFile(path);
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -181,12 +216,17 @@ LONG openConnection(Connection& c) {
         return mapError(rc, false);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Read and checked before anything is written: switching the journal
+    // mode writes the header.
     LONG result = ERROR_SUCCESS;
-    if (!execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
+    if (!integrityOk(db, rc)) result = mapError(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, false);
+    if (result == ERROR_SUCCESS && !execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
         result = mapError(rc, false);
     if (result == ERROR_SUCCESS) result = prepareSchema(db);
     if (result != ERROR_SUCCESS) {
+        const std::string why = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
+        if (result == ERROR_BADDB) return reportDamaged(path, why == "not an error" ? "not a registry" : why);
         return result;
     }
     c.db = db;
@@ -205,6 +245,7 @@ public:
     Statement(Tx& tx, const char* sql) : tx_(tx), stmt_(tx.prepare(sql)) {}
     ~Statement() {
         if (stmt_) {
+            workSteps += static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1));
             sqlite3_reset(stmt_);
             sqlite3_clear_bindings(stmt_);
         }
@@ -434,9 +475,12 @@ LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
     if (LONG rc = exists(base)) return rc;
     KeyId at = base;
     for (auto name : names) {
-        LONG rc = child(at, name, at);
+        LONG rc = created ? ERROR_FILE_NOT_FOUND : child(at, name, at);
         if (rc == ERROR_FILE_NOT_FOUND) {
-            if ((rc = mayWrite(at))) return rc;
+            // Below a key made here nothing is protected and the root is the
+            // same: only the first new key's parent is checked, so a deep
+            // path costs in proportion to its depth.
+            if (!created && (rc = mayWrite(at))) return rc;
             rc = addChild(at, name, at);
             created = true;
         }
@@ -589,6 +633,8 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     if (result == ERROR_BADDB) connection.close();
     return result;
 }
+
+uint64_t workDone() { return workSteps.load(); }
 
 void closeStore() {
     std::lock_guard<std::mutex> lock(storeMutex);

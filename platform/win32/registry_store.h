@@ -140,5 +140,8 @@ inline LONG writeTx(const std::function<LONG(Tx&)>& body) { return transact(true
 
 // Drops this process's connection (the next call reopens it).
 void closeStore();
+// The work the store's statements have done in this process (SQLite's
+// virtual-machine steps): a measure of cost that does not depend on timing.
+uint64_t workDone();
 
 }  // namespace win32::regstore

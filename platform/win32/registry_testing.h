@@ -2,6 +2,7 @@
 // of the system can: deny writes to a key, and let go of the database.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/win32/registry.h"
@@ -19,5 +20,9 @@ LONG unprotectKey(HKEY root, std::string_view path);
 // Closes this process's connection to the database; the next call reopens
 // it. For a test that forks, or replaces the database file.
 void closeRegistry();
+
+// The registry's work so far in this process, in steps of its database: a
+// test compares the cost of two calls with it, not their time.
+uint64_t registryWork();
 
 }  // namespace win32::regtest

@@ -8,6 +8,7 @@
 
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/registry_path.h"
+#include "platform/win32/registry_testing.h"
 #include "regcfg/arguments.h"
 #include "regcfg/installation_queries.h"
 #include "regcfg/profile_store.h"
@@ -68,6 +69,33 @@ TEST_F(ConsoleOnXp, RadioFollowsTheCommandInRegistryAndRunningDriver) {
     EXPECT_EQ(appliedRadio(*machine_.driver()), 1);
     EXPECT_EQ(registered(), 1u);
     EXPECT_EQ(run({"R", "2"}).code, kExitRadioBase + 1);
+}
+
+// A key goes into the profile and the driver key as one change: with the
+// driver key protected, neither changes and the driver is sent nothing. On
+// 98 the open does not check the rights, so the profile's write is undone.
+TEST(ConsoleKeyStore, AProtectedDriverKeyLeavesProfileAndDriverAsTheyWere) {
+    for (const win32::Edition edition : {win32::Edition::WinXP, win32::Edition::Win98}) {
+        SCOPED_TRACE(win32::editionName(edition));
+        sched::Scheduler cpu;
+        win32::testing::TempMachine temp;
+        ConsoleMachine machine{temp.root() / "installed", MachineSetup{edition}};
+        ASSERT_EQ(win32::regtest::protectKey(win32::HKEY_LOCAL_MACHINE, machine.driverKey()), 0);
+        const std::string text = textOf(officeRecord());
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"W", "abcde", "1"},
+                                                     {"w", "a1B2c3D4e5"},
+                                                     {"E", text, "1"},
+                                                     {"e", text}}) {
+            SCOPED_TRACE(args[0]);
+            const RegistryImage before = registryImage();
+            const size_t sent = machine.driver()->received.size();
+            EXPECT_EQ(runConsole(cpu, QCKIV52, args).code, kExitRegistry);
+            EXPECT_EQ(registryChanges(before, registryImage()),
+                      (std::map<std::string, std::string>{}));
+            for (size_t i = sent; i < machine.driver()->received.size(); ++i)
+                EXPECT_NE(machine.driver()->received[i].function, UIL_FUNC_PUT_INFO);
+        }
+    }
 }
 
 // "!" takes a USB host controller for an open-host one by any of three

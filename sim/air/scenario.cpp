@@ -1,34 +1,18 @@
 #include "sim/air/scenario.h"
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "sim/air/scenario_text.h"
 
 namespace sim::air {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-template <typename T>
-std::optional<T> parseNumber(std::string_view s, T lo, T hi) {
-    s = trim(s);
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
-    if (v < static_cast<uint64_t>(lo) || v > static_cast<uint64_t>(hi)) return std::nullopt;
-    return static_cast<T>(v);
-}
+using forms::parseNumber;
+using forms::parseTime;
+using forms::trim;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,28 +45,13 @@ std::optional<std::array<uint8_t, 4>> parseIpv4(std::string_view s) {
     return ip;
 }
 
-std::optional<sched::Nanos> parseTime(std::string_view s) {
-    sched::Nanos unit = sched::seconds(1);
-    if (s.size() > 2 && s.substr(s.size() - 2) == "ms") {
-        unit = sched::ms(1);
-        s.remove_suffix(2);
-    } else if (!s.empty() && s.back() == 's') {
-        s.remove_suffix(1);
-    }
-    auto v = parseNumber<uint32_t>(s, 0, 1'000'000'000);
-    if (!v) return std::nullopt;
-    const sched::Nanos t = static_cast<sched::Nanos>(*v) * unit;
-    if (t > sched::seconds(1'000'000)) return std::nullopt;
-    return t;
-}
-
 bool textField(std::string_view v, std::string& out) {
     if (v.size() > 32) return false;
     out.assign(v);
     return true;
 }
 
-enum class Section { None, AccessPoint, Station, Timeline };
+enum class Section { None, AccessPoint, Station, Timeline, Faults };
 
 struct Parser {
     Scenario s;
@@ -212,6 +181,10 @@ struct Parser {
                 s.stations.emplace_back();
             } else if (l == "[timeline]") {
                 section = Section::Timeline;
+            } else if (l == "[faults]") {
+                if (s.faults.size() >= kMaxFaultPlans) return fail("too many [faults] sections");
+                section = Section::Faults;
+                s.faults.emplace_back();
             } else {
                 return fail("unknown section " + std::string(l));
             }
@@ -223,6 +196,10 @@ struct Parser {
         const std::string_view key = trim(l.substr(0, eq)), value = trim(l.substr(eq + 1));
         if (section == Section::AccessPoint) return accessPointKey(key, value);
         if (section == Section::Station) return stationKey(key, value);
+        if (section == Section::Faults) {
+            if (auto problem = parseFaultLine(key, value, s.faults.back())) return fail(*problem);
+            return true;
+        }
         return fail("key outside a section");
     }
 
@@ -301,6 +278,7 @@ std::string formatScenario(const Scenario& s) {
           << "\nchannel = " << st.channel << "\nsignal = " << int{st.signal} << "\nnoise = " << int{st.noise}
           << "\n\n";
     }
+    for (const auto& f : s.faults) o << "[faults]\n" << formatFaultPlan(f) << "\n";
     if (!s.timeline.empty()) {
         o << "[timeline]\n";
         for (const auto& e : s.timeline) {
@@ -343,12 +321,26 @@ Scenario defaultScenario() {
 }
 
 ParseResult loadScenario(const std::filesystem::path& machineDir) {
-    std::ifstream in(machineDir / kScenarioFile, std::ios::binary);
-    if (!in) return {std::nullopt, "no scenario file"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > (1u << 20)) return {std::nullopt, "scenario file too large"};
-    return parseScenario(text.str());
+    namespace fs = std::filesystem;
+    const fs::path path = machineDir / kScenarioFile;
+    // Only a regular file is read, and only one of a sane size: a device, a
+    // pipe or a folder under the name would never end, or be no air at all.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) return {std::nullopt, "no scenario file"};
+    if (fs::is_directory(st)) return {std::nullopt, "is a folder, not a scenario file"};
+    if (!fs::is_regular_file(st)) return {std::nullopt, "is not a regular file (a device, pipe or socket)"};
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec) return {std::nullopt, "cannot read the scenario file: " + ec.message()};
+    if (size > kMaxScenarioBytes) return {std::nullopt, "scenario file too large (over 1 MiB)"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {std::nullopt, "cannot read the scenario file"};
+    // Read no more than the limit, even if the file grew since it was measured.
+    std::string text(kMaxScenarioBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScenarioBytes) return {std::nullopt, "scenario file too large (over 1 MiB)"};
+    return parseScenario(text);
 }
 
 bool writeDefaultScenario(const std::filesystem::path& machineDir) {

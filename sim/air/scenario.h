@@ -23,6 +23,10 @@
 //   45s Tarnet-AP-1 out-of-range
 //   60s Tarnet-AP-1 in-range
 //
+//   [faults]                  what the adapters do wrong (fault_plan.h)
+//   seed = 3
+//   drop = 30% both
+//
 // '#' starts a comment. Parsing is strict: any unknown key, bad value or
 // over-long field is an error with its line number.
 #pragma once
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include "platform/sched/scheduler.h"
+#include "sim/air/fault_plan.h"
 
 namespace sim::air {
 
@@ -89,11 +94,14 @@ struct Scenario {
     std::vector<AccessPoint> accessPoints;
     std::vector<Station> stations;
     std::vector<Event> timeline;
+    std::vector<FaultPlan> faults;
 };
 
 inline constexpr const char* kScenarioFile = "radio.scenario";
 inline constexpr size_t kMaxNodes = 64;
 inline constexpr size_t kMaxEvents = 1024;
+inline constexpr size_t kMaxFaultPlans = 8;
+inline constexpr size_t kMaxScenarioBytes = size_t{1} << 20;
 
 struct ParseResult {
     std::optional<Scenario> scenario;
@@ -105,7 +113,8 @@ std::string formatScenario(const Scenario& s);
 // Two access points on different channels, one of them open with a host.
 Scenario defaultScenario();
 
-// The scenario file of a machine directory.
+// The scenario file of a machine directory: a regular file (or a link to
+// one) of at most kMaxScenarioBytes.
 ParseResult loadScenario(const std::filesystem::path& machineDir);
 // Writes the default scenario (tarnet-machine create); false when it cannot.
 bool writeDefaultScenario(const std::filesystem::path& machineDir);

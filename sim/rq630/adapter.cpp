@@ -252,6 +252,22 @@ void Rq630::stopResponding() {
     bridge_.failAll(Handshake::NoResponse);
 }
 
+void Rq630::startFaultPlan(const air::FaultPlan& plan) {
+    faults_.apply(plan);
+    for (const air::TimedFault& t : plan.timed) {
+        auto timer = std::make_unique<sched::Timer>();
+        timer->set(t.at, [this, t] {
+            switch (t.kind) {
+                case air::TimedFault::Kind::Stall: faults_.stall(t.endpoint); break;
+                case air::TimedFault::Kind::Halt: faults_.halt(t.endpoint); break;
+                case air::TimedFault::Kind::Silent: faults_.silent = true; break;
+                case air::TimedFault::Kind::Unplug: unplug(); break;
+            }
+        }, sched::Level::Dispatch, 0, "scenario-fault");
+        faultTimers_.push_back(std::move(timer));
+    }
+}
+
 void Rq630::unplug() {
     if (unplugged_) return;
     detached();

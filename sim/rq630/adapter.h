@@ -62,6 +62,9 @@ public:
     // Stops answering on the wire: every held transfer completes unanswered.
     void stopResponding();
     bool unplugged() const { return unplugged_; }
+    // A scenario's faults for this adapter: the seed, rates and delay at
+    // once, the timed ones counted from now.
+    void startFaultPlan(const air::FaultPlan& plan);
 
 private:
     kern::usb::ControlResult standard(const kern::usb::SetupPacket& s, std::span<const uint8_t> data);
@@ -86,6 +89,7 @@ private:
     bool unplugged_ = false;
     std::vector<kern::usb::Transfer*> stalledTransfers_;
     std::function<void()> onUnplug_;
+    std::vector<std::unique_ptr<sched::Timer>> faultTimers_;
 };
 
 }  // namespace sim::rq630

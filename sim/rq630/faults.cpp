@@ -2,19 +2,6 @@
 
 namespace sim::rq630 {
 
-std::optional<Direction> parseDirection(std::string_view name) {
-    if (name == "out") return Direction::Out;
-    if (name == "in") return Direction::In;
-    return std::nullopt;
-}
-
-std::optional<MessageFault> parseMessageFault(std::string_view name) {
-    static constexpr std::string_view names[] = {"drop", "delay", "duplicate", "reorder", "corrupt"};
-    for (size_t i = 0; i < std::size(names); ++i)
-        if (names[i] == name) return static_cast<MessageFault>(i);
-    return std::nullopt;
-}
-
 void Faults::reseed(uint64_t seed) { state_ = seed ? seed : 0x9E3779B97F4A7C15ull; }
 
 uint64_t Faults::next64() {
@@ -41,6 +28,12 @@ bool Faults::set(std::string_view fault, std::string_view direction, double prob
     if (!f || !d || probability < 0 || probability > 1) return false;
     set(*f, *d, probability);
     return true;
+}
+
+void Faults::apply(const air::FaultPlan& plan) {
+    if (plan.seed) reseed(*plan.seed);
+    for (const air::FaultRate& r : plan.rates) set(r.fault, r.direction, r.probability);
+    if (plan.delayBy) delayBy = *plan.delayBy;
 }
 
 void Faults::clearMessages() {

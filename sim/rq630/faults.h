@@ -7,16 +7,15 @@
 #include <string_view>
 
 #include "platform/sched/scheduler.h"
+#include "sim/air/fault_plan.h"
 
 namespace sim::rq630 {
 
-// Out: host to adapter (bulk OUT); In: adapter to host (bulk IN).
-enum class Direction : uint8_t { Out, In };
-
-enum class MessageFault : uint8_t { Drop, Delay, Duplicate, Reorder, Corrupt, Count };
-
-std::optional<Direction> parseDirection(std::string_view name);     // "out", "in"
-std::optional<MessageFault> parseMessageFault(std::string_view name);  // "drop", "delay", ...
+// The names a scenario gives them are the adapter's own.
+using air::Direction;
+using air::MessageFault;
+using air::parseDirection;
+using air::parseMessageFault;
 
 class Faults {
 public:
@@ -29,6 +28,9 @@ public:
     void next(MessageFault f, Direction d, uint32_t n = 1);
     bool set(std::string_view fault, std::string_view direction, double probability);  // by name
     void clearMessages();
+    // A scenario's seed, rates and delay; its timed faults are the adapter's
+    // (Rq630::startFaultPlan).
+    void apply(const air::FaultPlan& plan);
     // Decides, consuming one draw, whether this message suffers f.
     bool roll(MessageFault f, Direction d);
     uint32_t draw(uint32_t bound);  // uniform in [0, bound)

@@ -32,6 +32,30 @@ TEST(Scenario, TimelineAndStationsParse) {
     EXPECT_EQ(r.scenario->stations[0].channel, 6);
 }
 
+TEST(Scenario, FaultsParseForAnAdapterOrEveryOneAndSurviveTheirFormat) {
+    auto r = parseScenario(
+        "[faults]\nseed = 3\ndrop = 30%\ncorrupt = 0.1 in\ndelay-by = 250ms\nsilent = 30s\n"
+        "[faults]\nadapter = 2\nhalt = bulk-in 1500ms\nunplug = 45s\n");
+    ASSERT_TRUE(r.scenario) << r.error;
+    ASSERT_EQ(r.scenario->faults.size(), 2u);
+    const FaultPlan& all = r.scenario->faults[0];
+    EXPECT_TRUE(all.appliesTo(1) && all.appliesTo(3));
+    EXPECT_EQ(all.seed, 3u);
+    ASSERT_EQ(all.rates.size(), 3u);  // drop both ways, corrupt in
+    EXPECT_EQ(all.rates[1].direction, Direction::In);
+    EXPECT_DOUBLE_EQ(all.rates[2].probability, 0.1);
+    EXPECT_EQ(all.delayBy, sched::ms(250));
+    const FaultPlan& second = r.scenario->faults[1];
+    EXPECT_FALSE(second.appliesTo(1));
+    ASSERT_EQ(second.timed.size(), 2u);
+    EXPECT_EQ(second.timed[0].endpoint, kBulkIn);
+    EXPECT_EQ(second.timed[0].at, sched::ms(1500));
+    EXPECT_EQ(describeFaultPlan(second), "adapter 2: halt = bulk-in 1500ms, unplug = 45s");
+    auto again = parseScenario(formatScenario(*r.scenario));
+    ASSERT_TRUE(again.scenario) << again.error;
+    EXPECT_EQ(formatScenario(*again.scenario), formatScenario(*r.scenario));
+}
+
 TEST(Scenario, BadInputIsRefusedWithItsLine) {
     struct Case {
         const char* text;
@@ -48,6 +72,12 @@ TEST(Scenario, BadInputIsRefusedWithItsLine) {
         {"[timeline]\n5s nobody out-of-range\n", "timeline names unknown 'nobody'"},
         {"[access-point]\nname = A\n[timeline]\nsoon A in-range\n", "line 4: bad time"},
         {"[access-point]\nname = A\n[timeline]\n1s A signal=300\n", "line 4: level must be 0 to 255"},
+        {"[faults]\ndrop = 130%\n", "line 2: drop needs a rate of 0% to 100% (or 0 to 1)"},
+        {"[faults]\ndrop = 0.5 sideways\n", "line 2: drop's direction must be in, out or both"},
+        {"[faults]\nadapter = 5\n", "line 2: adapter must be 1 to 4"},
+        {"[faults]\nstall = bulk-sideways 1s\n", "line 2: stall names bulk-out, bulk-in or interrupt"},
+        {"[faults]\nunplug = later\n", "line 2: unplug needs the time it begins"},
+        {"[faults]\nsmoke = 1\n", "line 2: unknown key 'smoke'"},
     };
     for (const auto& c : cases) {
         auto r = parseScenario(c.text);

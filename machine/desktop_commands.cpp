@@ -1,0 +1,91 @@
+// tarnet-machine windows and shot: the top-level windows of the machine's GUI
+// programs, and pictures of the visible ones.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "machine/machine_tool.h"
+#include "machine/programs/desktop_file.h"
+#include "machine/tool_support.h"
+
+namespace machine {
+
+namespace fs = std::filesystem;
+
+int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 1) return usageError(err, "windows takes no arguments");
+    if (!useExistingMachine(err)) return kExitFailed;
+    for (const PublishedWindow& w : publishedWindows())
+        out << w.pid << "\t\"" << w.caption << "\"\t" << w.className << '\t'
+            << (w.visible ? "visible" : "hidden") << (w.modal ? "\tmodal" : "") << '\t' << w.left
+            << ',' << w.top << ',' << w.right << ',' << w.bottom << '\n';
+    return kExitOk;
+}
+
+int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) return usageError(err, "shot needs the folder for the pictures");
+    if (!useExistingMachine(err)) return kExitFailed;
+    std::error_code ec;
+    const fs::path folder = fs::absolute(args[1], ec);
+    fs::create_directories(folder, ec);
+    if (ec) return failure(err, "cannot make " + folder.string());
+    const std::vector<long> pids = desktopProcesses();
+    for (long pid : pids) {
+        fs::remove(folder / (std::to_string(pid) + ".done"), ec);
+        std::ofstream(shotRequestFile(pid)) << folder.string() << '\n';
+    }
+    int missing = 0;
+    for (long pid : pids) {
+        const fs::path done = folder / (std::to_string(pid) + ".done");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int n = 0;
+        if (!(std::ifstream(done) >> n)) {
+            err << "tarnet-machine: process " << pid << " made no pictures\n";
+            ++missing;
+            continue;
+        }
+        fs::remove(done, ec);
+        for (int i = 1; i <= n; ++i)
+            out << (folder / (std::to_string(pid) + "-" + std::to_string(i) + ".png")).string()
+                << '\n';
+    }
+    return missing ? kExitFailed : kExitOk;
+}
+
+int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
+    // Windows' order: the query before the suspend; the automatic resume before the user's.
+    std::string events;
+    if (args.size() == 2 && args[1] == "suspend")
+        events = "0\n4\n";
+    else if (args.size() == 2 && args[1] == "resume")
+        events = "18\n7\n";
+    else
+        return usageError(err, "power needs suspend or resume");
+    if (!useExistingMachine(err)) return kExitFailed;
+    std::error_code ec;
+    const std::vector<long> pids = desktopProcesses();
+    for (long pid : pids) {
+        fs::remove(powerDoneFile(pid), ec);
+        const fs::path request = powerRequestFile(pid);
+        std::ofstream(request.string() + ".new") << events;
+        fs::rename(request.string() + ".new", request, ec);
+    }
+    int missing = 0;
+    for (long pid : pids) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(powerDoneFile(pid)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!fs::remove(powerDoneFile(pid), ec)) {
+            err << "tarnet-machine: process " << pid << " did not take the power events\n";
+            ++missing;
+            continue;
+        }
+        out << pid << ": " << args[1] << '\n';
+    }
+    return missing ? kExitFailed : kExitOk;
+}
+
+}  // namespace machine
