@@ -1,0 +1,40 @@
+// The applet's message boxes: text and caption ids, styles, and the one
+// function every box goes through.
+#pragma once
+
+#include "platform/ui/types.h"
+#include "platform/ui/user32.h"
+
+namespace applet {
+
+// Text ids and their captions.
+inline constexpr win32::UINT IDS_WRONG_DRIVER_VERSION = 1329;
+inline constexpr win32::UINT IDS_ERROR_CAPTION = 2252;
+inline constexpr win32::UINT IDS_CARD_NOT_REACHED = 1332;
+inline constexpr win32::UINT IDS_CARD_ERROR_CAPTION = 2255;
+inline constexpr win32::UINT IDS_NO_PRIVILEGE = 2256;
+inline constexpr win32::UINT IDS_ACCESS_ERROR_CAPTION = 2257;
+inline constexpr win32::UINT IDS_RESTART_NOW = 1312;
+inline constexpr win32::UINT IDS_RESTART_NEEDED = 1317;
+inline constexpr win32::UINT IDS_RESTART_CAPTION = 2253;
+
+inline constexpr win32::UINT kWarningStyle = win32::MB_SETFOREGROUND | win32::MB_ICONWARNING;
+inline constexpr win32::UINT kAccessStyle = win32::MB_ICONWARNING;
+inline constexpr win32::UINT kRestartQuestionStyle =
+    win32::MB_SETFOREGROUND | win32::MB_ICONQUESTION | win32::MB_YESNO;
+inline constexpr win32::UINT kRestartNoticeStyle = win32::MB_SETFOREGROUND | win32::MB_ICONQUESTION;
+
+// The longest caption and text a box shows, without the zero; a longer
+// formatted text is cut.
+inline constexpr int kCaptionChars = 256;
+inline constexpr int kTextChars = 512;
+
+// Loads caption and text from instance, formats the text with the further
+// arguments and shows the box; the box's answer.
+int AppletMessageBox(win32::HINSTANCE instance, win32::UINT textId, win32::HWND owner,
+                     win32::UINT captionId, win32::UINT style, ...);
+
+// The access message: the current profile cannot be changed.
+void ShowAccessMessage();
+
+}  // namespace applet

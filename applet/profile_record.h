@@ -1,0 +1,91 @@
+// The applet's records: one working profile (ProfileRecord) and, per
+// installed adapter, where its keys are, whether its driver answers and
+// which profile is current (AdapterRecord). They live for one entry of the
+// applet.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "adapter/shared/wep_record.h"
+
+struct DriverConnection;
+
+namespace applet {
+
+// The room of each text field, terminating zero included; a longer
+// registry text is cut to 255 bytes.
+inline constexpr size_t kTextFieldBytes = 256;
+using TextField = std::array<char, kTextFieldBytes>;
+
+inline constexpr size_t kDescriptionBytes = 64;
+inline constexpr size_t kKeyPathBytes = 128;
+
+// Copies text into a fixed field, cut so that the zero fits.
+template <size_t N>
+void setText(std::array<char, N>& field, std::string_view text) {
+    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    text.copy(field.data(), n);
+    field[n] = 0;
+    for (size_t i = n + 1; i < N; ++i) field[i] = 0;
+}
+template <size_t N>
+std::string_view textOf(const std::array<char, N>& field) {
+    size_t n = 0;
+    while (n < N && field[n] != 0) ++n;
+    return {field.data(), n};
+}
+
+struct ProfileRecord {
+    recEncryption keys{};
+    TextField Encryption{};
+    TextField DesiredSSID{};
+    TextField OwnSSID{};
+    TextField OwnName{};
+    uint32_t SystemScale = 0;
+    uint32_t MicroWaveRobustness = 0;
+    uint32_t RTSThreshold = 0;
+    uint32_t PMEnabled = 0;
+    uint32_t CreateIBSS = 0;
+    uint32_t APMode = 0;
+    uint32_t PortType = 0;
+    uint32_t OwnChannel = 0;
+    uint32_t NetworkType = 0;
+    TextField ConfigName{};
+    uint32_t Configured = 0;
+    uint32_t DriverEnable = 0;
+    uint32_t IoBaseAddress = 0;
+    uint32_t InterruptNumber = 0;
+    uint32_t DriverVariant = 0;
+    uint32_t DriverMajor = 0;
+    uint32_t DriverMinor = 0;
+    uint32_t SoftexPcmcia = 0;
+    uint32_t reachable = 0;
+    uint16_t channelMask = 0;
+    uint32_t TCPIPBehavior = 0;
+    uint32_t Silent = 0;
+    uint32_t newProfile = 0;
+};
+
+struct AdapterRecord {
+    ProfileRecord profile{};
+    DriverConnection* connection = nullptr;  // owned; null when the driver could not be opened
+    uint32_t present = 0;
+    uint32_t fresh = 0;
+    std::array<char, kDescriptionBytes> description{};
+    std::array<char, kKeyPathBytes> driverKey{};
+    std::array<char, kKeyPathBytes> profileBaseKey{};
+    int32_t busType = 0;
+    uint32_t index = 0;
+    uint32_t currentProfile = 0;
+
+    std::string_view driverKeyPath() const { return textOf(driverKey); }
+    std::string_view baseKeyPath() const { return textOf(profileBaseKey); }
+};
+
+// The merge's temporary record, whose store is an adapter's driver key.
+inline constexpr int32_t kBusMergeTemporary = 3;
+
+}  // namespace applet

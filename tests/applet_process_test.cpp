@@ -1,0 +1,38 @@
+// The applet across processes: tarnet-machine start runs the host with the
+// real driver and a fresh simulated adapter, and a tool process loads
+// QNKIV51B.CPL by its system-folder path and calls its exports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cross_machine.h"
+
+namespace {
+
+using crosstest::CrossMachine;
+using crosstest::ProgramRun;
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(AppletProcess, AToolLoadsTheAppletAndAFreshAdapterIsAppliedSilently) {
+    CrossMachine m(win32::Edition::WinXP, TARNET_TEST_BIN_DIR);
+    const ProgramRun started = m.tool({"start"});
+    ASSERT_EQ(started.exit, 0) << started.output;
+    const ProgramRun run =
+        m.program(APPLET_TOOL_PATH, {"QNKIV51B.CPL", "0x400", "0x500", "0x700", "0x600", "0x100"});
+    EXPECT_EQ(run.exit, 0) << run.output;
+    for (const char* line :
+         {"SMConfigure 0x400 = 0x1\n", "SMConfigure 0x500 = 0x2\n", "SMConfigure 0x700 = 0x1\n",
+          "SMConfigure 0x600 = 0x1\n", "SMConfigure 0x100 = 0x0\n",
+          "TarnetConfigure = 1 STATUS_USERCANCEL\n"})
+        EXPECT_TRUE(holds(run.output, line)) << line << "\nin\n" << run.output;
+    EXPECT_FALSE(holds(run.output, "box ")) << run.output;
+    // The silent apply configured the adapter: it is fresh no longer.
+    const ProgramRun shown = m.tool({"reg", "export"});
+    EXPECT_TRUE(holds(shown.output, "\"APMode\"")) << shown.output;
+    EXPECT_EQ(m.tool({"stop"}).exit, 0);
+}
+
+}  // namespace
