@@ -14,7 +14,9 @@ CrossMachine::CrossMachine(win32::Edition edition, const std::string& binDir)
     std::string pattern = (fs::temp_directory_path() / "tarnet-cross-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     root = pattern;
-    env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + binDir};
+    // The GUI programs a test starts never wait for a person at a display.
+    env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + binDir,
+           "QT_QPA_PLATFORM=offscreen"};
     const ProgramRun made = tool({"create", "--os", std::string(win32::editionName(edition))});
     EXPECT_EQ(made.exit, 0) << made.output;
 }
