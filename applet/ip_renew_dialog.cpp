@@ -22,10 +22,21 @@ using namespace win32;
 using status::Ref;
 
 constexpr DialogControl kControls[] = {
-    {.className = WC_STATIC, .id = static_cast<WORD>(IDC_RENEW_TEXT), .style = SS_LEFT,
-     .x = 7, .y = 7, .cx = 216, .cy = 26},
-    {.className = WC_BUTTON, .text = "Close", .id = static_cast<WORD>(IDC_RENEW_CLOSE),
-     .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 89, .y = 40, .cx = 50, .cy = 14},
+    {.className = WC_STATIC,
+     .id = static_cast<WORD>(IDC_RENEW_TEXT),
+     .style = SS_LEFT,
+     .x = 7,
+     .y = 7,
+     .cx = 216,
+     .cy = 26},
+    {.className = WC_BUTTON,
+     .text = "Close",
+     .id = static_cast<WORD>(IDC_RENEW_CLOSE),
+     .style = BS_DEFPUSHBUTTON | WS_TABSTOP,
+     .x = 89,
+     .y = 40,
+     .cx = 50,
+     .cy = 14},
 };
 
 // Hands the network-name items to the dialog; the dialog outlives it.
@@ -98,7 +109,8 @@ BOOL CIpRenewDlg::onInitDialog() {
     dispatcher_->AddProvider(Ref<status::CPollTimer>(new status::CPollTimer).get());
     dispatcher_->AddProvider(
         Ref<status::CAdapterStatusProvider>(new status::CAdapterStatusProvider).get());
-    dispatcher_->AddProvider(Ref<status::CConnectionProvider>(new status::CConnectionProvider).get());
+    dispatcher_->AddProvider(
+        Ref<status::CConnectionProvider>(new status::CConnectionProvider).get());
     sink_ = Ref<status::IItemSink>(new NameSink(this));
     dispatcher_->Subscribe(sink_.get(), status::kItemNetworkName);
     SetTimer(hwnd(), kRenewWaitTimerId, kRenewWaitMs, nullptr);

@@ -47,12 +47,11 @@ bool renewOverIpHelper(const AdapterRecord& adapter) {
     std::array<iphelper::AdapterInfo, kFoundRoom> found{};
     uint32_t count = kFoundRoom;
     // An empty instance id would select every adapter, the wired ones too.
-    const std::optional<std::string> id =
-        readText(textOf(adapter.driverKey), kInstanceIdValue);
-    const int r = id && !id->empty()
-                      ? iphelper::FindWirelessInterfaces(id->c_str(), true, found.data(), &count)
-                      : iphelper::FindWirelessInterfaces(kWirelessDescription, false,
-                                                         found.data(), &count);
+    const std::optional<std::string> id = readText(textOf(adapter.driverKey), kInstanceIdValue);
+    const int r =
+        id && !id->empty()
+            ? iphelper::FindWirelessInterfaces(id->c_str(), true, found.data(), &count)
+            : iphelper::FindWirelessInterfaces(kWirelessDescription, false, found.data(), &count);
     bool ran = false;
     if (r == iphelper::kFound) {
         bool anyDhcp = false;
@@ -112,8 +111,7 @@ std::string findProgram(const char* program) {
 
 int RenewIpAddress(AdapterRecord* adapter) {
     const AdapterRecord* current = CurrentAdapter();
-    if (!adapter || adapter->profile.TCPIPBehavior == 0 || !current || !current->present)
-        return 0;
+    if (!adapter || adapter->profile.TCPIPBehavior == 0 || !current || !current->present) return 0;
     if (renewOverIpHelper(*adapter) && !isWindowsMe()) return 1;
 
     const Tool tool = toolFor(GetOSType());
