@@ -1,6 +1,8 @@
 // What the module hands the platform's resource loader.
 #include "applet/resources.h"
 
+#include "applet/dialog_resources.h"
+
 namespace {
 const win32::IconEntry kIcons[] = {{applet::kAppletIconId, &applet::kAppletIcon}};
 }  // namespace
@@ -17,4 +19,5 @@ extern "C" __attribute__((
     0,
     kIcons,
     1,
+    &applet::kDialogResources,
 };
