@@ -21,7 +21,8 @@ constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_3DLOOK;
-constexpr SHORT kPageCx = 260, kPageCy = 150;
+// The wizard loses the Cancel button's width on the right: nothing lies there.
+constexpr SHORT kPageCx = 300, kPageCy = 150;
 
 template <size_t N>
 constexpr DialogTemplate dialog(DWORD style, DWORD exStyle, SHORT cx, SHORT cy, const char* caption,
@@ -66,7 +67,7 @@ constexpr DialogTemplate kAbout =
     dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 200, 63, "About", kAboutControls);
 
 const DialogControl kSelectControls[] = {
-    {WC_STATIC, "", IDC_SELECT_TEXT, SS_LEFT, 0, 7, 7, 246, 30},
+    {WC_STATIC, "", IDC_SELECT_TEXT, SS_LEFT, 0, 7, 7, 236, 30},
     {WC_STATIC, "Profile &name:", kStatic, SS_LEFT, 0, 7, 46, 80, 10},
     {WC_EDIT, "", IDC_NAME, kEdit, 0, 90, 44, 160, 13},
     {WC_STATIC, "Network &type:", kStatic, SS_LEFT, 0, 7, 66, 80, 10},
@@ -74,7 +75,7 @@ const DialogControl kSelectControls[] = {
 };
 
 const DialogControl kIdentifyControls[] = {
-    {WC_STATIC, "", IDC_IDENTIFY_TEXT, SS_LEFT, 0, 7, 7, 246, 30},
+    {WC_STATIC, "", IDC_IDENTIFY_TEXT, SS_LEFT, 0, 7, 7, 236, 30},
     {WC_STATIC, "&Network name:", kStatic, SS_LEFT, 0, 7, 46, 80, 10},
     {WC_EDIT, "", IDC_SSID, kEdit, 0, 90, 44, 110, 13},
     {WC_BUTTON, "&Scan", IDC_SCAN, kPush | WS_DISABLED, 0, 204, 43, 46, 14},
@@ -84,38 +85,38 @@ const DialogControl kIdentifyControls[] = {
 
 const DialogControl kSecurityControls[] = {
     {WC_BUTTON, "&Enable Data Security", IDC_SECURITY, kCheck, 0, 7, 7, 120, 10},
-    {WC_BUTTON, "ASCII", IDC_ASCII, kRadio | WS_GROUP | WS_TABSTOP, 0, 140, 7, 50, 10},
-    {WC_BUTTON, "Hex", IDC_HEX, kRadio, 0, 196, 7, 50, 10},
+    {WC_BUTTON, "ASCII", IDC_ASCII, kRadio | WS_GROUP | WS_TABSTOP, 0, 136, 7, 50, 10},
+    {WC_BUTTON, "Hex", IDC_HEX, kRadio, 0, 190, 7, 50, 10},
     {WC_STATIC, "Key &1", IDC_KEY_LABEL1, SS_LEFT, 0, 7, 26, 40, 10},
     {WC_STATIC, "Key", IDC_KEY_LABEL, SS_LEFT, 0, 7, 26, 40, 10, true},
-    {WC_EDIT, "", IDC_KEY1, kEdit | WS_GROUP, 0, 50, 24, 200, 13},
+    {WC_EDIT, "", IDC_KEY1, kEdit | WS_GROUP, 0, 50, 24, 190, 13},
     {WC_STATIC, "Key &2", IDC_KEY_LABEL2, SS_LEFT, 0, 7, 44, 40, 10},
-    {WC_EDIT, "", IDC_KEY1 + 1, kEdit, 0, 50, 42, 200, 13},
+    {WC_EDIT, "", IDC_KEY1 + 1, kEdit, 0, 50, 42, 190, 13},
     {WC_STATIC, "Key &3", IDC_KEY_LABEL3, SS_LEFT, 0, 7, 62, 40, 10},
-    {WC_EDIT, "", IDC_KEY1 + 2, kEdit, 0, 50, 60, 200, 13},
+    {WC_EDIT, "", IDC_KEY1 + 2, kEdit, 0, 50, 60, 190, 13},
     {WC_STATIC, "Key &4", IDC_KEY_LABEL4, SS_LEFT, 0, 7, 80, 40, 10},
-    {WC_EDIT, "", IDC_KEY1 + 3, kEdit, 0, 50, 78, 200, 13},
+    {WC_EDIT, "", IDC_KEY1 + 3, kEdit, 0, 50, 78, 190, 13},
     {WC_STATIC, "&Transmit key:", IDC_TRANSMIT_LABEL, SS_LEFT, 0, 7, 100, 60, 10},
     {WC_COMBOBOX, "", IDC_TRANSMIT, kList, 0, 70, 98, 80, 60},
-    {WC_STATIC, "", IDC_SECURITY_TEXT, SS_LEFT, 0, 7, 118, 246, 24},
+    {WC_STATIC, "", IDC_SECURITY_TEXT, SS_LEFT, 0, 7, 118, 236, 24},
 };
 
 const DialogControl kPowerControls[] = {
     {WC_BUTTON, "O&ff   (default power consumption and high performance)", IDC_POWER_OFF,
-     kRadio | WS_GROUP | WS_TABSTOP, 0, 7, 40, 246, 10},
+     kRadio | WS_GROUP | WS_TABSTOP, 0, 7, 40, 236, 10},
     {WC_BUTTON, "&On   (lower power consumption and performance)", IDC_POWER_ON, kRadio, 0, 7, 56,
-     246, 10},
-    {WC_STATIC, "", IDC_POWER_TEXT, SS_LEFT, 0, 7, 7, 246, 28},
+     236, 10},
+    {WC_STATIC, "", IDC_POWER_TEXT, SS_LEFT, 0, 7, 7, 236, 28},
 };
 
 const DialogControl kTcpIpControls[] = {
-    {WC_BUTTON, "Renew IP Address when selecting this profile.", IDC_RENEW, kCheck, 0, 7, 44, 246,
+    {WC_BUTTON, "Renew IP Address when selecting this profile.", IDC_RENEW, kCheck, 0, 7, 44, 236,
      10},
-    {WC_STATIC, "", IDC_TCPIP_TEXT, SS_LEFT, 0, 7, 7, 246, 30},
+    {WC_STATIC, "", IDC_TCPIP_TEXT, SS_LEFT, 0, 7, 7, 236, 30},
 };
 
 const DialogControl kNtAdapterControls[] = {
-    {WC_STATIC, "", IDC_NT_TEXT, SS_LEFT, 0, 7, 7, 246, 30},
+    {WC_STATIC, "", IDC_NT_TEXT, SS_LEFT, 0, 7, 7, 236, 30},
     {WC_STATIC, "&I/O base address:", kStatic, SS_LEFT, 0, 7, 46, 80, 10},
     {WC_COMBOBOX, "", IDC_IO_BASE, kList, 0, 90, 44, 80, 100},
     {WC_STATIC, "I&nterrupt:", kStatic, SS_LEFT, 0, 7, 66, 80, 10},

@@ -12,3 +12,11 @@ tarnet_test(applet_dialog_test
   SOURCES
     tests/profile_dialog_test.cpp
   LIBS applet_dialog_testing tarnet_ui_testing)
+
+if(TARGET tarnet_ui_qt)
+  tarnet_test(applet_dialog_screenshot_test
+    SOURCES tests/dialog_screenshot_test.cpp
+    LIBS applet_dialog_testing tarnet_ui_qt)
+  target_compile_definitions(applet_dialog_screenshot_test PRIVATE
+    TARNET_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+endif()
