@@ -29,6 +29,9 @@ inline constexpr win32::WORD Certification = 32775, Shortcut = 32776, ModemConne
                              ZeroConfigOn = 32824, FirstProfile = 32900, LastProfile = 32999;
 }
 
+// The position of the popup with that text in a menu, -1 when there is none.
+int PopupPosition(win32::HMENU menu, const std::string& text);
+
 class CTrayDlg : public ui::Dialog {
   public:
     CTrayDlg(Monitor& m, win32::UINT instanceMessage);
