@@ -13,8 +13,8 @@ namespace monitor {
 // 1 when the shell opened the page of the installed adapter's interface.
 int OpenWirelessProperties(Monitor& m);
 
-// The service control manager as the monitor uses it; the process's own
-// one is the platform's.
+// The service control manager as the monitor uses it: the machine's, or a
+// test's script.
 class ServiceControl {
   public:
     virtual ~ServiceControl() = default;

@@ -1,6 +1,7 @@
 // The XP wireless configuration service, through the service control
 // manager.
 #include "monitor/xp_parts.h"
+#include "platform/win32/services.h"
 
 namespace monitor {
 
@@ -10,17 +11,32 @@ constexpr const char* kDatabase = "ServicesActive";
 constexpr const char* kService = "WZCSVC";
 constexpr int kRunning = 4;
 
-// Until this machine has a service control manager: no service, as on the
-// systems before XP.
-class NoServices : public ServiceControl {
+class MachineServices : public ServiceControl {
   public:
-    int run(const char*, const char*, int) override { return 0; }
+    int run(const char* database, const char* service, int op) override {
+        win32::SC_HANDLE manager =
+            win32::OpenSCManager(nullptr, database, win32::SC_MANAGER_ALL_ACCESS);
+        if (!manager) return 0;
+        int state = 0;
+        if (win32::SC_HANDLE s = win32::OpenService(manager, service, win32::SERVICE_ALL_ACCESS)) {
+            win32::SERVICE_STATUS status{};
+            if (op == 1 && win32::QueryServiceStatus(s, &status))
+                state = static_cast<int>(status.dwCurrentState);
+            else if (op == 2 && win32::StartService(s, 0, nullptr))
+                state = kRunning;
+            else if (op == 3 && win32::ControlService(s, win32::SERVICE_CONTROL_STOP, &status))
+                state = static_cast<int>(status.dwCurrentState);
+            win32::CloseServiceHandle(s);
+        }
+        win32::CloseServiceHandle(manager);
+        return state;
+    }
 };
 
 }  // namespace
 
 std::unique_ptr<ServiceControl> makeServiceControl() {
-    return std::make_unique<NoServices>();
+    return std::make_unique<MachineServices>();
 }
 
 int ZeroConfigService(ServiceControl& scm, int op) {

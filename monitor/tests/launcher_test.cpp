@@ -26,6 +26,7 @@
 #include "platform/win32/paths.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/services.h"
 #include "platform/win32/time.h"
 
 namespace monitor {
@@ -565,6 +566,36 @@ TEST_F(Launch, TheWirelessPageOpensOnTheInterfaceOfOurFamily) {
     onCpu([&] { r = parts.OpenWirelessProperties(); });
     EXPECT_EQ(r, 0);
     iphelper::testing::useEntries(nullptr);
+}
+
+TEST_F(Launch, ZeroConfigStopsAndStartsTheMachinesServiceOnlyOnXp) {
+    start(Edition::WinXP);
+    win32::services::installServices();
+    win32::services::startAutomaticServices();
+    struct Step {
+        int op, state;
+        sched::Nanos then;
+    };
+    // A stop reports the pending state; the start answers running.
+    const Step steps[] = {{1, 4, 0}, {3, 3, ms(600)}, {1, 1, 0}, {2, 4, ms(600)}, {1, 4, 0}};
+    for (const Step& s : steps) {
+        int state = -1;
+        onCpu([&] { state = parts.ZeroConfigService(s.op); }, ms(1));
+        EXPECT_EQ(state, s.state) << s.op;
+        cpu.runFor(s.then);
+    }
+    win32::services::testing::failNextStart("WZCSVC");
+    int state = -1;
+    onCpu([&] {
+        parts.ZeroConfigService(3);
+        win32::Sleep(600);
+        state = parts.ZeroConfigService(2);
+    });
+    EXPECT_EQ(state, 0);
+    win32::services::testing::clear();
+    start(Edition::Win2000);
+    onCpu([&] { state = parts.ZeroConfigService(1); });
+    EXPECT_EQ(state, 0);
 }
 
 class ScriptedServices : public ServiceControl {
