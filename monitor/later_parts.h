@@ -52,6 +52,10 @@ class LaterParts {
     virtual int RefreshStatusText() { return 0; }
     virtual void RefreshMenus() {}
     virtual void DestroyStatusWindow() {}
+    // The status window's tool sheets, each run modally.
+    virtual void Cdiagsheet() {}
+    virtual void Clinksheet() {}
+    virtual void Cmonsheet() {}
     // What a profile change resets in the link test and the modem display.
     virtual void ResetLinkTest() {}
     virtual void ForgetModemState() {}

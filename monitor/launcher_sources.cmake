@@ -7,6 +7,8 @@ target_sources(tarnet_monitor PRIVATE
   profile_menu.cpp
   radio.cpp
   startup_shortcut.cpp
+  status_anim.cpp
+  status_dlg.cpp
   wireless_page.cpp
   zero_config.cpp)
 target_link_libraries(tarnet_monitor PUBLIC tarnet_iphelper)

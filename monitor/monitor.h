@@ -74,6 +74,8 @@ class Monitor {
     bool apAnswers = false, apNameReceived = false, apIsModem = false, stationChanged = false;
     bool disabledFlag = false;
     std::string apNote;
+    // The gateway modem's status text, empty without a modem control.
+    std::string modemText;
     int warningTick = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "monitor/monitor_parts.h"
 
 #include "monitor/radio.h"
+#include "platform/ui/user32.h"
 
 namespace monitor {
 
@@ -46,6 +47,36 @@ int MonitorParts::CreateStartupShortcut() {
     BuildShortcutNames();
     return monitor::CreateStartupShortcut(*m_, shortcut_.program, shortcut_.folder, shortcut_.link,
                                           false);
+}
+
+void MonitorParts::ShowStatusWindow() {
+    if (StatusWindowOpen()) {
+        win32::SetForegroundWindow(status_->hwnd());
+        return;
+    }
+    status_ = std::make_unique<CStatusDlg>(*m_, *launcher_, profiles_);
+    if (!status_->createModeless(nullptr)) {
+        status_.reset();
+        return;
+    }
+    win32::ShowWindow(status_->hwnd(), win32::SW_SHOW);
+}
+
+bool MonitorParts::StatusWindowOpen() {
+    return status_ && status_->open();
+}
+
+int MonitorParts::RefreshStatusText() {
+    return StatusWindowOpen() ? status_->RefreshStatusText() : 0;
+}
+
+void MonitorParts::RefreshMenus() {
+    if (StatusWindowOpen()) status_->RefreshMenus();
+}
+
+void MonitorParts::DestroyStatusWindow() {
+    if (StatusWindowOpen()) win32::DestroyWindow(status_->hwnd());
+    status_.reset();
 }
 
 }  // namespace monitor

@@ -7,6 +7,7 @@
 #include "monitor/later_parts.h"
 #include "monitor/launcher.h"
 #include "monitor/profile_menu.h"
+#include "monitor/status_dlg.h"
 #include "monitor/xp_parts.h"
 
 namespace monitor {
@@ -27,6 +28,14 @@ class MonitorParts : public LaterParts {
     void BuildShortcutNames() override;
     int CreateStartupShortcut() override;
 
+    // The status window.
+    void ShowStatusWindow() override;
+    bool StatusWindowOpen() override;
+    int RefreshStatusText() override;
+    void RefreshMenus() override;
+    void DestroyStatusWindow() override;
+    CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
+
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
 
@@ -39,6 +48,7 @@ class MonitorParts : public LaterParts {
     ProfileList profiles_;
     std::unique_ptr<ServiceControl> scm_ = makeServiceControl();
     ShortcutNames shortcut_;
+    std::unique_ptr<CStatusDlg> status_;
 };
 
 }  // namespace monitor

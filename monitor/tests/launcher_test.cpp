@@ -15,6 +15,7 @@
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/fixture_applets.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -72,12 +73,7 @@ class Launch : public ::testing::Test, private BinFolder {
         });
     }
     void place(const char* kind, const std::string& file, Edition edition) {
-        machine.setEdition(edition);
-        const auto mapped = win32::mapPath(win32::systemFolder(edition) + "\\" + file);
-        fs::create_directories(mapped.path.host.parent_path());
-        fs::copy_file(
-            fs::path(FIXTURE_APPLET_DIR) / ("fixture_applet_" + std::string(kind) + ".so"),
-            mapped.path.host, fs::copy_options::overwrite_existing);
+        testing::placeFixtureApplet(machine, kind, file, edition);
     }
     void onCpu(std::function<void()> body, sched::Nanos runFor = ms(2000)) {
         cpu.spawn(std::move(body), {"ui"});
