@@ -15,10 +15,12 @@ inline void placeFixtureApplet(win32::testing::TempMachine& machine, const std::
                                const std::string& file, win32::Edition edition) {
     namespace fs = std::filesystem;
     machine.setEdition(edition);
-    const auto mapped = win32::mapPath(win32::systemFolder(edition) + "\\" + file);
-    fs::create_directories(mapped.path.host.parent_path());
+    // Into the machine's own system folder, never onto a built module that
+    // the folder shows: the machine's own entry comes first.
+    const auto folder = win32::mapPath(win32::systemFolder(edition));
+    fs::create_directories(folder.path.host);
     fs::copy_file(fs::path(FIXTURE_APPLET_DIR) / ("fixture_applet_" + kind + ".so"),
-                  mapped.path.host, fs::copy_options::overwrite_existing);
+                  folder.path.host / file, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace monitor::testing
