@@ -152,6 +152,15 @@ TEST_F(StatusWindow, AnOffScreenPositionIsPulledBackOntoTheScreen) {
     EXPECT_GE(r.top, 0);
 }
 
+TEST_F(StatusWindow, ASecondStartBringsItUp) {
+    run("");
+    EXPECT_FALSE(window());
+    win32::PostMessage(win32::HWND_BROADCAST, win32::RegisterWindowMessage("SMKIV.EXE"),
+                       kInstanceCommandWParam, 1);
+    cpu.runFor(ms(100));
+    EXPECT_TRUE(window());
+}
+
 TEST_F(StatusWindow, ATrayClickOpensItAndTheRadioItemFollowsWithinATick) {
     run("");
     EXPECT_FALSE(window());
