@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "platform/tests/temp_machine.h"
@@ -16,15 +15,12 @@ inline void placeFixtureApplet(win32::testing::TempMachine& machine, const std::
                                const std::string& file, win32::Edition edition) {
     namespace fs = std::filesystem;
     machine.setEdition(edition);
-    // The machine's own system folder: a name that is not there maps into
-    // it, while a built module's name would map onto the bin folder's file.
-    const auto folder = win32::mapPath(win32::systemFolder(edition) + "\\.fixture").path.host;
-    const fs::path target = folder.parent_path() / file;
-    if (target.string().rfind(machine.root().string(), 0) != 0)
-        throw std::runtime_error("fixture applet outside the machine: " + target.string());
-    fs::create_directories(target.parent_path());
-    fs::copy_file(fs::path(FIXTURE_APPLET_DIR) / ("fixture_applet_" + kind + ".so"), target,
-                  fs::copy_options::overwrite_existing);
+    // Into the machine's own system folder, never onto a built module that
+    // the folder shows: the machine's own entry comes first.
+    const auto folder = win32::mapPath(win32::systemFolder(edition));
+    fs::create_directories(folder.path.host);
+    fs::copy_file(fs::path(FIXTURE_APPLET_DIR) / ("fixture_applet_" + kind + ".so"),
+                  folder.path.host / file, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace monitor::testing
