@@ -89,7 +89,7 @@ void ReadDriverStatus(AdapterRecord* record) {
     }
     r.reachable = 1;
     // Preset, so that a short or missing answer reads as every channel.
-    std::array<uint16_t, 3> channels{2, kRidChannelList, kChannelsWhenUnreachable};
+    std::array<uint16_t, 3> channels{2, RID_CHANNEL_LIST, kChannelsWhenUnreachable};
     const uint32_t got = appletRequests().getInfo(record->connection, channels);
     r.channelMask = (got == 0 && channels[0] >= 2) ? channels[2] : kChannelsWhenUnreachable;
     appletRequests().disconnect(record->connection);
@@ -108,18 +108,18 @@ int ApplyProfileToAdapter(AdapterRecord* record) {
     if (!record || !connectDriver(record)) return 0;
     DriverConnection* c = record->connection;
     const ProfileRecord& r = record->profile;
-    putWord(c, 0xFC03, r.OwnChannel);
-    putWord(c, 0xFC00, r.PortType);
-    putWord(c, 0xFC06, r.SystemScale);
-    putWord(c, 0xFC83, r.RTSThreshold);
-    putWord(c, 0xFC09, r.PMEnabled);
-    putWord(c, 0xFC25, r.MicroWaveRobustness);
-    putWord(c, 0xFC81, r.CreateIBSS);
-    putNetworkName(c, 0xFC02, textOf(r.DesiredSSID));
-    putNetworkName(c, 0xFC04, textOf(r.OwnSSID));
+    putWord(c, RID_OWN_CHANNEL, r.OwnChannel);
+    putWord(c, RID_PORT_TYPE, r.PortType);
+    putWord(c, RID_SYSTEM_SCALE, r.SystemScale);
+    putWord(c, RID_RTS_THRESHOLD, r.RTSThreshold);
+    putWord(c, RID_POWER_MANAGEMENT, r.PMEnabled);
+    putWord(c, RID_MICROWAVE_ROBUSTNESS, r.MicroWaveRobustness);
+    putWord(c, RID_CREATE_IBSS, r.CreateIBSS);
+    putNetworkName(c, RID_DESIRED_SSID, textOf(r.DesiredSSID));
+    putNetworkName(c, RID_OWN_SSID, textOf(r.OwnSSID));
     putEncryption(c, textOf(r.Encryption));
-    putWord(c, 0x0901, r.APMode == 1 ? 1 : 0);
-    putWord(c, 0x0902, r.DriverEnable);
+    putWord(c, RID_AP_MODE, r.APMode == 1 ? 1 : 0);
+    putWord(c, RID_DRIVER_ENABLE, r.DriverEnable);
     appletRequests().action(c, kActionApply);
     appletRequests().disconnect(c);
     return 1;

@@ -7,8 +7,7 @@
 
 namespace applet {
 
-// Records the applet reads from and puts to the driver.
-inline constexpr uint16_t kRidChannelList = 0xFD10;
+// What the driver answers when it cannot be reached, and the apply action.
 inline constexpr uint16_t kChannelsWhenUnreachable = 0x7FF;
 inline constexpr uint16_t kActionApply = 0x80;
 // The longest network name a counted-string record carries.

@@ -1,6 +1,7 @@
 // tarnet-machine demo: makes an XP machine (replacing an earlier demo
-// machine), starts its host, shows what a tool reads of the adapter through
-// the access library, and stops the host again.
+// machine) whose air changes over time, starts its host, shows what a tool
+// reads of the adapter through the access library, runs the status monitor
+// and prints each tip of its tray icon, and stops the host again.
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "machine/create_machine.h"
 #include "machine/edition_layout.h"
 #include "machine/machine_tool.h"
+#include "machine/monitor_demo.h"
 #include "machine/tool_support.h"
 #include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
@@ -54,9 +56,12 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const CreateResult result = createMachine(dir, o);
     if (!result.ok) return failure(err, result.error);
     out << "created a " << layoutOf(o.edition).title << " machine in " << dir.string() << '\n';
+    if (!sim::air::writeScenario(dir, monitorDemoScenario()))
+        return failure(err, "cannot write the radio scenario in " + dir.string());
 
     std::ostringstream started;
     const int startCode = startCommand({"start"}, started, err);
+    const auto hostStart = std::chrono::steady_clock::now();
     printStartReport(started.str(), out);
     if (startCode != kExitOk && !win32::host::runningHostPid(dir)) return startCode;
 
@@ -64,9 +69,14 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     out << "adapter 1 through the access library:\n";
     for (const std::string& line : describeReadout(readout)) out << "  " << line << '\n';
 
+    std::vector<std::string> tips;
+    const bool monitorEnded = startCode == kExitOk && runMonitorDemo(hostStart, tips, out, err);
+    const bool tipsRan = tipsRanSequence(tips);
+    if (monitorEnded && !tipsRan) err << "the tips did not run Hervorragend, Noch akzeptabel, Nicht mehr in Reic, Hervorragend\n";
+
     const int stopCode = stopCommand({"stop"}, out, err);
     if (startCode != kExitOk) return startCode;
-    if (readout.connect != 0) return kExitFailed;
+    if (readout.connect != 0 || !monitorEnded || !tipsRan) return kExitFailed;
     return stopCode;
 }
 

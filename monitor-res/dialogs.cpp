@@ -39,7 +39,14 @@ constexpr DialogTemplate history() {
 }
 
 // The hidden main window: no caption, no frame, no size.
-constexpr DialogTemplate k102 = dialog(win32::WS_POPUP | win32::DS_SETFONT, 0, 0, nullptr);
+constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
+constexpr DialogTemplate hidden() {
+    DialogTemplate t = dialog(win32::WS_POPUP | win32::DS_SETFONT, 0, 0, nullptr);
+    t.controls = k102Controls;
+    t.controlCount = std::size(k102Controls);
+    return t;
+}
+constexpr DialogTemplate k102 = hidden();
 constexpr DialogTemplate k104 = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
 constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
 constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);

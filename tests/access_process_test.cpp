@@ -48,6 +48,8 @@ TEST(AccessProcess, DemoShowsTheAdapterThroughTheLibraryAndReplacesItsOwnMachine
                                  "  MAC address  02:54:4E:06:30:01\n",
                                  "  driver       component 51, variant 2, version 7.64\n",
                                  "  link         joined \"tarnet",
+                                 "tip: norvex wireless networking - Funkverbindung: Nicht mehr in Reic\n",
+                                 "SMKIV /q: exit 0\n", "SMKIV: exit 0\n",
                                  "the host has stopped\n"})
             EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
     }

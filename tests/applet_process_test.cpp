@@ -35,4 +35,17 @@ TEST(AppletProcess, AToolLoadsTheAppletAndAFreshAdapterIsAppliedSilently) {
     EXPECT_EQ(m.tool({"stop"}).exit, 0);
 }
 
+TEST(AppletProcess, TheControlPanelOpensTheAppletAndExitsZero) {
+    CrossMachine m(win32::Edition::WinXP, TARNET_TEST_BIN_DIR);
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    std::vector<std::string> env = m.env;
+    env.push_back("TARNET_UI=offscreen");
+    const ProgramRun run = crosstest::runProgram(std::string(TARNET_TEST_BIN_DIR) + "/control.exe",
+                                                 {"QNKIV51B.CPL"}, env);
+    EXPECT_EQ(run.exit, 0) << run.output;
+    // The fresh adapter was applied silently.
+    EXPECT_TRUE(holds(m.tool({"reg", "export"}).output, "\"APMode\"")) << run.output;
+    EXPECT_EQ(m.tool({"stop"}).exit, 0);
+}
+
 }  // namespace

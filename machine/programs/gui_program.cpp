@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,14 @@ void deliverPower(ui::Desktop& desk) {
         for (win32::HWND w : desk.topLevelWindows())
             win32::SendMessage(w, win32::WM_POWERBROADCAST, e, 0);
     std::ofstream(powerDoneFile(::getpid())) << events.size() << '\n';
+}
+
+// WinHelp has no viewer here: each call goes to the program's console.
+void logHelpCalls(const ui::Desktop& desk, size_t& logged) {
+    const auto& calls = desk.helpCalls();
+    for (; logged < calls.size(); ++logged)
+        std::fprintf(stderr, "WinHelp %s command %u data %lu\n", calls[logged].file.c_str(),
+                     calls[logged].command, static_cast<unsigned long>(calls[logged].data));
 }
 
 void publish(ui::Desktop& desk, uint64_t& version) {
@@ -110,7 +119,9 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
         sched::Scheduler::current().spawn(
             [&desk, ended] {
                 uint64_t version = ~0ull;
+                size_t helpLogged = 0;
                 while (!*ended) {
+                    logHelpCalls(desk, helpLogged);
                     publish(desk, version);
                     sched::Scheduler::sleep(sched::ms(100));
                 }

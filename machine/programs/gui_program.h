@@ -2,6 +2,8 @@
 // the status monitor): the desktop joined to the machine, the view on the
 // real clock, on the display when there is one (DISPLAY or WAYLAND_DISPLAY)
 // and offscreen otherwise; TARNET_UI=screen or offscreen decides instead.
+// WinHelp calls are written to the program's console; the desktop's windows
+// are published for the machine tool (desktop_file.h).
 #pragma once
 
 #include <functional>

@@ -6,6 +6,7 @@
 
 #include "platform/ui/commdlg.h"
 #include "platform/ui/model.h"
+#include "platform/ui/trace.h"
 
 namespace ui {
 
@@ -224,6 +225,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     rec.caption = caption ? caption : "Fehler";
     rec.style = style;
     m.boxes.push_back(rec);
+    ui::traceMessageBox(style, rec.caption, rec.text);
     ui::BoxState st;
     st.record = m.boxes.size() - 1;
     st.style = style;
@@ -233,7 +235,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     const bool icon = ui::iconFor(style) != 0;
     const int textX = icon ? 40 : 10;
     const int textW = std::max<int>(static_cast<int>(ui::longestLine(rec.text)) * 4 + 8, 60);
-    const int textH = static_cast<int>(ui::lineCount(rec.text)) * 8;
+    // A line of the view's font takes a little more than 8 dialog units.
+    const int textH = static_cast<int>(ui::lineCount(rec.text)) * 9;
     const int buttonsW = static_cast<int>(st.buttons.size()) * 54 - 4;
     const int width = std::max(textX + textW + 10, buttonsW + 20);
     const int buttonsY = std::max(textH, icon ? 20 : 0) + 20;

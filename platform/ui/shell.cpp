@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/model.h"
+#include "platform/ui/trace.h"
 
 namespace win32 {
 
@@ -12,7 +13,9 @@ using ui::model;
 
 BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
     auto& m = model();
-    if (!data || !m.liveWindow(data->hWnd)) return FALSE;
+    // A window in its WM_DESTROY may still take its icons away, as on Windows.
+    if (!data || !(message == NIM_DELETE ? m.window(data->hWnd) : m.liveWindow(data->hWnd)))
+        return FALSE;
     auto it = std::find_if(m.tray.begin(), m.tray.end(), [&](const ui::TrayIcon& t) {
         return t.owner == data->hWnd && t.id == data->uID;
     });
@@ -30,14 +33,17 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
             t.id = data->uID;
             apply(t);
             m.tray.push_back(t);
+            ui::traceTray("add", t.owner, t.id, t.icon, t.tip);
             break;
         }
         case NIM_MODIFY:
             if (it == m.tray.end()) return FALSE;
             apply(*it);
+            ui::traceTray("modify", it->owner, it->id, it->icon, it->tip);
             break;
         case NIM_DELETE:
             if (it == m.tray.end()) return FALSE;
+            ui::traceTray("delete", it->owner, it->id, it->icon, it->tip);
             m.tray.erase(it);
             break;
         default: return FALSE;

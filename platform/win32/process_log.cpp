@@ -121,7 +121,12 @@ void logProcessEnd(const std::string& token, DWORD exitCode, const std::string& 
 
 std::vector<ProcessRecord> readProcessLog() {
     std::vector<ProcessRecord> out;
-    std::map<std::string, size_t> byToken;
+    struct End {
+        std::string time, output;
+        DWORD code = 0;
+    };
+    // A quick program's end can land before its starter wrote the start.
+    std::map<std::string, End> ends;
     std::ifstream in(MachineEnv::current().path(kProcessLog), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
@@ -133,19 +138,22 @@ std::vector<ProcessRecord> readProcessLog() {
                     f[1], std::stol(f[3]), f[4] == "in-process", f[5], f[6], f[7], std::stoi(f[8]),
                     f[9]};
                 r.started = f[2];
-                byToken[f[1]] = out.size();
                 out.push_back(std::move(r));
-            } else if (f[0] == "end" && f.size() == 5 && byToken.count(f[1])) {
-                ProcessRecord& r = out[byToken[f[1]]];
-                r.ended = f[2];
-                r.exitCode = static_cast<DWORD>(std::stoul(f[3]));
-                r.output = f[4];
+            } else if (f[0] == "end" && f.size() == 5) {
+                ends[f[1]] = {f[2], f[4], static_cast<DWORD>(std::stoul(f[3]))};
             }
         } catch (const std::exception&) {
             // A damaged line: skipped, the rest still reads.
         }
     }
-    for (ProcessRecord& r : out) r.running = !r.ended && alive(r.start.runner);
+    for (ProcessRecord& r : out) {
+        if (auto it = ends.find(r.start.token); it != ends.end()) {
+            r.ended = it->second.time;
+            r.exitCode = it->second.code;
+            r.output = it->second.output;
+        }
+        r.running = !r.ended && alive(r.start.runner);
+    }
     return out;
 }
 

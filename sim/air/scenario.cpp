@@ -344,13 +344,17 @@ ParseResult loadScenario(const std::filesystem::path& machineDir) {
 }
 
 bool writeDefaultScenario(const std::filesystem::path& machineDir) {
+    return writeScenario(machineDir, defaultScenario());
+}
+
+bool writeScenario(const std::filesystem::path& machineDir, const Scenario& scenario) {
     const auto path = machineDir / kScenarioFile;
     const auto tmp = machineDir / (std::string(kScenarioFile) + ".tmp");
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out << "# The radio scenario of this machine: access points and stations in the air.\n\n"
-            << formatScenario(defaultScenario());
+            << formatScenario(scenario);
         if (!out.good()) return false;
     }
     std::error_code ec;

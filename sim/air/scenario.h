@@ -118,6 +118,8 @@ Scenario defaultScenario();
 ParseResult loadScenario(const std::filesystem::path& machineDir);
 // Writes the default scenario (tarnet-machine create); false when it cannot.
 bool writeDefaultScenario(const std::filesystem::path& machineDir);
+// Writes this scenario there, whole or not at all.
+bool writeScenario(const std::filesystem::path& machineDir, const Scenario& scenario);
 
 std::optional<MacAddress> parseMac(std::string_view text);
 std::string formatMac(const MacAddress& mac);

@@ -10,8 +10,10 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/ui/qt/mirror.h"
@@ -78,7 +80,11 @@ struct View::Impl {
     }
 
     void tray(const Snapshot& s) {
-        const bool system = QSystemTrayIcon::isSystemTrayAvailable();
+        // TARNET_UI_TRAY=window keeps the icons in our own window, beside a
+        // desktop tray too, where a script or a screenshot can see them.
+        const char* place = std::getenv("TARNET_UI_TRAY");
+        const bool system = QSystemTrayIcon::isSystemTrayAvailable() &&
+                            !(place && std::string(place) == "window");
         std::set<std::pair<uint32_t, uint32_t>> seen;
         for (const SnapTrayIcon& t : s.tray) {
             const auto key = std::make_pair(t.owner, t.id);

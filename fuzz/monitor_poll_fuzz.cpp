@@ -1,0 +1,80 @@
+// The status poll over a driver that answers anything: every request's
+// result and every record's bytes come from the input. No read may pass a
+// record the poll asked for, no text may outgrow its field, and the state
+// stays a card state.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "monitor/monitor.h"
+#include "monitor/poll.h"
+#include "monitor/session.h"
+
+namespace {
+
+void expect(bool ok) {
+    if (!ok) std::abort();
+}
+
+class InputSeam final : public monitor::RequestSeam {
+  public:
+    explicit InputSeam(std::span<const uint8_t> in) : in_(in) {}
+    uint32_t connect(std::string_view, DeviceIds) override { return result(); }
+    uint32_t connectTest(std::string_view) override { return result(); }
+    uint32_t globalConnect() override { return result(); }
+    uint32_t globalDisconnect() override { return 0; }
+    void globalClose() override {}
+    uint32_t disconnect() override { return 0; }
+    uint32_t action(uint16_t) override { return 0; }
+    uint32_t putInfo(std::span<uint16_t>) override { return 0; }
+    uint32_t sendDiagMsg(std::span<const uint8_t>, uint16_t) override { return 0; }
+    uint32_t getInfo(std::span<uint16_t> ltv) override {
+        const uint32_t r = result();
+        // The answer's length word may claim anything; its words fill the
+        // record as far as the input and the request allow.
+        const size_t room = std::min<size_t>(ltv[0] + 1u, ltv.size());
+        ltv[0] = word();
+        for (size_t i = 2; i < room && !in_.empty(); ++i) ltv[i] = word();
+        return r;
+    }
+
+  private:
+    uint8_t byte() {
+        if (in_.empty()) return 0;
+        const uint8_t b = in_[0];
+        in_ = in_.subspan(1);
+        return b;
+    }
+    uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
+    // Mostly success, now and then one of the results the mapper knows.
+    uint32_t result() {
+        const uint8_t b = byte();
+        static constexpr uint32_t results[] = {4, 5, 6, 8, 64, 66, 67, 68, 69, 70, 0x21, 99};
+        return b < 0xF0 ? 0 : results[b % std::size(results)];
+    }
+    std::span<const uint8_t> in_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputSeam seam({data, size});
+    monitor::LaterParts later;
+    monitor::Monitor m(seam, later);
+    monitor::ResetMonitorState(m);
+    for (int poll = 0; poll < 4; ++poll) {
+        monitor::OpenSession(m);
+        monitor::PollCardStatus(m);
+        monitor::ReadConfigSnapshot(m);
+        monitor::CloseSession(m);
+        const monitor::CardStatus& c = m.card;
+        expect(c.state >= 0 && c.state <= 31);
+        expect(c.networkName.size() < monitor::kNameBytes &&
+               c.desiredName.size() < monitor::kNameBytes);
+        expect(c.longText.size() < monitor::kLongTextBytes &&
+               c.detailText.size() < monitor::kDetailTextBytes);
+        expect(c.qualityClass <= 5);
+    }
+    return 0;
+}

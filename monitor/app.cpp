@@ -1,0 +1,146 @@
+// CStelApp::InitInstance: the resource library, the single instance, the
+// identity table, sockets, the switches, and the main window's run.
+#include "monitor/app.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "adapter/shared/uil_codes.h"
+#include "monitor/monitor.h"
+#include "monitor/resources.h"
+#include "monitor/texts.h"
+#include "monitor/tray_dlg.h"
+#include "platform/ui/user32.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/modules.h"
+
+namespace monitor {
+
+namespace {
+
+constexpr int kExitNormal = 0, kExitFailed = 1;
+constexpr win32::LPARAM kOpenStatus = 1, kOpenEditor = 2, kQuitRunning = 3;
+
+using GetpOemCisProc = const char* const* (*)();
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return s;
+}
+
+bool has(const std::string& commandLine, const char* sw) {
+    return commandLine.find(sw) != std::string::npos;
+}
+
+void stop(const std::string& text, const char* caption) {
+    win32::MessageBox(nullptr, text.c_str(), caption, win32::MB_OK | win32::MB_ICONSTOP);
+}
+
+// The quit a menu or a second start posted stays for the outermost loop;
+// the program's end takes it.
+void takeQuit() {
+    win32::MSG msg;
+    while (win32::PeekMessage(&msg, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE)) {
+    }
+}
+
+}  // namespace
+
+int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later,
+                     StartServices& services) {
+    Monitor m(seam, later);
+    // 1
+    const std::string commandLine = lower(args.commandLine);
+    const size_t slash = args.modulePath.find_last_of('\\');
+    m.programFolder = slash == std::string::npos ? std::string() : args.modulePath.substr(0, slash);
+    const std::string baseName =
+        slash == std::string::npos ? args.modulePath : args.modulePath.substr(slash + 1);
+    m.appName = baseName;
+    const std::string& caption = m.appName;
+    // 2: by full path from the program's folder only.
+    std::string name = lower(baseName);
+    if (name.find('.') == std::string::npos)
+        name += text::LibrarySuffix;
+    else if (size_t exe = name.find(".exe"); exe != std::string::npos)
+        name.replace(exe, 4, text::LibrarySuffix);
+    auto pathOf = [&](const std::string& n) { return m.programFolder + "\\" + n; };
+    if (!LoadResourceLibrary(m, pathOf(name))) {
+        if (size_t nls = name.find(text::LibrarySuffix); nls != std::string::npos)
+            name.replace(nls, std::string_view(text::LibrarySuffix).size(),
+                         text::LibraryFallbackSuffix);
+        if (!LoadResourceLibrary(m, pathOf(name))) {
+            stop(name + text::NotFound, caption.c_str());
+            return kExitFailed;
+        }
+    }
+    // 3
+    if (!CheckLibraryVersion(pathOf(name), 1, 2, 90)) {
+        FreeResourceLibrary(m);
+        stop(name + text::NotCompatible, caption.c_str());
+        return kExitFailed;
+    }
+    // 4
+    const std::string instanceName = LoadText(m, sid::InstanceName);
+    const win32::UINT message = win32::RegisterWindowMessage(instanceName.c_str());
+    bool existed = false;
+    win32::HANDLE mutex = services.CreateMutex(instanceName, existed);
+    if (existed) {
+        FreeResourceLibrary(m);
+        services.CloseMutex(mutex);
+        if (message) {
+            const win32::LPARAM command = has(commandLine, "/d")   ? kOpenEditor
+                                          : has(commandLine, "/q") ? kQuitRunning
+                                                                   : kOpenStatus;
+            win32::PostMessage(win32::HWND_BROADCAST, message, kInstanceCommandWParam, command);
+        }
+        return kExitNormal;
+    }
+    auto endInstance = [&] {
+        services.ReleaseMutex(mutex);
+        services.CloseMutex(mutex);
+    };
+    // 5
+    if (auto proc = reinterpret_cast<GetpOemCisProc>(
+            win32::GetProcAddress(m.resourceLibrary, "GetpOemCis"))) {
+        m.oemIdentityTable = proc();
+    } else {
+        char text[64];
+        std::snprintf(text, sizeof text, text::DllProblem, static_cast<int>(win32::GetLastError()));
+        win32::MessageBox(nullptr, text, caption.c_str(), win32::MB_OK);
+    }
+    // 6
+    if (services.WSAStartup() != 0) {
+        win32::MessageBox(nullptr, LoadText(m, sid::SocketsFailed).c_str(), caption.c_str(),
+                          win32::MB_OK | win32::MB_ICONSTOP);
+        FreeResourceLibrary(m);
+        endInstance();
+        return kExitFailed;
+    }
+    // 7: the framework's three-dimensional look is the stand-in's own.
+    // 8
+    m.switches.demo = has(commandLine, "/s");
+    m.switches.statusAtStart = has(commandLine, "/m");
+    m.switches.editorThenQuit = has(commandLine, "/d");
+    m.switches.quit = has(commandLine, "/q");
+    if (m.switches.demo) m.demoMode = later.StartDemo() != 0;
+    // 9
+    ResetMonitorState(m);
+    // 10
+    int exitCode = kExitNormal;
+    {
+        CTrayDlg dialog(m, message);
+        dialog.doModal();
+        takeQuit();
+        if (dialog.quitCode()) exitCode = kExitFailed;
+    }
+    // 11
+    later.SaveNames();
+    later.SaveCache();
+    FreeResourceLibrary(m);
+    endInstance();
+    return exitCode;
+}
+
+}  // namespace monitor

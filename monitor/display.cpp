@@ -1,0 +1,332 @@
+#include "monitor/display.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "monitor/monitor.h"
+#include "monitor/resources.h"
+#include "monitor/texts.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/user32.h"
+#include "platform/win32/time.h"
+
+namespace monitor {
+
+namespace {
+
+constexpr int kRawFloor = 47, kRawCeiling = 139, kDbmOffset = 149;
+constexpr int kBarSpan = 55, kSnrSpan = 48;
+
+const std::array<std::string, kVendorNames>& vendorNames() {
+    static const std::array<std::string, kVendorNames> names = [] {
+        std::array<std::string, kVendorNames> n;
+        n[0] = "Unbekannt";
+        n[1] = "norvex";
+        n[2] = "Brenlow";
+        for (unsigned i = 3; i < kVendorNames; ++i) n[i] = "Hersteller " + std::to_string(i);
+        return n;
+    }();
+    return names;
+}
+
+struct ComponentRow {
+    unsigned id;
+    const char* name;
+};
+// The names that begin a run; the ids after one up to the next share it.
+constexpr ComponentRow kComponentRuns[] = {
+    {0, "Unbekannt"},
+    {10, win32::ansi<"Primärfirmware">},
+    {20, "Konfigurationsbibliothek"},
+    {30, "Firmware der Station"},
+    {40, "Hardware-Schnittstelle"},
+    {50, "Treiber"},
+    {51, "USB-Treiber"},
+    {60, "USB-Converter-Board"},
+    {65, "USB-Bootloader"},
+    {69, "Statusmonitor"},
+    {80, "Systemsteuerungs-Applet"},
+    {90, "Access Point-Firmware"},
+};
+
+const std::array<std::string, kComponentNames>& componentNames() {
+    static const std::array<std::string, kComponentNames> names = [] {
+        std::array<std::string, kComponentNames> n;
+        for (const ComponentRow& r : kComponentRuns) n[r.id] = r.name;
+        return n;
+    }();
+    return names;
+}
+
+std::string editionName(const Monitor& m, unsigned value) {
+    switch (value) {
+        case 0:
+            return "PC-Karte";
+        case 1:
+            return "ISA";
+        case 2:
+            return LoadText(m, sid::EditionWin2);
+        case 3:
+            return LoadText(m, sid::EditionWin3);
+        case 4:
+            return "PCI";
+        case 5:
+            return LoadText(m, sid::EditionWin5);
+        default:
+            return "Sonstige";
+    }
+}
+
+// The conversions of a format, in order ("%04d%02d" -> "04d02d").
+std::string conversionsOf(const std::string& format) {
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        size_t j = i + 1;
+        while (j < format.size() &&
+               std::string_view("0123456789.-+ #lh").find(format[j]) != std::string_view::npos)
+            ++j;
+        if (j < format.size()) out += format.substr(i + 1, j - i) + ";";
+        i = j;
+    }
+    return out;
+}
+
+constexpr const char* kShippedTimeFormat = "%04d/%02d/%02d-%02d:%02d";
+
+}  // namespace
+
+int RawToDbm(unsigned value) {
+    return std::clamp(static_cast<int>(value & 0xFF), kRawFloor, kRawCeiling) - kDbmOffset;
+}
+int RawToBar(unsigned value) {
+    return std::clamp(static_cast<int>(value & 0xFF) - kRawFloor, 0, kBarSpan);
+}
+int ClampSnr(unsigned value) {
+    return std::min(static_cast<int>(value & 0xFF), kSnrSpan);
+}
+
+int ClassifyLevel(const DisplayThresholds& t, unsigned value) {
+    const uint16_t v = static_cast<uint16_t>(value);
+    if (v > t.classHigh) return 1;
+    if (v > t.classLow) return 2;
+    if (v < 2) return 4;
+    return 3;
+}
+
+int QualityColour(int qualityClass) {
+    switch (qualityClass) {
+        case 1:
+        case 2:
+            return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+void SetClassThresholds(DisplayThresholds& t, unsigned low, unsigned high) {
+    t.classLow = static_cast<uint16_t>(low);
+    t.classHigh = static_cast<uint16_t>(high);
+}
+void SetDisplayThresholds(DisplayThresholds& t, unsigned low, unsigned high) {
+    t.markLow = static_cast<uint16_t>(low);
+    t.markHigh = static_cast<uint16_t>(high);
+}
+
+std::string QualityClassText(const Monitor& m, int qualityClass) {
+    static constexpr unsigned ids[] = {2514, 2546, 2547, 2548, 2549};
+    if (qualityClass < 0 || qualityClass > 4) return {};
+    return LoadText(m, ids[qualityClass]);
+}
+
+std::string EncryptionClassText(const Monitor& m, uint16_t word) {
+    switch (word & 3) {
+        case 1:
+            return LoadText(m, 1900);
+        case 3:
+            return LoadText(m, 1901);
+        default:
+            return LoadText(m, 1902);
+    }
+}
+
+std::string RateSetText(const Monitor& m, uint16_t word) {
+    switch (word & 0x3F) {
+        case 3:
+            return LoadText(m, 1903);
+        case 23:
+            return LoadText(m, 1904);
+        case 43:
+            return LoadText(m, 1905);
+        default:
+            return LoadText(m, 1906);
+    }
+}
+
+std::string CardKindText(const Monitor& m, uint16_t word) {
+    std::string out;
+    const unsigned vendor = word >> 8;
+    if (vendor < kVendorNames) out = vendorNames()[vendor] + " ";
+    return out + editionName(m, word & 0xFF);
+}
+
+std::string ComponentName(unsigned id) {
+    const uint16_t v = static_cast<uint16_t>(id);
+    if (v >= kComponentNames) return "-";
+    const auto& names = componentNames();
+    // Entry 0 is never empty, so the walk ends there at the latest.
+    for (unsigned i = v;; --i)
+        if (!names[i].empty() || i == 0) return names[i].empty() ? "-" : names[i];
+}
+
+std::string IdentityCode(const IdentityRecord& identity) {
+    if (identity[0] == 0) return {};
+    char out[32];
+    std::snprintf(out, sizeof out, "%03d%02d-%02d%03d", identity[2], identity[3], identity[4],
+                  identity[5]);
+    return out;
+}
+
+std::string FormatMac(const char* format, const Mac& b) {
+    char out[64];
+    std::snprintf(out, sizeof out, format, unsigned{b[0]}, unsigned{b[1]}, unsigned{b[2]},
+                  unsigned{b[3]}, unsigned{b[4]}, unsigned{b[5]});
+    return out;
+}
+
+std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
+    const std::tm t = win32::crtLocalTime(unixSeconds);
+    std::string format = LoadText(m, 4200);
+    // The library may be exchanged: only a format of the same conversions is used.
+    if (conversionsOf(format) != conversionsOf(kShippedTimeFormat)) format = kShippedTimeFormat;
+    char out[64];
+    std::snprintf(out, sizeof out, format.c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min);
+    return out;
+}
+
+std::string ChannelText(const Monitor& m) {
+    return std::to_string(m.card.channel);
+}
+
+void ReplaceInBuffer(std::string& buffer, size_t size, std::string_view placeholder,
+                     std::string_view value) {
+    if (!placeholder.empty()) {
+        std::string out;
+        size_t at = 0;
+        for (size_t hit; (hit = buffer.find(placeholder, at)) != std::string::npos;
+             at = hit + placeholder.size())
+            out.append(buffer, at, hit - at).append(value);
+        out.append(buffer, std::min(at, buffer.size()));
+        buffer = std::move(out);
+    }
+    if (size == 0)
+        buffer.clear();
+    else if (buffer.size() > size - 1)
+        buffer.resize(size - 1);
+}
+
+void SetMacText(win32::HWND window, const char* format, const Mac& bytes) {
+    std::string text = FormatMac(format, bytes);
+    if (text.size() > 31) text.resize(31);
+    win32::SetWindowText(window, text.c_str());
+}
+
+void SetNumberText(win32::HWND window, const char* format, long number) {
+    char out[32];
+    std::snprintf(out, sizeof out, format, number);
+    win32::SetWindowText(window, out);
+}
+
+int SetTextIfChanged(win32::HWND window, const std::string& text) {
+    const int length = win32::GetWindowTextLength(window);
+    std::string current(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    const int n = win32::GetWindowText(window, current.data(), static_cast<int>(current.size()));
+    current.resize(static_cast<size_t>(std::max(n, 0)));
+    if (current == text) return 0;
+    win32::SetWindowText(window, text.c_str());
+    return 1;
+}
+
+void DrawLevelBar(const DisplayThresholds& t, win32::HWND control, int value, int maximum,
+                  int colour, int direction) {
+    win32::RECT client{};
+    win32::GetClientRect(control, &client);
+    const int w = client.right, h = client.bottom;
+    win32::HDC dc = win32::GetDC(control);
+    if (!dc) return;
+    auto fill = [&](int l, int tp, int r, int b, win32::COLORREF c) {
+        if (r <= l || b <= tp) return;
+        win32::RECT rc{l, tp, r, b};
+        win32::HBRUSH brush = win32::CreateSolidBrush(c);
+        win32::FillRect(dc, &rc, brush);
+        win32::DeleteObject(brush);
+    };
+    const win32::COLORREF white = win32::RGB(255, 255, 255);
+    if (maximum <= 0) {
+        // Nothing to scale by: an empty bar.
+        fill(0, 0, w, h, white);
+        win32::ReleaseDC(control, dc);
+        return;
+    }
+    value = std::min(value, maximum);
+    win32::COLORREF barColour;
+    switch (colour) {
+        case 1:
+            barColour = win32::RGB(0, 255, 0);
+            break;
+        case 2:
+            barColour = win32::RGB(255, 255, 0);
+            break;
+        case 3:
+        case 4:
+            barColour = win32::RGB(255, 0, 0);
+            break;
+        default:
+            barColour = win32::RGB(128, 128, 64);
+            break;
+    }
+    if (direction == 1) {
+        const int x = value * w / maximum;
+        fill(0, 0, x, h, barColour);
+        fill(x, 0, w, h, white);
+    } else if (direction == 2 || direction == 4) {
+        const int y = h - value * h / maximum;
+        fill(0, y, w, h, barColour);
+        fill(0, 0, w, y, white);
+    } else if (direction == 3) {
+        const int x = w - value * w / maximum;
+        fill(x, 0, w, h, barColour);
+        fill(0, 0, x, h, white);
+    }
+    if (colour > 0) {
+        win32::HPEN pen = win32::CreatePen(0, 1, win32::RGB(0, 0, 0));
+        win32::HGDIOBJ old = win32::SelectObject(dc, pen);
+        for (int mark : {int{t.markLow}, int{t.markHigh}}) {
+            if (direction == 1) {
+                const int x = w * mark / maximum - 1;
+                win32::MoveToEx(dc, x, 2 * h / 3, nullptr);
+                win32::LineTo(dc, x, h);
+            } else if (direction == 2) {
+                const int y = h - h * mark / maximum - 1;
+                win32::MoveToEx(dc, 0, y, nullptr);
+                win32::LineTo(dc, 2 * w / 3, y);
+            } else if (direction == 3) {
+                const int x = w - w * mark / maximum - 1;
+                win32::MoveToEx(dc, x, 2 * h / 3, nullptr);
+                win32::LineTo(dc, x, h);
+            }
+        }
+        win32::SelectObject(dc, old);
+        win32::DeleteObject(pen);
+    }
+    win32::ReleaseDC(control, dc);
+}
+
+}  // namespace monitor

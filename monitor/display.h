@@ -1,0 +1,56 @@
+// Turning raw adapter values into what the user sees: levels, quality
+// classes and colours, names and codes, template texts, and the level bar.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "monitor/card_status.h"
+#include "platform/ui/types.h"
+
+namespace monitor {
+
+class Monitor;
+
+struct DisplayThresholds {
+    uint16_t classLow = 0, classHigh = 0;  // ClassifyLevel
+    uint16_t markLow = 15, markHigh = 25;  // DrawLevelBar's marks
+};
+
+int RawToDbm(unsigned value);
+int RawToBar(unsigned value);
+int ClampSnr(unsigned value);
+int ClassifyLevel(const DisplayThresholds& t, unsigned value);
+int QualityColour(int qualityClass);
+void SetClassThresholds(DisplayThresholds& t, unsigned low, unsigned high);
+void SetDisplayThresholds(DisplayThresholds& t, unsigned low, unsigned high);
+
+std::string QualityClassText(const Monitor& m, int qualityClass);
+std::string EncryptionClassText(const Monitor& m, uint16_t word);
+std::string RateSetText(const Monitor& m, uint16_t word);
+std::string CardKindText(const Monitor& m, uint16_t word);
+std::string ComponentName(unsigned id);
+std::string IdentityCode(const IdentityRecord& identity);
+// format takes the six bytes as six unsigned conversions.
+std::string FormatMac(const char* format, const Mac& bytes);
+std::string FormatTime(const Monitor& m, int64_t unixSeconds);
+std::string ChannelText(const Monitor& m);
+
+// Every placeholder replaced in one pass, left to right, continuing after
+// each inserted value; the result cut to size - 1 characters (kUnbounded:
+// not cut).
+inline constexpr size_t kUnbounded = static_cast<size_t>(-1);
+void ReplaceInBuffer(std::string& buffer, size_t size, std::string_view placeholder,
+                     std::string_view value);
+void SetMacText(win32::HWND window, const char* format, const Mac& bytes);
+void SetNumberText(win32::HWND window, const char* format, long number);
+int SetTextIfChanged(win32::HWND window, const std::string& text);
+void DrawLevelBar(const DisplayThresholds& t, win32::HWND control, int value, int maximum,
+                  int colour, int direction);
+
+// The names' tables, for their bounds.
+inline constexpr unsigned kVendorNames = 52;
+inline constexpr unsigned kComponentNames = 96;
+
+}  // namespace monitor

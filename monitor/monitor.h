@@ -1,0 +1,85 @@
+// One status monitor: everything its program keeps process-wide, as one
+// object, so that a test (or a second start in the same process) has a
+// monitor of its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "adapter/lib/adapter_locator.h"
+#include "monitor/card_status.h"
+#include "monitor/display.h"
+#include "monitor/later_parts.h"
+#include "monitor/request_seam.h"
+#include "platform/win32/types.h"
+
+namespace monitor {
+
+struct Switches {
+    bool demo = false;            // "/s"
+    bool statusAtStart = false;   // "/m"
+    bool editorThenQuit = false;  // "/d"
+    bool quit = false;            // "/q"
+};
+
+struct Session {
+    uint32_t osType = 0;
+    bool codesBuilt = false;
+    std::vector<std::string> productCodes;  // in order of trial
+    std::vector<uint32_t> driverKeyIds;
+    size_t currentCode = 0;
+    int sessionLevel = 0;
+    bool driverInUse = false;
+    bool blockSent = false;
+};
+
+// The monitor's own identity and the ranges it accepts of the others.
+struct OwnRanges {
+    IdentityRecord identity{};
+    ActorRange driver{}, primary{}, station{};
+};
+
+class Monitor {
+  public:
+    Monitor(RequestSeam& seam, LaterParts& later) : seam(seam), later(later) {}
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    RequestSeam& seam;
+    LaterParts& later;
+
+    // The resource library, and the program as the fallback for resources.
+    win32::HMODULE resourceLibrary = nullptr;
+    Switches switches;
+    // The program's folder, its Windows path without the final backslash.
+    std::string programFolder;
+    // The program's base name: the caption of its message boxes.
+    std::string appName;
+    bool demoMode = false;
+    // The list GetpOemCis handed out; its leading DeviceIdList is used.
+    const char* const* oemIdentityTable = nullptr;
+    DeviceIds deviceIds() const;
+
+    Session session;
+    CardStatus card;
+    OwnRanges own;
+    DisplayThresholds display;
+
+    // Flags of the start-up reset that later windows read.
+    bool linkTestAllowed = true, siteMonitorAllowed = true;
+    bool apAnswers = false, apNameReceived = false, apIsModem = false, stationChanged = false;
+    bool disabledFlag = false;
+    std::string apNote;
+    int warningTick = 0;
+};
+
+// The built-in table until GetpOemCis answers.
+extern const char* const kDummyIdentityTable[3];
+
+// Start-up reset: session and card state emptied, the own identity and
+// ranges set (the tail is the name table's).
+void ResetMonitorState(Monitor& m);
+
+}  // namespace monitor
