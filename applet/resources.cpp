@@ -1,6 +1,7 @@
 // What the module hands the platform's resource loader.
 #include "applet/resources.h"
 
+#include "applet/dialog_resources.h"
 #include "applet/ip_renew_dialog.h"
 
 namespace {
@@ -20,4 +21,5 @@ extern "C" __attribute__((
     0,
     kIcons,
     1,
+    &applet::kDialogResources,
 };

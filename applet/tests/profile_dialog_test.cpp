@@ -11,6 +11,7 @@
 #include "applet/applet_state.h"
 #include "applet/messages.h"
 #include "applet/tests/profile_dialog_fixture.h"
+#include "platform/ui/cpl.h"
 
 namespace applettest {
 namespace {
@@ -80,6 +81,25 @@ TEST_F(ProfileDialog, TheSheetsOkOnAnAcceptingPageFinishesAndSaves) {
     EXPECT_EQ(modal(), dialog_);
     EXPECT_EQ(comboText(), "Home");
     EXPECT_EQ(text(profileKey(1), "ConfigName"), "Home");
+}
+
+TEST_F(ProfileDialog, EntriesWhileItIsOpenBringItToTheFrontAndLeaveItsList) {
+    storeProfile(2, "Office");
+    open();
+    SetForegroundWindow(nullptr);
+    int again = -1;
+    LONG dblclk = -1;
+    spawnTool([&] {
+        again = SMConfigure(SMC_EDIT_PROFILES);
+        dblclk = CPlApplet(nullptr, CPL_DBLCLK, 0, 0);
+    });
+    step();
+    EXPECT_EQ(again, SMC_ERR_NO_ADAPTER);
+    EXPECT_EQ(dblclk, 0);
+    EXPECT_EQ(GetForegroundWindow(), dialog_);
+    EXPECT_EQ(comboCount(), 2);
+    EXPECT_EQ(comboText(), "Default");
+    click(dialog_, IDCANCEL);
 }
 
 TEST_F(ProfileDialog, FullStoreRefusesAdd) {
