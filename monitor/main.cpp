@@ -3,7 +3,7 @@
 #include <string>
 
 #include "monitor/app.h"
-#include "monitor/monitor_parts.h"
+#include "monitor/periphery_parts.h"
 #include "platform/sched/scheduler.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt/view.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         // The Windows text, never the host's argv: "build/bin/SMKIV" holds "/s".
         const monitor::StartArgs args{win32::GetCommandLine(), path};
         auto seam = monitor::makeLibrarySeam();
-        monitor::MonitorParts later;
+        monitor::PeripheryParts later;
         auto services = monitor::makeProcessStartServices();
         return monitor::RunStatusMonitor(args, *seam, later, *services);
     });

@@ -66,6 +66,7 @@ inline constexpr uint16_t RID_ENCRYPTION_SWITCH = 0xFC20;
 inline constexpr uint16_t RID_MICROWAVE_ROBUSTNESS = 0xFC25;  // MicroWaveRobustness
 inline constexpr uint16_t RID_MULTICAST_LIST = 0xFC80;
 inline constexpr uint16_t RID_CREATE_IBSS = 0xFC81;    // CreateIBSS
+inline constexpr uint16_t RID_FRAGMENTATION_THRESHOLD = 0xFC82;  // ThresholdFragmentation
 inline constexpr uint16_t RID_RTS_THRESHOLD = 0xFC83;  // RTSThreshold
 inline constexpr uint16_t RID_PROMISCUOUS = 0xFC85;
 inline constexpr uint16_t RID_DEFAULT_KEYS = 0xFCB0;  // DefaultKeys, write-only
