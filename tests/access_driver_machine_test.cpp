@@ -100,6 +100,40 @@ TEST_P(AccessEndToEnd, ToolReadsAndWritesTheAdapterThroughTheDriver) {
     EXPECT_EQ(machine.m.device(1).violations().total(), 0u);
 }
 
+TEST_P(AccessEndToEnd, TheMachineLogsEachActionGetAndPutWithItsResult) {
+    RunningMachine machine(GetParam().edition);
+    using Kind = machine::DriverRequest::Kind;
+    machine::RequestLog& log = machine.m.requests();
+    uint32_t otherGet = machine::kNotRun;  // whatever the driver answers, the log says the same
+    machine.tool([&] {
+        ASSERT_EQ(uil_connect("KIV"), UIL_SUCCESS);
+        log.clear();  // the connect's own identity check is not this test's
+        uil_action(UIL_ACT_BLOCK);
+        std::array<uint16_t, 1> port{};
+        machine::getRecord(RID_PORT_STATUS, port);
+        machine::putRecord(RID_DESIRED_SSID, machine::countedWords(kNetwork, 32));
+        std::array<uint16_t, 1> none{};
+        otherGet = machine::getRecord(0x0001, none);
+        uil_action(UIL_ACT_UNBLOCK);
+        uil_action(UIL_ACT_APPLY);
+        uil_disconnect();
+        // Without a connection nothing reaches the driver.
+        uil_action(UIL_ACT_BLOCK);
+    });
+    const std::vector<machine::DriverRequest> expected{
+        {Kind::Action, UIL_ACT_BLOCK, UIL_SUCCESS, true},
+        {Kind::Get, RID_PORT_STATUS, UIL_SUCCESS, true},
+        {Kind::Put, RID_DESIRED_SSID, UIL_SUCCESS, true},
+        {Kind::Get, 0x0001, uint16_t(otherGet), true},
+        {Kind::Action, UIL_ACT_UNBLOCK, UIL_SUCCESS, true},
+        {Kind::Action, UIL_ACT_APPLY, UIL_SUCCESS, true},
+    };
+    EXPECT_EQ(log.entries(), expected);
+    EXPECT_EQ(log.codes(Kind::Action), (std::vector<uint16_t>{UIL_ACT_BLOCK, UIL_ACT_UNBLOCK, UIL_ACT_APPLY}));
+    EXPECT_EQ(machine::describe(expected[0]), "ACTION 0x000B -> 0x0000");
+    EXPECT_EQ(machine::describe({Kind::Get, 0xFD40, UIL_ERR_NSTL, false}), "GET 0xFD40 -> 0x0045 (not delivered)");
+}
+
 TEST_P(AccessEndToEnd, ASecondToolIsRefusedWhileTheFirstHoldsTheConnection) {
     RunningMachine machine(GetParam().edition);
     sched::Event firstConnected, secondDone;

@@ -104,6 +104,14 @@ IoResult DeviceControl::ioctl(uint32_t handle, uint32_t code, std::span<const ui
     auto it = handles_.find(handle);
     if (it == handles_.end()) return fail(win32::ERROR_INVALID_HANDLE);
     const Open o = it->second;  // the handle may close while the call waits
+    if (!requestLog_) return forward(o, code, in, out);
+    const std::vector<uint8_t> sent(out.begin(), out.end());
+    const IoResult r = forward(o, code, in, out);
+    requestLog_->record(code, in, sent, out, r.ok);
+    return r;
+}
+
+IoResult DeviceControl::forward(const Open& o, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) {
     if (o.vxd) {
         auto r = vxd_->control(o.vxd, code, in.data(), uint32_t(in.size()), out.data(), uint32_t(out.size()));
         return IoResult{r.ok, r.error, r.bytesReturned};

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host/request_log.h"
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/vxd_env.h"
 #include "platform/win32/dos_device_names.h"
@@ -58,6 +59,9 @@ public:
     IoResult ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
     IoResult close(uint32_t handle);
     size_t openHandles() const { return handles_.size(); }
+    // Keeps every private request's action, get and put in log from now on
+    // (nullptr: none); the log outlives the calls made while it is set.
+    void setRequestLog(RequestLog* log) { requestLog_ = log; }
 
 private:
     struct Open {
@@ -66,6 +70,7 @@ private:
         const kern::VxD_Desc_Block* vxd = nullptr;
     };
     kern::NdisAdapter* adapterFor(const Open& o);
+    IoResult forward(const Open& o, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
     IoResult query(kern::NdisAdapter* adapter, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
 
     kern::Kernel& kernel_;
@@ -75,6 +80,7 @@ private:
     win32::DosDeviceNames dosNames_;
     std::map<uint32_t, Open> handles_;
     uint32_t nextHandle_ = 0x100;
+    RequestLog* requestLog_ = nullptr;
 };
 
 }  // namespace machine

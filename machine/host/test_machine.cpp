@@ -53,6 +53,7 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
     for (size_t i = 0; i < options_.devices.size() && i < config->adapters.size(); ++i)
         config->adapters[i].device = options_.devices[i];
     host_ = std::make_unique<Host>(sched_, std::move(*config));
+    host_->devices().setRequestLog(&requests_);
     devices_ = std::make_shared<LocalDevices>(host_->devices());
     win32::setDeviceNamespace(devices_);
     network_ = std::make_shared<net::InProcessNetwork>(sched_);

@@ -29,6 +29,7 @@
 
 #include "machine/host/host.h"
 #include "machine/host/local_devices.h"
+#include "machine/host/request_log.h"
 #include "platform/net/inprocess_network.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/sched/scheduler.h"
@@ -87,6 +88,9 @@ public:
     // The machine's datagram network, in-process: faults and attached peers.
     net::InProcessNetwork& network() { return *network_; }
     Host& host() { return *host_; }
+    // Every action, get and put the tools' private requests carried to the
+    // driver since the start or the last clear().
+    RequestLog& requests() { return requests_; }
 
     std::vector<std::string> takeFaults();
 
@@ -97,6 +101,7 @@ private:
     std::filesystem::path root_, dir_;
     sched::Scheduler sched_{sched::Scheduler::Clock::Simulated};
     std::vector<std::string> faults_;
+    RequestLog requests_;  // before host_, which points at it
     std::unique_ptr<Host> host_;
     std::shared_ptr<LocalDevices> devices_;
     std::shared_ptr<net::InProcessNetwork> network_;
