@@ -14,9 +14,14 @@
 
 namespace monitor {
 
+class Monitor;
+
 class LaterParts {
   public:
     virtual ~LaterParts() = default;
+
+    // The monitor whose parts these are, once, when it is made.
+    virtual void Attach(Monitor&) {}
 
     // Link-test stations and the access point's name.
     virtual void InitStations() {}
@@ -47,6 +52,13 @@ class LaterParts {
     virtual int RefreshStatusText() { return 0; }
     virtual void RefreshMenus() {}
     virtual void DestroyStatusWindow() {}
+    // The status window's tool sheets, each run modally.
+    virtual void Cdiagsheet() {}
+    virtual void Clinksheet() {}
+    virtual void Cmonsheet() {}
+    // What a profile change resets in the link test and the modem display.
+    virtual void ResetLinkTest() {}
+    virtual void ForgetModemState() {}
     // The version dialog (166).
     virtual void ShowVersionDialog() {}
 

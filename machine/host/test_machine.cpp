@@ -11,6 +11,7 @@
 #include "platform/kernel/ndis_oids.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/net/net_testing.h"
+#include "platform/tests/temp_folder.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/devices.h"
 #include "platform/win32/services.h"
@@ -23,9 +24,7 @@ namespace machine {
 namespace fs = std::filesystem;
 
 TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(options)) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-test-machine-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
+    root_ = win32::testing::makeTempFolder("tarnet-test-machine");
     dir_ = root_ / "machine";
     sched_.setFaultHandler([this](const std::string& f) { faults_.push_back(f); });
 

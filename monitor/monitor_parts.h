@@ -1,0 +1,54 @@
+// The monitor's later parts as SMKIV runs them: each hook of the core goes
+// to the object of its area.
+#pragma once
+
+#include <memory>
+
+#include "monitor/later_parts.h"
+#include "monitor/launcher.h"
+#include "monitor/profile_menu.h"
+#include "monitor/status_dlg.h"
+#include "monitor/xp_parts.h"
+
+namespace monitor {
+
+class MonitorParts : public LaterParts {
+  public:
+    void Attach(Monitor& m) override;
+
+    // The applet launcher, the profile list and the radio.
+    void BuildProfileList(win32::HMENU trayPopup) override;
+    uint32_t SendAppletCommand(uint32_t code) override;
+    int GetAdapterCount() override;
+    void AfterProfileChange() override;
+    void SetRadio(bool on) override;
+    // The XP page and service, the startup shortcut.
+    int OpenWirelessProperties() override;
+    int ZeroConfigService(int op) override;
+    void BuildShortcutNames() override;
+    int CreateStartupShortcut() override;
+
+    // The status window.
+    void ShowStatusWindow() override;
+    bool StatusWindowOpen() override;
+    int RefreshStatusText() override;
+    void RefreshMenus() override;
+    void DestroyStatusWindow() override;
+    CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
+
+    // Tests put a scripted service control manager in place.
+    void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
+
+    Launcher& launcher() { return *launcher_; }
+    const ProfileList& profiles() const { return profiles_; }
+
+  private:
+    Monitor* m_ = nullptr;
+    std::unique_ptr<Launcher> launcher_;
+    ProfileList profiles_;
+    std::unique_ptr<ServiceControl> scm_ = makeServiceControl();
+    ShortcutNames shortcut_;
+    std::unique_ptr<CStatusDlg> status_;
+};
+
+}  // namespace monitor
