@@ -7,6 +7,7 @@
 #include "machine/machine_tool.h"
 #include "machine/tool_support.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/machine_programs.h"
 
 namespace machine {
 
@@ -61,6 +62,19 @@ Problem setWired(CreateOptions& o, const std::string& v) {
     return std::nullopt;
 }
 
+// Any number of these; a program named twice is left out once.
+Problem setWithout(CreateOptions& o, const std::string& v) {
+    const auto name = win32::machineProgramName(v);
+    if (!name)
+        return "--without takes a program of the machine (control.exe, notepad.exe, "
+               "ipconfig.exe, qlipcfg.exe or qlipcfg2.exe), not \"" +
+               v + "\"";
+    for (const auto& absent : o.without)
+        if (absent == *name) return std::nullopt;
+    o.without.emplace_back(*name);
+    return std::nullopt;
+}
+
 struct ValueOption {
     std::string_view name;
     Problem (*set)(CreateOptions&, const std::string&);
@@ -72,6 +86,7 @@ constexpr ValueOption kCreateOptions[] = {
     {"--cpus", setCpus},
     {"--user", setUser},
     {"--wired", setWired},
+    {"--without", setWithout},
 };
 
 // Options come as "--name value" or "--name=value", each at most once.
@@ -96,7 +111,7 @@ Problem parseCreate(const ToolArgs& args, CreateOptions& o) {
         for (const auto& v : kCreateOptions)
             if (v.name == name) option = &v;
         if (!option) return "create does not take \"" + args[i] + "\"";
-        if (!seen.insert(name).second) return name + " is given twice";
+        if (!seen.insert(name).second && name != "--without") return name + " is given twice";
         if (!value) {
             if (i + 1 >= args.size()) return name + " needs a value";
             value = args[++i];

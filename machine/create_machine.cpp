@@ -124,6 +124,7 @@ CreateResult createMachine(const fs::path& requested, const CreateOptions& o) {
     settings.subnet = net::pickSubnet(dir.string());
     settings.wired = o.wired;
     settings.winsock2 = o.winsock2;
+    settings.without = o.without;
     win32::MachineEnv::use(dir);
     win32::MachineEnv::current().setSettings(settings, false);
 

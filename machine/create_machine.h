@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/win32/machine_env.h"
 
@@ -20,6 +21,7 @@ struct CreateOptions {
     bool demo = false;   // marks the machine as the demo's, which the demo may replace
     int wired = 0;       // wired Ethernet adapters, 0 to kMaxWired
     bool winsock2 = false;  // Windows Sockets 2 installed on 95
+    std::vector<std::string> without;  // the machine's programs left out
 };
 
 inline constexpr int kMaxWired = 4;

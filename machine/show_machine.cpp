@@ -12,6 +12,7 @@
 #include "platform/net/loopback_network.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/machine_programs.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/security.h"
 #include "platform/win32/services.h"
@@ -108,6 +109,26 @@ bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
 
 }  // namespace
 
+namespace {
+
+// Each of the machine's programs of the edition where it is, or that it was left out.
+std::string machineProgramsText(const win32::MachineSettings& settings) {
+    std::string text;
+    for (const std::string_view name : win32::machinePrograms()) {
+        if (!win32::machineProgramPlaces(name, settings.edition)) continue;
+        const unsigned places = win32::machineProgramPlaces(name, settings);
+        std::string where;
+        if (places & win32::kInWindowsFolder) where = win32::windowsFolder(settings.edition);
+        if (places & win32::kInSystemFolder)
+            where += (where.empty() ? "" : ", ") + win32::systemFolder(settings.edition);
+        text += (text.empty() ? "" : "; ") + std::string(name) + " (" +
+                (where.empty() ? std::string("left out") : where) + ")";
+    }
+    return orNone(text);
+}
+
+}  // namespace
+
 bool showMachine(std::ostream& out) {
     const auto& machine = win32::MachineEnv::current();
     const win32::MachineSettings& settings = machine.settings();
@@ -140,6 +161,7 @@ bool showMachine(std::ostream& out) {
     line(out, "program folder", win32::kProgramFolder);
     line(out, "  its own files", orNone(own));
     line(out, "  built programs", orNone(built));
+    line(out, "machine's programs", machineProgramsText(settings));
     showNetwork(out);
     return showScenario(out, machine.dir());
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/processes.h"
 #include "tests/desktop_machine.h"
 
@@ -161,6 +162,24 @@ TEST(RenewalPrograms, ShellExecuteExRunsThemInProcessAtTheirPlaces) {
         EXPECT_EQ(leasesHeld(), std::vector<bool>{false});
         EXPECT_NE(machine::takeRenewalOutput().find("usage:"), std::string::npos);
     }
+}
+
+// A machine made without a program finds it neither in-process nor built.
+TEST(RenewalPrograms, OneLeftOutIsNotFound) {
+    TestMachineOptions o = machineOf(Edition::WinXP, 0, 1);
+    o.without = {"ipconfig.exe"};
+    machine::DesktopMachine m(o);
+    m.machine.run([&] {
+        win32::SHELLEXECUTEINFOA info;
+        info.fMask = win32::SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = "C:\\WINDOWS\\system32\\ipconfig.exe";
+        info.lpParameters = "/release";
+        info.nShow = win32::SW_HIDE;
+        EXPECT_FALSE(win32::ShellExecuteEx(&info));
+        EXPECT_EQ(win32::GetLastError(), 2u);
+        EXPECT_EQ(info.hProcess, nullptr);
+    });
+    EXPECT_EQ(leasesHeld(), std::vector<bool>{true});
 }
 
 TEST(RenewalPrograms, AsRealProcessesTheyReachTheMachinesLeases) {

@@ -35,6 +35,7 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
     create.admin = options_.admin;
     create.wired = options_.wired;
     create.winsock2 = options_.winsock2;
+    create.without = options_.without;
     const CreateResult made = createMachine(dir_, create);
     if (!made.ok) {
         ADD_FAILURE() << "cannot make the test machine: " << made.error;

@@ -42,6 +42,7 @@ struct TestMachineOptions {
     int adapters = 1;  // 0 to 4
     int wired = 0;     // wired Ethernet adapters after them, 0 to 4
     bool winsock2 = false;  // WS2_32.DLL on 95
+    std::vector<std::string> without;  // the machine's programs left out
     int cpus = 1;
     bool admin = true;
     // The scenario's air; the default scenario when not given.

@@ -6,6 +6,8 @@
 
 #include "machine/programs/renewal.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/machine_env.h"
+#include "platform/win32/machine_programs.h"
 #include "platform/win32/processes.h"
 
 namespace machine {
@@ -23,7 +25,9 @@ std::string output;
 void registerRenewalPrograms(win32::Edition edition) {
     for (RenewalProgram p : kPrograms) {
         const std::string path = renewalProgramPath(p, edition);
-        if (path.empty()) continue;
+        // One the machine was made without stays missing, in-process too.
+        const auto& settings = win32::MachineEnv::current().settings();
+        if (path.empty() || !win32::machineProgramPlaces(renewalFileName(p), settings)) continue;
         win32::registerInProcessProgram(
             path, [p, edition](const win32::ProgramStart& start) -> win32::DWORD {
                 auto args = win32::splitCommandLine(start.commandLine);

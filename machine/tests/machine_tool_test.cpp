@@ -12,6 +12,7 @@
 #include "machine/tests/run_tool.h"
 #include "machine/tests/temp_machine_dir.h"
 #include "platform/win32/atoms.h"
+#include "platform/win32/folders.h"
 
 namespace machine {
 namespace {
@@ -48,6 +49,9 @@ TEST_F(MachineTool, BadArgumentsGetAMessageAndTheUsageAndMakeNoMachine) {
         {{"create", "--os", "xp", "--user", "root"}, "--user takes admin or user, not \"root\""},
         {{"create", "--os", "xp", "--force=yes"}, "create does not take \"--force=yes\""},
         {{"create", "--os", "xp", "extra"}, "create does not take \"extra\""},
+        {{"create", "--os", "xp", "--without", "SMKIV"},
+         "--without takes a program of the machine"},
+        {{"create", "--os", "xp", "--without"}, "--without needs a value"},
         {{"show", "now"}, "show takes no arguments"},
         {{"demo", "--os", "98"}, "demo takes no arguments"},
         {{"atoms", "--all"}, "atoms takes no arguments"},
@@ -155,6 +159,21 @@ TEST_F(MachineTool, ShowPrintsTheMachineAndEachAdaptersKeysAndIdentity) {
              line("  NetCfgInstanceId", "{").substr(0, 21),
          })
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n---\n" << r.out;
+}
+
+TEST_F(MachineTool, CreateWithoutProgramsKeepsThemOutAndShowSaysSo) {
+    ASSERT_EQ(tool({"create", "--os", "98", "--without", "Notepad", "--without=ipconfig.exe"}).code,
+              kExitOk);
+    EXPECT_EQ(win32::loadSettings(dir.dir())->without,
+              (std::vector<std::string>{"notepad.exe", "ipconfig.exe"}));
+    const ToolRun r = tool({"show"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::string windows = win32::windowsFolder(win32::Edition::Win98);
+    EXPECT_NE(r.out.find(line("machine's programs", "control.exe (" + windows +
+                                                        "); notepad.exe (left out); "
+                                                        "ipconfig.exe (left out)")),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(MachineTool, AtomsListsEachGlobalAtomOnItsLineWithItsReferences) {

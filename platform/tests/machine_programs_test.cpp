@@ -62,4 +62,22 @@ TEST(MachinePrograms, EachShowsAtItsPlacesOnly) {
     }
 }
 
+// A machine made without some of its programs shows them nowhere, the rest
+// where they belong; the settings keep the choice.
+TEST(MachinePrograms, OnesLeftOutShowNowhere) {
+    TempMachine machine({Edition::Win98, true});
+    for (const char* name : {"control.exe", "notepad.exe", "ipconfig.exe"})
+        machine.write(std::string("bin/") + name, "built");
+    MachineSettings s = MachineEnv::current().settings();
+    s.without = {"notepad.exe", "IPCONFIG.EXE"};
+    MachineEnv::current().setSettings(s);
+    EXPECT_EQ(loadSettings(machine.dir())->without, s.without);
+    EXPECT_EQ(placesOf("notepad.exe", Edition::Win98), "");
+    EXPECT_EQ(placesOf("ipconfig.exe", Edition::Win98), "");
+    EXPECT_EQ(placesOf("control.exe", Edition::Win98), "W");
+    EXPECT_EQ(machineProgramName("Notepad"), "notepad.exe");
+    EXPECT_EQ(machineProgramName("qlipcfg2.EXE"), "qlipcfg2.exe");
+    EXPECT_EQ(machineProgramName("SMKIV"), std::nullopt);
+}
+
 }  // namespace

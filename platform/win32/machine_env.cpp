@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace win32 {
 
@@ -81,6 +82,9 @@ std::optional<MachineSettings> loadSettings(const std::filesystem::path& dir) {
         } else if (key == "winsock2") {
             if (value != "0" && value != "1") return std::nullopt;
             s.winsock2 = value == "1";
+        } else if (key == "without") {
+            std::istringstream names(value);
+            for (std::string name; names >> name;) s.without.push_back(name);
         }
     }
     return s;
@@ -119,6 +123,11 @@ bool saveSettings(const std::filesystem::path& dir, const MachineSettings& s) {
                 << ((s.subnet >> 8) & 0xFF) << ".0\n";
         if (s.wired) out << "wired=" << s.wired << "\n";
         if (s.winsock2) out << "winsock2=1\n";
+        if (!s.without.empty()) {
+            out << "without=";
+            for (size_t i = 0; i < s.without.size(); ++i) out << (i ? " " : "") << s.without[i];
+            out << "\n";
+        }
         if (!out.flush()) return false;
     }
     std::filesystem::rename(tmp, dir / kSettingsFile, ec);

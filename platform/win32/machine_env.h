@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win32 {
 
@@ -32,6 +33,8 @@ struct MachineSettings {
     uint32_t subnet = 0;
     int wired = 0;          // wired Ethernet adapters beside the RQ630s
     bool winsock2 = false;  // WS2_32.DLL installed on 95
+    // The machine's own programs left out ("without=" names, blank-separated).
+    std::vector<std::string> without;
 };
 
 // The settings file of a machine directory ("machine.conf", key=value lines).

@@ -26,6 +26,8 @@ const Program* find(std::string_view name) {
     return nullptr;
 }
 
+constexpr std::string_view kExe = ".exe";
+
 }  // namespace
 
 bool isMachineProgram(std::string_view name) {
@@ -35,6 +37,26 @@ bool isMachineProgram(std::string_view name) {
 unsigned machineProgramPlaces(std::string_view name, Edition edition) {
     const Program* p = find(name);
     return p ? p->places[static_cast<int>(edition)] : 0;
+}
+
+unsigned machineProgramPlaces(std::string_view name, const MachineSettings& settings) {
+    for (const std::string& absent : settings.without)
+        if (equalsIgnoreCaseAnsi(absent, name)) return 0;
+    return machineProgramPlaces(name, settings.edition);
+}
+
+std::vector<std::string_view> machinePrograms() {
+    std::vector<std::string_view> out;
+    for (const Program& p : kPrograms) out.push_back(p.name);
+    return out;
+}
+
+std::optional<std::string_view> machineProgramName(std::string_view name) {
+    if (const Program* p = find(name)) return p->name;
+    for (const Program& p : kPrograms)
+        if (equalsIgnoreCaseAnsi(p.name.substr(0, p.name.size() - kExe.size()), name))
+            return p.name;
+    return std::nullopt;
 }
 
 }  // namespace win32

@@ -12,7 +12,9 @@
 //   qlipcfg2.exe   system      -           -
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/machine_env.h"
 
@@ -26,5 +28,11 @@ bool isMachineProgram(std::string_view name);
 // The folders (kIn... bits) that show the program on the edition; 0 for
 // none, and for a name that is no machine program.
 unsigned machineProgramPlaces(std::string_view name, Edition edition);
+// The same on this machine: 0 as well for a program it was made without.
+unsigned machineProgramPlaces(std::string_view name, const MachineSettings& settings);
+// The names of the table, in its order.
+std::vector<std::string_view> machinePrograms();
+// The table's name of a machine program given in any case, ".exe" optional.
+std::optional<std::string_view> machineProgramName(std::string_view name);
 
 }  // namespace win32

@@ -178,7 +178,7 @@ bool shows(const AbsolutePath& folder, std::string_view name) {
                prefixMatches(p->components, folder.components, folder.components.size());
     };
     if (isMachineProgram(name)) {
-        const unsigned places = machineProgramPlaces(name, e);
+        const unsigned places = machineProgramPlaces(name, MachineEnv::current().settings());
         return (is(windowsFolder(e)) && (places & kInWindowsFolder)) ||
                (is(systemFolder(e)) && (places & kInSystemFolder));
     }
