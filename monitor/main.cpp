@@ -3,6 +3,7 @@
 #include <string>
 
 #include "monitor/app.h"
+#include "monitor/monitor_parts.h"
 #include "platform/sched/scheduler.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt/view.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
         // The Windows text, never the host's argv: "build/bin/SMKIV" holds "/s".
         const monitor::StartArgs args{win32::GetCommandLine(), path};
         auto seam = monitor::makeLibrarySeam();
-        monitor::LaterParts later;
+        monitor::MonitorParts later;
         auto services = monitor::makeProcessStartServices();
         return monitor::RunStatusMonitor(args, *seam, later, *services);
     });

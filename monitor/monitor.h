@@ -43,7 +43,7 @@ struct OwnRanges {
 
 class Monitor {
   public:
-    Monitor(RequestSeam& seam, LaterParts& later) : seam(seam), later(later) {}
+    Monitor(RequestSeam& seam, LaterParts& later) : seam(seam), later(later) { later.Attach(*this); }
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 
