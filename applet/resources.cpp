@@ -1,8 +1,12 @@
 // What the module hands the platform's resource loader.
 #include "applet/resources.h"
 
+#include "applet/dialog_resources.h"
+#include "applet/ip_renew_dialog.h"
+
 namespace {
 const win32::IconEntry kIcons[] = {{applet::kAppletIconId, &applet::kAppletIcon}};
+const win32::DialogEntry kDialogs[] = {{applet::IDD_IP_RENEW, &applet::kIpRenewDialog}};
 }  // namespace
 
 extern "C" __attribute__((
@@ -11,10 +15,11 @@ extern "C" __attribute__((
     1033,
     applet::kAppletStrings,
     applet::kAppletStringCount,
-    nullptr,
-    0,
+    kDialogs,
+    std::size(kDialogs),
     nullptr,
     0,
     kIcons,
     1,
+    &applet::kDialogResources,
 };

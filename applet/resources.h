@@ -11,7 +11,7 @@ namespace applet {
 inline constexpr win32::WORD kAppletIconId = 2007;
 
 // How many strings the table holds; strings.cpp checks it.
-inline constexpr size_t kAppletStringCount = 9;
+inline constexpr size_t kAppletStringCount = 14;
 extern const win32::StringEntry kAppletStrings[kAppletStringCount];
 extern const win32::IconImage kAppletIcon;
 

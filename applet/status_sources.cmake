@@ -10,7 +10,9 @@ target_sources(applet_objects PRIVATE
   status_connection_provider.cpp
   scan_list.cpp
   scan_provider.cpp
-  ip_renew_worker.cpp)
+  ip_renew_worker.cpp
+  ip_renew_dialog.cpp
+  ip_renew_run.cpp)
 target_link_libraries(applet_objects PUBLIC tarnet_iphelper)
 
 tarnet_test(applet_status_test

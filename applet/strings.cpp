@@ -1,5 +1,6 @@
 // The applet's own string table, English as the product shipped it; a
 // language library replaces it. Texts are kept as the product had them.
+#include "applet/ip_renew_dialog.h"
 #include "applet/messages.h"
 #include "applet/resources.h"
 
@@ -25,6 +26,12 @@ const win32::StringEntry kAppletStrings[kAppletStringCount] = {
     {IDS_RESTART_NEEDED,
      ansi<"You must restart your computer before the new settings will take effect.">},
     {IDS_RESTART_CAPTION, ansi<"Restart">},
+    {IDS_RENEW_WAITING, ansi<"Waiting for a wireless connection to be established...">},
+    {IDS_RENEW_FAILED, ansi<"Renewing IP address failed!">},
+    {IDS_RENEW_NO_CONNECTION,
+     ansi<"No wireless connection was established. A new IP address was not requested!">},
+    {IDS_RENEW_UPDATING, ansi<"Updating the IP address of the %s connected to '%s'...">},
+    {IDS_RENEW_ADAPTER, ansi<"Adapter">},
 };
 
 }  // namespace applet

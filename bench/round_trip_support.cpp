@@ -15,6 +15,7 @@
 #include "machine/create_machine.h"
 #include "machine/host/device_server.h"
 #include "machine/host_commands.h"
+#include "platform/tests/temp_folder.h"
 #include "platform/win32/host_protocol.h"
 #include "platform/win32/host_socket.h"
 #include "adapter/shared/uil_codes.h"
@@ -42,9 +43,7 @@ bool moveAll(int fd, uint8_t* data, size_t n, bool out) {
 }  // namespace
 
 HostThread::HostThread(HostThreadOptions options) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
+    root_ = win32::testing::makeTempFolder("tarnet-bench");
     machine::CreateOptions o;
     o.edition = win32::Edition::WinXP;
     if (!machine::createMachine(root_ / "machine", o).ok) std::abort();

@@ -53,6 +53,14 @@ Problem setUser(CreateOptions& o, const std::string& v) {
     return std::nullopt;
 }
 
+Problem setWired(CreateOptions& o, const std::string& v) {
+    const auto n = smallNumber(v);
+    if (!n || *n > kMaxWired)
+        return "--wired takes 0 to " + std::to_string(kMaxWired) + ", not \"" + v + "\"";
+    o.wired = *n;
+    return std::nullopt;
+}
+
 struct ValueOption {
     std::string_view name;
     Problem (*set)(CreateOptions&, const std::string&);
@@ -63,6 +71,7 @@ constexpr ValueOption kCreateOptions[] = {
     {"--adapters", setAdapters},
     {"--cpus", setCpus},
     {"--user", setUser},
+    {"--wired", setWired},
 };
 
 // Options come as "--name value" or "--name=value", each at most once.
@@ -77,6 +86,10 @@ Problem parseCreate(const ToolArgs& args, CreateOptions& o) {
         }
         if (name == "--force" && !value) {
             o.force = true;
+            continue;
+        }
+        if (name == "--winsock2" && !value) {
+            o.winsock2 = true;
             continue;
         }
         const ValueOption* option = nullptr;

@@ -12,8 +12,11 @@
 
 #include "machine/edition_layout.h"
 #include "machine/installation.h"
+#include "machine/network_installation.h"
 #include "machine/registry_io.h"
+#include "platform/net/interfaces.h"
 #include "platform/win32/registry_testing.h"
+#include "platform/win32/services.h"
 
 namespace machine {
 
@@ -72,6 +75,8 @@ bool isMachineDir(const fs::path& dir) {
 CreateResult createMachine(const fs::path& requested, const CreateOptions& o) {
     if (o.adapters < 0 || o.adapters > kMaxAdapters)
         return failed("the number of adapters must be 0 to " + std::to_string(kMaxAdapters));
+    if (o.wired < 0 || o.wired > kMaxWired)
+        return failed("the number of wired adapters must be 0 to " + std::to_string(kMaxWired));
     if (o.cpus < 1 || o.cpus > kMaxCpus)
         return failed("the number of processors must be 1 to " + std::to_string(kMaxCpus));
     if (requested.empty()) return failed("no machine directory given");
@@ -116,12 +121,24 @@ CreateResult createMachine(const fs::path& requested, const CreateOptions& o) {
     settings.edition = o.edition;
     settings.cpus = o.cpus;
     settings.admin = true;
+    settings.subnet = net::pickSubnet(dir.string());
+    settings.wired = o.wired;
+    settings.winsock2 = o.winsock2;
     win32::MachineEnv::use(dir);
     win32::MachineEnv::current().setSettings(settings, false);
 
     if (const auto failure = writeEntries(installationEntries(o.edition, o.adapters))) {
         undo(dir, dirExisted, aside);
         return failed(registryFailure(*failure));
+    }
+    if (const auto e = win32::services::installServices()) {
+        undo(dir, dirExisted, aside);
+        return failed("cannot write the machine's services (error " + std::to_string(e) + ")");
+    }
+    win32::services::startAutomaticServices();
+    if (const auto e = writeNetworkInstallation(o.edition, o.adapters, o.wired)) {
+        undo(dir, dirExisted, aside);
+        return failed("cannot write the machine's network (error " + std::to_string(e) + ")");
     }
     if (!sim::air::writeDefaultScenario(dir)) {
         undo(dir, dirExisted, aside);

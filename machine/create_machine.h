@@ -18,7 +18,11 @@ struct CreateOptions {
     bool admin = true;
     bool force = false;  // replace an existing machine
     bool demo = false;   // marks the machine as the demo's, which the demo may replace
+    int wired = 0;       // wired Ethernet adapters, 0 to kMaxWired
+    bool winsock2 = false;  // Windows Sockets 2 installed on 95
 };
+
+inline constexpr int kMaxWired = 4;
 
 inline constexpr int kMaxCpus = 64;
 

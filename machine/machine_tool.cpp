@@ -25,7 +25,7 @@ constexpr Command kCommands[] = {
     {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
     {"run", runCommand},       {"stop", stopCommand},         {"exec", execCommand},
     {"processes", processesCommand}, {"logon", logonCommand},
-    {"windows", windowsCommand},     {"shot", shotCommand}, {"power", powerCommand},
+    {"windows", windowsCommand},     {"shot", shotCommand}, {"power", powerCommand}, {"service", serviceCommand},
 };
 
 }  // namespace

@@ -64,7 +64,8 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
     int fds[2];
     if (::pipe(fds) != 0) return false;
     const int devNull = ::open("/dev/null", O_WRONLY);
-    win32::SpawnPlan plan{smkiv, {}, env, {{fds[1], 1}, {devNull, 2}}, false, {}};
+    // "/m": the status window opens with the monitor.
+    win32::SpawnPlan plan{smkiv, {"/m"}, env, {{fds[1], 1}, {devNull, 2}}, false, {}};
     const pid_t pid = win32::spawnProgram(plan);
     ::close(fds[1]);
     if (devNull >= 0) ::close(devNull);
@@ -73,9 +74,10 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
         err << "cannot start " << smkiv << '\n';
         return false;
     }
-    out << (display ? "SMKIV runs; its icon is in the window \"Infobereich\" until you choose "
-                      "\"Beenden\"\n"
-                    : "SMKIV runs offscreen; \"SMKIV /q\" ends it 15 s after the host started\n");
+    out << (display ? "SMKIV /m runs with its status window open; its icon is in the window "
+                      "\"Infobereich\" until you choose \"Beenden\"\n"
+                    : "SMKIV /m runs offscreen with its status window open; \"SMKIV /q\" ends it "
+                      "15 s after the host started\n");
     std::string pending;
     bool quitSent = false, open = true;
     while (open) {

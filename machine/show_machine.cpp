@@ -8,10 +8,13 @@
 #include "machine/edition_layout.h"
 #include "machine/installed_adapters.h"
 #include "machine/startup_links.h"
+#include "platform/net/interfaces.h"
+#include "platform/net/loopback_network.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/security.h"
+#include "platform/win32/services.h"
 #include "sim/air/scenario.h"
 
 namespace machine {
@@ -46,6 +49,37 @@ void showAdapter(std::ostream& out, int n, const InstalledAdapter& a) {
     line(out, "  DriverMinor", number(a.driverMinor));
     line(out, "  Configured", number(a.configured));
     line(out, "  LoadVxD", number(a.loadVxD));
+}
+
+std::string leaseText(const net::Lease& l) {
+    if (!l.dhcp) return "DHCP off";
+    if (!l.held()) return "DHCP, released";
+    return "DHCP, leased from " + net::dotted(l.server) + " until " + net::leaseTimeText(l.expires);
+}
+
+void showNetwork(std::ostream& out) {
+    out << '\n';
+    const uint32_t subnet = net::machineSubnet();
+    line(out, "network",
+         net::dotted(subnet) + "/24, gateway " + net::dotted(subnet | net::kGatewayHost));
+    for (const auto& i : net::readInterfaces()) {
+        line(out, "  interface " + std::to_string(i.index),
+             std::string(i.wireless ? "wireless " : "wired ") + orNone(i.description));
+        line(out, "    name", orNone(i.adapterName));
+        line(out, "    address",
+             net::dotted(i.lease.address) + " (" + net::dotted(i.address) + " when leased)");
+        line(out, "    lease", leaseText(i.lease));
+    }
+    const auto endpoints = net::readEndpointTable();
+    line(out, "  bound endpoints", std::to_string(endpoints.size()));
+    for (const auto& e : endpoints)
+        line(
+            out, "    " + net::dotted(e.endpoint.address) + ":" + std::to_string(e.endpoint.port),
+            "process " + std::to_string(e.process) + (e.owner.empty() ? "" : " (" + e.owner + ")"));
+    const auto services = win32::services::machineServices();
+    line(out, "services", services.empty() ? "(none)" : std::to_string(services.size()));
+    for (const auto& name : services)
+        line(out, "  " + name, win32::services::stateName(win32::services::stateOf(name)));
 }
 
 // The scenario as the host would read it: its size, and its faults.
@@ -106,6 +140,7 @@ bool showMachine(std::ostream& out) {
     line(out, "program folder", win32::kProgramFolder);
     line(out, "  its own files", orNone(own));
     line(out, "  built programs", orNone(built));
+    showNetwork(out);
     return showScenario(out, machine.dir());
 }
 

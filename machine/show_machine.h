@@ -1,7 +1,8 @@
 // The machine tool's description of a machine: its directory, edition,
 // processors and user, and each installed adapter with its keys and
 // identity values, then the radio scenario and the faults it tells the
-// adapters to commit.
+// adapters to commit; its network (subnet, interfaces with their leases,
+// the bound endpoints) and its services' states.
 #pragma once
 
 #include <ostream>

@@ -8,7 +8,7 @@ namespace machine {
 
 const char* const kToolUsage =
     "usage: tarnet-machine create --os 95|98|me|nt4|2000|xp [--adapters N] [--cpus N]\n"
-    "                             [--user admin|user] [--force]\n"
+    "                             [--user admin|user] [--wired N] [--winsock2] [--force]\n"
     "       tarnet-machine show\n"
     "       tarnet-machine reg export [KEY]\n"
     "       tarnet-machine reg import FILE\n"
@@ -23,12 +23,15 @@ const char* const kToolUsage =
     "       tarnet-machine windows\n"
     "       tarnet-machine shot DIR\n"
     "       tarnet-machine power suspend|resume\n"
+    "       tarnet-machine service NAME start|stop\n"
     "The machine directory is $TARNET_MACHINE, else $XDG_STATE_HOME/tarnet/machine,\n"
     "else ~/.local/state/tarnet/machine.\n"
     "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
     "           N processors (default 1) for an administrator (default) or a plain user;\n"
-    "           an existing machine is replaced only with --force\n"
-    "  show     prints the machine and its installed adapters\n"
+    "           an existing machine is replaced only with --force; --wired N adds N wired\n"
+    "           Ethernet adapters (0 to 4), --winsock2 installs Windows Sockets 2 on 95\n"
+    "  show     prints the machine, its installed adapters, its network (interfaces,\n"
+    "           leases, bound endpoints) and its services\n"
     "  reg      writes the registry, or the tree of KEY (HKEY_LOCAL_MACHINE\\...), as\n"
     "           REGEDIT4 text, or applies such a file (all of it or, on an error, nothing)\n"
     "  atoms    lists the global atom table: atom, references and name, one a line\n"
@@ -49,6 +52,7 @@ const char* const kToolUsage =
     "  shot     writes each GUI program's visible windows into DIR as PNG files\n"
     "  power    sends the GUI programs' windows the power events of a suspend (0, 4)\n"
     "           or a resume (18, 7)\n"
+    "  service  starts or stops a service of the machine as an administrator\n"
     "           --driver enters that module of the bin folder instead of the edition's\n";
 
 int usageError(std::ostream& err, const std::string& message) {

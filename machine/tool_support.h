@@ -37,5 +37,6 @@ int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+int serviceCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -59,7 +59,30 @@ constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202,
 constexpr DialogTemplate k171 = dialog(kPopup, 186, 41, ansi<"Protokollinformation">);
 constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
 constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
-constexpr DialogTemplate k1016 = dialog(kPopup | win32::WS_MINIMIZEBOX, 308, 113, ansi<"Netzwerkstatus">, 139);
+// The status window: the link picture and the status text in the group
+// box, the signal icon beside them, the warning strip (two pixels until a
+// warning shows), the profile combo and the buttons.
+constexpr win32::DialogControl k1016Controls[] = {
+    {win32::WC_BUTTON, ansi<"Status">, 1002, win32::BS_GROUPBOX, 0, 7, 4, 294, 84},
+    {win32::WC_STATIC, "#3016", 1025, win32::SS_ICON, 0, 14, 18, 20, 20},
+    {win32::WC_STATIC, "#3016", 1214, win32::SS_ICON, 0, 38, 18, 20, 20},
+    {win32::WC_STATIC, "#3016", 1215, win32::SS_ICON, 0, 62, 18, 20, 20},
+    {win32::WC_STATIC, "", 1004, win32::SS_LEFT, 0, 90, 14, 160, 42},
+    {win32::WC_STATIC, "#3000", 1015, win32::SS_ICON, 0, 262, 14, 20, 20, true},
+    {win32::WC_STATIC, ansi<"Signal-\nqualität">, 1017, win32::SS_LEFT, 0, 256, 40, 40, 18},
+    {win32::WC_STATIC, ansi<"Aktuelles Konfigurationsprofil">, 1035, win32::SS_LEFT, 0, 14, 60, 122, 8},
+    {win32::WC_COMBOBOX, "", 1019, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 138, 58, 112, 60},
+    {win32::WC_STATIC, "", 1003, win32::SS_LEFT | win32::SS_SUNKEN, 0, 14, 76, 280, 1, true},
+    {win32::WC_BUTTON, ansi<"&OK">, 2, win32::BS_PUSHBUTTON, 0, 196, 94, 50, 14},
+    {win32::WC_BUTTON, ansi<"Hil&fe">, 1033, win32::BS_PUSHBUTTON, 0, 251, 94, 50, 14},
+};
+constexpr DialogTemplate status() {
+    DialogTemplate t = dialog(kPopup | win32::WS_MINIMIZEBOX, 308, 113, ansi<"Netzwerkstatus">, 139);
+    t.controls = k1016Controls;
+    t.controlCount = std::size(k1016Controls);
+    return t;
+}
+constexpr DialogTemplate k1016 = status();
 constexpr DialogTemplate k30721 = dialog(kPopup, 183, 70, "New");
 
 }  // namespace

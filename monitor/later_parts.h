@@ -20,6 +20,9 @@ class LaterParts {
   public:
     virtual ~LaterParts() = default;
 
+    // The monitor whose parts these are, once, when it is made.
+    virtual void Attach(Monitor&) {}
+
     // Link-test stations and the access point's name.
     virtual void InitStations() {}
     virtual void ForgetAccessPointName() {}
@@ -49,6 +52,13 @@ class LaterParts {
     virtual int RefreshStatusText() { return 0; }
     virtual void RefreshMenus() {}
     virtual void DestroyStatusWindow() {}
+    // The status window's tool sheets, each run modally.
+    virtual void Cdiagsheet() {}
+    virtual void Clinksheet() {}
+    virtual void Cmonsheet() {}
+    // What a profile change resets in the link test and the modem display.
+    virtual void ResetLinkTest() {}
+    virtual void ForgetModemState() {}
     // The version dialog (166).
     virtual void ShowVersionDialog() {}
 
@@ -70,8 +80,6 @@ class LaterParts {
     virtual uint32_t DemoAction(uint16_t) { return 66; }
     virtual uint32_t DemoSendDiagMsg(std::span<const uint8_t>) { return 66; }
 
-    // The monitor these parts serve, from its construction on.
-    virtual void Attach(Monitor&) {}
     // A ScanResults record of the message queue and the data bytes the get
     // returned of it.
     virtual void OnScanResults(std::span<const uint16_t>, size_t) {}

@@ -38,7 +38,7 @@ struct Session {
 // The monitor's own identity and the ranges it accepts of the others.
 struct OwnRanges {
     IdentityRecord identity{};
-    ActorRange driver{}, primary{}, station{};
+    ActorRange driver{}, primary{}, station{}, applet{};
 };
 
 class Monitor {
@@ -49,6 +49,8 @@ class Monitor {
 
     RequestSeam& seam;
     LaterParts& later;
+    // The main window once it exists: the owner of messages and of timer 1.
+    win32::HWND mainWindow = nullptr;
 
     // The resource library, and the program as the fallback for resources.
     win32::HMODULE resourceLibrary = nullptr;
@@ -72,6 +74,8 @@ class Monitor {
     bool apAnswers = false, apNameReceived = false, apIsModem = false, stationChanged = false;
     bool disabledFlag = false;
     std::string apNote;
+    // The gateway modem's status text, empty without a modem control.
+    std::string modemText;
     int warningTick = 0;
 };
 

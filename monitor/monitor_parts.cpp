@@ -1,14 +1,14 @@
 #include "monitor/monitor_parts.h"
 
 #include "monitor/ap_name_lookup.h"
+#include "monitor/radio.h"
+#include "platform/ui/user32.h"
 
 namespace monitor {
 
-MonitorParts::MonitorParts() = default;
-MonitorParts::~MonitorParts() = default;
-
 void MonitorParts::Attach(Monitor& m) {
     m_ = &m;
+    launcher_ = std::make_unique<Launcher>(m);
     linkTest_ = std::make_unique<LinkTest>(m, names_);
 }
 
@@ -46,6 +46,75 @@ void MonitorParts::SaveNames() {
 
 void MonitorParts::SaveCache() {
     cache_.SaveCache();
+}
+
+void MonitorParts::BuildProfileList(win32::HMENU trayPopup) {
+    profiles_.Build(*m_, *launcher_);
+    FillProfilePopup(*m_, profiles_, trayPopup);
+}
+
+uint32_t MonitorParts::SendAppletCommand(uint32_t code) {
+    return launcher_->SendAppletCommand(code);
+}
+
+int MonitorParts::GetAdapterCount() {
+    return launcher_->GetAdapterCount();
+}
+
+void MonitorParts::AfterProfileChange() {
+    monitor::AfterProfileChange(*m_);
+}
+
+void MonitorParts::SetRadio(bool on) {
+    monitor::SetRadio(*m_, *launcher_, on);
+}
+
+int MonitorParts::OpenWirelessProperties() {
+    return monitor::OpenWirelessProperties(*m_);
+}
+
+int MonitorParts::ZeroConfigService(int op) {
+    return monitor::ZeroConfigService(*scm_, op);
+}
+
+void MonitorParts::BuildShortcutNames() {
+    shortcut_ = monitor::BuildShortcutNames(*m_);
+}
+
+int MonitorParts::CreateStartupShortcut() {
+    BuildShortcutNames();
+    return monitor::CreateStartupShortcut(*m_, shortcut_.program, shortcut_.folder, shortcut_.link,
+                                          false);
+}
+
+void MonitorParts::ShowStatusWindow() {
+    if (StatusWindowOpen()) {
+        win32::SetForegroundWindow(status_->hwnd());
+        return;
+    }
+    status_ = std::make_unique<CStatusDlg>(*m_, *launcher_, profiles_);
+    if (!status_->createModeless(nullptr)) {
+        status_.reset();
+        return;
+    }
+    win32::ShowWindow(status_->hwnd(), win32::SW_SHOW);
+}
+
+bool MonitorParts::StatusWindowOpen() {
+    return status_ && status_->open();
+}
+
+int MonitorParts::RefreshStatusText() {
+    return StatusWindowOpen() ? status_->RefreshStatusText() : 0;
+}
+
+void MonitorParts::RefreshMenus() {
+    if (StatusWindowOpen()) status_->RefreshMenus();
+}
+
+void MonitorParts::DestroyStatusWindow() {
+    if (StatusWindowOpen()) win32::DestroyWindow(status_->hwnd());
+    status_.reset();
 }
 
 }  // namespace monitor

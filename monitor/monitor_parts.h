@@ -1,5 +1,5 @@
-// The windows and engines built on the monitor's core, as the core calls
-// them: each hook goes to the object of its area.
+// The monitor's later parts as SMKIV runs them: each hook of the core goes
+// to the object of its area.
 #pragma once
 
 #include <memory>
@@ -7,16 +7,19 @@
 #include "monitor/ap_info_cache.h"
 #include "monitor/ap_name_table.h"
 #include "monitor/later_parts.h"
+#include "monitor/launcher.h"
 #include "monitor/link_test.h"
+#include "monitor/profile_menu.h"
+#include "monitor/status_dlg.h"
+#include "monitor/xp_parts.h"
 
 namespace monitor {
 
 class MonitorParts : public LaterParts {
   public:
-    MonitorParts();
-    ~MonitorParts() override;
     void Attach(Monitor& m) override;
 
+    // The link-test stations, the access point's name and the name files.
     void InitStations() override;
     void ForgetAccessPointName() override;
     void SetStationSlot0Address(const Mac& mac) override;
@@ -26,13 +29,43 @@ class MonitorParts : public LaterParts {
     void SaveNames() override;
     void SaveCache() override;
 
+    // The applet launcher, the profile list and the radio.
+    void BuildProfileList(win32::HMENU trayPopup) override;
+    uint32_t SendAppletCommand(uint32_t code) override;
+    int GetAdapterCount() override;
+    void AfterProfileChange() override;
+    void SetRadio(bool on) override;
+    // The XP page and service, the startup shortcut.
+    int OpenWirelessProperties() override;
+    int ZeroConfigService(int op) override;
+    void BuildShortcutNames() override;
+    int CreateStartupShortcut() override;
+
+    // The status window.
+    void ShowStatusWindow() override;
+    bool StatusWindowOpen() override;
+    int RefreshStatusText() override;
+    void RefreshMenus() override;
+    void DestroyStatusWindow() override;
+    CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
+
+    // Tests put a scripted service control manager in place.
+    void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
+
     Monitor* monitor() { return m_; }
     LinkTest& linkTest() { return *linkTest_; }
     CApNameTable& names() { return names_; }
     CApInfoCache& cache() { return cache_; }
+    Launcher& launcher() { return *launcher_; }
+    const ProfileList& profiles() const { return profiles_; }
 
   private:
     Monitor* m_ = nullptr;
+    std::unique_ptr<Launcher> launcher_;
+    ProfileList profiles_;
+    std::unique_ptr<ServiceControl> scm_ = makeServiceControl();
+    ShortcutNames shortcut_;
+    std::unique_ptr<CStatusDlg> status_;
     CApNameTable names_;
     CApInfoCache cache_;
     std::unique_ptr<LinkTest> linkTest_;

@@ -51,6 +51,7 @@ void ResetMonitorState(Monitor& m) {
     m.own.driver = actorRange(5, {{41, 7, 7}, {48, 7, 7}, {52, 7, 7}, {51, 7, 7}});
     m.own.primary = actorRange(3, {{2, 1, 1}});
     m.own.station = actorRange(4, {{1, 8, 8}});
+    m.own.applet = actorRange(0, {{1, 1, 1}});
     m.later.ResetMonitorStateTail();
 }
 

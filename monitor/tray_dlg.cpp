@@ -58,6 +58,7 @@ CTrayDlg::CTrayDlg(Monitor& m, win32::UINT instanceMessage)
 }
 
 win32::BOOL CTrayDlg::onInitDialog() {
+    m_.mainWindow = hwnd_;
     // 1
     std::string version;
     ownModemControl_ =
@@ -324,6 +325,7 @@ void CTrayDlg::OnDestroy() {
     SetModemIcon(-1, {});
     CloseSession(m_);
     win32::WinHelp(hwnd_, helpFile_.c_str(), win32::HELP_QUIT, 0);
+    m_.mainWindow = nullptr;
 }
 
 win32::LRESULT CTrayDlg::windowProc(win32::UINT message, win32::WPARAM wParam,

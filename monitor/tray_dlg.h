@@ -22,12 +22,16 @@ inline constexpr size_t kTipChars = 63;
 namespace cmd {
 inline constexpr win32::WORD Certification = 32775, Shortcut = 32776, ModemConnect = 32777,
                              ModemDisconnect = 32778, Quit = 32794, StatusWindow = 32797,
+                             LinkTest = 32804, SiteMonitor = 32805, CardCheck = 32806,
                              CloseWindow = 32801, HelpStatus = 32807, VersionStatus = 32808,
                              HelpTray = 32814, VersionTray = 32815, RadioOnTray = 32816,
                              RadioOffTray = 32817, EditorTray = 32818, EditorStatus = 32819,
                              RadioOnStatus = 32820, RadioOffStatus = 32821, ZeroConfigOff = 32823,
                              ZeroConfigOn = 32824, FirstProfile = 32900, LastProfile = 32999;
 }
+
+// The position of the popup with that text in a menu, -1 when there is none.
+int PopupPosition(win32::HMENU menu, const std::string& text);
 
 class CTrayDlg : public ui::Dialog {
   public:

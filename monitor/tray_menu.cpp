@@ -16,8 +16,14 @@ namespace {
 constexpr unsigned kTrayMenuId = 212;
 constexpr const char* kModemPopup = "&HB-Modem";
 
-// The position of the popup with that text, -1 when there is none.
-int popupPosition(win32::HMENU menu, const std::string& text) {
+std::string productName(const Monitor& m) {
+    std::string name = LoadText(m, sid::Vendor);
+    return name.empty() ? LoadText(m, sid::ProductName) : name;
+}
+
+}  // namespace
+
+int PopupPosition(win32::HMENU menu, const std::string& text) {
     const int n = win32::GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         if (!win32::GetSubMenu(menu, i)) continue;
@@ -28,13 +34,6 @@ int popupPosition(win32::HMENU menu, const std::string& text) {
     }
     return -1;
 }
-
-std::string productName(const Monitor& m) {
-    std::string name = LoadText(m, sid::Vendor);
-    return name.empty() ? LoadText(m, sid::ProductName) : name;
-}
-
-}  // namespace
 
 void CTrayDlg::ShowTrayMenu() {
     // 1
@@ -61,7 +60,7 @@ void CTrayDlg::ShowTrayMenu() {
     m_.later.BuildProfileList(popup);
     // 5
     if (!(ownModemControl_ && m_.apIsModem)) {
-        if (int at = popupPosition(popup, kModemPopup); at >= 0)
+        if (int at = PopupPosition(popup, kModemPopup); at >= 0)
             win32::DeleteMenu(popup, static_cast<win32::UINT>(at), win32::MF_BYPOSITION);
     }
     // 6

@@ -12,6 +12,7 @@
 #include "platform/ui/user32.h"
 #include "platform/win32/registry.h"
 #include "tests/desktop_machine.h"
+#include "tests/dialog_canceller.h"
 
 namespace {
 
@@ -41,7 +42,11 @@ struct AppletInControlPanel : ::testing::Test {
                        std::string& err) {
         int code = -1;
         std::ostringstream e;
-        m.runUi([&] { code = machine::runControlPanel(args, e); });
+        m.runUi([&] {
+            // The double-click opens the editor: closed at once, as a user would.
+            testing_support::DialogCanceller canceller;
+            code = machine::runControlPanel(args, e);
+        });
         m.settleUntil([&] { return code != -1; });
         err = e.str();
         return code;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dialog_canceller.h"
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/driver_connection.h"
 #include "adapter/shared/identifiers.h"
@@ -82,7 +83,10 @@ class AppletOnMachine : private BinFolder {
     }
     int smConfigure(uint32_t code) {
         int r = -1;
-        m_.run([&] { r = fn<int(uint32_t)>(kSMConfigureExport)(code); });
+        m_.run([&] {
+            testing_support::DialogCanceller editorClosed;
+            r = fn<int(uint32_t)>(kSMConfigureExport)(code);
+        });
         return r;
     }
     std::vector<std::string> boxTexts() const {

@@ -1,25 +1,26 @@
 // applet-tool MODULE [code ...]: loads the applet MODULE from the system
 // folder of the machine this process belongs to, sends each SMConfigure
 // code, then calls TarnetConfigure as a set-up program does; prints each
-// answer. Message boxes are answered at once (OK, or No to a question), so
-// nothing waits for a person.
+// answer. Message boxes are answered at once (OK, or No to a question) and
+// the editor's dialogs are cancelled, so nothing waits for a person.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "applet/exports.h"
+#include "machine/programs/gui_program.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/modules.h"
+#include "tests/dialog_canceller.h"
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: applet-tool MODULE [code ...]\n");
-        return 2;
-    }
-    ui::Desktop desk;
+namespace {
+
+int runCommands(int argc, char** argv) {
+    ui::Desktop& desk = ui::Desktop::current();
+    testing_support::DialogCanceller editorClosed;
     desk.setMessageBoxResponder([](const ui::MessageBoxRecord& box) {
         std::printf("box \"%s\"\n", box.text.c_str());
         return ui::Reply::press((box.style & win32::MB_YESNO) == win32::MB_YESNO ? win32::IDNO
@@ -48,6 +49,19 @@ int main(int argc, char** argv) {
     const char* status = nullptr;
     const int result = setup(2, strings, &status);
     std::printf("TarnetConfigure = %d %s\n", result, status ? status : "(none)");
+    for (const std::string& caption : testing_support::DialogCanceller::cancelled())
+        std::printf("dialog \"%s\" cancelled\n", caption.c_str());
     win32::FreeLibrary(applet);
+    std::fflush(stdout);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: applet-tool MODULE [code ...]\n");
+        return 2;
+    }
+    return machine::runGuiProgram(argc, argv, [argc, argv] { return runCommands(argc, argv); });
 }

@@ -14,6 +14,7 @@
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
+#include "configapi/tests/value_setter_outcomes.h"
 #include "sim/rq630/records.h"
 #include "tests/library_on_machine.h"
 
@@ -154,30 +155,10 @@ TEST_F(LibraryOnMachine, EverySetterHasTheEffectTheDriversCopyAllowsAtTheApply) 
         uint32_t readBack;           // what the value getter gives afterwards
         const char* why;
     };
-    const Case cases[] = {
-        {"QLPortTypeSet", 3, {}, 3, "kept, sent at the enable"},
-        {"QLChannelSet", 7, {}, 7, "kept and replayed"},
-        {"QLATIMWindowSet", 50, {}, 50, "kept whole and replayed"},
-        {"QLSystemScaleSet", 2, {}, 2, "kept and replayed"},
-        {"QLMaxDataLengthSet", 2000, {}, 1508, "the enable sends the driver's constant"},
-        {"QLPMEnabledSet", 2, {}, 2, "kept and replayed"},
-        {"QLPMEPSSet", 1, {}, 1, "neither kept nor replayed: the card keeps it"},
-        {"QLMulticastReceiveSet", 0, {}, 0, "kept and replayed"},
-        {"QLMaxSleepDurationSet", 300, {}, 300, "kept and replayed"},
-        {"QLPMHoldoverDurationSet", 500, {}, 500, "kept whole and replayed"},
-        {"QLEncryptionEnabledSet", 1, {}, 0, "the enable sends the kept key record's flag"},
-        {"QLAuthenticationSet", 2, {}, 2, "kept whole and replayed"},
-        {"QLMulticastRateSet", 4, {}, 2, "the copy keeps the registry value"},
-        {"QLMicrowaveRobustnessSet", 1, {}, 0, "the copy keeps the registry value"},
-        {"QLLoadBalancingSet", 0, {}, 0, "the card keeps it"},
-        {"QLMediumDistributionSet", 0, {}, 0, "the card keeps it"},
-        {"QLCreateIBSSSet", 1, {}, 1, "no apply"},
-        {"QLRTSThresholdSet", 1000, {}, 1000, "no apply"},
-        {"QLTXRateControlSet", 7, {}, 7, "no apply"},
-        {"QLPromiscuousModeSet", 1, {}, 1, "no apply"},
-        {"QLWakeOnLANSet", 0, {}, 0, "the promiscuous-mode record"},
-        {"QLTXKeyIdSet", 2, {}, 2, "no apply"},
-        {"QLTickTimeSet", 500, {}, 500, "no apply"},
+    std::vector<Case> cases;
+    for (const auto& v : configapitest::kValueSetterOutcomes)
+        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    cases.insert(cases.end(), {
         {"QLOwnMACAddressSet", 0, mac, 0, "no registry address to replay"},
         {"QLWDSAddressSet", 0, mac, 0, "the card keeps it"},
         {"QLSSIDSet", 0, bytesOf("Tarnet"), 0, "kept whole and replayed"},
@@ -189,7 +170,7 @@ TEST_F(LibraryOnMachine, EverySetterHasTheEffectTheDriversCopyAllowsAtTheApply) 
         {"QLRadioStatusSet", 0, {}, 0, "the radio goes off at the apply"},
         {"QLRadioStatusSet", 1, {}, 1, "and on again"},
         {"QLAPModeSet", 1, {}, 1, "the driver answers its kept value"},
-    };
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setter) + ": " + c.why);
         const SettingRow& row = rowBySetter(c.setter);

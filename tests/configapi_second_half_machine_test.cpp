@@ -12,11 +12,14 @@
 
 #include "configapi/ql_api.h"
 #include "configapi/ql_codes.h"
+#include "configapi/tests/office_profile.h"
 #include "platform/win32/registry_path.h"
 #include "sim/rq630/records.h"
 #include "tests/library_on_machine.h"
 
 namespace {
+
+using configapitest::typedBuffer;
 
 using Plain = uint32_t();
 using Number = uint32_t(uint32_t);
@@ -27,26 +30,20 @@ using TextGet = uint32_t(char*, uint32_t*);
 const std::array<uint8_t, 6> kAp1{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01};
 const std::array<uint8_t, 6> kAp2{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x02};
 
-template <class B>
-B typed(TypedBufferType type, uint8_t fill = 0) {
-    B b;
-    std::memset(&b, fill, sizeof b);
-    b.TS.Type = type;
-    b.TS.Size = sizeof b;
-    return b;
-}
-
 std::vector<uint16_t> macWords(const std::array<uint8_t, 6>& mac) {
     return {uint16_t(mac[0] | mac[1] << 8), uint16_t(mac[2] | mac[3] << 8), uint16_t(mac[4] | mac[5] << 8)};
 }
 
 class SecondHalfOnMachine : public configapimachine::LibraryOnMachine {
+public:
+    using LibraryOnMachine::call;
+
 protected:
     uint32_t setText(const char* name, const std::string& text) {
         return call<TextSet>(name, text.c_str(), static_cast<uint32_t>(text.size()));
     }
     TalliesBuffer tallies() {
-        auto t = typed<TalliesBuffer>(TalliesBufferType, 0xEE);
+        auto t = typedBuffer<TalliesBuffer>(TalliesBufferType, 0xEE);
         EXPECT_EQ(call<uint32_t(TalliesBuffer*)>("QLTalliesGet", &t), QL_SUCCESS) << returnString();
         return t;
     }
@@ -68,7 +65,7 @@ TEST_F(SecondHalfOnMachine, AScanListsTheAirsAccessPointsAndTheJoinedOneIsNamedB
                             {kAp2, 11, 95, 48, 0x0011, -54, -101, "tarnet-office"}};
     std::vector<bool> seen(2);
     for (uint32_t n = 1; n <= num; ++n) {
-        auto b = typed<ScanResultBuffer>(ScanResultBufferType, 0xEE);
+        auto b = typedBuffer<ScanResultBuffer>(ScanResultBufferType, 0xEE);
         ASSERT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanNetworkResultGet", &b, n), QL_SUCCESS);
         for (size_t i = 0; i < 2; ++i) {
             const Expected& e = aps[i];
@@ -93,7 +90,7 @@ TEST_F(SecondHalfOnMachine, AScanListsTheAirsAccessPointsAndTheJoinedOneIsNamedB
     ASSERT_GE(num, 1u);
     bool named = false;
     for (uint32_t n = 1; n <= num; ++n) {
-        auto b = typed<ScanResultBuffer>(ScanResultBufferType);
+        auto b = typedBuffer<ScanResultBuffer>(ScanResultBufferType);
         ASSERT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanAPResultGet", &b, n), QL_SUCCESS)
             << returnString();
         if (std::memcmp(b.BSSID, kAp1.data(), 6) != 0) continue;
@@ -117,7 +114,7 @@ TEST_F(SecondHalfOnMachine, AnEntryTheScanDidNotBringIsRefused) {
     ASSERT_EQ(call<NumberOut>("QLScanNetworkGet", &num), QL_SUCCESS);
     for (uint32_t n : {0u, num + 1}) {
         SCOPED_TRACE(n);
-        auto b = typed<ScanResultBuffer>(ScanResultBufferType, 0xEE);
+        auto b = typedBuffer<ScanResultBuffer>(ScanResultBufferType, 0xEE);
         const auto before = b;
         EXPECT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanNetworkResultGet", &b, n),
                   QL_INVALID_PARAMETER);
@@ -138,7 +135,7 @@ TEST_F(SecondHalfOnMachine, IdentitiesAndRangesOfTheCardTheDriverAndTheLibraryRe
     };
     for (const auto& c : ids) {
         SCOPED_TRACE(c.name);
-        auto b = typed<IdentityBuffer>(IdentityBufferType, 0xEE);
+        auto b = typedBuffer<IdentityBuffer>(IdentityBufferType, 0xEE);
         EXPECT_EQ(call<IdentityGet>(c.name, &b), QL_SUCCESS) << returnString();
         EXPECT_EQ((std::array<uint32_t, 4>{b.Component, b.Variant, b.Major, b.Minor}), c.expected);
     }
@@ -147,14 +144,14 @@ TEST_F(SecondHalfOnMachine, IdentitiesAndRangesOfTheCardTheDriverAndTheLibraryRe
                              "QLSTASupRangeGet", "QLMFIActRangesGet", "QLCFIActRangesSTAGet", "QLDRVSupRangeGet",
                              "QLDAISupRangeGet"}) {
         SCOPED_TRACE(name);
-        auto b = typed<CompatibilityRangeBuffer>(CompatibilityRangeBufferType, 0xEE);
+        auto b = typedBuffer<CompatibilityRangeBuffer>(CompatibilityRangeBufferType, 0xEE);
         EXPECT_EQ(call<RangeGet>(name, &b), QL_SUCCESS) << returnString();
         EXPECT_GE(b.Num, 1u);
         EXPECT_LE(b.Num, uint32_t(MAX_NUM_VARIANTS));
         for (uint32_t i = 0; i < std::min<uint32_t>(b.Num, MAX_NUM_VARIANTS); ++i)
             EXPECT_LE(b.Vbt[i].Bottom, b.Vbt[i].Top);
     }
-    auto dai = typed<CompatibilityRangeBuffer>(CompatibilityRangeBufferType);
+    auto dai = typedBuffer<CompatibilityRangeBuffer>(CompatibilityRangeBufferType);
     ASSERT_EQ(call<RangeGet>("QLDAISupRangeGet", &dai), QL_SUCCESS);
     EXPECT_EQ(dai.Role, uint32_t(COMP_ROLE_SUPL));
     EXPECT_EQ(dai.Id, 7u);
@@ -166,7 +163,7 @@ TEST_F(SecondHalfOnMachine, IdentitiesAndRangesOfTheCardTheDriverAndTheLibraryRe
 TEST_F(SecondHalfOnMachine, TheStationLibraryIsIncompatibleWithTheXpDriversVariant) {
     // The XP driver is variant 2; this build is variant 1, so the check
     // against the driver's identity fails whatever the registry holds.
-    auto actor = typed<CompatibilityRangeBuffer>(CompatibilityRangeBufferType);
+    auto actor = typedBuffer<CompatibilityRangeBuffer>(CompatibilityRangeBufferType);
     actor.Role = COMP_ROLE_ACT;
     actor.Id = 7;
     actor.Num = 1;
@@ -178,21 +175,7 @@ TEST_F(SecondHalfOnMachine, TheStationLibraryIsIncompatibleWithTheXpDriversVaria
 
 TEST_F(SecondHalfOnMachine, AProfileIsMadeListedSelectedAndPushedAndTheAdapterRunsWithIt) {
     ASSERT_EQ(call<Plain>("QLInitializeProfiles"), QL_SUCCESS) << returnString();
-    uint32_t n = 0;
-    ASSERT_EQ(call<NumberOut>("QLProfileIns", &n), QL_SUCCESS) << returnString();
-    EXPECT_EQ(n, 2u);  // 1 is "Default"
-    EXPECT_EQ(setText("QLCurrentProfileNameSet", "Office"), QL_SUCCESS);
-    EXPECT_EQ(setText("QLCurrentProfileDesiredSSIDSet", "tarnet-office"), QL_SUCCESS);
-    EXPECT_EQ(call<Number>("QLCurrentProfileChannelSet", 11u), QL_SUCCESS);
-    EXPECT_EQ(call<Number>("QLCurrentProfileEncryptionEnabledSet", 1u), QL_SUCCESS);
-    auto keys = typed<KeyBuffer>(KeyBufferType);
-    keys.AsciiHex = QL_KEYHEX;
-    keys.KeyId = 0;
-    keys.Key[0].Len = 10;
-    std::memcpy(keys.Key[0].Keypos, "0102030405", 10);
-    EXPECT_EQ(call<uint32_t(const KeyBuffer*)>("QLCurrentProfileEncryptionSet", &keys), QL_SUCCESS)
-        << returnString();
-    ASSERT_EQ(call<Plain>("QLCurrentProfileSet"), QL_SUCCESS) << returnString();
+    ASSERT_NO_FATAL_FAILURE(configapitest::makeOfficeProfile(*this)) << returnString();
 
     // Listed by handle and name, and loaded back from the registry.
     std::vector<std::string> names;
@@ -213,12 +196,7 @@ TEST_F(SecondHalfOnMachine, AProfileIsMadeListedSelectedAndPushedAndTheAdapterRu
     EXPECT_STREQ(ssid, "tarnet-office");
 
     // Pushed: the driver's key in the registry, then the running adapter.
-    uint32_t active = 0;
-    ASSERT_EQ(call<NumberOut>("QLActiveProfileSet", &active), QL_SUCCESS) << returnString();
-    EXPECT_EQ(active, 100u);
-    const std::string& key = m_.driverKey();
-    EXPECT_EQ(win32::reg::readString(win32::HKEY_LOCAL_MACHINE, key, "DesiredSSID"), "tarnet-office");
-    EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, key, "OwnChannel"), 11u);
+    ASSERT_NO_FATAL_FAILURE(configapitest::pushOfficeProfile(*this, m_.driverKey())) << returnString();
     m_.runFor(sched::seconds(3));
 
     // The card holds the profile's network and key and joined the keyed

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/tests/temp_folder.h"
 #include "platform/win32/machine_env.h"
 #include "tests/run_program.h"
 
@@ -19,9 +20,7 @@ namespace {
 const std::string kBin = TARNET_TEST_BIN_DIR;
 
 TEST(ConfigApiProcess, ASessionThroughTheHostSetsTheChannelAndTheNextSessionReadsIt) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-configapi-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = win32::testing::makeTempFolder("tarnet-configapi");
     const std::vector<std::string> env{"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + kBin};
     const auto machine = [&](const std::vector<std::string>& args) {
         return runProgram(kBin + "/tarnet-machine", args, env);

@@ -5,15 +5,15 @@
 
 #include <cstdlib>
 
+#include "platform/tests/temp_folder.h"
+
 namespace crosstest {
 
 namespace fs = std::filesystem;
 
 CrossMachine::CrossMachine(win32::Edition edition, const std::string& binDir)
     : machineTool_(binDir + "/tarnet-machine") {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-cross-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root = pattern;
+    root = win32::testing::makeTempFolder("tarnet-cross");
     // The GUI programs a test starts never wait for a person at a display.
     env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + binDir,
            "QT_QPA_PLATFORM=offscreen"};

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string_view>
+
+#include "platform/win32/ansi_case.h"
 
 namespace {
 
@@ -11,9 +12,7 @@ namespace {
 bool marked(const char* id, size_t at, std::string_view mark) {
     const std::string_view s(id);
     if (s.size() < at + mark.size()) return false;
-    for (size_t i = 0; i < mark.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(s[at + i])) != mark[i]) return false;
-    return true;
+    return win32::equalsIgnoreCaseAnsi(s.substr(at, mark.size()), mark);
 }
 
 }  // namespace

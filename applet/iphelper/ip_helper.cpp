@@ -81,6 +81,14 @@ std::string_view fixedText(const uint8_t* p, size_t n) {
 
 }  // namespace
 
+win32::HMODULE LoadSystemLibrary(const char* name) {
+    // By its full path in the system folder: a planted copy elsewhere never runs.
+    char folder[260] = {};
+    win32::GetSystemDirectory(folder, sizeof folder);
+    const std::string path = std::string(folder) + "\\" + name;
+    return win32::LoadLibrary(path.c_str());
+}
+
 int LoadIpHelper() {
     Binding& b = binding();
     if (b.loads++ > 0) return 1;
@@ -91,11 +99,7 @@ int LoadIpHelper() {
         b.ipRenewAddress = gEntries->ipRenewAddress;
         return 1;
     }
-    // By its full path in the system folder: a planted copy elsewhere never runs.
-    char folder[260] = {};
-    win32::GetSystemDirectory(folder, sizeof folder);
-    const std::string path = std::string(folder) + "\\" + kLibrary;
-    b.module = win32::LoadLibrary(path.c_str());
+    b.module = LoadSystemLibrary(kLibrary);
     if (b.module) {
         b.getAdaptersInfo = entry<GetAdaptersInfoProc>(b.module, "GetAdaptersInfo");
         b.getInterfaceInfo = entry<GetInterfaceInfoProc>(b.module, "GetInterfaceInfo");

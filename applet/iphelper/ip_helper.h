@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/win32/types.h"
+
 namespace iphelper {
 
 inline constexpr size_t kAdapterInfoSize = 640;
@@ -53,6 +55,10 @@ using GetAdaptersInfoProc = uint32_t (*)(uint8_t* buffer, uint32_t* size);
 using GetInterfaceInfoProc = uint32_t (*)(uint8_t* buffer, uint32_t* size);
 using IpReleaseAddressProc = uint32_t (*)(const uint8_t* indexMap);
 using IpRenewAddressProc = uint32_t (*)(const uint8_t* indexMap);
+
+// One of the system's own libraries, loaded from the system folder by its
+// full path; null when it is not there.
+win32::HMODULE LoadSystemLibrary(const char* name);
 
 int LoadIpHelper();
 void UnloadIpHelper();

@@ -13,12 +13,6 @@ SeamLog& seamLog() {
 
 namespace applet {
 
-win32::INT_PTR RunProfileDialog(win32::HWND owner) {
-    applettest::seamLog().dialogOwners.push_back(owner);
-    if (applettest::seamLog().duringDialog) applettest::seamLog().duringDialog();
-    return applettest::seamLog().dialogResult;
-}
-
 int RenewIpAddress(AdapterRecord* adapter) {
     applettest::seamLog().renewals.emplace_back(adapter ? adapter->driverKeyPath() : "");
     return 1;

@@ -1,6 +1,7 @@
 // The renewal worker on the simulated clock: the IP Helper path's release
 // retries and renewal, interfaces without DHCP, and the tool path when no
 // program starts; each run ends with the done message to the job's window.
+// Then the progress dialog around it: Close refused while the worker runs.
 #include "applet/ip_renew_worker.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "applet/applet_state.h"
+#include "applet/ip_renew_dialog.h"
+#include "applet/resources.h"
+#include "applet/tests/fake_requests.h"
 #include "base/bytes.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tests/ui_fixture.h"
+#include "platform/ui/user32.h"
 
 namespace {
 
@@ -114,6 +120,64 @@ TEST_F(RenewWorkerTest, InterfaceWithoutDhcpCountsAsDoneAndAFailedRenewAsFailed)
 TEST_F(RenewWorkerTest, ToolPathWithoutAProgramFails) {
     desk.setShellExecuteResult(win32::SE_ERR_FNF);
     EXPECT_EQ(run({nullptr, {}, "C:\\WINDOWS\\ipconfig.exe", "/release_all", "/renew_all"}), 0);
+}
+
+// The progress dialog over a fake request layer that reports "tarnet": the
+// worker's first release asks for a retry, so the dialog stays up for 3 s
+// while the worker sleeps.
+class RenewDialogTest : public RenewWorkerTest {
+  protected:
+    RenewDialogTest() {
+        registerModuleResources(nullptr, &TarnetModuleResources);
+        applet::appletState().resourceInstance = nullptr;
+        drv.set(0x0825,
+                {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
+        drv.set(0xFD40, {4});
+        drv.set(0xFD41, {6, 0x6174, 0x6E72, 0x7465, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        drv.set(0xFD42, {0x5402, 0xAA4E, 0x0100});
+    }
+    ~RenewDialogTest() override { registerModuleResources(nullptr, nullptr); }
+
+    statustest::FakeDriver drv;
+    statustest::FakeDriverScope scope{drv};
+};
+
+TEST_F(RenewDialogTest, CloseIsRefusedWhileTheWorkerRunsThenTheDialogEndsWithOk) {
+    gRelease = {2, 0};
+    const iphelper::AdapterInfo found = record(3, true);
+    int result = -1;
+    runUi([&] { result = applet::RunIpHelperRenew(&found, 1, nullptr); });
+    settle(ms(500));
+    const HWND dialog = desk.activeModal();
+    ASSERT_NE(dialog, nullptr);
+    char text[200] = {};
+    GetDlgItemText(dialog, applet::IDC_RENEW_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "Updating the IP address of the Adapter connected to 'tarnet'...");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, applet::IDC_RENEW_CLOSE)));
+    EXPECT_TRUE(user.close(dialog));
+    EXPECT_TRUE(user.key(VK_ESCAPE));
+    settle(ms(500));
+    EXPECT_EQ(desk.activeModal(), dialog);
+    EXPECT_EQ(result, -1);
+    settle(sched::seconds(5));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(gCalls.size(), 3u);
+    EXPECT_TRUE(desk.messageBoxes().empty());
+    EXPECT_TRUE(applet::renewalJob().records.empty());
+}
+
+TEST_F(RenewDialogTest, CloseBeforeAConnectionEndsWithOkAndRenewsNothing) {
+    drv.set(0xFD40, {1});  // not joined: no network name
+    int result = -1;
+    runUi(
+        [&] { result = applet::RunToolRenew("C:\\WINDOWS\\ipconfig.exe", "/release", "/renew"); });
+    settle(ms(500));
+    const HWND dialog = desk.activeModal();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(user.clickButton(dialog, applet::IDC_RENEW_CLOSE));
+    settle(ms(100));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(desk.shellCalls().empty());
 }
 
 }  // namespace

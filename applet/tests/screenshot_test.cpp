@@ -7,6 +7,7 @@
 #include "adapter/lib/os_type.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
+#include "applet/ip_renew_dialog.h"
 #include "applet/restart.h"
 #include "applet/tests/applet_fixture.h"
 #include "platform/ui/qt/offscreen.h"
@@ -83,6 +84,35 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "Restart", IDNO}),
     shotName);
+
+// The renewal's progress dialog while it waits for a network name: there is
+// no adapter, so it waits its 5 s and then says so.
+TEST_F(AppletTest, RenewalDialogWaitingRenders) {
+    ui::qt::offscreenApplication();
+    int result = -1;
+    spawnTool(
+        [&] { result = applet::RunToolRenew("C:\\WINDOWS\\ipconfig.exe", "/release", "/renew"); });
+    cpu_.runFor(sched::ms(100));
+    const HWND dialog = desk_.activeModal();
+    ASSERT_NE(dialog, nullptr);
+    const ui::Snapshot snap = desk_.snapshot();
+    const ui::SnapWindow* w = snap.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->text, "TCP/IP");
+    char text[128] = {};
+    GetDlgItemText(dialog, applet::IDC_RENEW_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "Waiting for a wireless connection to be established...");
+    const auto out = std::filesystem::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
+    std::filesystem::create_directories(out);
+    const std::string path = (out / "renew_2014_waiting.png").string();
+    ASSERT_TRUE(ui::qt::renderToPng(snap, dialog, path));
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+    cpu_.runFor(sched::seconds(6));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{
+                  "No wireless connection was established. A new IP address was not requested!"});
+}
 
 }  // namespace
 }  // namespace applettest

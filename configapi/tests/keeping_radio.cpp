@@ -1,10 +1,11 @@
 #include "configapi/tests/keeping_radio.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
+#include "platform/win32/ansi_case.h"
 
 namespace configapitest {
 
@@ -27,9 +28,8 @@ std::vector<uint8_t> textBytes(const std::string& s) { return {s.begin(), s.end(
 // network, as does an empty name.
 bool anyNetwork(const std::vector<uint8_t>& name) {
     if (name.empty()) return true;
-    static constexpr char kAny[] = "ANY";
-    return name.size() == 3 && std::equal(name.begin(), name.end(), kAny,
-                                          [](uint8_t a, char b) { return std::toupper(a) == b; });
+    const std::string_view text(reinterpret_cast<const char*>(name.data()), name.size());
+    return win32::equalsIgnoreCaseAnsi(text, "ANY");
 }
 
 uint16_t linkQuality(const sim::air::AccessPoint& ap) {

@@ -10,6 +10,7 @@
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/tests/library_machine.h"
+#include "configapi/tests/office_profile.h"
 #include "configapi/tests/typed_buffer_testing.h"
 #include "platform/win32/registry_path.h"
 
@@ -24,17 +25,19 @@ using TextSet = uint32_t(const char*, uint32_t);
 using TextGet = uint32_t(char*, uint32_t*);
 
 class ProfileFunctions : public LibraryMachine {
-protected:
-    ProfileFunctions() {
-        plugDriver();
-        driverKey_ = installAdapter();
-        EXPECT_EQ(call<Plain>("QLInitializeProfiles"), QL_SUCCESS);
-    }
+public:
     template <class F, class... A>
     uint32_t call(const char* name, A... args) {
         uint32_t r = 0;
         run([&] { r = fn<F>(name)(args...); });
         return r;
+    }
+
+protected:
+    ProfileFunctions() {
+        plugDriver();
+        driverKey_ = installAdapter();
+        EXPECT_EQ(call<Plain>("QLInitializeProfiles"), QL_SUCCESS);
     }
     uint32_t setText(const char* name, const std::string& text) {
         return call<TextSet>(name, text.c_str(), static_cast<uint32_t>(text.size()));
@@ -72,20 +75,7 @@ recEncryption keysRecord(std::initializer_list<std::string> keys) {
 }  // namespace
 
 TEST_F(ProfileFunctions, AProfileIsMadeListedSelectedAndPushedAndTheAdapterJoinsWithIt) {
-    uint32_t n = 0;
-    ASSERT_EQ(call<NumberOut>("QLProfileIns", &n), QL_SUCCESS);
-    EXPECT_EQ(n, 2u);  // 1 is "Default"
-    EXPECT_EQ(setText("QLCurrentProfileNameSet", "Office"), QL_SUCCESS);
-    EXPECT_EQ(setText("QLCurrentProfileDesiredSSIDSet", "tarnet-office"), QL_SUCCESS);
-    EXPECT_EQ(call<Number>("QLCurrentProfileChannelSet", 11u), QL_SUCCESS);
-    EXPECT_EQ(call<Number>("QLCurrentProfileEncryptionEnabledSet", 1u), QL_SUCCESS);
-    auto keys = typedBuffer<KeyBuffer>(KeyBufferType);
-    keys.AsciiHex = QL_KEYHEX;
-    keys.KeyId = 0;
-    keys.Key[0].Len = 10;
-    std::memcpy(keys.Key[0].Keypos, "0102030405", 10);
-    EXPECT_EQ(call<uint32_t(const KeyBuffer*)>("QLCurrentProfileEncryptionSet", &keys), QL_SUCCESS);
-    EXPECT_EQ(call<Plain>("QLCurrentProfileSet"), QL_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(makeOfficeProfile(*this));
 
     // Listed, and loaded back from the registry.
     uint32_t first = 0, next = 0;
@@ -99,14 +89,10 @@ TEST_F(ProfileFunctions, AProfileIsMadeListedSelectedAndPushedAndTheAdapterJoins
 
     // Pushed: the registry, then the adapter record by record.
     const size_t before = driver_.requests.size();
-    uint32_t active = 0;
-    EXPECT_EQ(call<NumberOut>("QLActiveProfileSet", &active), QL_SUCCESS);
-    EXPECT_EQ(active, 100u);
+    ASSERT_NO_FATAL_FAILURE(pushOfficeProfile(*this, driverKey_));
     EXPECT_EQ(driver_.sequence(before),
               "get 0827, put FC03, apply, put FC81, put 0900, put FC02, put FC00, apply, put FC09, apply, "
               "put 0902, apply, apply");
-    EXPECT_EQ(win32::reg::readString(win32::HKEY_LOCAL_MACHINE, driverKey_, "DesiredSSID"), "tarnet-office");
-    EXPECT_EQ(win32::reg::readDword(win32::HKEY_LOCAL_MACHINE, driverKey_, "OwnChannel"), 11u);
     EXPECT_FALSE(driver_.connected());
 
     // The adapter runs with the profile's settings and keys: it is on the

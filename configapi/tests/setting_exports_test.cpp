@@ -17,6 +17,7 @@
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
 #include "configapi/tests/library_machine.h"
+#include "configapi/tests/value_setter_outcomes.h"
 #include "sim/rq630/records.h"
 
 using configapitest::LibraryMachine;
@@ -184,30 +185,10 @@ TEST_F(SettingExports, EverySetterHasTheEffectItsRecordAllowsAtTheApply) {
         uint32_t readBack;          // what the value getter gives afterwards
         const char* why;
     };
-    const Case cases[] = {
-        {"QLPortTypeSet", 3, {}, 3, "kept, sent at the apply"},
-        {"QLChannelSet", 7, {}, 7, "kept and replayed"},
-        {"QLATIMWindowSet", 50, {}, 50, "kept and replayed"},
-        {"QLSystemScaleSet", 2, {}, 2, "kept and replayed"},
-        {"QLMaxDataLengthSet", 2000, {}, 1508, "the apply sends the driver's constant"},
-        {"QLPMEnabledSet", 2, {}, 2, "kept and replayed"},
-        {"QLPMEPSSet", 1, {}, 1, "neither kept nor replayed: the card keeps it"},
-        {"QLMulticastReceiveSet", 0, {}, 0, "kept and replayed"},
-        {"QLMaxSleepDurationSet", 300, {}, 300, "kept and replayed"},
-        {"QLPMHoldoverDurationSet", 500, {}, 500, "kept and replayed"},
-        {"QLEncryptionEnabledSet", 1, {}, 0, "the apply sends the kept key record's flag"},
-        {"QLAuthenticationSet", 2, {}, 2, "kept and replayed"},
-        {"QLMulticastRateSet", 4, {}, 2, "the copy keeps the registry value"},
-        {"QLMicrowaveRobustnessSet", 1, {}, 0, "the copy keeps the registry value"},
-        {"QLLoadBalancingSet", 0, {}, 0, "the card keeps it"},
-        {"QLMediumDistributionSet", 0, {}, 0, "the card keeps it"},
-        {"QLCreateIBSSSet", 1, {}, 1, "no apply"},
-        {"QLRTSThresholdSet", 1000, {}, 1000, "no apply"},
-        {"QLTXRateControlSet", 7, {}, 7, "no apply"},
-        {"QLPromiscuousModeSet", 1, {}, 1, "no apply"},
-        {"QLWakeOnLANSet", 0, {}, 0, "the promiscuous-mode record"},
-        {"QLTXKeyIdSet", 2, {}, 2, "no apply"},
-        {"QLTickTimeSet", 500, {}, 500, "no apply"},
+    std::vector<Case> cases;
+    for (const auto& v : configapitest::kValueSetterOutcomes)
+        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    cases.insert(cases.end(), {
         {"QLOwnMACAddressSet", 0, {mac.begin(), mac.end()}, 0, "no registry address to replay"},
         {"QLWDSAddressSet", 0, {mac.begin(), mac.end()}, 0, "the card keeps it"},
         {"QLSSIDSet", 0, {'T', 'a', 'r', 'n', 'e', 't'}, 0, "kept and replayed"},
@@ -218,7 +199,7 @@ TEST_F(SettingExports, EverySetterHasTheEffectItsRecordAllowsAtTheApply) {
         {"QLEncryptionSet", 0, {keyTextAndZero.begin(), keyTextAndZero.end()}, 0, "kept for the next start"},
         {"QLRadioStatusSet", 0, {}, 0, "the radio goes off at the apply"},
         {"QLAPModeSet", 1, {}, 1, "the driver answers its kept value"},
-    };
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setter) + ": " + c.why);
         const SettingRow* row = rowBySetter(c.setter);

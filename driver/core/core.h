@@ -60,6 +60,10 @@ void QLTick(QLAdapter* adapter);          // twice per core-tick request, in the
 // The link-status value the deferred work stored in the control block.
 void QLLinkStatus(QLAdapter* adapter);
 void QLIndicateMediaStatus(QLAdapter* adapter, kern::NDIS_STATUS status);
+// The media state becomes status, queued for NDIS through the upper edge
+// when it changed, or always; without an upper edge only the state changes.
+// Any level up to dispatch.
+void QLQueueMediaStatus(QLAdapter* adapter, kern::NDIS_STATUS status, bool always);
 void QLInitialDisconnect(kern::PVOID systemSpecific1, kern::PVOID adapter,
                          kern::PVOID systemSpecific2, kern::PVOID systemSpecific3);
 

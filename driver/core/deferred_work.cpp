@@ -13,8 +13,8 @@
 #include "driver/core/signal_level.h"
 #include "driver/core/wep_requests.h"
 #include "driver/cxf/cxf.h"
-#include "driver/upper/instance_table.h"
-#include "driver/upper/un_adapter.h"
+#include "driver/instance_table.h"
+#include "driver/core/upper.h"
 #include "driver/usb/requests.h"
 
 using namespace kern;
@@ -87,8 +87,8 @@ void servePendingScan(QLAdapter& a) {
 
 void QLDeferredWork(QLAdapter* a) {
     if (!a || !a->ifb) return;
-    const UNAdapter* upper = InstanceCoreToUpper(a);
-    if (!upper || !upper->initialized) return;
+    const QLUpperEdge* upper = InstanceCoreToEdge(a);
+    if (!upper || !upper->initialized()) return;
     IFB& ifb = *a->ifb;
     CXFControl(ifb, CXF_CTL_BUSY_UP);
     if (InterlockedExchange(&a->talliesRequest, 0)) readTallies(ifb);

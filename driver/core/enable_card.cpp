@@ -12,7 +12,7 @@
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
 #include "driver/relay_link/relay_link.h"
-#include "driver/upper/driver_globals.h"
+#include "driver/driver_globals.h"
 
 using namespace kern;
 

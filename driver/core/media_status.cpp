@@ -1,14 +1,21 @@
 // The media state the core last handed to the upper edge.
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
-#include "driver/upper/instance_table.h"
-#include "driver/upper/upper.h"
+#include "driver/instance_table.h"
+#include "driver/core/upper.h"
 
 using namespace kern;
 
+void QLQueueMediaStatus(QLAdapter* a, NDIS_STATUS status, bool always) {
+    if (QLUpperEdge* upper = InstanceCoreToEdge(a))
+        upper->queueMediaStatus(&a->mediaState, status, always);
+    else
+        InterlockedExchange(&a->mediaState, status);
+}
+
 void QLIndicateMediaStatus(QLAdapter* a, NDIS_STATUS status) {
     if (!a) return;
-    UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, status, false);
+    QLQueueMediaStatus(a, status, false);
 }
 
 void QLInitialDisconnect(PVOID, PVOID context, PVOID, PVOID) {
@@ -16,5 +23,5 @@ void QLInitialDisconnect(PVOID, PVOID context, PVOID, PVOID) {
     a->initialDisconnectTimerSet = false;
     // Once, whatever the enable left in the media state: NDIS starts out
     // believing the medium is connected.
-    UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT, true);
+    QLQueueMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT, true);
 }

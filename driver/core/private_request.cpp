@@ -15,8 +15,6 @@
 #include "driver/core/keep_tables.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf.h"
-#include "driver/upper/instance_table.h"
-#include "driver/upper/upper.h"
 
 using namespace kern;
 
@@ -100,7 +98,7 @@ bool mediaConnected(const QLAdapter& a) {
 // Whatever the media state says: NDIS is told.
 void indicateAlways(QLAdapter& a, NDIS_STATUS status) {
     // The media state and the queue change together, under the queue's lock.
-    UNQueueMediaStatus(InstanceCoreToUpper(&a), &a.mediaState, status, true);
+    QLQueueMediaStatus(&a, status, true);
 }
 
 // A record the driver holds (length word first), copied over the request's

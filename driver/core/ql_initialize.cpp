@@ -12,9 +12,9 @@
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf.h"
 #include "driver/relay_link/relay_link.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
-#include "driver/upper/un_adapter.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
+#include "driver/core/upper.h"
 
 using namespace kern;
 
@@ -113,9 +113,9 @@ NDIS_STATUS QLInitialize(NDIS_STATUS*, UINT* selectedMediumIndex, NDIS_MEDIUM* m
     if (medium == mediumArraySize) return failCore(a, config, NDIS_STATUS_UNSUPPORTED_MEDIA);
     *selectedMediumIndex = medium;
 
-    const UNAdapter* upper = InstanceCoreToUpper(a);
+    const QLUpperEdge* upper = InstanceCoreToEdge(a);
     a->instanceDigit = {
-        static_cast<char>('0' + (upper ? upper->instanceNumber : AdapterCount) % 16), 0};
+        static_cast<char>('0' + (upper ? upper->instanceNumber() : AdapterCount) % 16), 0};
 
     status = QLSetupAdapter(a, config);
     if (status != NDIS_STATUS_SUCCESS) {

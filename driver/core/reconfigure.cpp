@@ -3,8 +3,6 @@
 #include "driver/core/enable_lock.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf.h"
-#include "driver/upper/instance_table.h"
-#include "driver/upper/upper.h"
 
 using namespace kern;
 
@@ -29,6 +27,6 @@ NDIS_STATUS QLReconfigure(QLAdapter* a) {
     kern::InterlockedExchange(&a->cardState, ok ? kCardEnabled : kCardDisabled);
     if (ok) return NDIS_STATUS_SUCCESS;
     // The port is off whatever NDIS was last told.
-    UNQueueMediaStatus(InstanceCoreToUpper(a), &a->mediaState, NDIS_STATUS_MEDIA_DISCONNECT, true);
+    QLQueueMediaStatus(a, NDIS_STATUS_MEDIA_DISCONNECT, true);
     return NDIS_STATUS_FAILURE;
 }

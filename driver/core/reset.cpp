@@ -1,8 +1,8 @@
 // The NDIS reset of the card and its completion, which waits for the link.
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
-#include "driver/upper/instance_table.h"
-#include "driver/upper/upper.h"
+#include "driver/instance_table.h"
+#include "driver/core/upper.h"
 
 using namespace kern;
 
@@ -44,7 +44,8 @@ void QLResetCompletion(QLAdapter* a) {
         --a->resetGuard;  // 8-bit: from 0 it wraps to 255
     }
     if (a->resetTicks >= kResetPollEveryRunFrom) poll = true;
-    if (!poll || !UNResetDone(InstanceCoreToUpper(a))) return;
+    QLUpperEdge* upper = InstanceCoreToEdge(a);
+    if (!poll || !upper || !upper->resetDone()) return;
     InterlockedExchange(&a->resetPending, 0);
     a->resetGuard = 0;
     a->resetTicks = 0;

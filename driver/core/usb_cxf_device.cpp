@@ -1,7 +1,7 @@
 #include "driver/core/usb_cxf_device.h"
 
 #include "driver/cxf/cxf_codes.h"
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 #include "driver/usb/requests.h"
 
 uint16_t UsbCxfDevice::request(uint16_t type, std::span<const uint16_t> data, LTV* answer) {

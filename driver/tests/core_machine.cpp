@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 #include "driver/upper/upper.h"
 #include "sim/air/scenario.h"
 

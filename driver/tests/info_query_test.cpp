@@ -8,7 +8,7 @@
 #include "driver/core/ql_adapter.h"
 #include "driver/tests/frame_fixture.h"
 #include "driver/tests/info_fixture.h"
-#include "driver/upper/driver_globals.h"
+#include "driver/driver_globals.h"
 
 using namespace kern;
 using infotest::Answer;

@@ -6,8 +6,8 @@
 #include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
 #include "driver/tests/core_machine.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
 
 using namespace kern;
 using coretest::DriverMachine;

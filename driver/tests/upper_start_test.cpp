@@ -12,8 +12,8 @@
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf_codes.h"
 #include "driver/tests/core_machine.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/usb_values.h"
 

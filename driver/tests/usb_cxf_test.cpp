@@ -8,7 +8,7 @@
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
 #include "driver/tests/usb_sim_fixture.h"
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 
 using namespace usbtest;
 

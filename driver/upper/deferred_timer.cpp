@@ -6,7 +6,7 @@
 #include "driver/upper/deferred_timer.h"
 
 #include "driver/core/core.h"
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 

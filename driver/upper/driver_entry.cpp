@@ -1,8 +1,8 @@
 // The driver's entry: which Windows it runs on, its registration with NDIS
 // (5.1 where it is offered, else 5.0), and the driver-wide state.
 #include "driver/core/build.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
 #include "driver/upper/upper.h"
 
 using namespace kern;

@@ -1,6 +1,6 @@
 // PnP events and system shutdown as NDIS delivers them to the upper edge.
 #include "driver/core/core.h"
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 #include "driver/usb/device.h"

@@ -5,8 +5,8 @@
 // block freed.
 #include "driver/core/core.h"
 #include "driver/upper/deferred_timer.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 #include "driver/usb/device.h"

@@ -9,8 +9,8 @@
 #include "driver/core/error_log.h"
 #include "driver/trace/trace.h"
 #include "driver/upper/deferred_timer.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 #include "driver/upper/usb_values.h"
@@ -77,7 +77,7 @@ NDIS_STATUS UNInitialize(NDIS_STATUS* openErrorStatus, UINT* selectedMediumIndex
     a->wrapperHandle = WrapperHandle;
     NdisAllocateSpinLock(&a->lock);
 
-    const int index = InstanceClaim(WrapperHandle, miniport, a);
+    const int index = InstanceClaim(WrapperHandle, miniport, a, &a->upperLayers);
     if (index < 0) {
         logUpper(miniport, kErrorOutOfResources, 0, kLineInstanceTableFull);
         freeUpper(a);

@@ -6,8 +6,8 @@
 #include "driver/core/core.h"
 #include "driver/core/info_buffer.h"
 #include "driver/core/ql_adapter.h"
-#include "driver/upper/driver_globals.h"
-#include "driver/upper/instance_table.h"
+#include "driver/driver_globals.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "platform/kernel/ndis_oids.h"
 

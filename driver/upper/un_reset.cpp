@@ -4,7 +4,7 @@
 #include <new>
 
 #include "driver/core/core.h"
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 

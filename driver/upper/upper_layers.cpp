@@ -5,7 +5,7 @@
 #include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/cxf/cxf.h"
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 
@@ -45,4 +45,20 @@ void UpperLayers::setLinkStatus(uint16_t value) {
 
 void UpperLayers::addTallies(std::span<const uint32_t, 23> counters) {
     if (IFB* ifb = InstanceUsbToIfb(adapter_->usb)) IfbAddTallies(*ifb, counters);
+}
+
+bool UpperLayers::initialized() const {
+    return adapter_->initialized != 0;
+}
+
+uint16_t UpperLayers::instanceNumber() const {
+    return adapter_->instanceNumber;
+}
+
+void UpperLayers::queueMediaStatus(volatile LONG* mediaState, NDIS_STATUS status, bool always) {
+    UNQueueMediaStatus(adapter_, mediaState, status, always);
+}
+
+bool UpperLayers::resetDone() {
+    return UNResetDone(adapter_);
 }

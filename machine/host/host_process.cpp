@@ -11,6 +11,7 @@
 
 #include "machine/host/device_server.h"
 #include "platform/win32/host_socket.h"
+#include "platform/win32/services.h"
 
 namespace machine {
 
@@ -86,7 +87,10 @@ int runHostProcess(const HostProcess& p) {
     });
     Host host(sched, p.config);
     HostReport started;
-    sched.runTask([&] { started = host.start(); });
+    sched.runTask([&] {
+        started = host.start();
+        win32::services::startAutomaticServices();
+    });
     sayLines(p, started.lines);
 
     Stopper stopper(sched, host);

@@ -6,8 +6,15 @@
 #include "machine/create_machine.h"
 #include "machine/edition_layout.h"
 #include "machine/host_commands.h"
+#include "machine/programs/in_process_programs.h"
 #include "machine/registry_io.h"
+#include "platform/kernel/ndis_oids.h"
+#include "platform/net/iphlpapi.h"
+#include "platform/net/net_testing.h"
+#include "platform/tests/temp_folder.h"
+#include "platform/win32/ansi_case.h"
 #include "platform/win32/devices.h"
+#include "platform/win32/services.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_testing.h"
@@ -17,9 +24,7 @@ namespace machine {
 namespace fs = std::filesystem;
 
 TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(options)) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-test-machine-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
+    root_ = win32::testing::makeTempFolder("tarnet-test-machine");
     dir_ = root_ / "machine";
     sched_.setFaultHandler([this](const std::string& f) { faults_.push_back(f); });
 
@@ -28,6 +33,8 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
     create.adapters = options_.adapters;
     create.cpus = options_.cpus;
     create.admin = options_.admin;
+    create.wired = options_.wired;
+    create.winsock2 = options_.winsock2;
     const CreateResult made = createMachine(dir_, create);
     if (!made.ok) {
         ADD_FAILURE() << "cannot make the test machine: " << made.error;
@@ -48,6 +55,24 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
     host_ = std::make_unique<Host>(sched_, std::move(*config));
     devices_ = std::make_shared<LocalDevices>(host_->devices());
     win32::setDeviceNamespace(devices_);
+    network_ = std::make_shared<net::InProcessNetwork>(sched_);
+    net::setNetwork(network_);
+    net::setLinkProbe([this](const net::Interface& i) { return linkOf(i); });
+    registerRenewalPrograms(options_.edition);
+}
+
+net::LinkState TestMachine::linkOf(const net::Interface& i) {
+    if (!i.wireless) return {true, true};
+    for (size_t n = 0; n < host_->adapterCount(); ++n) {
+        if (!win32::equalsIgnoreCaseAnsi(host_->config().adapters[n].driverKey, i.driverKey)) continue;
+        kern::NdisAdapter* a = host_->ndisAdapter(n);
+        if (!a || !a->started()) return {};
+        kern::ULONG status = 1, done = 0, needed = 0;
+        const bool ok = a->request(true, kern::OID_GEN_MEDIA_CONNECT_STATUS, &status, sizeof status, &done,
+                                   &needed) == kern::NDIS_STATUS_SUCCESS;
+        return {true, ok && status == 0};
+    }
+    return {};
 }
 
 namespace {
@@ -64,6 +89,11 @@ TestMachine::~TestMachine() {
     if (host_->started() && !stopped_) stop();
     devices_->detach();
     win32::setDeviceNamespace(nullptr);
+    unregisterRenewalPrograms(options_.edition);
+    net::testing::resetSockets();
+    net::setLinkProbe(nullptr);
+    net::setNetwork(nullptr);
+    win32::services::testing::clear();
     host_.reset();
     for (const auto& f : faults_) ADD_FAILURE() << "kernel fault: " << f;
     win32::regtest::closeRegistry();
@@ -102,7 +132,10 @@ kern::NdisAdapter* TestMachine::ndisAdapter(int adapter) { return host_->ndisAda
 
 HostReport TestMachine::start() {
     HostReport report;
-    sched_.runTask([&] { report = host_->start(); });
+    sched_.runTask([&] {
+        report = host_->start();
+        win32::services::startAutomaticServices();
+    });
     return report;
 }
 

@@ -11,6 +11,10 @@
 //   m.start();
 //   m.run([] { /* a tool's calls */ });
 //
+// Its sockets use an in-process network on the same clock (network()), and
+// the edition's IP renewal programs run in-process at their places;
+// IP Helper asks this host whether an adapter is started and connected.
+//
 // Faults the kernel stand-in reports (what Windows would have crashed on)
 // are kept; the destructor fails the test for every one not taken with
 // takeFaults(). One TestMachine per process at a time.
@@ -25,6 +29,8 @@
 
 #include "machine/host/host.h"
 #include "machine/host/local_devices.h"
+#include "platform/net/inprocess_network.h"
+#include "platform/net/iphlpapi.h"
 #include "platform/sched/scheduler.h"
 #include "sim/air/scenario.h"
 
@@ -33,6 +39,8 @@ namespace machine {
 struct TestMachineOptions {
     win32::Edition edition = win32::Edition::WinXP;
     int adapters = 1;  // 0 to 4
+    int wired = 0;     // wired Ethernet adapters after them, 0 to 4
+    bool winsock2 = false;  // WS2_32.DLL on 95
     int cpus = 1;
     bool admin = true;
     // The scenario's air; the default scenario when not given.
@@ -76,17 +84,22 @@ public:
     void run(std::function<void()> body);
     void runFor(sched::Nanos d) { sched_.runFor(d); }
     sched::Scheduler& scheduler() { return sched_; }
+    // The machine's datagram network, in-process: faults and attached peers.
+    net::InProcessNetwork& network() { return *network_; }
     Host& host() { return *host_; }
 
     std::vector<std::string> takeFaults();
 
 private:
+    net::LinkState linkOf(const net::Interface& i);
+
     TestMachineOptions options_;
     std::filesystem::path root_, dir_;
     sched::Scheduler sched_{sched::Scheduler::Clock::Simulated};
     std::vector<std::string> faults_;
     std::unique_ptr<Host> host_;
     std::shared_ptr<LocalDevices> devices_;
+    std::shared_ptr<net::InProcessNetwork> network_;
     bool stopped_ = false;
 };
 

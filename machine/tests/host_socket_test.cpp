@@ -18,6 +18,7 @@
 #include "machine/host/local_devices.h"
 #include "machine/tests/host_fixture.h"
 #include "machine/tests/host_probe.h"
+#include "platform/tests/temp_folder.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/host_devices.h"
 #include "platform/win32/host_protocol.h"
@@ -301,16 +302,8 @@ TEST(HostSocket, TheSocketIsTheOwnersAloneAndServesOneHost) {
 }
 
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tarnet-host-socket-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    win32::testing::TempFolder folder{"tarnet-host-socket"};
+    const fs::path& path = folder.path();
 };
 
 TEST(HostSocket, FolderIsMadePrivateALinkIsRefusedAStaleSocketReplaced) {

@@ -2,7 +2,6 @@
 
 #include "sim/air/scenario.h"
 
-#include <cctype>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -13,6 +12,7 @@
 #include "machine/create_machine.h"
 #include "machine/registry_io.h"
 #include "machine/tests/temp_machine_dir.h"
+#include "platform/win32/ansi_case.h"
 #include "platform/win32/registry.h"
 
 namespace machine {
@@ -68,9 +68,7 @@ const EditionCase kEditions[] = {
 };
 
 std::string nameOf(const testing::TestParamInfo<EditionCase>& info) {
-    std::string name = "Windows" + std::string(win32::editionName(info.param.edition));
-    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return win32::upperAnsi("Windows" + std::string(win32::editionName(info.param.edition)));
 }
 
 class EachEdition : public testing::TestWithParam<EditionCase> {

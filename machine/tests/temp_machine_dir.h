@@ -5,17 +5,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <string>
+
+#include "platform/tests/temp_folder.h"
 
 namespace machine {
 
 class TempMachineDir {
   public:
     TempMachineDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnet-machine-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        root_ = pattern;
+        root_ = win32::testing::makeTempFolder("tarnet-machine");
         dir_ = root_ / "machine";
         ::setenv("TARNET_MACHINE", dir_.c_str(), 1);
     }

@@ -173,6 +173,7 @@ TEST_F(ResourceLibrary, DialogTemplatesHaveTheirIdsCaptionsAndSizes) {
         EXPECT_EQ(t->cy, c.cy) << c.id;
     }
     EXPECT_EQ(findDialog(*r, 1016)->menuId, 139);
+    EXPECT_EQ(findDialog(*r, 1016)->controlCount, 12u);
     EXPECT_EQ(findDialog(*r, 162)->initCount, 8u);
     EXPECT_EQ(findDialog(*r, 103), nullptr);
 }

@@ -80,7 +80,7 @@ TEST_F(Screenshot, StatusWindowTemplateRendersWithCaptionMenuBarAndSize) {
     const QColor caption = img.pixelColor(8, 10);
     EXPECT_GT(caption.blue(), caption.red());  // the caption bar's blue
     EXPECT_GT(dark(img, 4, 23, 200, 41), 20);  // the menu bar's texts
-    EXPECT_EQ(dark(img, 10, 60, 400, 200), 0);  // no controls yet
+    EXPECT_GT(dark(img, 10, 60, 400, 200), 0);  // the status texts and the buttons
 }
 
 TEST_F(Screenshot, MessageBoxWithGermanTextRenders) {

@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/tests/temp_folder.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/registry_testing.h"
 
 class RegistryMachine : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnet-reg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = win32::testing::makeTempFolder("tarnet-reg");
         win32::MachineEnv::use(dir_, win32::MachineSettings{});
     }
     void TearDown() override {

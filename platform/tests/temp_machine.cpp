@@ -5,14 +5,14 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/tests/temp_folder.h"
+
 namespace win32::testing {
 
 namespace fs = std::filesystem;
 
 TempMachine::TempMachine(Options options) : savedCwd_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-win32-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root_ = fs::canonical(pattern);
+    root_ = fs::canonical(makeTempFolder("tarnet-win32"));
     MachineSettings settings;
     settings.edition = options.edition;
     MachineEnv::use(dir(), settings);

@@ -288,7 +288,7 @@ LRESULT listBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!st) return DefWindowProc(h, msg, wp, lp);
     const LRESULT r = itemMessage(st->items, st->current, (w->style & LBS_SORT) != 0, msg, wp, lp, false);
     if (r != -2) return r;
-    constexpr int kItemHeight = 13;
+    constexpr int kItemHeight = kListBoxRow;
     auto userSelect = [&](int i) {
         if (i < 0 || i >= static_cast<int>(st->items.size())) return;
         const bool changed = i != st->current;

@@ -42,6 +42,8 @@ inline constexpr uintptr_t kShiftBit = uintptr_t{1} << 25;
 inline constexpr int kDuX = 6, kDuXDiv = 4, kDuY = 13, kDuYDiv = 8;
 inline constexpr int kFrame = 3, kCaption = 19, kMenuBar = 19, kBorder = 1;
 inline constexpr int kListHeader = 18, kListRow = 16;
+// A list box's rows (no header).
+inline constexpr int kListBoxRow = 13;
 
 struct Raster {
     int width = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "platform/ui/model.h"
 
@@ -32,23 +33,42 @@ const Entry* findEntry(const Entry* table, size_t count, WORD id) {
 
 }  // namespace
 
+// The first part of the module's tables that holds the id.
+template <class Entry>
+const Entry* findInParts(const ModuleResources& r, WORD id,
+                         std::pair<const Entry*, size_t> (*table)(const ModuleResources&)) {
+    const ModuleResources* part = &r;
+    for (size_t depth = 0; part && depth < ModuleResources::kMaxParts; ++depth) {
+        const auto [entries, count] = table(*part);
+        if (const Entry* e = findEntry(entries, count, id)) return e;
+        part = part->more;
+    }
+    return nullptr;
+}
+
 const char* findString(const ModuleResources& r, WORD id) {
-    const StringEntry* e = findEntry(r.strings, r.stringCount, id);
+    const StringEntry* e = findInParts<StringEntry>(r, id, [](const ModuleResources& m) {
+        return std::pair{m.strings, m.stringCount};
+    });
     return e ? e->text : nullptr;
 }
 
 const DialogTemplate* findDialog(const ModuleResources& r, WORD id) {
-    const DialogEntry* e = findEntry(r.dialogs, r.dialogCount, id);
+    const DialogEntry* e = findInParts<DialogEntry>(r, id, [](const ModuleResources& m) {
+        return std::pair{m.dialogs, m.dialogCount};
+    });
     return e ? e->dialog : nullptr;
 }
 
 const MenuTemplate* findMenu(const ModuleResources& r, WORD id) {
-    const MenuEntry* e = findEntry(r.menus, r.menuCount, id);
+    const MenuEntry* e = findInParts<MenuEntry>(
+        r, id, [](const ModuleResources& m) { return std::pair{m.menus, m.menuCount}; });
     return e ? e->menu : nullptr;
 }
 
 const IconImage* findIcon(const ModuleResources& r, WORD id) {
-    const IconEntry* e = findEntry(r.icons, r.iconCount, id);
+    const IconEntry* e = findInParts<IconEntry>(
+        r, id, [](const ModuleResources& m) { return std::pair{m.icons, m.iconCount}; });
     return e ? e->icon : nullptr;
 }
 

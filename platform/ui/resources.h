@@ -107,7 +107,11 @@ struct ModuleResources {
     size_t menuCount = 0;
     const IconEntry* icons = nullptr;
     size_t iconCount = 0;
+    // Where an id missing here is looked up next: a module may keep its
+    // tables in several parts (at most kMaxParts deep, a cycle ends there).
+    const ModuleResources* more = nullptr;
 
+    static constexpr size_t kMaxParts = 8;
     static constexpr uint32_t kMagic = 0x52534D54;  // "TMSR"
 };
 

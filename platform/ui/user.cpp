@@ -50,7 +50,13 @@ POINT listPoint(HWND list, int item) {
     RECT r;
     GetClientRect(list, &r);
     ListViewState* st = nullptr;
-    if (Window* w = model().window(list)) st = std::get_if<ListViewState>(&w->control);
+    Window* w = model().window(list);
+    if (w) st = std::get_if<ListViewState>(&w->control);
+    // A list box has no header and rows of its own height.
+    if (auto* box = w ? std::get_if<ListBoxState>(&w->control) : nullptr) {
+        const int row = item < 0 ? static_cast<int>(box->items.size()) : item;
+        return POINT{5, row * kListBoxRow + kListBoxRow / 2};
+    }
     const int count = st ? static_cast<int>(st->items.size()) : 0;
     const int row = item < 0 ? count : item;
     return POINT{5, kListHeader + row * kListRow + kListRow / 2};

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -65,6 +66,21 @@ std::optional<MachineSettings> loadSettings(const std::filesystem::path& dir) {
             s.admin = value == "admin";
         } else if (key == "computername") {
             s.computerName = value;
+        } else if (key == "subnet") {
+            unsigned a = 0, b = 0, c = 0, d = 0;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 ||
+                a != 127 || b > 255 || c > 255 || d != 0)
+                return std::nullopt;
+            s.subnet = (a << 24) | (b << 16) | (c << 8);
+        } else if (key == "wired") {
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end || n < 0 || n > 4) return std::nullopt;
+            s.wired = static_cast<int>(n);
+        } else if (key == "winsock2") {
+            if (value != "0" && value != "1") return std::nullopt;
+            s.winsock2 = value == "1";
         }
     }
     return s;
@@ -98,6 +114,11 @@ bool saveSettings(const std::filesystem::path& dir, const MachineSettings& s) {
             << "cpus=" << s.cpus << "\n"
             << "user=" << (s.admin ? "admin" : "user") << "\n"
             << "computername=" << s.computerName << "\n";
+        if (s.subnet)
+            out << "subnet=" << (s.subnet >> 24) << "." << ((s.subnet >> 16) & 0xFF) << "."
+                << ((s.subnet >> 8) & 0xFF) << ".0\n";
+        if (s.wired) out << "wired=" << s.wired << "\n";
+        if (s.winsock2) out << "winsock2=1\n";
         if (!out.flush()) return false;
     }
     std::filesystem::rename(tmp, dir / kSettingsFile, ec);

@@ -27,6 +27,11 @@ struct MachineSettings {
     int cpus = 1;
     bool admin = true;  // the machine's user is an administrator
     std::string computerName = "TARNET-PC";
+    // The machine's IP network: a /24 of 127.0.0.0/8 ("127.a.b.0" in the
+    // file), host byte order; 0 when the settings name none.
+    uint32_t subnet = 0;
+    int wired = 0;          // wired Ethernet adapters beside the RQ630s
+    bool winsock2 = false;  // WS2_32.DLL installed on 95
 };
 
 // The settings file of a machine directory ("machine.conf", key=value lines).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/ansi_case.h"
+#include "platform/win32/edition_files.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
@@ -167,8 +168,8 @@ std::vector<AbsolutePath> mappedFolders() {
 }
 
 // Whether the mapped folder shows the built entry name: the machine's own
-// programs only at their places, everything else in the system and program
-// folders.
+// programs only at their places, the system modules only on the editions
+// that have them, everything else in the system and program folders.
 bool shows(const AbsolutePath& folder, std::string_view name) {
     const Edition e = MachineEnv::current().settings().edition;
     auto is = [&](const std::string& text) {
@@ -181,7 +182,7 @@ bool shows(const AbsolutePath& folder, std::string_view name) {
         return (is(windowsFolder(e)) && (places & kInWindowsFolder)) ||
                (is(systemFolder(e)) && (places & kInSystemFolder));
     }
-    return !is(windowsFolder(e));
+    return !is(windowsFolder(e)) && moduleShown(name, MachineEnv::current().settings());
 }
 
 MappedPath fromHost(const fs::path& host, std::string windows) {

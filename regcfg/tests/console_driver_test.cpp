@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "machine/host/test_machine.h"
 #include "platform/win32/registry_path.h"
 #include "regcfg/driver_session.h"
@@ -25,7 +26,6 @@ namespace {
 using namespace regcfg;
 using win32::Edition;
 
-constexpr uint16_t kRidCardKeys = 0xFCB0;
 // What the driver key says after the start, so that a name printed from the
 // running adapter is told apart from one read from the registry.
 constexpr const char* kRegisteredSsid = "NotTheRunningOne";
@@ -53,7 +53,7 @@ class RunningMachine {
 
     // The four keys the card was last given, as {length, 14 bytes} each.
     std::optional<std::array<EncryptionKey, kWepKeyCount>> cardKeys() {
-        const std::vector<uint16_t>* words = cardRecords().data(kRidCardKeys);
+        const std::vector<uint16_t>* words = cardRecords().data(RID_DEFAULT_KEYS);
         if (!words || words->size() < kWepKeyCount * 8) return std::nullopt;
         std::array<EncryptionKey, kWepKeyCount> keys{};
         for (size_t k = 0; k < kWepKeyCount; ++k) {

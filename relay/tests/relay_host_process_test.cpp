@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/host/host.h"
+#include "platform/tests/temp_folder.h"
 #include "tests/run_program.h"
 
 using crosstest::ProgramRun;
@@ -32,9 +33,7 @@ std::string hex(const std::array<uint8_t, 6>& bytes) {
 }
 
 TEST(RelayHostProcess, ToolProcessGetsTheRealDriversAnswerThroughTheRelay) {
-    std::string pattern = (fs::temp_directory_path() / "tarnet-relay-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = win32::testing::makeTempFolder("tarnet-relay");
     const std::vector<std::string> env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + kBin};
     auto machineTool = [&](const std::vector<std::string>& args) {
         return runProgram(kBin + "/tarnet-machine", args, env);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "platform/tests/temp_machine.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ TEST_F(IpHelperTest, LoadsNestAndTheLastUnloadForgetsTheEntryPoints) {
 }
 
 TEST(IpHelperModule, MissingLibraryLeavesNothingLoaded) {
-    // No IP Helper module where the machine keeps its system's libraries here.
+    // Windows 95 has no IP Helper module in its system folder.
+    win32::testing::TempMachine machine({win32::Edition::Win95});
     EXPECT_EQ(LoadIpHelper(), 0);
     AdapterInfo out[1];
     uint32_t count = 1;

@@ -13,6 +13,7 @@
 
 #include "platform/kernel/ndis.h"
 
+class QLUpperEdge;
 struct QLAdapter;
 struct IFB;
 struct UNAdapter;
@@ -26,14 +27,16 @@ struct InstanceEntry {
     std::atomic<QLAdapter*> core{nullptr};
     std::atomic<IFB*> ifb{nullptr};
     std::atomic<UNAdapter*> upper{nullptr};
+    std::atomic<QLUpperEdge*> edge{nullptr};  // the upper edge as the core sees it
     std::atomic<USBDevice*> usb{nullptr};
 };
 
 extern InstanceEntry InstanceTable[kInstanceEntries];
 
-// The lowest free entry's index with the three values stored and the other
+// The lowest free entry's index with the given values stored and the other
 // fields cleared, or -1 when all entries are used.
-int InstanceClaim(kern::NDIS_HANDLE wrapper, kern::NDIS_HANDLE miniport, UNAdapter* upper);
+int InstanceClaim(kern::NDIS_HANDLE wrapper, kern::NDIS_HANDLE miniport, UNAdapter* upper,
+                  QLUpperEdge* edge = nullptr);
 // Setters store into the entry whose key matches; no match does nothing.
 void InstanceSetCore(QLAdapter* core, kern::NDIS_HANDLE miniport);
 void InstanceSetIfb(IFB* ifb, QLAdapter* core);
@@ -48,6 +51,7 @@ void InstanceReset();
 // Lookups: null for a null key or when no entry matches; the first match in
 // index order wins.
 UNAdapter* InstanceCoreToUpper(const QLAdapter* core);
+QLUpperEdge* InstanceCoreToEdge(const QLAdapter* core);
 QLAdapter* InstanceUpperToCore(const UNAdapter* upper);
 USBDevice* InstanceIfbToUsb(const IFB* ifb);
 IFB* InstanceUsbToIfb(const USBDevice* usb);

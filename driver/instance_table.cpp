@@ -1,4 +1,4 @@
-#include "driver/upper/instance_table.h"
+#include "driver/instance_table.h"
 
 InstanceEntry InstanceTable[kInstanceEntries];
 
@@ -26,12 +26,14 @@ Value* lookup(std::atomic<Key*> InstanceEntry::*keyField, const Key* key,
 
 }  // namespace
 
-int InstanceClaim(kern::NDIS_HANDLE wrapper, kern::NDIS_HANDLE miniport, UNAdapter* upper) {
+int InstanceClaim(kern::NDIS_HANDLE wrapper, kern::NDIS_HANDLE miniport, UNAdapter* upper,
+                  QLUpperEdge* edge) {
     for (int i = 0; i < kInstanceEntries; ++i) {
         InstanceEntry& e = InstanceTable[i];
         if (e.wrapper.load()) continue;
         e.miniport = miniport;
         e.upper = upper;
+        e.edge = edge;
         e.core = nullptr;
         e.ifb = nullptr;
         e.usb = nullptr;
@@ -61,6 +63,7 @@ void InstanceRelease(int index) {
     e.core = nullptr;
     e.ifb = nullptr;
     e.upper = nullptr;
+    e.edge = nullptr;
     e.usb = nullptr;
 }
 
@@ -82,6 +85,10 @@ void InstanceReset() {
 
 UNAdapter* InstanceCoreToUpper(const QLAdapter* core) {
     return lookup(&InstanceEntry::core, core, &InstanceEntry::upper);
+}
+
+QLUpperEdge* InstanceCoreToEdge(const QLAdapter* core) {
+    return lookup(&InstanceEntry::core, core, &InstanceEntry::edge);
 }
 
 QLAdapter* InstanceUpperToCore(const UNAdapter* upper) {

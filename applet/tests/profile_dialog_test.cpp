@@ -1,0 +1,271 @@
+// Dialog 1200 and its wizard driven by a scripted user, in the test's own
+// process: the store and the messages each step leaves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "applet/applet_state.h"
+#include "applet/messages.h"
+#include "applet/tests/profile_dialog_fixture.h"
+
+namespace applettest {
+namespace {
+
+TEST_F(ProfileDialog, AddAnAccessPointProfileWithAHexKey) {
+    open();
+    click(dialog_, IDC_ADD);
+    HWND sheet = modal();
+    ASSERT_NE(sheet, dialog_);
+    clear(pageItem(IDC_NAME));
+    typeInto(pageItem(IDC_NAME), "Office");
+    next();
+    typeInto(pageItem(IDC_SSID), "tarnet-office");
+    next();
+    clickPage(IDC_SECURITY);
+    clickPage(IDC_HEX);
+    typeInto(pageItem(IDC_KEY1), "0102030405");
+    next();
+    clickPage(IDC_POWER_OFF);
+    next();
+    finish();
+    EXPECT_EQ(modal(), dialog_);
+    EXPECT_EQ(comboCount(), 2);
+    EXPECT_EQ(text(profileKey(2), "ConfigName"), "Office");
+    EXPECT_EQ(text(profileKey(2), "DesiredSSID"), "tarnet-office");
+    click(dialog_, IDOK);
+    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(number(key_, "ConfigType"), 2u);
+    EXPECT_EQ(text(key_, "DesiredSSID"), "tarnet-office");
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+}
+
+TEST_F(ProfileDialog, DeleteWithYesRemovesTheProfileAndItsSlot) {
+    storeProfile(2, "Office");
+    open();
+    ASSERT_EQ(comboCount(), 2);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDC_DELETE)));
+    click(dialog_, IDC_DELETE);
+    EXPECT_EQ(lastBox(), "Are you sure you want to remove the profile \"Default\"?");
+    EXPECT_EQ(comboCount(), 1);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDC_DELETE)));
+    EXPECT_FALSE(keyExists(profileKey(1)));
+    click(dialog_, IDCANCEL);
+    EXPECT_EQ(result_, 0);
+}
+
+TEST_F(ProfileDialog, ClosingTheWizardAfterAddKeepsThePreviousProfileAndADefaultSlot) {
+    open();
+    click(dialog_, IDC_ADD);
+    clear(pageItem(IDC_NAME));
+    typeInto(pageItem(IDC_NAME), "Office");
+    closeWizard();
+    EXPECT_EQ(modal(), dialog_);
+    EXPECT_EQ(comboText(), "Default");
+    EXPECT_EQ(text(profileKey(2), "ConfigName"), "Default");
+    click(dialog_, IDOK);
+    EXPECT_EQ(number(key_, "ConfigType"), 1u);
+}
+
+TEST_F(ProfileDialog, TheSheetsOkOnAnAcceptingPageFinishesAndSaves) {
+    open();
+    click(dialog_, IDC_EDIT);
+    clear(pageItem(IDC_NAME));
+    typeInto(pageItem(IDC_NAME), "Home");
+    SendMessage(modal(), WM_COMMAND, IDOK, 0);
+    step();
+    EXPECT_EQ(modal(), dialog_);
+    EXPECT_EQ(comboText(), "Home");
+    EXPECT_EQ(text(profileKey(1), "ConfigName"), "Home");
+}
+
+TEST_F(ProfileDialog, FullStoreRefusesAdd) {
+    for (uint32_t n = 2; n <= 99; ++n) storeProfile(n, "P" + std::to_string(n));
+    open();
+    click(dialog_, IDC_ADD);
+    EXPECT_EQ(lastBox(), textOf(IDS_PROFILES_FULL));
+    EXPECT_EQ(modal(), dialog_);
+    EXPECT_EQ(comboText(), "Default");
+}
+
+TEST_F(ProfileDialog, ASavedPlaceOffTheDesktopIsCentred) {
+    setDword(kStore, "X_POS", 5000);
+    setDword(kStore, "Y_POS", 10);
+    open();
+    RECT r{}, desk{};
+    GetWindowRect(dialog_, &r);
+    GetWindowRect(GetDesktopWindow(), &desk);
+    EXPECT_EQ(r.left, (desk.right - (r.right - r.left)) / 2);
+    EXPECT_EQ(r.top, (desk.bottom - (r.bottom - r.top)) / 2);
+    click(dialog_, IDCANCEL);
+    EXPECT_EQ(number(kStore, "X_POS"), static_cast<uint32_t>(r.left));
+}
+
+TEST_F(ProfileDialog, ReadOnlyRefusesEveryChangeAndTheSelectionGoesBack) {
+    storeProfile(4, "Office");
+    storeProfile(9, "Lab");
+    open();
+    appletState().readOnly = 1;
+    for (int id : {IDC_ADD, IDC_EDIT, IDC_DELETE}) {
+        click(dialog_, id);
+        EXPECT_EQ(lastBox(), textOf(IDS_NO_PRIVILEGE)) << id;
+        EXPECT_EQ(modal(), dialog_);
+    }
+    ASSERT_TRUE(user_.chooseComboItem(GetDlgItem(dialog_, IDC_PROFILE_COMBO), 2));
+    step();
+    EXPECT_EQ(lastBox(), textOf(IDS_NO_PRIVILEGE));
+    EXPECT_EQ(comboText(), "Default");
+    EXPECT_EQ(boxTexts().size(), 4u);
+}
+
+TEST_F(ProfileDialog, HelpButtonsAndF1AskForTheirContexts) {
+    open();
+    click(dialog_, IDHELP);
+    click(dialog_, IDC_EDIT);
+    click(modal(), IDHELP);
+    ASSERT_GE(desk_.helpCalls().size(), 2u);
+    EXPECT_EQ(desk_.helpCalls()[0].data, 113u);
+    EXPECT_EQ(desk_.helpCalls()[1].data, 115u);
+    SetFocusOn(pageItem(IDC_NAME));
+    user_.key(VK_F1);
+    step();
+    ASSERT_EQ(desk_.helpCalls().size(), 3u);
+    EXPECT_FALSE(desk_.helpCalls()[2].idPairs.empty());
+}
+
+// One page check each: the profile it starts from, what the user does on
+// the wizard, and the message it must give (0: none) and what holds after.
+struct PageCheck {
+    const char* name;
+    std::function<void(ProfileDialog&)> setup;
+    std::function<void(ProfileDialog&)> act;
+    UINT message;
+    std::function<void(ProfileDialog&)> check;
+};
+
+class PageChecks : public ProfileDialog, public ::testing::WithParamInterface<PageCheck> {};
+
+TEST_P(PageChecks, GiveTheirMessage) {
+    const PageCheck& c = GetParam();
+    if (c.setup) c.setup(*this);
+    open();
+    click(dialog_, IDC_EDIT);
+    c.act(*this);
+    if (c.message)
+        EXPECT_EQ(lastBox(), textOf(c.message));
+    else
+        EXPECT_TRUE(boxTexts().empty()) << lastBox();
+    if (c.check) c.check(*this);
+}
+
+void toSecurity(ProfileDialog& t) {
+    t.next();
+    t.next();
+}
+
+const PageCheck kPageChecks[] = {
+    {"EmptyNameKeepsTheStoredName", nullptr,
+     [](ProfileDialog& t) {
+         t.clear(t.pageItem(IDC_NAME));
+         t.next();
+     },
+     IDS_NAME_MISSING,
+     [](ProfileDialog& t) {
+         EXPECT_EQ(t.pageShown(), IDD_SELECT_PAGE);
+         EXPECT_EQ(ProfileDialog::text(t.profileKey(1), "ConfigName"), "Default");
+     }},
+    {"AnyInAPeerGroup",
+     [](ProfileDialog& t) {
+         t.storeProfile(1, "Default", {{"NetworkType", 2}}, {{"DesiredSSID", "any"}});
+     },
+     [](ProfileDialog& t) {
+         t.next();
+         t.next();
+     },
+     IDS_ANY_IN_PEER_GROUP, [](ProfileDialog& t) { EXPECT_EQ(t.pageShown(), IDD_IDENTIFY_PAGE); }},
+    {"AnyInUpperAndLowerCase",
+     [](ProfileDialog& t) {
+         t.storeProfile(1, "Default", {{"NetworkType", 2}}, {{"DesiredSSID", "Any"}});
+     },
+     [](ProfileDialog& t) {
+         t.next();
+         t.next();
+     },
+     IDS_ANY_IN_PEER_GROUP, nullptr},
+    {"EmptyPeerGroupName",
+     [](ProfileDialog& t) {
+         t.storeProfile(1, "Default", {{"NetworkType", 2}});
+     },
+     [](ProfileDialog& t) {
+         t.next();
+         t.next();
+     },
+     IDS_NETWORK_NAME_MISSING, nullptr},
+    {"SecurityWithoutAKey", nullptr,
+     [](ProfileDialog& t) {
+         toSecurity(t);
+         t.clickPage(IDC_SECURITY);
+         t.next();
+     },
+     IDS_NO_KEY, [](ProfileDialog& t) { EXPECT_EQ(t.pageShown(), IDD_SECURITY_PAGE); }},
+    {"TransmitKeyWithoutAKey", nullptr,
+     [](ProfileDialog& t) {
+         toSecurity(t);
+         t.clickPage(IDC_SECURITY);
+         t.typeInto(t.pageItem(IDC_KEY1), "abcde");
+         t.typeInto(t.pageItem(IDC_KEY1 + 2), "fghij");
+         SendMessage(t.pageItem(IDC_TRANSMIT), CB_SETCURSEL, 1, 0);
+         t.next();
+     },
+     IDS_TRANSMIT_KEY_EMPTY, nullptr},
+    {"TenCharactersInAsciiForm", nullptr,
+     [](ProfileDialog& t) {
+         toSecurity(t);
+         t.clickPage(IDC_SECURITY);
+         t.typeInto(t.pageItem(IDC_KEY1), "0102030405");
+         t.next();
+     },
+     IDS_ASCII_KEY_LENGTH, nullptr},
+    {"FiveDigitsInHexForm", nullptr,
+     [](ProfileDialog& t) {
+         toSecurity(t);
+         t.clickPage(IDC_SECURITY);
+         t.clickPage(IDC_HEX);
+         t.typeInto(t.pageItem(IDC_KEY1), "01020");
+         t.next();
+     },
+     IDS_HEX_KEY_LENGTH, nullptr},
+    {"HexFilterLowersAndBeeps", nullptr,
+     [](ProfileDialog& t) {
+         toSecurity(t);
+         t.clickPage(IDC_SECURITY);
+         t.clickPage(IDC_HEX);
+         t.typeInto(t.pageItem(IDC_KEY1), "AB-x0");
+     },
+     0,
+     [](ProfileDialog& t) {
+         char text[32] = {};
+         GetWindowText(t.pageItem(IDC_KEY1), text, sizeof text);
+         EXPECT_STREQ(text, "ab0");
+         EXPECT_EQ(t.desk_.beeps().size(), 2u);
+     }},
+    {"TypeFourSkipsToTcpIpAndKeepsItsType",
+     [](ProfileDialog& t) {
+         t.storeProfile(1, "Default", {{"NetworkType", 4}});
+     },
+     [](ProfileDialog& t) {
+         t.next();
+         EXPECT_EQ(t.pageShown(), IDD_TCPIP_PAGE);
+         t.finish();
+     },
+     0,
+     [](ProfileDialog& t) {
+         EXPECT_EQ(ProfileDialog::number(t.profileKey(1), "NetworkType"), 4u);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageChecks, ::testing::ValuesIn(kPageChecks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace applettest

@@ -1,0 +1,95 @@
+// The machine's network and services across processes: a peer process at
+// the gateway's port 192 answers another's datagram over loopback, and a
+// service stopped by one process reads stopped in another; a peer attached
+// on loopback, as the host attaches the modem, answers a process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/net/interfaces.h"
+#include "platform/net/peer.h"
+#include "platform/sched/scheduler.h"
+#include "platform/win32/machine_env.h"
+#include "tests/cross_machine.h"
+
+namespace {
+
+const std::string kBin = TARNET_TEST_BIN_DIR;
+const std::string kProbe = NET_PROBE_PATH;
+
+TEST(NetProcesses, APeerAtTheGatewayAnswersAnotherProcessOverLoopback) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    crosstest::RunningProgram peer(kProbe, {"peer"}, m.env);
+    ASSERT_TRUE(peer.waitFor("bound\n")) << peer.output();
+    const auto show = m.tool({"show"});
+    EXPECT_NE(show.output.find(":192"), std::string::npos) << show.output;
+    const auto asked = m.program(kProbe, {"ask", "ping"});
+    EXPECT_EQ(asked.exit, 0) << asked.output;
+    win32::MachineEnv::use(m.root / "machine");
+    const std::string subnet = net::dotted(net::machineSubnet());
+    const std::string gateway = subnet.substr(0, subnet.size() - 1) + "1";
+    EXPECT_EQ(asked.output, "pong:ping from " + gateway + ":192\n");
+    EXPECT_EQ(peer.finish().exit, 0);
+}
+
+TEST(NetProcesses, APeerAttachedOnLoopbackAnswersAProcess) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    win32::MachineEnv::use(m.root / "machine");
+    sched::Scheduler cpu(sched::Scheduler::Clock::Real);
+    std::unique_ptr<net::Peer> modem;
+    cpu.runTask([&] {
+        modem = net::Peer::attach(
+            net::currentNetwork(), {net::gatewayAddress(), 192},
+            [](const net::Datagram& d, const net::Peer::Reply& reply) {
+                std::vector<uint8_t> answer{'m', 'o', 'd', 'e', 'm', ':'};
+                answer.insert(answer.end(), d.bytes.begin(), d.bytes.end());
+                reply(d.from, answer);
+            },
+            cpu);
+    });
+    ASSERT_TRUE(modem);
+    crosstest::ProgramRun asked;
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        asked = m.program(kProbe, {"ask", "status"});
+        done = true;
+        cpu.post([] {});  // wakes the scheduler to see it
+    });
+    cpu.runUntil([&] { return done.load(); }, sched::seconds(30));
+    asker.join();
+    cpu.runTask([&] { modem.reset(); });
+    EXPECT_EQ(asked.exit, 0) << asked.output;
+    EXPECT_EQ(asked.output.substr(0, 13), "modem:status ") << asked.output;
+}
+
+TEST(NetProcesses, IpconfigAsAProcessAsksTheStartedHostAboutItsAdapter) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    const std::string ipconfig = kBin + "/ipconfig.exe";
+    // No host: the adapter is not started, and IP Helper says so.
+    const auto before = m.program(ipconfig, {"/release"});
+    EXPECT_EQ(before.exit, 1) << before.output;
+    EXPECT_NE(before.output.find("failed: error 2"), std::string::npos) << before.output;
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    const auto released = m.program(ipconfig, {"/release"});
+    EXPECT_EQ(released.exit, 0) << released.output;
+    EXPECT_NE(released.output.find("address 0.0.0.0"), std::string::npos) << released.output;
+}
+
+TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    EXPECT_EQ(m.program(kProbe, {"service", "WZCSVC", "state"}).output, "state 4\n");
+    const auto stopped = m.program(kProbe, {"service", "wzcsvc", "stop"});
+    EXPECT_EQ(stopped.output, "state 3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(m.program(kProbe, {"service", "WZCSVC", "state"}).output, "state 1\n");
+    const auto started = m.tool({"service", "WZCSVC", "start"});
+    EXPECT_EQ(started.exit, 0) << started.output;
+    EXPECT_EQ(started.output, "WZCSVC: starting\n");
+    EXPECT_EQ(m.tool({"service", "WZCSVC", "start"}).exit, 1);
+}
+
+}  // namespace
