@@ -130,4 +130,19 @@ TEST(QueueOnMachine, AnAccessPointThatNeverAnswersGivesUpWithTheNote) {
     EXPECT_EQ(t.test().lookupStep, 0);
 }
 
+TEST(QueueOnMachine, OwnDiagnoseEndsWithoutErrorsAndTheLinkComesBack) {
+    QueueOnMachine t(sim::air::defaultScenario());
+    t.start();
+    t.m.runFor(seconds(6));
+    ASSERT_EQ(t.mon().card.portStatus, 4);
+    t.inSession([&] { t.test().SetTestState(monitor::Diagnosing); });
+    for (int i = 0; i < 20 && t.test().GetTestState() != monitor::Done; ++i) {
+        t.m.runFor(ms(50));
+        t.inSession([&] { t.test().ReadMessageQueue(); });
+    }
+    EXPECT_EQ(t.test().diagnoseText(), "Keine Fehler bei Diagnose");
+    t.m.runFor(seconds(4));
+    EXPECT_EQ(t.mon().card.portStatus, 4);
+}
+
 }  // namespace
