@@ -13,6 +13,7 @@
 #include "applet/language_library.h"
 #include "applet/provisioning.h"
 #include "applet/resources.h"
+#include "applet/seams.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/variant.h"
@@ -136,7 +137,10 @@ APPLET_EXPORT win32::LONG CPlApplet(win32::HWND controlPanelWindow, win32::UINT 
             return 0;
         case win32::CPL_DBLCLK: {
             // A second open while the editor runs leaves the first alone.
-            if (profileDialogRunning()) return 0;
+            if (profileDialogRunning()) {
+                BringProfileDialogToFront();
+                return 0;
+            }
             EntryList list;
             appletState().owner = controlPanelWindow;
             int result = 0;
@@ -149,8 +153,10 @@ APPLET_EXPORT win32::LONG CPlApplet(win32::HWND controlPanelWindow, win32::UINT 
 }
 
 APPLET_EXPORT int SMConfigure(uint32_t code) {
-    if (profileDialogRunning())
+    if (profileDialogRunning()) {
+        BringProfileDialogToFront();
         return code < SMC_FIRST_COMMAND ? SMC_ERR_COMMAND : SMC_ERR_NO_ADAPTER;
+    }
     EntryList list;
     enterCommand();
     if (code < SMC_FIRST_COMMAND) return SMC_ERR_COMMAND;

@@ -214,7 +214,11 @@ BOOL CAboutDlg::onInitDialog() {
     return TRUE;
 }
 
-// ---- The seam
+// ---- The seams
+
+void BringProfileDialogToFront() {
+    if (HWND h = profileDialog().hwnd()) SetForegroundWindow(h);
+}
 
 INT_PTR RunProfileDialog(HWND owner) {
     CProfileDlg& dialog = profileDialog();

@@ -12,6 +12,8 @@ namespace applet {
 // result: IDOK 1 after OK, IDCANCEL 2, 3 when it was open already, or the
 // dialog call's failure value.
 win32::INT_PTR RunProfileDialog(win32::HWND owner);
+// An entry made while dialog 1200 is open brings it to the front.
+void BringProfileDialogToFront();
 
 // Renews the IP address of the adapter's interface; 1 when a renewal ran.
 int RenewIpAddress(AdapterRecord* adapter);

@@ -1,29 +1,31 @@
-// The records the status objects read and write, and the sizes they read
-// them with.
+// The status objects' names for the records they read and write (the
+// shared table's numbers), and the sizes they read them with.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "adapter/shared/record_types.h"
+
 namespace status {
 
-inline constexpr uint16_t kRecMessageQueue = 0x0820;
-inline constexpr uint16_t kRecInfoFrame = 0x0822;
-inline constexpr uint16_t kRecWarning = 0x0823;
-inline constexpr uint16_t kRecDrvInfo = 0x0825;
-inline constexpr uint16_t kRecDrvIdentity = 0x0826;
-inline constexpr uint16_t kRecPriIdentity = 0xFD02;
-inline constexpr uint16_t kRecStaIdentity = 0xFD20;
-inline constexpr uint16_t kRecStaSupRange = 0xFD21;
-inline constexpr uint16_t kRecOwnMacAddress = 0xFC01;
-inline constexpr uint16_t kRecDesiredSsid = 0xFC02;
-inline constexpr uint16_t kRecEncryptionEnabled = 0xFC20;
-inline constexpr uint16_t kRecScanSsid = 0xFCB2;
-inline constexpr uint16_t kRecPortStatus = 0xFD40;
-inline constexpr uint16_t kRecCurrentSsid = 0xFD41;
-inline constexpr uint16_t kRecCurrentBssid = 0xFD42;
-inline constexpr uint16_t kRecCurrentChannel = 0xFDC1;
-inline constexpr uint16_t kRecScanResults = 0xF101;
+inline constexpr uint16_t kRecMessageQueue = RID_MESSAGE_QUEUE;
+inline constexpr uint16_t kRecInfoFrame = RID_INFO_FRAME;
+inline constexpr uint16_t kRecWarning = RID_WARNING;
+inline constexpr uint16_t kRecDrvInfo = RID_DRV_INFO;
+inline constexpr uint16_t kRecDrvIdentity = RID_DRV_IDENTITY;
+inline constexpr uint16_t kRecPriIdentity = RID_PRI_IDENTITY;
+inline constexpr uint16_t kRecStaIdentity = RID_STA_IDENTITY;
+inline constexpr uint16_t kRecStaSupRange = RID_STA_SUP_RANGE;
+inline constexpr uint16_t kRecOwnMacAddress = RID_OWN_MAC_ADDRESS;
+inline constexpr uint16_t kRecDesiredSsid = RID_DESIRED_SSID;
+inline constexpr uint16_t kRecEncryptionEnabled = RID_ENCRYPTION_SWITCH;
+inline constexpr uint16_t kRecScanSsid = RID_SCAN_SSID;
+inline constexpr uint16_t kRecPortStatus = RID_PORT_STATUS;
+inline constexpr uint16_t kRecCurrentSsid = RID_CURRENT_SSID;
+inline constexpr uint16_t kRecCurrentBssid = RID_CURRENT_BSSID;
+inline constexpr uint16_t kRecCurrentChannel = RID_CURRENT_CHANNEL;
+inline constexpr uint16_t kRecScanResults = RID_SCAN_RESULTS;
 
 // Byte counts of the reads.
 inline constexpr uint16_t kDrvInfoBytes = 32;

@@ -22,6 +22,7 @@ namespace applet {
 win32::INT_PTR RunProfileDialog(win32::HWND) {
     return 2;
 }
+void BringProfileDialogToFront() {}
 int RenewIpAddress(AdapterRecord*) {
     return 0;
 }

@@ -43,8 +43,8 @@ struct AppletInControlPanel : ::testing::Test {
         int code = -1;
         std::ostringstream e;
         m.runUi([&] {
-            // The double-click opens the editor: closed at once, as a user would.
-            testing_support::DialogCanceller canceller;
+            // The editor that a double-click opens is closed as a user would.
+            testing_support::DialogCanceller editorClosed;
             code = machine::runControlPanel(args, e);
         });
         m.settleUntil([&] { return code != -1; });

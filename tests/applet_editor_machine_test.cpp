@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,19 +33,35 @@ struct BinFolder {
     BinFolder() { ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0); }
 };
 
+machine::TestMachineOptions on(Edition e) {
+    machine::TestMachineOptions o;
+    o.edition = e;
+    return o;
+}
+
 class EditorOnMachine : private BinFolder, public ::testing::Test {
   protected:
-    EditorOnMachine() {
+    explicit EditorOnMachine(Edition edition = Edition::WinXP, const char* module = "QNKIV51B.CPL")
+        : m_(on(edition)) {
         m_.desk.setMessageBoxResponder([](const ui::MessageBoxRecord& box) {
             return ui::Reply::press((box.style & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
         });
         EXPECT_TRUE(m_.machine.start().ok);
         m_.settle(sched::seconds(3));
-        const std::string path = systemFolder(Edition::WinXP) + "\\QNKIV51B.CPL";
+        const std::string path = systemFolder(edition) + "\\" + module;
         m_.machine.run([&] { module_ = LoadLibrary(path.c_str()); });
         EXPECT_NE(module_, nullptr) << lastModuleLoadError();
         // The fresh adapter is applied silently by the first entry.
         EXPECT_EQ(configure(SMC_EDIT_PROFILES), 0);
+    }
+    void setNumber(const std::string& key, const char* name, DWORD v) {
+        m_.machine.run([&] {
+            HKEY h = nullptr;
+            RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &h, nullptr);
+            RegSetValueEx(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+            RegCloseKey(h);
+        });
     }
     ~EditorOnMachine() override {
         for (int i = 0; i < 5 && m_.desk.activeModal(); ++i) {
@@ -139,7 +156,7 @@ class EditorOnMachine : private BinFolder, public ::testing::Test {
             sched::seconds(20));
     }
 
-    machine::DesktopMachine m_{Edition::WinXP};
+    machine::DesktopMachine m_;
     HMODULE module_ = nullptr;
     HWND dialog_ = nullptr;
     int result_ = 0;
@@ -226,6 +243,35 @@ TEST_F(EditorOnMachine, AddAScannedOfficeProfileThenEditDeleteAndCancel) {
     EXPECT_EQ(text(GetDlgItem(dialog_, IDC_PROFILE_COMBO)), current);
     click(dialog_, IDCANCEL);
     ASSERT_TRUE(m_.settleUntil([this] { return result_ != -1; }));
+}
+
+// NT 4 installs QNKIV51; no driver runs there, so the adapter is listed but
+// not present.
+class NtEditor : public EditorOnMachine {
+  protected:
+    NtEditor() : EditorOnMachine(Edition::NT4, "QNKIV51.CPL") {}
+};
+
+TEST_F(NtEditor, TheAdapterPageFollowsTcpIpAndAChangedInterruptAsksForARestart) {
+    setNumber(driverKey(), "InterruptNumber", 6);
+    setNumber(std::string(kStore) + "\\Config01", "InterruptNumber", 6);
+    openEditor();
+    click(dialog_, IDC_EDIT);
+    for (int i = 0; i < 5; ++i) next();
+    ASSERT_NE(pageItem(IDC_INTERRUPT), nullptr);
+    EXPECT_EQ(text(pageItem(IDC_INTERRUPT)), "7");
+    finish();
+    ASSERT_EQ(modal(), dialog_);
+    click(dialog_, IDOK);
+    ASSERT_TRUE(m_.settleUntil([this] { return result_ != -1; }));
+    bool asked = false;
+    for (const auto& box : m_.desk.messageBoxes())
+        asked = asked ||
+                box.text.find("Do you want to restart your computer now?") != std::string::npos;
+    EXPECT_TRUE(asked);
+    std::ifstream log(m_.machine.dir() / "shutdown.log");
+    std::string line;
+    EXPECT_TRUE(static_cast<bool>(std::getline(log, line)));
 }
 
 }  // namespace

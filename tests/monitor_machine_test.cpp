@@ -10,6 +10,8 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
+#include "monitor/monitor_parts.h"
+#include "monitor/tray_dlg.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
@@ -90,7 +92,8 @@ class MonitorOnMachine : private BinFolder {
     machine::TestMachine m;
     ui::Desktop desk;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::LaterParts later;
+    // The later parts as SMKIV runs them.
+    monitor::MonitorParts later;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     win32::HMODULE library = nullptr;
     std::vector<TrayView> views;
@@ -166,6 +169,23 @@ TEST(MonitorOnMachine, ConfigurationLibrarysSessionShowsInUseThenTheLinkAgain) {
     EXPECT_TRUE(t.firstWith("Funkverbindung: Hervorragend", freed)) << t.last().tip;
     EXPECT_EQ(t.last().icon, 3009u);
     win32::FreeLibrary(api);
+}
+
+TEST(MonitorOnMachine, XpRadioOffDisablesTheDriverAndOnConnectsAgain) {
+    MonitorOnMachine t(optionsFor(win32::Edition::WinXP, 1));
+    t.start();
+    t.m.runFor(seconds(5));
+    ASSERT_TRUE(t.firstWith("Funkverbindung: Hervorragend"));
+    const win32::HWND tray = t.desk.trayIcons().at(0).owner;
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOffTray, 0);
+    const sched::Nanos off = t.m.scheduler().now();
+    t.m.runFor(seconds(4));
+    EXPECT_EQ(t.last().icon, 3002u) << t.last().tip;
+    EXPECT_FALSE(t.firstWith("Funkverbindung: Hervorragend", off + seconds(2)));
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOnTray, 0);
+    const sched::Nanos on = t.m.scheduler().now();
+    t.m.runFor(seconds(8));
+    EXPECT_TRUE(t.firstWith("Funkverbindung: Hervorragend", on)) << t.last().tip;
 }
 
 struct EditionCase {

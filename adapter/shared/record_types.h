@@ -70,6 +70,7 @@ inline constexpr uint16_t RID_RTS_THRESHOLD = 0xFC83;  // RTSThreshold
 inline constexpr uint16_t RID_PROMISCUOUS = 0xFC85;
 inline constexpr uint16_t RID_DEFAULT_KEYS = 0xFCB0;  // DefaultKeys, write-only
 inline constexpr uint16_t RID_TX_KEY_ID = 0xFCB1;     // the transmit key's index
+inline constexpr uint16_t RID_SCAN_SSID = 0xFCB2;  // ScanSSID, the name a scan asks for
 inline constexpr uint16_t RID_DOWNLOAD = 0xFD01;      // Download
 inline constexpr uint16_t RID_PRI_IDENTITY = 0xFD02;
 inline constexpr uint16_t RID_PRI_SUP_RANGE = 0xFD03;

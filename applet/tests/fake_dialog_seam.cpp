@@ -11,4 +11,6 @@ win32::INT_PTR RunProfileDialog(win32::HWND owner) {
     return applettest::seamLog().dialogResult;
 }
 
+void BringProfileDialogToFront() {}
+
 }  // namespace applet

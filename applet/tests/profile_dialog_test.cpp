@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <optional>
 
+#include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
 #include "applet/messages.h"
 #include "applet/tests/profile_dialog_fixture.h"
+#include "platform/ui/cpl.h"
 
 namespace applettest {
 namespace {
@@ -77,6 +81,25 @@ TEST_F(ProfileDialog, TheSheetsOkOnAnAcceptingPageFinishesAndSaves) {
     EXPECT_EQ(modal(), dialog_);
     EXPECT_EQ(comboText(), "Home");
     EXPECT_EQ(text(profileKey(1), "ConfigName"), "Home");
+}
+
+TEST_F(ProfileDialog, EntriesWhileItIsOpenBringItToTheFrontAndLeaveItsList) {
+    storeProfile(2, "Office");
+    open();
+    SetForegroundWindow(nullptr);
+    int again = -1;
+    LONG dblclk = -1;
+    spawnTool([&] {
+        again = SMConfigure(SMC_EDIT_PROFILES);
+        dblclk = CPlApplet(nullptr, CPL_DBLCLK, 0, 0);
+    });
+    step();
+    EXPECT_EQ(again, SMC_ERR_NO_ADAPTER);
+    EXPECT_EQ(dblclk, 0);
+    EXPECT_EQ(GetForegroundWindow(), dialog_);
+    EXPECT_EQ(comboCount(), 2);
+    EXPECT_EQ(comboText(), "Default");
+    click(dialog_, IDCANCEL);
 }
 
 TEST_F(ProfileDialog, FullStoreRefusesAdd) {
@@ -158,7 +181,31 @@ TEST_P(PageChecks, GiveTheirMessage) {
     if (c.check) c.check(*this);
 }
 
-void toSecurity(ProfileDialog& t) {
+// A stored profile of the type with key 1 "abcde", security on and the
+// transmit key given.
+void keyedProfile(ProfileDialog& t, uint32_t type, uint16_t transmit) {
+    recEncryption r = defaultEncryptionRecord();
+    r.enabled = 1;
+    r.transmitKey = transmit;
+    r.keys[0].length = 5;
+    std::memcpy(r.keys[0].bytes.data(), "abcde", 5);
+    t.storeProfile(1, "Default", {{"NetworkType", type}},
+                   {{"DesiredSSID", "tarnet"}, {"Encryption", encryptionText(r).data()}});
+}
+std::optional<recEncryption> storedKeys(ProfileDialog& t) {
+    const auto text = ProfileDialog::text(t.profileKey(1), "Encryption");
+    return text ? decodeEncryptionText(*text) : std::nullopt;
+}
+
+// A stored Peer-to-Peer Group profile with that network name.
+std::function<void(ProfileDialog&)> peerGroupNamed(std::string name) {
+    return [name](ProfileDialog& t) {
+        t.storeProfile(1, "Default", {{"NetworkType", 2}}, {{"DesiredSSID", name}});
+    };
+}
+
+// From the first page to the security page, or past the Identify page.
+void nextTwice(ProfileDialog& t) {
     t.next();
     t.next();
 }
@@ -174,43 +221,20 @@ const PageCheck kPageChecks[] = {
          EXPECT_EQ(t.pageShown(), IDD_SELECT_PAGE);
          EXPECT_EQ(ProfileDialog::text(t.profileKey(1), "ConfigName"), "Default");
      }},
-    {"AnyInAPeerGroup",
-     [](ProfileDialog& t) {
-         t.storeProfile(1, "Default", {{"NetworkType", 2}}, {{"DesiredSSID", "any"}});
-     },
-     [](ProfileDialog& t) {
-         t.next();
-         t.next();
-     },
-     IDS_ANY_IN_PEER_GROUP, [](ProfileDialog& t) { EXPECT_EQ(t.pageShown(), IDD_IDENTIFY_PAGE); }},
-    {"AnyInUpperAndLowerCase",
-     [](ProfileDialog& t) {
-         t.storeProfile(1, "Default", {{"NetworkType", 2}}, {{"DesiredSSID", "Any"}});
-     },
-     [](ProfileDialog& t) {
-         t.next();
-         t.next();
-     },
-     IDS_ANY_IN_PEER_GROUP, nullptr},
-    {"EmptyPeerGroupName",
-     [](ProfileDialog& t) {
-         t.storeProfile(1, "Default", {{"NetworkType", 2}});
-     },
-     [](ProfileDialog& t) {
-         t.next();
-         t.next();
-     },
-     IDS_NETWORK_NAME_MISSING, nullptr},
+    {"AnyInAPeerGroup", peerGroupNamed("any"), nextTwice, IDS_ANY_IN_PEER_GROUP,
+     [](ProfileDialog& t) { EXPECT_EQ(t.pageShown(), IDD_IDENTIFY_PAGE); }},
+    {"AnyInUpperAndLowerCase", peerGroupNamed("Any"), nextTwice, IDS_ANY_IN_PEER_GROUP, nullptr},
+    {"EmptyPeerGroupName", peerGroupNamed(""), nextTwice, IDS_NETWORK_NAME_MISSING, nullptr},
     {"SecurityWithoutAKey", nullptr,
      [](ProfileDialog& t) {
-         toSecurity(t);
+         nextTwice(t);
          t.clickPage(IDC_SECURITY);
          t.next();
      },
      IDS_NO_KEY, [](ProfileDialog& t) { EXPECT_EQ(t.pageShown(), IDD_SECURITY_PAGE); }},
     {"TransmitKeyWithoutAKey", nullptr,
      [](ProfileDialog& t) {
-         toSecurity(t);
+         nextTwice(t);
          t.clickPage(IDC_SECURITY);
          t.typeInto(t.pageItem(IDC_KEY1), "abcde");
          t.typeInto(t.pageItem(IDC_KEY1 + 2), "fghij");
@@ -220,7 +244,7 @@ const PageCheck kPageChecks[] = {
      IDS_TRANSMIT_KEY_EMPTY, nullptr},
     {"TenCharactersInAsciiForm", nullptr,
      [](ProfileDialog& t) {
-         toSecurity(t);
+         nextTwice(t);
          t.clickPage(IDC_SECURITY);
          t.typeInto(t.pageItem(IDC_KEY1), "0102030405");
          t.next();
@@ -228,7 +252,7 @@ const PageCheck kPageChecks[] = {
      IDS_ASCII_KEY_LENGTH, nullptr},
     {"FiveDigitsInHexForm", nullptr,
      [](ProfileDialog& t) {
-         toSecurity(t);
+         nextTwice(t);
          t.clickPage(IDC_SECURITY);
          t.clickPage(IDC_HEX);
          t.typeInto(t.pageItem(IDC_KEY1), "01020");
@@ -237,7 +261,7 @@ const PageCheck kPageChecks[] = {
      IDS_HEX_KEY_LENGTH, nullptr},
     {"HexFilterLowersAndBeeps", nullptr,
      [](ProfileDialog& t) {
-         toSecurity(t);
+         nextTwice(t);
          t.clickPage(IDC_SECURITY);
          t.clickPage(IDC_HEX);
          t.typeInto(t.pageItem(IDC_KEY1), "AB-x0");
@@ -248,6 +272,43 @@ const PageCheck kPageChecks[] = {
          GetWindowText(t.pageItem(IDC_KEY1), text, sizeof text);
          EXPECT_STREQ(text, "ab0");
          EXPECT_EQ(t.desk_.beeps().size(), 2u);
+     }},
+    {"MaskTabbedThroughWithSecurityOn", [](ProfileDialog& t) { keyedProfile(t, 0, 0); },
+     [](ProfileDialog& t) {
+         nextTwice(t);
+         t.SetFocusOn(t.pageItem(IDC_KEY1));
+         t.next();
+     },
+     IDS_ASCII_KEY_LENGTH, [](ProfileDialog& t) { EXPECT_EQ(t.pageShown(), IDD_SECURITY_PAGE); }},
+    {"MaskTabbedThroughWithSecurityOffKeepsTheKey", [](ProfileDialog& t) { keyedProfile(t, 0, 0); },
+     [](ProfileDialog& t) {
+         nextTwice(t);
+         t.SetFocusOn(t.pageItem(IDC_KEY1));
+         t.clickPage(IDC_SECURITY);
+         t.next();
+         t.next();
+         t.finish();
+     },
+     0,
+     [](ProfileDialog& t) {
+         const auto keys = storedKeys(t);
+         ASSERT_TRUE(keys);
+         EXPECT_EQ(keys->enabled, 0);
+         EXPECT_EQ(keys->keys[0].length, 5);
+     }},
+    {"OneKeyLayoutTransmitsWithKeyOne", [](ProfileDialog& t) { keyedProfile(t, 1, 2); },
+     [](ProfileDialog& t) {
+         nextTwice(t);
+         t.next();
+         t.next();
+         t.finish();
+     },
+     0,
+     [](ProfileDialog& t) {
+         const auto keys = storedKeys(t);
+         ASSERT_TRUE(keys);
+         EXPECT_EQ(keys->transmitKey, 0);
+         EXPECT_EQ(keys->enabled, 1);
      }},
     {"TypeFourSkipsToTcpIpAndKeepsItsType",
      [](ProfileDialog& t) {

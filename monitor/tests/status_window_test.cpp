@@ -6,12 +6,15 @@
 
 #include <QImage>
 #include <filesystem>
+#include <fstream>
 
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
 #include "monitor/app.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/records.h"
+#include "monitor/resources.h"
+#include "monitor/status_anim.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
 #include "monitor/tests/program_folder.h"
@@ -149,6 +152,15 @@ TEST_F(StatusWindow, AnOffScreenPositionIsPulledBackOntoTheScreen) {
     EXPECT_GE(r.top, 0);
 }
 
+TEST_F(StatusWindow, ASecondStartBringsItUp) {
+    run("");
+    EXPECT_FALSE(window());
+    win32::PostMessage(win32::HWND_BROADCAST, win32::RegisterWindowMessage("SMKIV.EXE"),
+                       kInstanceCommandWParam, 1);
+    cpu.runFor(ms(100));
+    EXPECT_TRUE(window());
+}
+
 TEST_F(StatusWindow, ATrayClickOpensItAndTheRadioItemFollowsWithinATick) {
     run("");
     EXPECT_FALSE(window());
@@ -197,6 +209,117 @@ TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {
     const std::string path = (out / "status_2000_warning_profiles.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+std::string appletCalls(const win32::testing::TempMachine& machine) {
+    std::ifstream in(machine.dir() / "applet.log");
+    std::string all, line;
+    while (std::getline(in, line)) all += (all.empty() ? "" : " ") + line;
+    fs::remove(machine.dir() / "applet.log");
+    return all;
+}
+
+// Profiles 1 and 2 stored, the full applet answering 2 as the current one.
+class StatusOn2000 : public StatusWindow {
+  protected:
+    void SetUp() override {
+        StatusWindow::SetUp();
+        testing::placeFixtureApplet(machine, "full", "qnkiv48b.cpl", Edition::Win2000);
+        for (uint32_t n : {1u, 2u}) {
+            const std::string name = n == 1 ? "B\xFCro" : "Heim";
+            WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, profileValueName(n), name);
+            WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(n), kConfigName, name);
+        }
+    }
+    void combo(std::initializer_list<win32::WORD> codes, int select) {
+        cpu.spawn(
+            [&, codes, select] {
+                win32::HWND c = control(1019);
+                for (win32::WORD code : codes) {
+                    if (code == win32::CBN_SELENDOK || code == win32::CBN_SELENDCANCEL)
+                        win32::SendMessage(c, win32::CB_SETCURSEL,
+                                           static_cast<win32::WPARAM>(select), 0);
+                    win32::SendMessage(window(), win32::WM_COMMAND, win32::MAKEWPARAM(1019, code),
+                                       reinterpret_cast<win32::LPARAM>(c));
+                }
+            },
+            {"user"});
+        cpu.runFor(ms(50));
+    }
+};
+
+TEST_F(StatusOn2000, TheComboSwitchesAtOnceByKeyOnCloseUpFromTheListAndRestoresOnCancel) {
+    run(" /m", ms(2500));
+    ASSERT_TRUE(window());
+    appletCalls(machine);
+    combo({win32::CBN_SELENDOK}, 0);
+    EXPECT_NE(appletCalls(machine).find("0201"), std::string::npos);
+
+    combo({win32::CBN_DROPDOWN, win32::CBN_SELENDOK}, 0);
+    EXPECT_EQ(appletCalls(machine).find("0201"), std::string::npos);  // not before close-up
+    combo({win32::CBN_CLOSEUP}, 0);
+    EXPECT_NE(appletCalls(machine).find("0201"), std::string::npos);
+
+    combo({win32::CBN_DROPDOWN, win32::CBN_SELENDCANCEL, win32::CBN_CLOSEUP}, 0);
+    const std::string calls = appletCalls(machine);
+    EXPECT_EQ(calls.find("0201"), std::string::npos);
+    EXPECT_NE(calls.find("0600"), std::string::npos);
+    EXPECT_EQ(win32::SendMessage(control(1019), win32::CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(StatusOn2000, SlashDOpensTheEditorAtTheFirstTickAndEnds) {
+    run(" /d", ms(3000));
+    EXPECT_TRUE(desk.trayIcons().empty());  // the main window has ended
+    EXPECT_NE(appletCalls(machine).find("0400 0401 0100"), std::string::npos);
+}
+
+TEST_F(StatusWindow, TheHelpButtonNamesTheStatesPage) {
+    run(" /m");
+    win32::SendMessage(window(), win32::WM_COMMAND, 1033, 0);
+    ASSERT_FALSE(desk.helpCalls().empty());
+    EXPECT_EQ(desk.helpCalls().back().data, 0x21025u);  // state 31, connected
+}
+
+TEST(StatusAnim, PicturesByKindAccessPointAndSwitch) {
+    testing::BinFolder bin;
+    win32::testing::TempMachine machine;
+    testing::FakeSeam seam;
+    LaterParts later;
+    Monitor m(seam, later);
+    ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
+    struct Case {
+        int kind, qualityClass;
+        bool apAnswers, apIsModem;
+        std::array<unsigned, 3> first;  // at phase 5
+        unsigned thirdMiddle;           // two calls later, phase 7
+    };
+    const int green = QualityColour(3);
+    const Case cases[] = {
+        {0, 0, false, false, {3016, 3015, 3016}, 3015},
+        {1, 0, false, false, {3016, 3014, 3016}, 3014},
+        {2, 0, false, false, {3011, 3016, 3011}, 3028 + 4},
+        {3, 0, true, false, {3016, 3016, 3016}, 3016},
+        {4, 0, true, false, {3011, 3016, 3016}, 3016},
+        {5, 0, true, false, {3011, 3016, 3048}, 3016},
+        {5, 0, true, true, {3011, 3016, 3049}, 3016},
+        {9, 3, true, false, {3011, 3016, 3047}, static_cast<unsigned>(3028 + green)},
+        {9, 3, true, true, {3011, 3016, 3010}, static_cast<unsigned>(3028 + green)},
+        {9, 3, false, false, {3011, 3016, 3016}, static_cast<unsigned>(3028 + green)},
+    };
+    for (const Case& c : cases) {
+        CStatusAnim anim;
+        anim.AttachIcons(nullptr, 1025, 1214, 1215, 2);
+        m.apAnswers = c.apAnswers;
+        m.apIsModem = c.apIsModem;
+        anim.Animate(m, c.kind, c.qualityClass);
+        const std::array<unsigned, 3> first = {anim.shown()[0], anim.shown()[1], anim.shown()[2]};
+        EXPECT_EQ(first, c.first) << c.kind;
+        anim.Animate(m, c.kind, c.qualityClass);
+        anim.Animate(m, 12, c.qualityClass);  // above 9: nothing changes
+        anim.Animate(m, c.kind, c.qualityClass);
+        EXPECT_EQ(anim.shown()[1], c.thirdMiddle) << c.kind;
+    }
+    FreeResourceLibrary(m);
 }
 
 }  // namespace
