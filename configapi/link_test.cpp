@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/bytes.h"
-#include "adapter/shared/identifiers.h"
+#include "adapter/shared/link_test_frame.h"
 #include "configapi/frame.h"
 #include "configapi/library_state.h"
 #include "configapi/message_queue.h"
@@ -13,55 +12,26 @@
 
 namespace {
 
-constexpr uint16_t kTestFrameLengthField = 66;
-constexpr uint8_t kSubtypeTest = 0, kSubtypeReply = 1;
-constexpr size_t kNameBytes = 32;
-
-// Offsets within the reply's data: the reception descriptor, then the
-// frame as it arrived.
-constexpr size_t kReplySender = 52;
-constexpr size_t kReplySnap = 60;
-constexpr size_t kReplySubtype = 69;
-constexpr size_t kReplyName = 72;
-
 uint32_t& Connected() { return libraryState().Connected; }
 
 }  // namespace
 
 LinkTestFrame linkTestFrame(const MacAddress& destination, const MacAddress& source) {
     LinkTestFrame frame{};
-    bytes::Writer w(frame);
-    w.put(destination);
-    w.put(source);
-    w.u16be(kTestFrameLengthField);
-    w.put(kLinkTestSnapHeader);
-    w.u8(0);
-    w.u8(kSubtypeTest);
-    w.u16(0);  // sequence
+    // The sequence stays 0: the library counts nothing.
+    writeLinkTestHeader(frame, destination, source, kLinkTestLengthField, kLinkSubtypeTest);
     return frame;
 }
 
 std::optional<std::array<char, kApNameBytes>> linkTestReplyName(std::span<const uint16_t> record,
                                                                 const MacAddress& sender) {
-    if (record.size() < 2) return std::nullopt;
-    bytes::Builder data;
-    for (uint16_t word : record.subspan(2)) data.u16(word);
-    bytes::Reader r(data.data());
-    MacAddress from{};
-    std::array<uint8_t, kLinkTestSnapHeader.size()> snap{};
-    std::array<char, kApNameBytes> name{};
-    r.seek(kReplySender);
-    r.copy(from);
-    r.seek(kReplySnap);
-    r.copy(snap);
-    r.seek(kReplySubtype);
-    const uint8_t subtype = r.u8();
-    r.seek(kReplyName);
-    const auto field = r.take(kNameBytes);
-    if (!r.ok() || from != sender || snap != kLinkTestSnapHeader || subtype != kSubtypeReply)
+    const std::vector<uint8_t> data = recordDataBytes(record);
+    if (data.size() < infoframe::Name + infoframe::NameBytes || linkTestSubtype(data) != kLinkSubtypeReply ||
+        linkTestSender(data) != sender)
         return std::nullopt;
-    const size_t n = strnlen(reinterpret_cast<const char*>(field.data()), kNameBytes);
-    std::copy_n(field.begin(), n, name.begin());
+    std::array<char, kApNameBytes> name{};
+    const char* field = reinterpret_cast<const char*>(data.data() + infoframe::Name);
+    std::copy_n(field, strnlen(field, infoframe::NameBytes), name.begin());
     return name;
 }
 

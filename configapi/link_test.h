@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
+#include "adapter/shared/link_test_frame.h"
 #include "configapi/scan_list.h"
 
-inline constexpr uint16_t kInfoFrameRecord = 0x0822;
 // The test frame as it is sent: an 802.3 frame with length field 66, of
 // which the first 64 bytes of data go out.
 inline constexpr size_t kLinkTestFrameBytes = 78;

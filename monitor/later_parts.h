@@ -79,6 +79,17 @@ class LaterParts {
     virtual uint32_t DemoGetInfo(std::span<uint16_t>) { return 66; }
     virtual uint32_t DemoAction(uint16_t) { return 66; }
     virtual uint32_t DemoSendDiagMsg(std::span<const uint8_t>) { return 66; }
+
+    // A ScanResults record of the message queue and the data bytes the get
+    // returned of it.
+    virtual void OnScanResults(std::span<const uint16_t>, size_t) {}
+    // The gateway modem's side of the name lookup; without a modem object
+    // nothing is searched for.
+    virtual bool HasModem() { return false; }
+    virtual void BeginNameSearch(const std::string&) {}
+    virtual int IsNameFound(const std::string&) { return 0; }
+    virtual int SearchStep(const std::string&, int) { return 0; }
+    virtual int FindModemKind(const std::string&) { return 0; }
 };
 
 }  // namespace monitor

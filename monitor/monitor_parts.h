@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "monitor/ap_info_cache.h"
+#include "monitor/ap_name_table.h"
 #include "monitor/later_parts.h"
 #include "monitor/launcher.h"
+#include "monitor/link_test.h"
 #include "monitor/profile_menu.h"
 #include "monitor/status_dlg.h"
 #include "monitor/xp_parts.h"
@@ -15,6 +18,16 @@ namespace monitor {
 class MonitorParts : public LaterParts {
   public:
     void Attach(Monitor& m) override;
+
+    // The link-test stations, the access point's name and the name files.
+    void InitStations() override;
+    void ForgetAccessPointName() override;
+    void SetStationSlot0Address(const Mac& mac) override;
+    void ResetStationIndex() override;
+    void ApNameLookupStep() override;
+    void ResetMonitorStateTail() override;
+    void SaveNames() override;
+    void SaveCache() override;
 
     // The applet launcher, the profile list and the radio.
     void BuildProfileList(win32::HMENU trayPopup) override;
@@ -39,6 +52,10 @@ class MonitorParts : public LaterParts {
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
 
+    Monitor* monitor() { return m_; }
+    LinkTest& linkTest() { return *linkTest_; }
+    CApNameTable& names() { return names_; }
+    CApInfoCache& cache() { return cache_; }
     Launcher& launcher() { return *launcher_; }
     const ProfileList& profiles() const { return profiles_; }
 
@@ -49,6 +66,9 @@ class MonitorParts : public LaterParts {
     std::unique_ptr<ServiceControl> scm_ = makeServiceControl();
     ShortcutNames shortcut_;
     std::unique_ptr<CStatusDlg> status_;
+    CApNameTable names_;
+    CApInfoCache cache_;
+    std::unique_ptr<LinkTest> linkTest_;
 };
 
 }  // namespace monitor

@@ -80,3 +80,12 @@ inline constexpr uint16_t HwStatusLength = 107;
 inline constexpr uint16_t HwStatusBytes = 107;
 
 }  // namespace monitor::size
+
+namespace monitor::rid {
+
+inline constexpr uint16_t MessageQueue = RID_MESSAGE_QUEUE;
+inline constexpr uint16_t Diagnose = RID_DIAGNOSE;
+inline constexpr uint16_t InfoFrame = RID_INFO_FRAME;
+inline constexpr uint16_t ScanResults = RID_SCAN_RESULTS;
+
+}  // namespace monitor::rid

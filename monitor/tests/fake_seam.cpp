@@ -11,6 +11,17 @@ uint32_t FakeSeam::getInfo(std::span<uint16_t> ltv) {
     calls.push_back("get " + std::to_string(rid));
     if (auto r = getResults.find(rid); r != getResults.end() && r->second != 0 && r->second != 8)
         return r->second;
+    if (rid == 0x0820 && !queue.empty()) {
+        const std::vector<uint16_t> rec = queue.front();
+        queue.pop_front();
+        const size_t words = std::min<size_t>(rec.size(), std::min<size_t>(ltv[0] + 1u, ltv.size()));
+        std::copy_n(rec.begin(), words, ltv.begin());
+        return 0;
+    }
+    if (rid == 0x0820 && !records.count(rid)) {
+        ltv[0] = 1;
+        return 0;
+    }
     auto it = records.find(rid);
     const size_t asked = ltv[0];
     if (it == records.end()) {

@@ -2,6 +2,7 @@
 // type or for every request, and a log of what was called.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ class FakeSeam final : public RequestSeam {
     uint32_t connectResult = 0, globalConnectResult = 0, actionResult = 0, diagResult = 0;
     uint32_t putResult = 0;
     std::vector<std::vector<uint16_t>> puts;
+    // The driver's queue of unasked records; empty, it answers {1, 0x0820}.
+    std::deque<std::vector<uint16_t>> queue;
+    std::vector<std::vector<uint8_t>> frames;
 
     uint32_t connect(std::string_view code, DeviceIds) override {
         calls.push_back("connect " + std::string(code));
@@ -50,8 +54,9 @@ class FakeSeam final : public RequestSeam {
         ltv[0] = 0x7777;  // the monitor must not see this
         return putResult;
     }
-    uint32_t sendDiagMsg(std::span<const uint8_t>, uint16_t) override {
+    uint32_t sendDiagMsg(std::span<const uint8_t> frame, uint16_t) override {
         calls.push_back("diag");
+        frames.emplace_back(frame.begin(), frame.end());
         return diagResult;
     }
     size_t count(const std::string& call) const;

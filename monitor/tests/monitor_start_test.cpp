@@ -61,6 +61,8 @@ class Start : public ::testing::Test, private BinFolder {
     FakeSeam seam;
     RecordingLater later;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
+    // The exit code of a monitor still running when the test body ends.
+    int lateCode = -1;
 
     void SetUp() override {
         seam.healthyAdapter();
@@ -229,8 +231,7 @@ TEST_F(Start, WithoutTheIdentityTableXpFindsNoAdapter) {
 
 TEST_F(Start, WarningsBlinkEveryFourthTickAndTheXpPromptShowsOnce) {
     seam.setWords(0x0823, {0, 0x80});  // a warning no state stands for
-    int code = -1;
-    run(kProgram, kProgram, *services, code);
+    run(kProgram, kProgram, *services, lateCode);
     std::vector<bool> exclamation;
     const win32::HICON bang = win32::LoadIcon(nullptr, win32::IDI_EXCLAMATION);
     for (int tick = 0; tick < 8; ++tick) {

@@ -188,13 +188,18 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
         if (search && where.joined && ap.channel != where.joined->channel) continue;
         if (!search && (!where.joined || where.joined != &ap)) continue;  // only its own stations
         if (subtype == kSubtypeProbe && !ap.stationList.empty()) stationList(ap);
-        else reply(ap.bssid, ap.name, ap.signal, ap.noise, nth++);
+        else if (subtype == kSubtypeProbe || answers(ap.bssid, ap.replyLoss)) reply(ap.bssid, ap.name, ap.signal, ap.noise, nth++);
     }
     const uint16_t channel = where.joined ? where.joined->channel : where.channel;
     for (const auto& st : scenario_.stations) {
         if (!st.inRange || (!search && dest != st.mac) || (channel && st.channel != channel)) continue;
-        reply(st.mac, st.name, st.signal, st.noise, nth++);
+        if (subtype == kSubtypeProbe || answers(st.mac, st.replyLoss)) reply(st.mac, st.name, st.signal, st.noise, nth++);
     }
+}
+
+bool Air::answers(const MacAddress& node, uint16_t replyLoss) {
+    const uint32_t heard = ++testFramesHeard_[node];
+    return replyLoss == 0 || heard % replyLoss != 0;
 }
 
 void Air::network(Radio* from, const AccessPoint& ap, std::span<const uint8_t> frame) {

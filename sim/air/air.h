@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,8 @@ public:
 private:
     void deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay);
     void linkTest(Radio* from, const Position& where, std::span<const uint8_t> frame);
+    // Whether node answers the test frame it now hears.
+    bool answers(const MacAddress& node, uint16_t replyLoss);
     void network(Radio* from, const AccessPoint& ap, std::span<const uint8_t> frame);
 
     Scenario scenario_;
@@ -76,6 +79,8 @@ private:
     DelayQueue queue_;
     uint64_t framesHeard_ = 0;
     uint64_t framesIgnored_ = 0;
+    // Test frames each access point or station heard, for its reply-loss.
+    std::map<MacAddress, uint32_t> testFramesHeard_;
 };
 
 // The address of the host behind an access point.

@@ -65,8 +65,12 @@ struct Parser {
     }
 
     bool common(std::string_view key, std::string_view v, std::string& name, std::string& ssid, uint16_t& channel,
-                uint8_t& signal, uint8_t& noise, bool& handled) {
+                uint8_t& signal, uint8_t& noise, uint16_t& replyLoss, bool& handled) {
         handled = true;
+        if (key == "reply-loss") {
+            auto n = parseNumber<uint16_t>(v, 0, 65535);
+            return (n && (replyLoss = *n, true)) || fail("reply-loss must be 0 to 65535");
+        }
         if (key == "name") return textField(v, name) || fail("name longer than 32 bytes");
         if (key == "ssid") return textField(v, ssid) || fail("ssid longer than 32 bytes");
         if (key == "channel") {
@@ -86,7 +90,7 @@ struct Parser {
     bool accessPointKey(std::string_view key, std::string_view v) {
         AccessPoint& ap = s.accessPoints.back();
         bool handled = false;
-        if (!common(key, v, ap.name, ap.ssid, ap.channel, ap.signal, ap.noise, handled)) return false;
+        if (!common(key, v, ap.name, ap.ssid, ap.channel, ap.signal, ap.noise, ap.replyLoss, handled)) return false;
         if (handled) return true;
         if (key == "bssid") {
             auto m = parseMac(v);
@@ -129,7 +133,7 @@ struct Parser {
     bool stationKey(std::string_view key, std::string_view v) {
         Station& st = s.stations.back();
         bool handled = false;
-        if (!common(key, v, st.name, st.ssid, st.channel, st.signal, st.noise, handled)) return false;
+        if (!common(key, v, st.name, st.ssid, st.channel, st.signal, st.noise, st.replyLoss, handled)) return false;
         if (handled) return true;
         if (key == "mac") {
             auto m = parseMac(v);
@@ -271,12 +275,15 @@ std::string formatScenario(const Scenario& s) {
         if (ap.host) o << "host = " << int{(*ap.host)[0]} << "." << int{(*ap.host)[1]} << "." << int{(*ap.host)[2]}
                        << "." << int{(*ap.host)[3]} << "\n";
         for (const auto& e : ap.stationList) o << "station-list = " << formatMac(e.mac) << " " << e.name << "\n";
+        if (ap.replyLoss) o << "reply-loss = " << ap.replyLoss << "\n";
         o << "\n";
     }
     for (const auto& st : s.stations) {
         o << "[station]\nname = " << st.name << "\nmac = " << formatMac(st.mac) << "\nssid = " << st.ssid
           << "\nchannel = " << st.channel << "\nsignal = " << int{st.signal} << "\nnoise = " << int{st.noise}
-          << "\n\n";
+          << "\n";
+        if (st.replyLoss) o << "reply-loss = " << st.replyLoss << "\n";
+        o << "\n";
     }
     for (const auto& f : s.faults) o << "[faults]\n" << formatFaultPlan(f) << "\n";
     if (!s.timeline.empty()) {

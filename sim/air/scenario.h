@@ -14,9 +14,10 @@
 //   key = 0:0102030405        key index 0 to 3, 5 or 13 bytes in hex
 //   host = 192.168.0.1        the network behind answers ARP and ping for it
 //   station-list = 02:54:4E:00:00:10 Empfang   (may repeat)
+//   reply-loss = 3            every 3rd test frame unanswered; 1: none answered
 //
 //   [station]                 another station (ad-hoc peer, link-test partner)
-//   name, mac, ssid, channel, signal, noise as above
+//   name, mac, ssid, channel, signal, noise, reply-loss as above
 //
 //   [timeline]                "<time> <name> <change>", times in s or ms
 //   30s Tarnet-AP-1 signal=60
@@ -68,6 +69,7 @@ struct AccessPoint {
     std::optional<WepKey> key;
     std::optional<std::array<uint8_t, 4>> host;
     std::vector<StationListEntry> stationList;
+    uint16_t replyLoss = 0;  // 0: every test frame answered
     bool inRange = true;
     bool privacy() const { return (capability & 0x0010) != 0; }
 };
@@ -79,6 +81,7 @@ struct Station {
     uint16_t channel = 1;
     uint8_t signal = 100;
     uint8_t noise = 45;
+    uint16_t replyLoss = 0;
     bool inRange = true;
 };
 

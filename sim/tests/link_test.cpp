@@ -40,6 +40,24 @@ struct Fixture {
     }
 };
 
+// A test frame to Tarnet-AP-1 as the monitor sends it.
+bytes::Builder testFrame(uint16_t sequence) {
+    bytes::Builder t;
+    t.put(sim::air::MacAddress{0x02, 0x54, 0x4E, 0xAA, 0, 1});
+    t.put(fw::kDefaultMac);
+    t.u16be(0x0042);
+    const uint8_t snap[3] = {0xAA, 0xAA, 0x03};
+    t.put(snap);
+    t.put(kLinkTestOui);
+    t.u8(0);
+    t.u8(1);
+    t.u8(0);
+    t.u8(0);  // test
+    t.u16(sequence);
+    for (uint8_t i = 0; i < 52; ++i) t.u8(i);  // 78 bytes in all
+    return t;
+}
+
 TEST(Link, JoinFollowsTheSsidAndTheKeys) {
     const sim::air::MacAddress ap1 = {0x02, 0x54, 0x4E, 0xAA, 0, 1}, ap2 = {0x02, 0x54, 0x4E, 0xAA, 0, 2}, none{};
     struct Case {
@@ -177,20 +195,7 @@ TEST(Link, LinkTestFramesAreAnsweredAsInformationFrames) {
     Fixture f;
     f.enable();
     f.host.run(sched::ms(200));
-    const auto own = fw::kDefaultMac;
-    bytes::Builder t;
-    t.put(sim::air::MacAddress{0x02, 0x54, 0x4E, 0xAA, 0, 1});
-    t.put(own);
-    t.u16be(0x0042);
-    const uint8_t snap[3] = {0xAA, 0xAA, 0x03};
-    t.put(snap);
-    t.put(kLinkTestOui);
-    t.u8(0);
-    t.u8(1);
-    t.u8(0);
-    t.u8(0);       // test
-    t.u16(0x0102); // sequence
-    for (uint8_t i = 0; i < 52; ++i) t.u8(i);  // 78 bytes in all
+    bytes::Builder t = testFrame(0x0102);
     f.host.sendFrame(t.data());
     auto reply = f.host.waitFor(0x0701, sched::ms(200));
     ASSERT_TRUE(reply);
@@ -242,3 +247,26 @@ TEST(Link, FramesWithoutALinkAreDroppedAndBadOnesCounted) {
 }
 
 }  // namespace
+
+TEST(Link, ReplyLossLeavesEveryNthTestFrameUnanswered) {
+    for (auto [loss, answered] : {std::pair{0, 6}, {3, 4}, {1, 0}}) {
+        SCOPED_TRACE(loss);
+        Scenario s = sim::air::defaultScenario();
+        s.accessPoints[0].replyLoss = static_cast<uint16_t>(loss);
+        auto text = sim::air::formatScenario(s);
+        auto parsed = sim::air::parseScenario(text);
+        ASSERT_TRUE(parsed.scenario) << parsed.error;
+        EXPECT_EQ(parsed.scenario->accessPoints[0].replyLoss, loss);
+        Fixture f(*parsed.scenario);
+        f.enable();
+        f.host.run(sched::ms(200));
+        const bytes::Builder t = testFrame(1);
+        int replies = 0;
+        for (int i = 0; i < 6; ++i) {
+            f.host.sendFrame(t.data());
+            if (f.host.waitFor(0x0701, sched::ms(200))) ++replies;
+        }
+        EXPECT_EQ(replies, answered);
+    }
+    EXPECT_FALSE(sim::air::parseScenario("[access-point]\nname = a\nreply-loss = x\n").scenario);
+}

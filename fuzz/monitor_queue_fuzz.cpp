@@ -1,0 +1,86 @@
+// The monitor's queue reader over a driver whose queue holds anything:
+// every record's type, length word and data come from the input. No read
+// may pass the bytes that came back, the station table stays in its slots,
+// and every name stays terminated within its field.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "monitor/ap_name_table.h"
+#include "monitor/link_test.h"
+#include "monitor/monitor.h"
+
+namespace {
+
+void expect(bool ok) {
+    if (!ok) std::abort();
+}
+
+class QueueSeam final : public monitor::RequestSeam {
+  public:
+    explicit QueueSeam(std::span<const uint8_t> in) : in_(in) {}
+    uint32_t connect(std::string_view, DeviceIds) override { return 0; }
+    uint32_t connectTest(std::string_view) override { return 0; }
+    uint32_t globalConnect() override { return 0; }
+    uint32_t globalDisconnect() override { return 0; }
+    void globalClose() override {}
+    uint32_t disconnect() override { return 0; }
+    uint32_t action(uint16_t) override { return 0; }
+    uint32_t putInfo(std::span<uint16_t>) override { return 0; }
+    uint32_t sendDiagMsg(std::span<const uint8_t>, uint16_t) override { return 0; }
+    uint32_t getInfo(std::span<uint16_t> ltv) override {
+        const size_t room = std::min<size_t>(ltv[0] + 1u, ltv.size());
+        if (in_.empty()) {
+            ltv[0] = 1;
+            ltv[1] = 0x0820;
+            return 0;
+        }
+        // Mostly the records the reader knows, now and then any type.
+        static constexpr uint16_t types[] = {0x0822, 0x0822, 0x0822, 0x0821,
+                                             0xF101, 0x0820, 0x0823};
+        const uint8_t pick = byte();
+        ltv[1] = pick < 0xF0 ? types[pick % std::size(types)] : word();
+        ltv[0] = word();
+        const size_t words = std::min<size_t>(byte() * 2u, room);
+        for (size_t i = 2; i < words; ++i) ltv[i] = word();
+        return 0;
+    }
+
+  private:
+    uint8_t byte() {
+        if (in_.empty()) return 0;
+        const uint8_t b = in_[0];
+        in_ = in_.subspan(1);
+        return b;
+    }
+    uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
+    std::span<const uint8_t> in_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    QueueSeam seam({data, size});
+    monitor::LaterParts later;
+    monitor::Monitor m(seam, later);
+    monitor::ResetMonitorState(m);
+    m.session.sessionLevel = 2;
+    m.card.portStatus = 4;
+    m.card.cardCheckAllowed = true;
+    monitor::CApNameTable names;
+    monitor::LinkTest test(m, names);
+    for (int call = 0; call < 4; ++call) {
+        test.SetTestState(call % 2 ? monitor::Searching : monitor::Diagnosing);
+        test.ReadMessageQueue();
+        expect(test.stationCount() < monitor::LinkTest::kStations);
+        expect(test.currentStation() < monitor::LinkTest::kStations);
+        for (size_t i = 0; i < monitor::LinkTest::kStations; ++i) {
+            const auto& name = test.station(i).name;
+            expect(std::memchr(name.data(), 0, name.size()) != nullptr);
+        }
+        expect(test.current().overallClass <= 4);
+    }
+    return 0;
+}
