@@ -23,7 +23,7 @@ class StartServices {
     virtual int WSAStartup() = 0;
 };
 
-// Mutexes of this process, and sockets that always start.
+// Mutexes and Windows Sockets of this process.
 std::unique_ptr<StartServices> makeProcessStartServices();
 
 struct StartArgs {

@@ -2,6 +2,7 @@
 // mutexes are machine-wide, so a second start in any process of the
 // machine finds the first.
 #include "monitor/app.h"
+#include "platform/net/winsock.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/last_error.h"
@@ -24,8 +25,11 @@ class PlatformStartServices final : public StartServices {
     void CloseMutex(win32::HANDLE mutex) override {
         if (mutex) win32::CloseHandle(mutex);
     }
-    // Sockets start once the network stand-in is there.
-    int WSAStartup() override { return 0; }
+    // Version 1.1 is all the program asks of the sockets layer.
+    int WSAStartup() override {
+        net::WSADATA data{};
+        return net::WSAStartup(net::MAKEWORD(1, 1), &data);
+    }
 };
 
 }  // namespace
