@@ -4,8 +4,10 @@
 // adapter scans and joins the scenario's access points.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,11 @@ class EditorOnMachine : private BinFolder, public ::testing::Test {
         GetWindowText(w, t, sizeof t);
         return t;
     }
+    static std::string profileKey(uint32_t n) {
+        char sub[16];
+        std::snprintf(sub, sizeof sub, "\\Config%02u", n);
+        return std::string(kStore) + sub;
+    }
     std::string driverKey() const { return m_.machine.driverKey(1); }
     std::optional<std::string> regText(const std::string& key, const char* name) {
         std::optional<std::string> out;
@@ -201,15 +208,17 @@ TEST_F(EditorOnMachine, AddAScannedOfficeProfileThenEditDeleteAndCancel) {
     ASSERT_EQ(modal(), dialog_);
     EXPECT_EQ(count(), before + 1);
     EXPECT_EQ(text(GetDlgItem(dialog_, IDC_PROFILE_COMBO)), "Office");
+    uint32_t stored = 0;
+    for (uint32_t n = 1; n <= 99 && !stored; ++n)
+        if (regText(profileKey(n), "ConfigName") == "Office") stored = n;
+    ASSERT_NE(stored, 0u);
     click(dialog_, IDOK);
     ASSERT_TRUE(m_.settleUntil([this] { return result_ != -1; }));
     EXPECT_EQ(result_, 0);
     EXPECT_TRUE(joined(kAp2));
     const auto office_n = regNumber(driverKey(), "ConfigType");
-    ASSERT_TRUE(office_n.has_value());
-    char sub[16];
-    std::snprintf(sub, sizeof sub, "\\Config%02u", *office_n);
-    const std::string officeKey = std::string(kStore) + sub;
+    EXPECT_EQ(office_n, stored);
+    const std::string officeKey = profileKey(stored);
     EXPECT_EQ(regText(officeKey, "ConfigName"), "Office");
 
     // Edit it to "tarnet" without security: the adapter joins the first AP.
@@ -241,6 +250,34 @@ TEST_F(EditorOnMachine, AddAScannedOfficeProfileThenEditDeleteAndCancel) {
     step();
     ASSERT_EQ(modal(), dialog_);
     EXPECT_EQ(text(GetDlgItem(dialog_, IDC_PROFILE_COMBO)), current);
+
+    // Edit, then close the wizard: nothing is stored, and the adapter gets
+    // back the network name it had.
+    const auto store = [this] {
+        std::vector<std::optional<std::string>> values;
+        for (uint32_t n = 1; n <= 4; ++n)
+            for (const char* name : {"ConfigName", "DesiredSSID", "Encryption"})
+                values.push_back(regText(profileKey(n), name));
+        values.push_back(std::to_string(regNumber(driverKey(), "ConfigType").value_or(0)));
+        return values;
+    };
+    const auto desired = [this] {
+        const auto* r = m_.machine.device(1).mac().records().data(0xFC02);
+        return r ? *r : std::vector<uint16_t>{};
+    };
+    const auto storedBefore = store();
+    const auto desiredBefore = desired();
+    ASSERT_FALSE(desiredBefore.empty());
+    click(dialog_, IDC_EDIT);
+    next();
+    retype(pageItem(IDC_SSID), "elsewhere");
+    step(sched::seconds(3));
+    ASSERT_TRUE(m_.user.close(modal()));
+    step();
+    ASSERT_EQ(modal(), dialog_);
+    EXPECT_EQ(store(), storedBefore);
+    step(sched::seconds(1));
+    EXPECT_EQ(desired(), desiredBefore);
     click(dialog_, IDCANCEL);
     ASSERT_TRUE(m_.settleUntil([this] { return result_ != -1; }));
 }

@@ -2,6 +2,7 @@
 // is kept in the test output, and checked for its size in dialog units, its
 // caption, its control texts and a few pixels.
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -36,10 +37,14 @@ const ui::SnapWindow* find(const ui::Snapshot& s, HWND w) {
     return s.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w)));
 }
 
-// A visible control of the window, at any depth, shows the text.
+// A visible control of the window, at any depth, shows the text, as its
+// own or as an entry of its list.
 bool showsText(const ui::SnapWindow& w, const std::string& text) {
-    for (const ui::SnapWindow& c : w.children)
-        if (c.visible && (c.text == text || showsText(c, text))) return true;
+    for (const ui::SnapWindow& c : w.children) {
+        if (!c.visible) continue;
+        if (c.text == text || showsText(c, text)) return true;
+        if (std::find(c.items.begin(), c.items.end(), text) != c.items.end()) return true;
+    }
     return false;
 }
 
@@ -161,6 +166,31 @@ const Shot kShots[] = {
      300,
      150,
      {"Renew IP Address when selecting this profile."}},
+    {"Page1207Nt4",
+     nullptr,
+     [](ProfileDialog& t) {
+         // The entry took the machine's system; the wizard asks at each page.
+         appletState().osType = OS_NT4;
+         return wizard(t, 5);
+     },
+     kWizard,
+     true,
+     300,
+     150,
+     {"&I/O base address:", "I&nterrupt:"}},
+    {"Dialog2012",
+     nullptr,
+     [](ProfileDialog& t) {
+         wizard(t, 1);
+         t.openScan();
+         t.showScanNames({"tarnet-office", "tarnet"});
+         return t.modal();
+     },
+     "Scan for Network Names",
+     false,
+     217,
+     104,
+     {"tarnet", "tarnet-office", "&OK", "&Cancel"}},
     {"About",
      nullptr,
      [](ProfileDialog& t) {

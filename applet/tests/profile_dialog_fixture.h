@@ -2,14 +2,19 @@
 // steps of the simulated clock, the wizard's current page and its controls.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "applet/dialog_ids.h"
 #include "applet/exports.h"
+#include "applet/scan_list.h"
 #include "applet/tests/applet_fixture.h"
+#include "applet/wizard_pages.h"
+#include "platform/ui/framework.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
@@ -105,6 +110,36 @@ class ProfileDialog : public AppletTest {
     void closeWizard() {
         ASSERT_TRUE(user_.close(modal()));
         step();
+    }
+
+    // The Scan button, enabled as a joining adapter's port status would.
+    void openScan() {
+        EnableWindow(pageItem(IDC_SCAN), TRUE);
+        clickPage(IDC_SCAN);
+    }
+    // A scan list with these network names handed to the open scan dialog,
+    // as the Identify page hands each newer one.
+    void showScanNames(const std::vector<std::string>& names) {
+        auto* scan = dynamic_cast<CScanDlg*>(ui::Wnd::fromHandle(modal()));
+        ASSERT_NE(scan, nullptr);
+        status::Ref<status::CScanListItem> item(new status::CScanListItem);
+        for (const std::string& name : names) {
+            uint8_t entry[status::kScanEntryBytes] = {};
+            entry[0] = 1;
+            entry[16] = static_cast<uint8_t>(name.size());
+            std::copy(name.begin(), name.end(), entry + 18);
+            status::Ref<status::CScanEntry> held(new status::CScanEntry(entry));
+            item->add(held.get());
+        }
+        scan->setItem(item.get());
+        step();
+    }
+    std::string scanSelection() const {
+        HWND list = GetDlgItem(modal(), IDC_SCAN_LIST);
+        const auto i = SendMessage(list, LB_GETCURSEL, 0, 0);
+        char text[64] = {};
+        if (i >= 0) SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        return text;
     }
 
     std::string key_;

@@ -310,6 +310,36 @@ const PageCheck kPageChecks[] = {
          EXPECT_EQ(keys->transmitKey, 0);
          EXPECT_EQ(keys->enabled, 1);
      }},
+    {"MaskWithoutTheOwnChannelGivesTheFirst",
+     [](ProfileDialog& t) {
+         t.requests_.answersFor(t.key_).channels = {2, 0xFD10, 0x7FF};
+         t.storeProfile(1, "Default", {{"NetworkType", 2}, {"OwnChannel", 13}},
+                        {{"DesiredSSID", "tarnet"}});
+     },
+     [](ProfileDialog& t) { t.next(); }, 0,
+     [](ProfileDialog& t) {
+         HWND combo = t.pageItem(IDC_CHANNEL);
+         EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 11);
+         const auto at = SendMessage(combo, CB_GETCURSEL, 0, 0);
+         EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, at, 0), 1);
+     }},
+    {"ScanRefillKeepsTheChosenName", nullptr,
+     [](ProfileDialog& t) {
+         t.next();
+         t.openScan();
+         t.showScanNames({"tarnet", "tarnet-office"});
+         ASSERT_TRUE(t.user_.clickListItem(GetDlgItem(t.modal(), IDC_SCAN_LIST), 1));
+         t.step();
+         t.showScanNames({"access", "Lab", "tarnet", "tarnet-office"});
+     },
+     0,
+     [](ProfileDialog& t) {
+         EXPECT_EQ(t.scanSelection(), "tarnet-office");
+         t.click(t.modal(), IDOK);
+         char text[40] = {};
+         GetWindowText(t.pageItem(IDC_SSID), text, sizeof text);
+         EXPECT_STREQ(text, "tarnet-office");
+     }},
     {"TypeFourSkipsToTcpIpAndKeepsItsType",
      [](ProfileDialog& t) {
          t.storeProfile(1, "Default", {{"NetworkType", 4}});

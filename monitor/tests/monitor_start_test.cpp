@@ -253,8 +253,8 @@ TEST_F(Start, WarningsBlinkEveryFourthTickAndTheXpPromptShowsOnce) {
 }
 
 TEST_F(Start, SuspendStopsThePollResumeRestartsItAfterThreeSeconds) {
-    int code = -1;
-    run(kProgram, kProgram, *services, code);
+    // Still running at the end: its exit code outlives the test body.
+    run(kProgram, kProgram, *services, lateCode);
     cpu.runFor(ms(300));
     const win32::HWND owner = trayOwner();
     win32::PostMessage(owner, win32::WM_POWERBROADCAST, win32::PBT_APMQUERYSUSPEND, 0);
@@ -270,8 +270,8 @@ TEST_F(Start, SuspendStopsThePollResumeRestartsItAfterThreeSeconds) {
 }
 
 TEST_F(Start, HelpGoesToTheLastCandidateWithItsContext) {
-    int code = -1;
-    run(kProgram, kProgram, *services, code);
+    // Still running at the end: its exit code outlives the test body.
+    run(kProgram, kProgram, *services, lateCode);
     cpu.runFor(ms(300));
     win32::PostMessage(trayOwner(), win32::WM_COMMAND, cmd::HelpTray, 0);
     cpu.runFor(ms(10));
