@@ -17,6 +17,7 @@
 #include "platform/ui/user32.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
+#include "platform/win32/registry.h"
 #include "sim/air/scenario.h"
 
 namespace {
@@ -88,6 +89,21 @@ class MonitorOnMachine : private BinFolder {
         return std::nullopt;
     }
     const TrayView& last() const { return views.back(); }
+    std::optional<uint32_t> driverNumber(const char* name) {
+        std::optional<uint32_t> out;
+        m.run([&] {
+            win32::DWORD v = 0, size = sizeof v, type = 0;
+            win32::HKEY h = nullptr;
+            if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, m.driverKey().c_str(), 0,
+                                    win32::KEY_READ, &h) != win32::ERROR_SUCCESS)
+                return;
+            if (win32::RegQueryValueEx(h, name, nullptr, &type, reinterpret_cast<win32::BYTE*>(&v),
+                                       &size) == win32::ERROR_SUCCESS)
+                out = v;
+            win32::RegCloseKey(h);
+        });
+        return out;
+    }
 
     machine::TestMachine m;
     ui::Desktop desk;
@@ -182,10 +198,38 @@ TEST(MonitorOnMachine, XpRadioOffDisablesTheDriverAndOnConnectsAgain) {
     t.m.runFor(seconds(4));
     EXPECT_EQ(t.last().icon, 3002u) << t.last().tip;
     EXPECT_FALSE(t.firstWith("Funkverbindung: Hervorragend", off + seconds(2)));
+    EXPECT_EQ(t.driverNumber("DriverEnable"), 0u);
     win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOnTray, 0);
     const sched::Nanos on = t.m.scheduler().now();
     t.m.runFor(seconds(8));
     EXPECT_TRUE(t.firstWith("Funkverbindung: Hervorragend", on)) << t.last().tip;
+    EXPECT_EQ(t.driverNumber("DriverEnable"), 1u);
+}
+
+TEST(MonitorOnMachine, XpEditorOpensTheAdaptersWirelessPageOrSaysWhyNot) {
+    MonitorOnMachine t(optionsFor(win32::Edition::WinXP, 1));
+    t.desk.setMessageBoxResponder(
+        [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
+    t.start();
+    t.m.runFor(seconds(5));
+    const win32::HWND tray = t.desk.trayIcons().at(0).owner;
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::EditorTray, 0);
+    t.m.runFor(seconds(1));
+    ASSERT_FALSE(t.desk.shellCalls().empty());
+    EXPECT_EQ(t.desk.shellCalls().back().verb, "wzcproperties");
+    const std::string& file = t.desk.shellCalls().back().file;
+    const std::string guid = t.m.installed(1).netCfgInstanceId;
+    EXPECT_EQ(file.substr(file.size() - guid.size()), guid) << file;
+    EXPECT_TRUE(t.desk.messageBoxes().empty());
+
+    t.desk.setShellExecuteResult(31);
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::EditorTray, 0);
+    t.m.runFor(seconds(1));
+    ASSERT_EQ(t.desk.messageBoxes().size(), 1u);
+    const ui::MessageBoxRecord& box = t.desk.messageBoxes().back();
+    EXPECT_EQ(box.text.rfind("Auf Computern mit dem Betriebssystem Windows XP", 0), 0u);
+    EXPECT_NE(box.text.find("nicht mit dem Stelmon ge\xE4ndert werden."), std::string::npos)
+        << box.text;
 }
 
 struct EditionCase {
