@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "fuzz/fuzz_input.h"
 #include "monitor/monitor.h"
 #include "monitor/poll.h"
 #include "monitor/session.h"
@@ -34,26 +35,19 @@ class InputSeam final : public monitor::RequestSeam {
         // The answer's length word may claim anything; its words fill the
         // record as far as the input and the request allow.
         const size_t room = std::min<size_t>(ltv[0] + 1u, ltv.size());
-        ltv[0] = word();
-        for (size_t i = 2; i < room && !in_.empty(); ++i) ltv[i] = word();
+        ltv[0] = in_.word();
+        for (size_t i = 2; i < room && !in_.empty(); ++i) ltv[i] = in_.word();
         return r;
     }
 
   private:
-    uint8_t byte() {
-        if (in_.empty()) return 0;
-        const uint8_t b = in_[0];
-        in_ = in_.subspan(1);
-        return b;
-    }
-    uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
     // Mostly success, now and then one of the results the mapper knows.
     uint32_t result() {
-        const uint8_t b = byte();
+        const uint8_t b = in_.byte();
         static constexpr uint32_t results[] = {4, 5, 6, 8, 64, 66, 67, 68, 69, 70, 0x21, 99};
         return b < 0xF0 ? 0 : results[b % std::size(results)];
     }
-    std::span<const uint8_t> in_;
+    FuzzInput in_;
 };
 
 }  // namespace

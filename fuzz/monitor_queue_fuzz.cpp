@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "fuzz/fuzz_input.h"
 #include "monitor/ap_name_table.h"
 #include "monitor/link_test.h"
 #include "monitor/monitor.h"
@@ -40,23 +41,16 @@ class QueueSeam final : public monitor::RequestSeam {
         // Mostly the records the reader knows, now and then any type.
         static constexpr uint16_t types[] = {0x0822, 0x0822, 0x0822, 0x0821,
                                              0xF101, 0x0820, 0x0823};
-        const uint8_t pick = byte();
-        ltv[1] = pick < 0xF0 ? types[pick % std::size(types)] : word();
-        ltv[0] = word();
-        const size_t words = std::min<size_t>(byte() * 2u, room);
-        for (size_t i = 2; i < words; ++i) ltv[i] = word();
+        const uint8_t pick = in_.byte();
+        ltv[1] = pick < 0xF0 ? types[pick % std::size(types)] : in_.word();
+        ltv[0] = in_.word();
+        const size_t words = std::min<size_t>(in_.byte() * 2u, room);
+        for (size_t i = 2; i < words; ++i) ltv[i] = in_.word();
         return 0;
     }
 
   private:
-    uint8_t byte() {
-        if (in_.empty()) return 0;
-        const uint8_t b = in_[0];
-        in_ = in_.subspan(1);
-        return b;
-    }
-    uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
-    std::span<const uint8_t> in_;
+    FuzzInput in_;
 };
 
 }  // namespace
