@@ -49,7 +49,8 @@ class MonitorParts : public LaterParts {
     void DestroyStatusWindow() override;
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
-    // The link test sheet, run modally.
+    // The tool sheets, each run modally.
+    void Cdiagsheet() override;
     void Clinksheet() override;
 
     // Tests put a scripted service control manager in place.
