@@ -5,7 +5,7 @@
 #include "monitor/log_file.h"
 #include "monitor/log_message_dlg.h"
 #include "monitor/resources.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
@@ -54,10 +54,7 @@ CPgLog::CPgLog(Monitor& m, LogSettings& settings)
         s_.interval = win32::GetDlgItemInt(hwnd_, id::Interval, nullptr, win32::FALSE);
     });
     onCommand(id::Browse, win32::BN_CLICKED, [this] { BrowseLogFile(); });
-    onCommand(ui::kIdHelp, [this] {
-        if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m_.mainWindow)))
-            tray->OpenHelp(kHelpTopic, kHelpContext);
-    });
+    onCommand(ui::kIdHelp, [this] { OpenToolHelp(m_, kHelpTopic, kHelpContext); });
 }
 
 win32::BOOL CPgLog::onInitDialog() {

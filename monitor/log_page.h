@@ -7,6 +7,7 @@
 #include <string>
 
 #include "monitor/log_settings.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -50,7 +51,7 @@ class CPgLog : public ui::PropertyPage {
 
     Monitor& m_;
     LogSettings& s_;
-    int x_ = 0, y_ = 0;
+    int x_ = kToolPageX, y_ = kToolPageY;
     // Logging off, on, and a record just written.
     std::array<win32::HICON, 3> icons_{};
 };
