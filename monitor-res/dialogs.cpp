@@ -76,16 +76,16 @@ constexpr win32::DialogControl k154Controls[] = {
      win32::BS_AUTOCHECKBOX | win32::WS_TABSTOP, 0, 24, 59, 180, 10},
     {win32::WC_BUTTON, ansi<"Automatisches Protokollieren">, 1240, win32::BS_AUTORADIOBUTTON, 0,
      10, 76, 160, 10},
-    {win32::WC_STATIC, ansi<"Intervall (Sekunden):">, 0xFFFF, win32::SS_LEFT, 0, 24, 91, 76, 8},
+    {win32::WC_STATIC, ansi<"Intervall (Sekunden):">, 0xFFFF, win32::SS_LEFT, 0, 24, 91, 86, 8},
     {win32::WC_EDIT, "", 1004,
-     win32::ES_NUMBER | win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 102, 89,
+     win32::ES_NUMBER | win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 112, 89,
      40, 12},
     {win32::WC_BUTTON, ansi<"Permanentes Protokollieren">, 1242, win32::BS_AUTORADIOBUTTON, 0, 10,
      108, 160, 10},
     {win32::WC_BUTTON, ansi<"Einmal pro Sekunde">, 1243,
-     win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 24, 123, 90, 10},
-    {win32::WC_BUTTON, ansi<"Einmal pro Minute">, 1244, win32::BS_AUTORADIOBUTTON, 0, 124, 123,
-     90, 10},
+     win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 24, 123, 100, 10},
+    {win32::WC_BUTTON, ansi<"Einmal pro Minute">, 1244, win32::BS_AUTORADIOBUTTON, 0, 134, 123,
+     100, 10},
 };
 constexpr DialogTemplate k154 = withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
 constexpr DialogTemplate k162 = history();
@@ -93,9 +93,9 @@ constexpr DialogTemplate k162 = history();
 constexpr win32::DialogControl k165Controls[] = {
     {win32::WC_STATIC, "", 1170, win32::SS_ICON, 0, 10, 10, 20, 20},
     {win32::WC_STATIC, "", 1173, win32::SS_LEFT, 0, 40, 10, 150, 32},
-    {win32::WC_BUTTON, "", 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 10, 54, 56, 14},
-    {win32::WC_BUTTON, "", 1047, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 71, 54, 56, 14},
-    {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 56, 14},
+    {win32::WC_BUTTON, "", 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 6, 54, 60, 14},
+    {win32::WC_BUTTON, "", 1047, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 69, 54, 60, 14},
+    {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 60, 14},
 };
 constexpr DialogTemplate k165 = withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
 constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
