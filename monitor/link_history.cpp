@@ -63,8 +63,7 @@ win32::BOOL CPgHistory::onInitDialog() {
 }
 
 win32::BOOL CPgHistory::onSetActive() {
-    win32::SetWindowPos(hwnd_, nullptr, 12, 65, 0, 0,
-                        win32::SWP_NOSIZE | win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
+    PlaceToolPage(*this);
     frameRedraw_ = true;
     return ui::PropertyPage::onSetActive();
 }

@@ -70,8 +70,7 @@ win32::BOOL Clinkres::onInitDialog() {
 }
 
 win32::BOOL Clinkres::onSetActive() {
-    win32::SetWindowPos(hwnd_, nullptr, 12, 65, 0, 0,
-                        win32::SWP_NOSIZE | win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
+    PlaceToolPage(*this);
     repaint_ = false;
     return ui::PropertyPage::onSetActive();
 }

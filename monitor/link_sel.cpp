@@ -71,8 +71,7 @@ win32::BOOL Clinksel::onInitDialog() {
 }
 
 win32::BOOL Clinksel::onSetActive() {
-    win32::SetWindowPos(hwnd_, nullptr, 12, 65, 0, 0,
-                        win32::SWP_NOSIZE | win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
+    PlaceToolPage(*this);
     const win32::BOOL result = ui::PropertyPage::onSetActive();
     if (win32::ListView_GetItemCount(list()) > 0)
         focusPending_ = true;

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "monitor/display.h"
+#include "monitor/log_info_dlg.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
-#include "monitor/texts.h"
-#include "monitor/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 
@@ -16,6 +15,7 @@ namespace monitor {
 namespace {
 
 constexpr unsigned kCaption = 2562, kTitleCaption = 1956, kActionText = 2589, kSheetIcon = 3000;
+constexpr int kActionWidth = 130;
 constexpr win32::UINT kLinkTimer = 1;
 constexpr int kQualityText = 2006, kChannelValue = 2003, kTestName = 2005, kLogIcon = 2018;
 constexpr const char* kHelpTopic = "cs_stat.htm";
@@ -40,14 +40,18 @@ constexpr StatusControl kStatusControls[] = {
 }  // namespace
 
 Clinksheet::Clinksheet(Monitor& m, LinkTest& test, win32::HWND parent)
-    : ui::PropertySheet(LoadText(m, kCaption).c_str(), parent, 0),
-      m_(m),
+    : CStelSheet(m, kCaption, parent, 0),
       test_(test),
       selection_(*this),
       results_(*this),
-      history_(*this) {
+      log_(m, settings_),
+      history_(*this),
+      settings_(InitialLogSettings(m, kLinkLogKind)),
+      linkLog_(m, test, settings_, [this] { return PromptLogComment(m_, hwnd_); }) {
     addHeaderFlags(win32::PSH_HASHELP);
     icon_ = LoadIconRes(m, kSheetIcon);
+    log_.SetPosition(kToolPageX, kToolPageY);
+    log_.UpdateLogButton();
     OpenSession(m_);
     PollCardStatus(m_);
     ReadConfigSnapshot(m_);
@@ -69,32 +73,27 @@ Clinksheet::~Clinksheet() = default;
 void Clinksheet::AddTestPages() {
     addPage(&results_);
     addPage(&history_);
+    addPage(&log_);
 }
 
 void Clinksheet::RemoveTestPages() {
     removePage(&results_);
     removePage(&history_);
+    removePage(&log_);
 }
 
 void Clinksheet::ToggleLogButton() {
-    ++logToggles_;
-}
-
-void Clinksheet::OpenHelp(const char* topic, win32::UINT context) {
-    if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m_.mainWindow)))
-        tray->OpenHelp(topic, context);
+    log_.ToggleLogging();
+    log_.UpdateLogButton();
 }
 
 win32::BOOL Clinksheet::onInitDialog() {
-    const win32::BOOL result = ui::PropertySheet::onInitDialog();
-    win32::ShowWindow(item(win32::IDOK), win32::SW_HIDE);
-    win32::SetWindowText(item(win32::ID_APPLY_NOW), LoadText(m_, kActionText).c_str());
+    const win32::BOOL result = CStelSheet::onInitDialog();
+    ShowItem(win32::IDOK, false);
+    SetItemText(win32::ID_APPLY_NOW, LoadText(m_, kActionText));
+    SetItemWidth(win32::ID_APPLY_NOW, kActionWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
-    std::string vendor = LoadText(m_, sid::Vendor);
-    if (vendor.empty()) vendor = LoadText(m_, sid::ProductName);
-    const std::string title = LoadText(m_, sid::TipPrefix) + " " + vendor + text::TipSeparator +
-                              LoadText(m_, kTitleCaption);
-    win32::SetWindowText(hwnd_, title.c_str());
+    win32::SetWindowText(hwnd_, ToolSheetTitle(m_, LoadText(m_, kTitleCaption)).c_str());
     CreateStatusControls();
     anim_.AttachIcons(hwnd_, 2015, 2016, 2017, 3);
     SetDisplayThresholds(m_.display, 15, 25);
@@ -120,11 +119,7 @@ void Clinksheet::CreateStatusControls() {
 }
 
 void Clinksheet::StartLinkTimer() {
-    timerId_ = static_cast<win32::UINT>(win32::SetTimer(hwnd_, kLinkTimer, timerPeriod_, nullptr));
-    if (timerId_) return;
-    win32::MessageBox(hwnd_, LoadText(m_, sid::ResourceFailed).c_str(), m_.appName.c_str(),
-                      win32::MB_OK | win32::MB_ICONSTOP);
-    win32::PostQuitMessage(1);
+    timerId_ = static_cast<win32::UINT>(StartToolTimer(m_, hwnd_, kLinkTimer, timerPeriod_));
 }
 
 win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
@@ -137,8 +132,9 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
             }
             break;
         case win32::WM_DESTROY: {
-            const win32::LRESULT r = ui::PropertySheet::windowProc(message, wParam, lParam);
+            const win32::LRESULT r = CStelSheet::windowProc(message, wParam, lParam);
             win32::KillTimer(hwnd_, timerId_);
+            LogSheetClosing(m_, settings_);
             return r;
         }
         case win32::WM_HELP: {
@@ -154,7 +150,7 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
         default:
             break;
     }
-    return ui::PropertySheet::windowProc(message, wParam, lParam);
+    return CStelSheet::windowProc(message, wParam, lParam);
 }
 
 void Clinksheet::Tick() {
@@ -164,8 +160,16 @@ void Clinksheet::Tick() {
     PollCardStatus(m_);
     ReadConfigSnapshot(m_);
     test_.ReadMessageQueue();
-    // 2
-    if (m_.stationChanged) m_.stationChanged = false;
+    // The log's pending header, end or reset comes first, logging or not.
+    linkLog_.ProcessPending();
+    // 2: a record for the old partner at once.
+    if (m_.stationChanged) {
+        m_.stationChanged = false;
+        if (settings_.started) {
+            autoLogCounter_ = uint64_t{4} * settings_.interval;
+            linkLog_.LinkLogTick(ticks_, autoLogCounter_);
+        }
+    }
     // 3
     if (test_.GetTestState() == Searching) {
         if (searchCount_ < 2) {
@@ -182,6 +186,7 @@ void Clinksheet::Tick() {
     }
     // 5
     if (test_.GetTestState() == TestRunning && test_.SendTestFrame() == 0) {
+        if (settings_.started) linkLog_.LinkLogTick(ticks_, autoLogCounter_);
         if (++ticks_ % 4 == 0) {
             test_.HistoryStep();
             if (activePage() == &history_) history_.DrawHistory();
@@ -195,6 +200,8 @@ void Clinksheet::Tick() {
     CloseSession(m_);
     // 7: also after a failed test frame, so the sheet keeps testing.
     anim_.Animate(m_, m_.card.trayKind, test_.current().overallClass);
+    log_.ApplyLogButton(item(win32::ID_APPLY_NOW), test_.GetTestState() == TestRunning);
+    log_.UpdateLogIcon(item(kLogIcon));
     if (activePage() == &selection_) selection_.TakeFocus();
     StartLinkTimer();
 }
@@ -203,7 +210,11 @@ void Clinksheet::EverySecond() {
     LinkTestStation& s = test_.current();
     const uint16_t port = m_.card.portStatus;
     if (s.mac != m_.card.currentBssid && (port == 4 || port == 5)) {
-        // The access point changed.
+        // The access point changed: a record for the old one.
+        if (settings_.started) {
+            settings_.blink = true;
+            linkLog_.WriteLinkRecord();
+        }
         if (m_.card.currentBssid != kPlaceholderBssid) s.mac = m_.card.currentBssid;
     }
     SetTextIfChanged(item(kTestName), s.name.data());

@@ -9,12 +9,15 @@
 #include "monitor/link_res.h"
 #include "monitor/link_sel.h"
 #include "monitor/link_test.h"
+#include "monitor/log_link.h"
+#include "monitor/log_page.h"
+#include "monitor/log_settings.h"
 #include "monitor/status_anim.h"
-#include "platform/ui/framework.h"
+#include "monitor/tool_sheet.h"
 
 namespace monitor {
 
-class Clinksheet : public ui::PropertySheet {
+class Clinksheet : public CStelSheet {
   public:
     Clinksheet(Monitor& m, LinkTest& test, win32::HWND parent);
     ~Clinksheet() override;
@@ -24,16 +27,15 @@ class Clinksheet : public ui::PropertySheet {
     Clinksel& selectionPage() { return selection_; }
     Clinkres& resultsPage() { return results_; }
     CPgHistory& historyPage() { return history_; }
+    CPgLog& logPage() { return log_; }
+    LogSettings& logSettings() { return settings_; }
 
     // The action button of the results and history pages.
     void ToggleLogButton();
     bool resultsShown() const { return pageIndex(&results_) >= 0; }
     void AddTestPages();
     void RemoveTestPages();
-    // How often the action button toggled logging, for the log page's sake.
-    int logToggles() const { return logToggles_; }
-    // Help through the main window's help file.
-    void OpenHelp(const char* topic, win32::UINT context);
+    void OpenHelp(const char* topic, win32::UINT context) { OpenToolHelp(m_, topic, context); }
 
   protected:
     win32::BOOL onInitDialog() override;
@@ -46,20 +48,21 @@ class Clinksheet : public ui::PropertySheet {
     void StartLinkTimer();
     void CreateStatusControls();
 
-    Monitor& m_;
     LinkTest& test_;
     Clinksel selection_;
     Clinkres results_;
+    CPgLog log_;
     CPgHistory history_;
     win32::HFONT font_ = nullptr;
     win32::UINT timerId_ = 0;
     win32::UINT timerPeriod_ = 250;
     uint64_t autoLogCounter_ = 0;
+    LogSettings settings_;
+    LinkLog linkLog_;
     CStatusAnim anim_;
     win32::HICON icon_ = nullptr;
     // Ticks with the test running, and the quarter-seconds of the display.
     uint32_t ticks_ = 0, displayCount_ = 0, searchCount_ = 0;
-    int logToggles_ = 0;
 };
 
 }  // namespace monitor
