@@ -49,7 +49,8 @@ class LinkSheetOnMachine : public ::testing::TestWithParam<win32::Edition>,
   protected:
     ~LinkSheetOnMachine() override {
         desk.shutdown();
-        if (m) m->runFor(ms(10));
+        // The monitor ends before what it uses goes.
+        for (int i = 0; m && i < 500 && !exited; ++i) m->runFor(ms(10));
         std::filesystem::current_path(home);
     }
 
@@ -76,6 +77,7 @@ class LinkSheetOnMachine : public ::testing::TestWithParam<win32::Edition>,
             [this] {
                 monitor::RunStatusMonitor({std::string(kProgram) + " /m", kProgram}, *seam, parts,
                                           *services);
+                exited = true;
             },
             {"ui"});
     }
@@ -155,6 +157,7 @@ class LinkSheetOnMachine : public ::testing::TestWithParam<win32::Edition>,
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     win32::HWND window = nullptr;
     monitor::Clinksheet* sheet = nullptr;
+    bool exited = false;
 };
 
 TEST_P(LinkSheetOnMachine, ConnectedItOpensOnTheResultsAndTestsTheAccessPointAtOnce) {
@@ -254,6 +257,33 @@ TEST_P(LinkSheetOnMachine, LostRepliesAreCountedAndFreezeAndResetActOnThePage) {
     EXPECT_LE(ap.sent, 1u);
     EXPECT_EQ(ap.lost, 0u);
     EXPECT_GT(engine().testStart(), before);
+}
+
+TEST_P(LinkSheetOnMachine, WithoutRepliesThePageShowsNothingAndTheEngineKeepsItsAverages) {
+    start(sim::air::defaultScenario());
+    waitForPort(4);
+    openSheet();
+    settle(seconds(3));
+    monitor::Clinkres& res = sheet->resultsPage();
+    EXPECT_EQ(text(res, 1016), "-29 ");
+    const uint32_t average = engine().current().localSignal.avg[0];
+    EXPECT_EQ(average, 120u);
+
+    air({0, "Tarnet-AP-1", K::ReplyLoss, 1});
+    settle(seconds(4));
+    EXPECT_FALSE(engine().replySeen());
+    EXPECT_EQ(texts(res, {1012, 1016, 1014, 1017, 1018, 1023}),
+              std::vector<std::string>(6, "--- "));
+    EXPECT_EQ(sheetText(2006), "");
+    EXPECT_EQ(engine().current().localSignal.avg[0], average);
+    EXPECT_EQ(engine().current().remoteSignal.avg[0], average);
+
+    // Replies again: the averages go on from where they were.
+    air({0, "Tarnet-AP-1", K::ReplyLoss, 0});
+    settle(ms(1600));
+    EXPECT_TRUE(engine().replySeen());
+    EXPECT_EQ(text(res, 1016), "-29 ");
+    EXPECT_EQ(text(res, 1018), "-29 ");
 }
 
 TEST_P(LinkSheetOnMachine, AnAccessPointChangeWritesARecordForTheOldPartner) {
