@@ -93,9 +93,9 @@ constexpr size_t addSide(win32::DialogControl* c, const ResultSide& s, SHORT x) 
                   {"Rauschen (dBm):", s.noise, s.noiseBar}};
     for (int i = 0; i < 3; ++i) {
         const SHORT y = static_cast<SHORT>(50 + 16 * i);
-        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 56, 9);
-        add(S, "", levels[i].value, kValue, 64, y, 24, 9);
-        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 92, y, 96, 9);
+        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 64, 9);
+        add(S, "", levels[i].value, kValue, 72, y, 22, 9);
+        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 98, y, 90, 9);
     }
     add(S, ansi<"Frames je Datenrate:">, kLabel, win32::SS_LEFT, 8, 102, 120, 9);
     const char* const fixed[] = {"2 Mbps", "1 Mbps"};
@@ -118,8 +118,8 @@ constexpr auto resultControls() {
     } counts[] = {{"Gesendet:", 1030}, {"Empfangen:", 1031}, {"Verloren:", 1032}};
     for (size_t i = 0; i < 3; ++i) {
         const SHORT x = static_cast<SHORT>(6 + 100 * i);
-        c[2 * i] = {S, counts[i].caption, kLabel, win32::SS_LEFT, 0, x, 6, 44, 9};
-        c[2 * i + 1] = {S, "", counts[i].id, kValue, 0, static_cast<SHORT>(x + 46), 6, 40, 9};
+        c[2 * i] = {S, counts[i].caption, kLabel, win32::SS_LEFT, 0, x, 6, 50, 9};
+        c[2 * i + 1] = {S, "", counts[i].id, kValue, 0, static_cast<SHORT>(x + 52), 6, 40, 9};
     }
     c[6] = {B, ansi<"&Tipps">, 1059, win32::BS_PUSHBUTTON, 0, 6, 176, 60, 14};
     c[7] = {B, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 236, 176, 80, 14};
@@ -150,8 +150,8 @@ constexpr auto historyControls() {
     c[n++] = {S, "Anzeige:", kLabel, win32::SS_LEFT, 0, 6, 7, 34, 9};
     c[n++] = {win32::WC_COMBOBOX, "", 1039, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 42, 5,
               90, 80};
-    c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 36, 9};
-    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 244, 5,
+    c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 42, 9};
+    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 250, 5,
               90, 80};
     const struct {
         const char* caption;
