@@ -113,7 +113,7 @@ void Clinksheet::CreateStatusControls() {
     win32::SetWindowText(item(2000), (LoadText(m_, 2554) + " :").c_str());
     win32::SetWindowText(item(2001), (LoadText(m_, 2523) + ":").c_str());
     win32::SetWindowText(item(2002), (LoadText(m_, 2524) + ":").c_str());
-    SetNumberText(item(kChannelValue), "%d", m_.card.channel);
+    SetNumberText(item(kChannelValue), "%ld", m_.card.channel);
     win32::SetWindowText(item(2004), m_.card.ownName.c_str());
     win32::SetWindowText(item(kTestName), test_.current().name.data());
 }

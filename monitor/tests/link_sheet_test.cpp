@@ -50,6 +50,25 @@ TEST_F(LinkSheet, AFailedTestFrameStillRestartsTheTimer) {
     EXPECT_GE(parts.linkTest().current().sent, 3u);
 }
 
+TEST_F(LinkSheet, WithoutATimerItSaysSoAndTheProgramEnds) {
+    desk.setMessageBoxResponder(
+        [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
+    desk.setTimersFail(true);
+    bool ended = false;
+    cpu.spawn(
+        [&] {
+            sheet = std::make_unique<Clinksheet>(m, parts.linkTest(), nullptr);
+            sheet->doModal();
+            ended = true;
+        },
+        {"ui"});
+    cpu.runFor(ms(500));
+    ASSERT_EQ(desk.messageBoxes().size(), 1u);
+    EXPECT_EQ(desk.messageBoxes()[0].text, "Fehler bei Windows-Ressource");
+    EXPECT_TRUE(desk.messageBoxes()[0].style & win32::MB_ICONSTOP);
+    EXPECT_TRUE(ended);
+}
+
 TEST(LinkTips, ContextByRepliesLossesAndClass) {
     struct Case {
         bool replySeen;
