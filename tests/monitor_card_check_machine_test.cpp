@@ -57,6 +57,11 @@ TEST_P(WithoutDriver, ShowsNothingAvailableAndTheDriverNotOk) {
     ASSERT_TRUE(t.user.clickButton(t.sheet(), 9));
     t.m.runFor(ms(20));
     EXPECT_EQ(t.helpOpened(), 0x21400u);
+    const size_t calls = t.desk.helpCalls().size();
+    ASSERT_TRUE(t.user.key(win32::VK_F1));
+    t.m.runFor(ms(20));
+    EXPECT_EQ(t.desk.helpCalls().size(), calls + 1);
+    EXPECT_EQ(t.helpOpened(), 0x21400u);
     ASSERT_TRUE(t.user.clickButton(t.sheet(), win32::IDCANCEL));
     t.m.runFor(ms(20));
     EXPECT_FALSE(t.sheet());
@@ -208,6 +213,23 @@ TEST_P(SelfTest, ResultsReachTheIntegrityFieldsAndTheCardComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SelfTest, ::testing::Values(Edition::WinXP, Edition::Win98));
+
+TEST(CardCheckOnMachine, ACheckTimerThatCannotBeSetEndsTheMonitorWithCodeOne) {
+    CardCheck t(CardCheck::on(Edition::WinXP));
+    t.start();
+    t.openSheet();
+    t.desk.setTimersFail(true);
+    t.checkNow();
+    // The main window's tick, restarting its own timer meanwhile, may say
+    // the same.
+    ASSERT_FALSE(t.desk.messageBoxes().empty());
+    for (const ui::MessageBoxRecord& box : t.desk.messageBoxes()) {
+        EXPECT_EQ(box.text, "Fehler bei Windows-Ressource");
+        EXPECT_EQ(box.style & win32::MB_ICONMASK, win32::MB_ICONSTOP);
+    }
+    EXPECT_FALSE(t.sheet());
+    EXPECT_EQ(t.exitCode, 1);
+}
 
 struct ReportCase {
     Edition edition;
