@@ -7,30 +7,15 @@
 
 #include <string>
 
-#include "monitor/later_parts.h"
-#include "monitor/monitor.h"
 #include "monitor/resources.h"
-#include "monitor/tests/fake_seam.h"
-#include "monitor/tests/program_folder.h"
-#include "platform/tests/temp_machine.h"
+#include "monitor/tests/sheet_fixture.h"
 #include "platform/ui/resources.h"
 
 namespace monitor {
 namespace {
 
-class DiagReport : public ::testing::Test, private testing::BinFolder {
+class DiagReport : public testing::SheetFixture {
   protected:
-    win32::testing::TempMachine machine;
-    testing::FakeSeam seam;
-    LaterParts later;
-    Monitor m{seam, later};
-
-    void SetUp() override {
-        ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
-        ResetMonitorState(m);
-    }
-    ~DiagReport() override { FreeResourceLibrary(m); }
-
     static win32::OSVERSIONINFO version(win32::DWORD platform, win32::DWORD major,
                                         win32::DWORD minor, win32::DWORD build, const char* sp) {
         win32::OSVERSIONINFO v{};
