@@ -7,6 +7,7 @@
 #include "monitor/link_test.h"
 #include "monitor/log_settings.h"
 #include "monitor/resources.h"
+#include "monitor/texts.h"
 #include "platform/win32/files.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/time.h"
@@ -16,6 +17,7 @@ namespace monitor {
 namespace {
 
 constexpr const char* kMacFormat = "%02X%02X%02X%02X%02X%02X";
+constexpr unsigned kLogTitle = 1600, kVariant = 2559, kVersion = 2558;
 
 struct EndLine {
     uint32_t kind;
@@ -126,6 +128,23 @@ bool LogFile::Append(const std::string& name, std::string_view bytes) {
     LogFile f;
     if (f.OpenLogFile(name) == OpenResult::Failed) return false;
     return f.Write(bytes);
+}
+
+void WriteHeaderStart(LogText& t, const Monitor& m, bool fileEmpty, int64_t testStart) {
+    const IdentityRecord& own = m.own.identity;
+    if (fileEmpty) {
+        t.WriteText(m, sid::TipPrefix, field::Blank);
+        t.WriteText(m, sid::ProductName, field::Blank);
+        t.WriteText(m, kLogTitle, field::Line);
+    }
+    t.EndLine();
+    t.WriteText(m, sid::ProductName, field::Blank);
+    t.WriteText(m, kVariant, field::Blank);
+    t.WriteNumber("%d", own[3], field::Blank);
+    t.WriteText(m, kVersion, field::Blank);
+    t.WriteNumber("%d.", own[4], field::Plain);
+    t.WriteNumber("%02d", own[5], field::Line);
+    t.WriteField(FormatTime(m, testStart), field::Line);
 }
 
 void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name) {
