@@ -1,5 +1,7 @@
 // The status monitor's dialog templates: ids, captions and sizes in dialog
 // units. The controls of each are added with the window that uses it.
+#include <array>
+
 #include "platform/ui/controls.h"
 #include "monitor-res/tables.h"
 
@@ -31,6 +33,12 @@ constexpr DialogTemplate withControls(DialogTemplate t, const win32::DialogContr
     t.controlCount = N;
     return t;
 }
+template <size_t N>
+constexpr DialogTemplate withControls(DialogTemplate t, const std::array<win32::DialogControl, N>& controls) {
+    t.controls = controls.data();
+    t.controlCount = N;
+    return t;
+}
 
 // The history page's combo boxes come with their lists.
 constexpr win32::DialogInitItem kHistoryLists[] = {
@@ -45,6 +53,130 @@ constexpr DialogTemplate history() {
     return t;
 }
 
+// The link test's pages. Labels without an id caption the values beside them.
+constexpr WORD kLabel = 0xFFFF;
+constexpr DWORD kValue = win32::SS_RIGHT;
+constexpr DWORD kBar = win32::SS_LEFT;
+constexpr DWORD kGroup = win32::BS_GROUPBOX;
+constexpr const char* S = win32::WC_STATIC;
+constexpr const char* B = win32::WC_BUTTON;
+
+// One side of the results page: the group, address, levels with bars, and
+// the rate rows (label, count, percentage, "%"), fastest first.
+struct ResultSide {
+    const char* group;
+    WORD address, snr, snrBar, signal, signalBar, noise, noiseBar;
+    WORD rateLabel[2], count[4], percent[4], sign[2];
+};
+constexpr ResultSide kLocalSide{ansi<"Diese Station">, 1013, 1012, 1046, 1016, 1047, 1014, 1048,
+                                {1222, 1042}, {1021, 1022, 1024, 1034}, {1035, 1036, 1037, 1038},
+                                {1230, 1229}};
+constexpr ResultSide kRemoteSide{ansi<"Teststation">, 1026, 1017, 1049, 1018, 1050, 1023, 1051,
+                                 {1228, 1227}, {1027, 1028, 1029, 1033}, {1039, 1040, 1052, 1053},
+                                 {1232, 1231}};
+constexpr size_t kSideControls = 29;
+
+constexpr size_t addSide(win32::DialogControl* c, const ResultSide& s, SHORT x) {
+    size_t n = 0;
+    auto add = [&](const char* cls, const char* text, WORD id, DWORD style, SHORT cx, SHORT cy,
+                   SHORT w, SHORT h, bool hidden = false) {
+        c[n++] = {cls, text, id, style, 0, static_cast<SHORT>(x + cx), cy, w, h, hidden};
+    };
+    add(B, s.group, kLabel, kGroup, 0, 20, 196, 150);
+    add(S, ansi<"MAC-Adresse:">, kLabel, win32::SS_LEFT, 8, 34, 56, 9);
+    add(S, "", s.address, win32::SS_LEFT, 66, 34, 100, 9);
+    const struct {
+        const char* caption;
+        WORD value, bar;
+    } levels[] = {{"SNR (dB):", s.snr, s.snrBar},
+                  {"Signal (dBm):", s.signal, s.signalBar},
+                  {"Rauschen (dBm):", s.noise, s.noiseBar}};
+    for (int i = 0; i < 3; ++i) {
+        const SHORT y = static_cast<SHORT>(50 + 16 * i);
+        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 56, 9);
+        add(S, "", levels[i].value, kValue, 64, y, 24, 9);
+        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 92, y, 96, 9);
+    }
+    add(S, ansi<"Frames je Datenrate:">, kLabel, win32::SS_LEFT, 8, 102, 120, 9);
+    const char* const fixed[] = {"2 Mbps", "1 Mbps"};
+    for (int i = 0; i < 4; ++i) {
+        const SHORT y = static_cast<SHORT>(114 + 12 * i);
+        add(S, i < 2 ? "" : fixed[i - 2], i < 2 ? s.rateLabel[i] : kLabel, win32::SS_LEFT, 8, y, 50,
+            9);
+        add(S, "", s.count[i], kValue, 60, y, 40, 9);
+        add(S, "", s.percent[i], kValue, 104, y, 24, 9);
+        add(S, "%", i < 2 ? s.sign[i] : kLabel, win32::SS_LEFT, 130, y, 10, 9, i < 2);
+    }
+    return n;
+}
+
+constexpr auto resultControls() {
+    std::array<win32::DialogControl, 9 + 2 * kSideControls> c{};
+    const struct {
+        const char* caption;
+        WORD id;
+    } counts[] = {{"Gesendet:", 1030}, {"Empfangen:", 1031}, {"Verloren:", 1032}};
+    for (size_t i = 0; i < 3; ++i) {
+        const SHORT x = static_cast<SHORT>(6 + 100 * i);
+        c[2 * i] = {S, counts[i].caption, kLabel, win32::SS_LEFT, 0, x, 6, 44, 9};
+        c[2 * i + 1] = {S, "", counts[i].id, kValue, 0, static_cast<SHORT>(x + 46), 6, 40, 9};
+    }
+    c[6] = {B, ansi<"&Tipps">, 1059, win32::BS_PUSHBUTTON, 0, 6, 176, 60, 14};
+    c[7] = {B, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 236, 176, 80, 14};
+    c[8] = {B, ansi<"Zu&rücksetzen">, 1060, win32::BS_PUSHBUTTON, 0, 321, 176, 80, 14};
+    // A side of another size fails the build here.
+    if (addSide(c.data() + 9, kLocalSide, 6) != kSideControls ||
+        addSide(c.data() + 9 + kSideControls, kRemoteSide, 205) != kSideControls)
+        throw "a result side's controls do not fill their place";
+    return c;
+}
+constexpr auto k105Controls = resultControls();
+static_assert(k105Controls.size() <= 74);
+
+constexpr win32::DialogControl k153Controls[] = {
+    {win32::WC_LISTVIEW, "", 1033,
+     win32::LVS_REPORT | win32::LVS_SINGLESEL | win32::LVS_SHOWSELALWAYS | win32::WS_BORDER |
+         win32::WS_TABSTOP,
+     0, 6, 6, 395, 162},
+    {B, ansi<"J&etzt suchen">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 6, 176, 70, 14},
+};
+
+// Two graphs side by side, each with its caption, unit, ten scale labels at
+// the ticks (90 at the top) and the times of its left and right edges.
+constexpr SHORT kGraphY = 36, kGraphHeight = 132, kGraphWidth = 160;
+constexpr auto historyControls() {
+    std::array<win32::DialogControl, 34> c{};
+    size_t n = 0;
+    c[n++] = {S, "Anzeige:", kLabel, win32::SS_LEFT, 0, 6, 7, 34, 9};
+    c[n++] = {win32::WC_COMBOBOX, "", 1039, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 42, 5,
+              90, 80};
+    c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 36, 9};
+    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 244, 5,
+              90, 80};
+    const struct {
+        const char* caption;
+        WORD graph, unit, scale, from, to;
+        SHORT x;
+    } graphs[] = {{ansi<"Diese Station">, 1047, 1178, 1179, 1174, 1175, 34},
+                  {ansi<"Teststation">, 1048, 1189, 1190, 1176, 1177, 236}};
+    for (const auto& g : graphs) {
+        c[n++] = {S, g.caption, kLabel, win32::SS_CENTER, 0, g.x, 24, kGraphWidth, 9};
+        c[n++] = {S, "", g.graph, win32::SS_LEFT, 0, g.x, kGraphY, kGraphWidth, kGraphHeight};
+        c[n++] = {S, "", g.unit, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x - 28), 24, 24, 9};
+        for (int i = 0; i < 10; ++i) {
+            const SHORT y = static_cast<SHORT>(kGraphY + (10 + 10 * i) * kGraphHeight / 110 - 4);
+            c[n++] = {S, "", static_cast<WORD>(g.scale + i), win32::SS_RIGHT, 0,
+                      static_cast<SHORT>(g.x - 28), y, 24, 8};
+        }
+        const SHORT below = kGraphY + kGraphHeight + 2;
+        c[n++] = {S, "", g.from, win32::SS_LEFT, 0, g.x, below, 50, 9};
+        c[n++] = {S, "", g.to, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x + kGraphWidth - 50),
+                  below, 50, 9};
+    }
+    return c;
+}
+constexpr auto k162Controls = historyControls();
+
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
 constexpr DialogTemplate hidden() {
@@ -54,11 +186,46 @@ constexpr DialogTemplate hidden() {
     return t;
 }
 constexpr DialogTemplate k102 = hidden();
-constexpr DialogTemplate k104 = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
-constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
+// The card check: each result beside its caption, the error description
+// over several lines, the check and tips buttons below.
+constexpr win32::DialogControl k104Controls[] = {
+    {win32::WC_STATIC, ansi<"Treiber:">, 0xFFFF, win32::SS_LEFT, 0, 10, 10, 150, 8},
+    {win32::WC_STATIC, "", 1215, win32::SS_LEFT, 0, 165, 10, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Utility-Kompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     24, 150, 8},
+    {win32::WC_STATIC, "", 1216, win32::SS_LEFT, 0, 165, 24, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Hardwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     38, 150, 8},
+    {win32::WC_STATIC, "", 1211, win32::SS_LEFT, 0, 165, 38, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Firmwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     52, 150, 8},
+    {win32::WC_STATIC, "", 1210, win32::SS_LEFT, 0, 165, 52, 230, 8},
+    {win32::WC_STATIC, ansi<"Utility- und Firmwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     66, 150, 8},
+    {win32::WC_STATIC, "", 1217, win32::SS_LEFT, 0, 165, 66, 230, 8},
+    {win32::WC_STATIC, ansi<"Hardwareintegrität:">, 0xFFFF, win32::SS_LEFT, 0, 10, 80, 150, 8},
+    {win32::WC_STATIC, "", 1212, win32::SS_LEFT, 0, 165, 80, 230, 8},
+    {win32::WC_STATIC, ansi<"Firmwareintegrität:">, 0xFFFF, win32::SS_LEFT, 0, 10, 94, 150, 8},
+    {win32::WC_STATIC, "", 1213, win32::SS_LEFT, 0, 165, 94, 230, 8},
+    {win32::WC_STATIC, ansi<"Fehlerbeschreibung:">, 0xFFFF, win32::SS_LEFT, 0, 10, 108, 150, 8},
+    {win32::WC_STATIC, "", 1214, win32::SS_LEFT, 0, 165, 108, 230, 40},
+    {win32::WC_BUTTON, ansi<"&Karte jetzt prüfen">, 1017, win32::BS_PUSHBUTTON | win32::WS_TABSTOP,
+     0, 10, 152, 90, 14},
+    {win32::WC_BUTTON, ansi<"&Tipps">, 1032, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 106, 152,
+     60, 14},
+};
+constexpr DialogTemplate checkPage() {
+    DialogTemplate t = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
+    t.controls = k104Controls;
+    t.controlCount = std::size(k104Controls);
+    return t;
+}
+constexpr DialogTemplate k104 = checkPage();
+static_assert(std::size(k104Controls) <= 19);
+constexpr DialogTemplate k105 = withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
 constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);
 constexpr DialogTemplate k151 = dialog(kPage, 407, 196, ansi<"Standort überwachen">);
-constexpr DialogTemplate k153 = dialog(kPage, 407, 196, ansi<"Auswahl">);
+constexpr DialogTemplate k153 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
 // The log settings page: the file, the mode radios, the comment switch, the
 // interval and the permanent log's rate. The two labels name the values.
 constexpr win32::DialogControl k154Controls[] = {
@@ -88,7 +255,7 @@ constexpr win32::DialogControl k154Controls[] = {
      100, 10},
 };
 constexpr DialogTemplate k154 = withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
-constexpr DialogTemplate k162 = history();
+constexpr DialogTemplate k162 = withControls(history(), k162Controls);
 // The three-button message: icon, text, and buttons left to right.
 constexpr win32::DialogControl k165Controls[] = {
     {win32::WC_STATIC, "", 1170, win32::SS_ICON, 0, 10, 10, 20, 20},

@@ -49,6 +49,10 @@ class MonitorParts : public LaterParts {
     void DestroyStatusWindow() override;
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
+    // The tool sheets, each run modally.
+    void Cdiagsheet() override;
+    void Clinksheet() override;
+
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
 
