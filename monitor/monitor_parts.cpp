@@ -2,6 +2,8 @@
 
 #include "monitor/ap_name_lookup.h"
 #include "monitor/radio.h"
+#include "monitor/resources.h"
+#include "monitor/texts.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {
@@ -10,6 +12,12 @@ void MonitorParts::Attach(Monitor& m) {
     m_ = &m;
     launcher_ = std::make_unique<Launcher>(m);
     linkTest_ = std::make_unique<LinkTest>(m, names_);
+    scanTable_.setNameSource(
+        [this](const Mac& mac) { return names_.Lookup(mac, LoadText(*m_, sid::Unknown)); });
+}
+
+void MonitorParts::OnScanResults(std::span<const uint16_t> record, size_t dataBytes) {
+    if (scanTable_.OnScanResults(record, dataBytes)) linkTest_->MarkTestStart();
 }
 
 void MonitorParts::InitStations() {
