@@ -137,10 +137,6 @@ void LinkTest::HistoryStep() {
     current().forEachStat([&](LinkStat& s) { s.historyStep(replySeen_); });
 }
 
-void LinkTest::MarkTestStart() {
-    testStart_ = win32::crtTime();
-}
-
 void LinkTest::ResetLinkTest() {
     OpenSession(m_);
     ReadMessageQueue();

@@ -5,6 +5,7 @@
 #include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "platform/ui/user32.h"
+#include "platform/win32/time.h"
 
 namespace monitor {
 
@@ -17,7 +18,7 @@ void MonitorParts::Attach(Monitor& m) {
 }
 
 void MonitorParts::OnScanResults(std::span<const uint16_t> record, size_t dataBytes) {
-    if (scanTable_.OnScanResults(record, dataBytes)) linkTest_->MarkTestStart();
+    if (scanTable_.OnScanResults(record, dataBytes)) linkTest_->setTestStart(win32::crtTime());
 }
 
 void MonitorParts::InitStations() {
