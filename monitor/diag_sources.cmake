@@ -1,0 +1,3 @@
+# The tool sheets' base, and the card check with its report.
+target_sources(tarnet_monitor PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/tool_sheet.cpp)
