@@ -25,6 +25,13 @@ constexpr DialogTemplate dialog(DWORD style, SHORT cx, SHORT cy, const char* cap
     return t;
 }
 
+template <size_t N>
+constexpr DialogTemplate withControls(DialogTemplate t, const win32::DialogControl (&controls)[N]) {
+    t.controls = controls;
+    t.controlCount = N;
+    return t;
+}
+
 // The history page's combo boxes come with their lists.
 constexpr win32::DialogInitItem kHistoryLists[] = {
     {1039, "SNR"},      {1039, "Signal/Noise"}, {1039, "SNR range"}, {1039, "Signal range"},
@@ -52,11 +59,54 @@ constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
 constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);
 constexpr DialogTemplate k151 = dialog(kPage, 407, 196, ansi<"Standort überwachen">);
 constexpr DialogTemplate k153 = dialog(kPage, 407, 196, ansi<"Auswahl">);
-constexpr DialogTemplate k154 = dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">);
+// The log settings page: the file, the mode radios, the comment switch, the
+// interval and the permanent log's rate. The two labels name the values.
+constexpr win32::DialogControl k154Controls[] = {
+    {win32::WC_STATIC, ansi<"Protokolldatei:">, 0xFFFF, win32::SS_LEFT, 0, 10, 10, 60, 8},
+    {win32::WC_COMBOBOX, "", 1040,
+     win32::CBS_DROPDOWN | win32::CBS_SORT | win32::CBS_AUTOHSCROLL | win32::WS_VSCROLL |
+         win32::WS_TABSTOP, 0, 72, 8, 186, 80},
+    {win32::WC_BUTTON, ansi<"&Suchen">, 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 266, 7,
+     54, 14},
+    {win32::WC_BUTTON, ansi<"Kein Protokollieren">, 1239,
+     win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 10, 30, 160, 10},
+    {win32::WC_BUTTON, ansi<"Manuelles Protokollieren">, 1241, win32::BS_AUTORADIOBUTTON, 0, 10,
+     46, 160, 10},
+    {win32::WC_BUTTON, ansi<"Kommentare zu Protokoll hinzufügen">, 1205,
+     win32::BS_AUTOCHECKBOX | win32::WS_TABSTOP, 0, 24, 59, 180, 10},
+    {win32::WC_BUTTON, ansi<"Automatisches Protokollieren">, 1240, win32::BS_AUTORADIOBUTTON, 0,
+     10, 76, 160, 10},
+    {win32::WC_STATIC, ansi<"Intervall (Sekunden):">, 0xFFFF, win32::SS_LEFT, 0, 24, 91, 76, 8},
+    {win32::WC_EDIT, "", 1004,
+     win32::ES_NUMBER | win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 102, 89,
+     40, 12},
+    {win32::WC_BUTTON, ansi<"Permanentes Protokollieren">, 1242, win32::BS_AUTORADIOBUTTON, 0, 10,
+     108, 160, 10},
+    {win32::WC_BUTTON, ansi<"Einmal pro Sekunde">, 1243,
+     win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 24, 123, 90, 10},
+    {win32::WC_BUTTON, ansi<"Einmal pro Minute">, 1244, win32::BS_AUTORADIOBUTTON, 0, 124, 123,
+     90, 10},
+};
+constexpr DialogTemplate k154 = withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
 constexpr DialogTemplate k162 = history();
-constexpr DialogTemplate k165 = dialog(kPopup, 197, 76, ansi<"Meldung">);
+// The three-button message: icon, text, and buttons left to right.
+constexpr win32::DialogControl k165Controls[] = {
+    {win32::WC_STATIC, "", 1170, win32::SS_ICON, 0, 10, 10, 20, 20},
+    {win32::WC_STATIC, "", 1173, win32::SS_LEFT, 0, 40, 10, 150, 32},
+    {win32::WC_BUTTON, "", 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 10, 54, 56, 14},
+    {win32::WC_BUTTON, "", 1047, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 71, 54, 56, 14},
+    {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 56, 14},
+};
+constexpr DialogTemplate k165 = withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
 constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
-constexpr DialogTemplate k171 = dialog(kPopup, 186, 41, ansi<"Protokollinformation">);
+// The comment prompt: one line and OK.
+constexpr win32::DialogControl k171Controls[] = {
+    {win32::WC_EDIT, "", 1212, win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 7,
+     13, 118, 12},
+    {win32::WC_BUTTON, ansi<"OK">, 1, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 131, 12, 48,
+     14},
+};
+constexpr DialogTemplate k171 = withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
 constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
 constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
 // The status window: the link picture and the status text in the group
