@@ -52,6 +52,10 @@ class MonitorParts : public LaterParts {
     // The scan table the queue reader fills.
     void OnScanResults(std::span<const uint16_t> record, size_t dataBytes) override;
     ScanTable& scanTable() { return scanTable_; }
+    // The site monitor, run modally over the status window.
+    void Cmonsheet() override;
+    // The site monitor while it runs, else null.
+    class Cmonsheet* siteMonitor() { return siteMonitor_; }
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
     // Tests put a scripted service control manager in place.
@@ -75,6 +79,7 @@ class MonitorParts : public LaterParts {
     CApInfoCache cache_;
     std::unique_ptr<LinkTest> linkTest_;
     ScanTable scanTable_;
+    class Cmonsheet* siteMonitor_ = nullptr;
 };
 
 }  // namespace monitor
