@@ -177,6 +177,40 @@ constexpr auto historyControls() {
 }
 constexpr auto k162Controls = historyControls();
 
+// The site monitor's pages: the network list, the access-point table (its
+// 70 cells are made at run time, its column combos placed by the program)
+// and the AP names, with a caption of ours beside each of the two edits.
+constexpr DWORD kList = win32::LVS_REPORT | win32::LVS_SINGLESEL | win32::LVS_SHOWSELALWAYS |
+                        win32::WS_BORDER | win32::WS_TABSTOP;
+constexpr DWORD kEdit = win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP;
+constexpr DWORD kColumnCombo = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
+constexpr win32::DialogControl k150Controls[] = {
+    {win32::WC_LISTVIEW, "", 1093, kList, 0, 7, 7, 393, 160},
+    {win32::WC_BUTTON, ansi<"Jetzt &scannen">, 1122, win32::BS_PUSHBUTTON, 0, 330, 174, 70, 14},
+};
+constexpr win32::DialogControl k151Controls[] = {
+    {win32::WC_COMBOBOX, "", 1044, kColumnCombo, 0, 3, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1045, kColumnCombo, 0, 63, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1046, kColumnCombo, 0, 123, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1047, kColumnCombo, 0, 183, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1048, kColumnCombo, 0, 243, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1049, kColumnCombo, 0, 303, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1050, kColumnCombo, 0, 363, 3, 40, 185},
+    {win32::WC_SCROLLBAR, "", 1024, win32::SBS_VERT, 0, 398, 18, 8, 150, true},
+    {win32::WC_STATIC, ansi<"* = vom AP übergebener Name">, 1220, win32::SS_LEFT, 0, 5, 179, 140, 8,
+     true},
+    {win32::WC_BUTTON, ansi<"&Sortieren nach">, 1041, win32::BS_PUSHBUTTON, 0, 150, 176, 110, 14},
+    {win32::WC_BUTTON, ansi<"Zu&rücksetzen">, 1042, win32::BS_PUSHBUTTON, 0, 265, 176, 65, 14},
+    {win32::WC_BUTTON, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 335, 176, 67, 14},
+};
+constexpr win32::DialogControl k172Controls[] = {
+    {win32::WC_STATIC, ansi<"MAC-Adresse">, 0xFFFF, win32::SS_LEFT, 0, 7, 9, 50, 8},
+    {win32::WC_EDIT, "", 1213, kEdit, 0, 60, 7, 70, 12},
+    {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 140, 9, 35, 8},
+    {win32::WC_EDIT, "", 1014, kEdit, 0, 178, 7, 130, 12},
+    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 315, 6, 85, 14},
+    {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 26, 393, 122},
+};
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
 constexpr DialogTemplate hidden() {
@@ -223,8 +257,9 @@ constexpr DialogTemplate checkPage() {
 constexpr DialogTemplate k104 = checkPage();
 static_assert(std::size(k104Controls) <= 19);
 constexpr DialogTemplate k105 = withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
-constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);
-constexpr DialogTemplate k151 = dialog(kPage, 407, 196, ansi<"Standort überwachen">);
+constexpr DialogTemplate k150 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
+constexpr DialogTemplate k151 =
+    withControls(dialog(kPage, 407, 196, ansi<"Standort überwachen">), k151Controls);
 constexpr DialogTemplate k153 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
 // The log settings page: the file, the mode radios, the comment switch, the
 // interval and the permanent log's rate. The two labels name the values.
@@ -274,7 +309,7 @@ constexpr win32::DialogControl k171Controls[] = {
      14},
 };
 constexpr DialogTemplate k171 = withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
-constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
+constexpr DialogTemplate k172 = withControls(dialog(kPage, 407, 156, ansi<"AP-Namen">), k172Controls);
 constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
 // The status window: the link picture and the status text in the group
 // box, the signal icon beside them, the warning strip (two pixels until a

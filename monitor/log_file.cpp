@@ -7,6 +7,7 @@
 #include "monitor/link_test.h"
 #include "monitor/log_settings.h"
 #include "monitor/resources.h"
+#include "monitor/texts.h"
 #include "platform/win32/files.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/time.h"
@@ -137,6 +138,24 @@ void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name) {
         t.WriteField(FormatTime(m, win32::crtTime()), field::Line);
         LogFile::Append(name, t.bytes());
     }
+}
+
+void WriteLogHeaderStart(LogText& t, const Monitor& m, int64_t testStart, bool emptyFile) {
+    constexpr unsigned kLogTitle = 1600, kVariant = 2559, kVersion = 2558;
+    const IdentityRecord& own = m.own.identity;
+    if (emptyFile) {
+        t.WriteText(m, sid::TipPrefix, field::Blank);
+        t.WriteText(m, sid::ProductName, field::Blank);
+        t.WriteText(m, kLogTitle, field::Line);
+    }
+    t.EndLine();
+    t.WriteText(m, sid::ProductName, field::Blank);
+    t.WriteText(m, kVariant, field::Blank);
+    t.WriteNumber("%d", own[3], field::Blank);
+    t.WriteText(m, kVersion, field::Blank);
+    t.WriteNumber("%d.", own[4], field::Plain);
+    t.WriteNumber("%02d", own[5], field::Line);
+    t.WriteField(FormatTime(m, testStart), field::Line);
 }
 
 }  // namespace monitor

@@ -73,4 +73,9 @@ class LogFile {
 // line, the time), appended to name at once.
 void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name);
 
+// The opening lines both logs' session headers share: the title line (into
+// an empty file only), an empty line, the monitor's product and version,
+// and the time the session counts from.
+void WriteLogHeaderStart(LogText& t, const Monitor& m, int64_t testStart, bool emptyFile);
+
 }  // namespace monitor

@@ -10,8 +10,8 @@ namespace monitor {
 
 namespace {
 
-constexpr unsigned kLogTitle = 1600, kSessionTitle = 1611, kThisStation = 2523, kVariant = 2559,
-                   kVersion = 2558, kGroupHeading = 1604, kColumnHeading = 1605;
+constexpr unsigned kSessionTitle = 1611, kThisStation = 2523, kGroupHeading = 1604,
+                   kColumnHeading = 1605;
 
 constexpr const char* kAcronyms[] = {
     "Acronyms:",
@@ -44,22 +44,9 @@ void LinkLog::WriteSessionHeader() {
     LogFile file;
     const OpenResult opened = file.OpenLogFile(s_.fileName);
     if (opened == OpenResult::Failed) return;
-    const IdentityRecord& own = m_.own.identity;
     const std::string ownName = LogSafe(m_.card.ownName);
     LogText t;
-    if (opened == OpenResult::Empty) {
-        t.WriteText(m_, sid::TipPrefix, field::Blank);
-        t.WriteText(m_, sid::ProductName, field::Blank);
-        t.WriteText(m_, kLogTitle, field::Line);
-    }
-    t.EndLine();
-    t.WriteText(m_, sid::ProductName, field::Blank);
-    t.WriteText(m_, kVariant, field::Blank);
-    t.WriteNumber("%d", own[3], field::Blank);
-    t.WriteText(m_, kVersion, field::Blank);
-    t.WriteNumber("%d.", own[4], field::Plain);
-    t.WriteNumber("%02d", own[5], field::Line);
-    t.WriteField(FormatTime(m_, test_.testStart()), field::Line);
+    WriteLogHeaderStart(t, m_, test_.testStart(), opened == OpenResult::Empty);
     t.WriteText(m_, kSessionTitle, field::Line);
     t.WriteField("Run on Station:", field::Blank);
     t.WriteField(ownName, field::Blank);
