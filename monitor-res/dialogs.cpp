@@ -93,9 +93,9 @@ constexpr size_t addSide(win32::DialogControl* c, const ResultSide& s, SHORT x) 
                   {"Rauschen (dBm):", s.noise, s.noiseBar}};
     for (int i = 0; i < 3; ++i) {
         const SHORT y = static_cast<SHORT>(50 + 16 * i);
-        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 64, 9);
-        add(S, "", levels[i].value, kValue, 72, y, 22, 9);
-        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 98, y, 90, 9);
+        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 72, 9);
+        add(S, "", levels[i].value, kValue, 80, y, 20, 9);
+        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 104, y, 84, 9);
     }
     add(S, ansi<"Frames je Datenrate:">, kLabel, win32::SS_LEFT, 8, 102, 120, 9);
     const char* const fixed[] = {"2 Mbps", "1 Mbps"};
@@ -140,6 +140,7 @@ constexpr win32::DialogControl k153Controls[] = {
      0, 6, 6, 395, 162},
     {B, ansi<"J&etzt suchen">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 6, 176, 70, 14},
 };
+static_assert(std::size(k153Controls) <= 3);
 
 // Two graphs side by side, each with its caption, unit, ten scale labels at
 // the ticks (90 at the top) and the times of its left and right edges.
@@ -176,6 +177,7 @@ constexpr auto historyControls() {
     return c;
 }
 constexpr auto k162Controls = historyControls();
+static_assert(k162Controls.size() <= 34);
 
 // The site monitor's pages: the network list, the access-point table (its
 // 70 cells are made at run time, its column combos placed by the program)
