@@ -34,7 +34,8 @@ constexpr DialogTemplate withControls(DialogTemplate t, const win32::DialogContr
     return t;
 }
 template <size_t N>
-constexpr DialogTemplate withControls(DialogTemplate t, const std::array<win32::DialogControl, N>& controls) {
+constexpr DialogTemplate withControls(DialogTemplate t,
+                                      const std::array<win32::DialogControl, N>& controls) {
     t.controls = controls.data();
     t.controlCount = N;
     return t;
@@ -258,11 +259,13 @@ constexpr DialogTemplate checkPage() {
 }
 constexpr DialogTemplate k104 = checkPage();
 static_assert(std::size(k104Controls) <= 19);
-constexpr DialogTemplate k105 = withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
+constexpr DialogTemplate k105 =
+    withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
 constexpr DialogTemplate k150 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
 constexpr DialogTemplate k151 =
     withControls(dialog(kPage, 407, 196, ansi<"Standort überwachen">), k151Controls);
-constexpr DialogTemplate k153 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
+constexpr DialogTemplate k153 =
+    withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
 // The log settings page: the file, the mode radios, the comment switch, the
 // interval and the permanent log's rate. The two labels name the values.
 constexpr win32::DialogControl k154Controls[] = {
