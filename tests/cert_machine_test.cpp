@@ -138,7 +138,7 @@ class CertOnMachine : private monitor::testing::BinFolder {
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
 };
 
-// The tail of a list after its last `marker`.
+// The tail of a list from `from` on.
 std::vector<uint16_t> after(const std::vector<uint16_t>& list, size_t from) {
     return {list.begin() + static_cast<long>(std::min(from, list.size())), list.end()};
 }
@@ -290,6 +290,19 @@ TEST(CertOnMachine, TransmitModesDriveTheRadio) {
     EXPECT_EQ(t.radio().ledTests(), 1u);
     t.press(Start);
     EXPECT_EQ(t.radio().transmitStops(), stops + 1);
+
+    // Closed during a transmission: the apply re-initializes the adapter,
+    // which ends it, and the restarts stop.
+    t.choose(Mode, monitor::ContinuousTransmit);
+    t.press(Start, ms(100));
+    ASSERT_TRUE(t.radio().transmitting());
+    t.press(2, ms(100));
+    EXPECT_FALSE(t.dialog());
+    EXPECT_FALSE(t.radio().transmitting());
+    const uint64_t started = t.radio().transmitStarts();
+    t.m.runFor(seconds(2));
+    EXPECT_EQ(t.radio().transmitStarts(), started);
+    EXPECT_EQ(t.mon().card.portStatus, 4);
     EXPECT_EQ(t.m.device().violations().total(), 0u);
 }
 
@@ -313,6 +326,7 @@ TEST(CertOnMachine, FrameErrorRateFollowsTheStationAndACloseDuringItRestoresTheL
     // go on from there, so the 40th frame meets a rebuilt text.
     t.parts.certState().frameExpiries = 12 % 3;
     t.parts.certState().textExpiries = 12;
+    mark = t.actions().size();
     t.press(Start, ms(1));
     std::string shown;
     bool reached = false;
@@ -323,6 +337,7 @@ TEST(CertOnMachine, FrameErrorRateFollowsTheStationAndACloseDuringItRestoresTheL
         reached = shown.rfind("FER: 5 % of 40 frames\n", 0) == 0;
     }
     ASSERT_TRUE(reached) << shown;
+    EXPECT_EQ(after(t.actions(), mark), (std::vector<uint16_t>{kApply, kBlock}));
     EXPECT_EQ(t.parts.linkTest().current().lost, 2u);
     // Two lost and the 40th's reply still on its way: 37 answers at 11 Mbit/s.
     EXPECT_NE(shown.find("\n\t\tlocal\tremote\n11\tMbps\t    37,\t    37\n5.5\tMbps\t     0,"),

@@ -173,6 +173,7 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
         if (sub != 0x0000 && sub != 0x0100) break;
         // Initialize: ports off, records kept.
         for (unsigned p = 0; p < 8; ++p) disablePort(p);
+        testModes_.initialize();
         return;
     case 0x01: enablePort(port); return;
     case 0x02: disablePort(port); return;

@@ -33,6 +33,8 @@ class TestModes {
     // command is not one of these or breaks its rules.
     bool handle(std::span<const uint16_t> data, Violations& violations);
     void powerOn();
+    // The controller's initialize ends a transmission; the registers stay.
+    void initialize() { transmitting_ = false; }
 
     uint16_t reg(uint8_t r) const { return registers_[r & 0x7F]; }
     bool transmitting() const { return transmitting_; }
