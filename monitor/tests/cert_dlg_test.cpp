@@ -1,6 +1,6 @@
 // The certification dialog against a scripted driver: the result text it
-// builds from a station's counts, and searches that must end although the
-// driver's queue cannot be read.
+// builds from a station's counts, searches that must end although the
+// driver's queue cannot be read, and what its close puts back.
 #include "monitor/cert_dlg.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(CertResultText, ShowsTheRateAndEachRatesCounts) {
               "\n1\tMbps\t     1,\t    10");
 }
 
-class CertSearch : public ::testing::Test, private testing::BinFolder {
+class CertDialog : public ::testing::Test, private testing::BinFolder {
   protected:
     win32::testing::TempMachine machine;
     sched::Scheduler cpu;
@@ -70,7 +70,7 @@ class CertSearch : public ::testing::Test, private testing::BinFolder {
             {"ui"});
         cpu.runFor(ms(1500));
     }
-    ~CertSearch() override {
+    ~CertDialog() override {
         desk.shutdown();
         cpu.runFor(ms(100));
     }
@@ -80,7 +80,7 @@ class CertSearch : public ::testing::Test, private testing::BinFolder {
 
 // The engine ends a search only while it reads the queue: a read that fails,
 // or a driver held by another tool, must not hold the dialog for good.
-TEST_F(CertSearch, EndsWithoutTheQueue) {
+TEST_F(CertDialog, EndsWithoutTheQueue) {
     struct Case {
         const char* what;
         uint32_t connect, queueRead;
@@ -103,6 +103,41 @@ TEST_F(CertSearch, EndsWithoutTheQueue) {
         ASSERT_TRUE(user.clickButton(dialog(), win32::IDCANCEL)) << c.what;
         cpu.runFor(ms(50));
         EXPECT_FALSE(dialog()) << c.what;
+    }
+}
+
+// The close puts back what the user had: the port type and channel read at
+// the start, port type 1 when it could not be read.
+TEST_F(CertDialog, CloseRestoresThePortTypeAndChannelReadAtTheStart) {
+    struct Case {
+        const char* what;
+        bool readable;
+        std::vector<std::vector<uint16_t>> restored;
+    } cases[] = {
+        {"read", true, {{2, 0xFC00, 3}, {2, 0xFC03, 7}}},
+        {"unreadable", false, {{2, 0xFC00, 1}}},
+    };
+    for (const Case& c : cases) {
+        seam.setWords(0xFC00, {3});
+        seam.setWords(0xFC03, {7});
+        if (!c.readable) {
+            seam.getResults[0xFC00] = 4;
+            seam.getResults[0xFC03] = 4;
+        }
+        win32::PostMessage(parts.monitor()->mainWindow, win32::WM_COMMAND, cmd::Certification, 0);
+        cpu.runFor(ms(50));
+        ASSERT_TRUE(dialog()) << c.what;
+        seam.puts.clear();
+        seam.calls.clear();
+        ASSERT_TRUE(user.clickButton(dialog(), win32::IDCANCEL)) << c.what;
+        cpu.runFor(ms(50));
+        EXPECT_FALSE(dialog()) << c.what;
+        EXPECT_EQ(seam.puts, c.restored) << c.what;
+        // Then unblocked, applied, and the session ends.
+        const std::vector<std::string> tail(seam.calls.end() - 3, seam.calls.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"action 12", "action 128", "disconnect"}))
+            << c.what;
+        seam.getResults.clear();
     }
 }
 
