@@ -1,7 +1,6 @@
 #include "monitor/cert_dlg.h"
 
 #include <array>
-#include <cinttypes>
 #include <cstdio>
 
 #include "adapter/shared/record_types.h"
@@ -58,15 +57,16 @@ constexpr RegisterWrite kPreamble[] = {{57, 1}, {58, 214}, {59, 0}, {60, 0}, {62
 // Combos and the search button a running test locks.
 constexpr int kLocked[] = {Mode, Rate, Channel, Pattern, Stations, Search};
 
-// Rates shown in text 1018, fastest first, with their counter index.
+// Rates shown in text 1018, fastest first, by their rate code: the
+// counters are those the replies fill (rateIndex).
 struct RateLine {
     const char* format;
-    size_t index;
+    uint8_t code;
 };
-constexpr RateLine kRateLines[] = {{"\n11\tMbps\t%6ld,\t%6ld", 5},
-                                   {"\n5.5\tMbps\t%6ld,\t%6ld", 3},
-                                   {"\n2\tMbps\t%6ld,\t%6ld", 1},
-                                   {"\n1\tMbps\t%6ld,\t%6ld", 0}};
+constexpr RateLine kRateLines[] = {{"\n11\tMbps\t%6ld,\t%6ld", 110},
+                                   {"\n5.5\tMbps\t%6ld,\t%6ld", 55},
+                                   {"\n2\tMbps\t%6ld,\t%6ld", 20},
+                                   {"\n1\tMbps\t%6ld,\t%6ld", 10}};
 
 // One data word of a record, or nothing when the get failed or came back
 // without data.
@@ -92,8 +92,9 @@ std::string CertResultText(const LinkTestStation& s) {
     std::string text = line;
     text += "\n\t\tlocal\tremote";
     for (const RateLine& r : kRateLines) {
-        std::snprintf(line, sizeof line, r.format, static_cast<long>(s.localRates[r.index]),
-                      static_cast<long>(s.remoteRates[r.index]));
+        const auto at = static_cast<size_t>(rateIndex(r.code));
+        std::snprintf(line, sizeof line, r.format, static_cast<long>(s.localRates[at]),
+                      static_cast<long>(s.remoteRates[at]));
         text += line;
     }
     return text;
