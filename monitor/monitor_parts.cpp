@@ -117,4 +117,10 @@ void MonitorParts::DestroyStatusWindow() {
     status_.reset();
 }
 
+void MonitorParts::ShowVersionDialog() {
+    if (versionWindow()) return;
+    version_ = std::make_unique<CVersionDlg>(*m_);
+    if (!version_->createModeless(nullptr)) version_.reset();
+}
+
 }  // namespace monitor
