@@ -26,7 +26,11 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/user.h"
 #include "platform/ui/user32.h"
+#include "platform/win32/files.h"
+#include "platform/win32/modules.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/registry.h"
@@ -209,6 +213,40 @@ TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {
     const std::string path = (out / "status_2000_warning_profiles.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+TEST_F(StatusWindow, TheShortcutItemLeavesTheTrayMenuOnceItsLinkExists) {
+    // The library as a firm that offers the item (switch 1514).
+    const win32::HMODULE library = win32::LoadLibrary(testing::kResourceLibrary);
+    ASSERT_NE(library, nullptr);
+    static constexpr win32::StringEntry kOffered[] = {{1514, "TRUE"}};
+    win32::ModuleResources offered;
+    offered.strings = kOffered;
+    offered.stringCount = std::size(kOffered);
+    offered.more = win32::resourcesOf(library);
+    win32::registerModuleResources(library, &offered);
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "StartupFolder", "C:\\Autostart");
+    win32::CreateDirectory("C:\\Autostart", nullptr);
+
+    std::vector<bool> offeredItem;
+    desk.setPopupMenuResponder([&](const ui::PopupMenuRecord& r) {
+        const bool there =
+            win32::GetMenuState(r.menu, cmd::Shortcut, win32::MF_BYCOMMAND) != win32::UINT(-1);
+        offeredItem.push_back(there);
+        return ui::Reply::press(there ? cmd::Shortcut : 0);
+    });
+    run("");
+    ui::User user;
+    const win32::HWND tray = desk.trayIcons().at(0).owner;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(user.clickTray(tray, kAdapterIconId, true));
+        cpu.runFor(ms(500));
+    }
+    win32::registerModuleResources(library, nullptr);
+    win32::FreeLibrary(library);
+    EXPECT_EQ(offeredItem, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(win32::GetFileAttributes("C:\\Autostart\\norvex wireless networking Stelmon.lnk") !=
+                win32::INVALID_FILE_ATTRIBUTES);
 }
 
 std::string appletCalls(const win32::testing::TempMachine& machine) {
