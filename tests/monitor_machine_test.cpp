@@ -236,10 +236,10 @@ TEST(MonitorOnMachine, XpEditorOpensTheAdaptersWirelessPageOrSaysWhyNot) {
         << box.text;
 }
 
-// The built applet of each edition selects profile 2 from the tray menu.
-class ProfileOnEdition : public ::testing::TestWithParam<win32::Edition> {};
+// The built applet of each edition takes the tray's profile and radio commands.
+class AppletOnEdition : public ::testing::TestWithParam<win32::Edition> {};
 
-TEST_P(ProfileOnEdition, SelectedFromTheTrayGoesToTheDriverAndIsChecked) {
+TEST_P(AppletOnEdition, ProfileTwoFromTheTrayGoesToTheDriverAndIsChecked) {
     MonitorOnMachine t(optionsFor(GetParam(), 1));
     t.m.run([] {
         for (uint32_t n : {1u, 2u}) {
@@ -288,7 +288,25 @@ TEST_P(ProfileOnEdition, SelectedFromTheTrayGoesToTheDriverAndIsChecked) {
     EXPECT_TRUE(barState & win32::MF_CHECKED);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ProfileOnEdition,
+TEST_P(AppletOnEdition, TheRadioGoesOffAndOnThroughTheApplet) {
+    MonitorOnMachine t(optionsFor(GetParam(), 1));
+    t.start();
+    t.m.runFor(seconds(6));
+    ASSERT_TRUE(t.firstWith("Funkverbindung: Hervorragend")) << t.last().tip;
+    const win32::HWND tray = t.desk.trayIcons().at(0).owner;
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOffTray, 0);
+    const sched::Nanos off = t.m.scheduler().now();
+    t.m.runFor(seconds(4));
+    EXPECT_NE(t.last().tip, kPrefix + "Funkverbindung: Hervorragend");
+    EXPECT_FALSE(t.firstWith("Funkverbindung: Hervorragend", off + seconds(2)));
+    EXPECT_FALSE(t.later.launcher().busy());
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOnTray, 0);
+    const sched::Nanos on = t.m.scheduler().now();
+    t.m.runFor(seconds(8));
+    EXPECT_TRUE(t.firstWith("Funkverbindung: Hervorragend", on)) << t.last().tip;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AppletOnEdition,
                          ::testing::Values(win32::Edition::Win2000, win32::Edition::Win98),
                          [](const auto& info) {
                              return std::string(info.param == win32::Edition::Win98 ? "Win98"
