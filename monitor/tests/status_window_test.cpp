@@ -18,6 +18,7 @@
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
 #include "monitor/tests/program_folder.h"
+#include "monitor/tests/running_monitor.h"
 #include "monitor/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -50,34 +51,10 @@ using win32::Edition;
 constexpr const char* kMonitorKey = "Software\\norvex wireless networking\\Stelmon";
 constexpr const char* kCaption = "norvex wireless networking Stelmon";
 
-class StatusWindow : public ::testing::Test, private testing::BinFolder {
+class StatusWindow : public testing::RunningMonitor {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    testing::FakeSeam seam;
-    MonitorParts parts;
-    std::unique_ptr<StartServices> services = makeProcessStartServices();
     fs::path out = fs::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
 
-    void SetUp() override {
-        seam.healthyAdapter();
-        desk.setMessageBoxResponder(
-            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
-    }
-    ~StatusWindow() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-    }
-    void run(const std::string& arguments, sched::Nanos time = ms(1500)) {
-        const std::string line = std::string(testing::kProgram) + arguments;
-        cpu.spawn(
-            [=, this] {
-                RunStatusMonitor({line, testing::kProgram}, seam, parts, *services);
-            },
-            {"ui"});
-        cpu.runFor(time);
-    }
     win32::HWND window() const { return desk.findTopLevel(kCaption); }
     win32::HWND control(int id) const { return win32::GetDlgItem(window(), id); }
     std::string text(int id) const {

@@ -7,14 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "monitor/app.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/records.h"
-#include "monitor/tests/fake_seam.h"
-#include "monitor/tests/program_folder.h"
+#include "monitor/tests/running_monitor.h"
 #include "monitor/tray_dlg.h"
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
@@ -46,33 +42,13 @@ std::vector<uint16_t> hwStatusOfComponent9() {
     return words;
 }
 
-class VersionWindow : public ::testing::Test, private testing::BinFolder {
+class VersionWindow : public testing::RunningMonitor {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    testing::FakeSeam seam;
-    MonitorParts parts;
-    std::unique_ptr<StartServices> services = makeProcessStartServices();
-
     void SetUp() override {
-        seam.healthyAdapter();
+        RunningMonitor::SetUp();
         seam.setWords(rid::USBBoardSupRange, {0, 60, 1, 1, 1});
-        desk.setMessageBoxResponder(
-            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
     }
-    ~VersionWindow() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-    }
-    void start() {
-        cpu.spawn(
-            [this] {
-                RunStatusMonitor({testing::kProgram, testing::kProgram}, seam, parts, *services);
-            },
-            {"ui"});
-        cpu.runFor(ms(1500));
-    }
+    void start() { run(""); }
     void open(win32::WORD command = cmd::VersionTray) {
         win32::PostMessage(parts.monitor()->mainWindow, win32::WM_COMMAND, command, 0);
         cpu.runFor(ms(10));
