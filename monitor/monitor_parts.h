@@ -50,6 +50,9 @@ class MonitorParts : public LaterParts {
     void DestroyStatusWindow() override;
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
+    // The tool sheets.
+    void Cdiagsheet() override;
+
     // The version window: one at a time, its texts those of its opening.
     void ShowVersionDialog() override;
     CVersionDlg* versionWindow() { return version_ && version_->open() ? version_.get() : nullptr; }
