@@ -145,6 +145,8 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
                 OpenHelp(kHelpTopic, 0x21210);
             else if (active == &selection_)
                 OpenHelp(kHelpTopic, 0x20099);
+            else if (active == &log_)
+                OpenHelp(kHelpTopic, 0x21100);
             return win32::TRUE;
         }
         default:

@@ -108,6 +108,13 @@ class LinkSheetMachine : private monitor::testing::BinFolder {
         ASSERT_TRUE(sheet);
     }
     void settle(sched::Nanos t = ms(20)) { m->runFor(t); }
+    // F1 on the sheet: the help context it asked for, 0 for none.
+    uintptr_t helpOnF1() {
+        const size_t before = desk.helpCalls().size();
+        win32::PostMessage(window, win32::WM_HELP, 0, 0);
+        settle();
+        return desk.helpCalls().size() > before ? desk.helpCalls().back().data : 0;
+    }
     void air(const sim::air::Event& e) {
         m->run([&] { m->host().air().apply(e); });
     }

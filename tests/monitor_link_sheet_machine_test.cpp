@@ -44,6 +44,8 @@ TEST_P(LinkSheetOnMachine, ConnectedItOpensOnTheResultsAndTestsTheAccessPointAtO
     EXPECT_EQ(text(res, 1014), "-102 ");  // the scale starts at -102 dBm
     EXPECT_EQ(text(res, 1018), "-29 ");
     EXPECT_NE(text(res, 1012), "--- ");
+
+    EXPECT_EQ(helpOnF1(), 0x21200u);
 }
 
 TEST_P(LinkSheetOnMachine, RateRowsCountAndShareTheRepliesByTheirRate) {
@@ -150,6 +152,7 @@ TEST_P(LinkSheetOnMachine, AnAccessPointChangeWritesARecordForTheOldPartner) {
     openSheet();
     clickTab(2);
     ASSERT_EQ(sheet->activePage(), &sheet->logPage());
+    EXPECT_EQ(helpOnF1(), 0x21100u);
     ASSERT_TRUE(user.clickButton(sheet->logPage().hwnd(), 1240));  // automatic
     settle();
     apply();
@@ -180,6 +183,7 @@ TEST_P(LinkSheetOnMachine, HistoryLabelsFollowTheTimeFrameAndOutOfRangeLeavesAGa
     clickTab(1);
     monitor::CPgHistory& hist = sheet->historyPage();
     ASSERT_EQ(sheet->activePage(), &hist);
+    EXPECT_EQ(helpOnF1(), 0x21210u);
     settle(seconds(4));
     air({0, "Tarnet-AP-1", K::OutOfRange, 0});
     settle(seconds(5));
@@ -249,6 +253,7 @@ TEST_P(LinkSheetOnMachine, PeerToPeerSearchesListsTheLastFoundFirstAndTestsTheTo
     EXPECT_EQ(sheet->pageCount(), 1);
     EXPECT_EQ(sheet->activePage(), &sheet->selectionPage());
     EXPECT_EQ(engine().GetTestState(), monitor::Searching);
+    EXPECT_EQ(helpOnF1(), 0x20099u);
     const win32::HWND list = win32::GetDlgItem(sheet->selectionPage().hwnd(), 1033);
     EXPECT_FALSE(win32::IsWindowEnabled(list));
 
