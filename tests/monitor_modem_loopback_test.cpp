@@ -1,0 +1,97 @@
+// The monitor's modem socket on the real clock, over the machine's loopback
+// network, against the simulated HB-4100 running in a thread of its own:
+// discovery finds it, a connect dials it up and a disconnect hangs it up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "monitor/modem_socket.h"
+#include "platform/net/interfaces.h"
+#include "platform/net/network.h"
+#include "platform/net/winsock.h"
+#include "platform/sched/scheduler.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/user32.h"
+#include "platform/win32/machine_env.h"
+#include "sim/hb4100/hb4100.h"
+#include "tests/cross_machine.h"
+
+namespace {
+
+using sched::ms;
+using sched::seconds;
+
+TEST(ModemOnLoopback, TheSocketFindsDialsAndHangsUpTheModemOnTheRealClock) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, TARNET_TEST_BIN_DIR);
+    win32::MachineEnv::use(m.root / "machine");
+
+    sched::Scheduler modemCpu(sched::Scheduler::Clock::Real);
+    sim::air::ModemSpec spec;
+    spec.name = "HB-Gateway";
+    spec.dialTime = spec.connectTime = spec.hangupTime = ms(200);
+    auto modem = std::make_unique<sim::hb4100::Hb4100>(spec, net::gatewayAddress(),
+                                                       [&] { return modemCpu.now(); });
+    int attached = -1;
+    modemCpu.runTask([&] { attached = modem->attach(net::currentNetwork(), modemCpu); });
+    ASSERT_EQ(attached, 0);
+    std::atomic<bool> done{false};
+    std::thread modemThread([&] { modemCpu.runUntil([&] { return done.load(); }, seconds(60)); });
+
+    sched::Scheduler cpu(sched::Scheduler::Clock::Real);
+    ui::Desktop desk;
+    std::unique_ptr<monitor::modem::CModemSocket> socket;
+    bool created = false;
+    cpu.spawn(
+        [&] {
+            net::WSADATA data;
+            ASSERT_EQ(net::WSAStartup(net::MAKEWORD(1, 1), &data), 0);
+            socket = std::make_unique<monitor::modem::CModemSocket>("C:\\scanlist.txt",
+                                                                    [] { return 1; });
+            created = socket->Create();
+            win32::MSG msg;
+            while (win32::GetMessage(&msg, nullptr, 0, 0)) win32::DispatchMessage(&msg);
+            socket.reset();
+            net::WSACleanup();
+        },
+        {"ui"});
+    cpu.runUntil([&] { return socket != nullptr; }, seconds(5));
+    ASSERT_TRUE(created) << socket->socketError;
+
+    cpu.runTask([&] { socket->Discover("HB-Gateway"); });
+    EXPECT_TRUE(cpu.runUntil([&] { return socket->nameFound == 1; }, seconds(10)));
+    ASSERT_EQ(socket->list.count(), 1u);
+    EXPECT_EQ(socket->list.entry(0).address(), net::gatewayAddress());
+    EXPECT_EQ(socket->FindModemKind("HB-Gateway"), 1);
+    socket->currentModemAddress = socket->list.entry(0).address();
+
+    // Status requests until the state is the one wanted.
+    auto reach = [&](int state) {
+        for (int i = 0; i < 100; ++i) {
+            cpu.runTask([&] { socket->RequestStatus(-1); });
+            cpu.runFor(ms(50));
+            if (socket->modemState == state) return true;
+        }
+        return false;
+    };
+    cpu.runTask([&] { socket->RequestConnect(-1, nullptr); });
+    EXPECT_EQ(socket->socketError, 0);
+    EXPECT_TRUE(reach(4));
+    EXPECT_EQ(socket->modemSpeed, 9600);
+    cpu.runTask([&] { socket->RequestDisconnect(-1); });
+    EXPECT_TRUE(reach(1));
+
+    desk.shutdown();
+    cpu.runFor(ms(50));
+    done = true;
+    modemCpu.post([] {});
+    modemThread.join();
+    modemCpu.runTask([&] { modem->detach(); });
+    EXPECT_EQ(modem->violations().total(), 0u);
+    EXPECT_EQ(modem->counts().connects, 1u);
+    EXPECT_EQ(modem->counts().disconnects, 1u);
+    EXPECT_GE(modem->counts().discoveries, 1u);
+}
+
+}  // namespace
