@@ -18,6 +18,7 @@
 #include "platform/net/net_testing.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"
+#include "platform/win32/crt_file.h"
 
 namespace {
 
@@ -258,6 +259,12 @@ TEST(ModemOnMachine, SocketFailuresStopTheTriesAfterThreeTicks) {
     for (const bool clearedInTime : {true, false}) {
         SCOPED_TRACE(clearedInTime);
         ModemOnMachine t(withModem());
+        // A control that never started must leave the list of an earlier run alone.
+        const std::string earlier = std::string("version_01.00\n") + std::string(128, 'M');
+        FILE* f = win32::openCrtFile(kScanList.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fwrite(earlier.data(), 1, earlier.size(), f);
+        std::fclose(f);
         net::testing::failCall("bind", 10048);
         t.start();
         t.m.runFor(clearedInTime ? ms(1500) : ms(3500));
@@ -266,6 +273,11 @@ TEST(ModemOnMachine, SocketFailuresStopTheTriesAfterThreeTicks) {
         t.m.runFor(seconds(3));
         EXPECT_EQ(t.parts.HasModem(), clearedInTime);
         EXPECT_EQ(net::testing::openSockets() > 0, clearedInTime);
+        if (!clearedInTime) {
+            t.choose(monitor::cmd::Quit);
+            t.m.runFor(ms(200));
+            EXPECT_EQ(monitor::testing::machineFile(kScanList, "r"), earlier);
+        }
     }
 }
 
