@@ -19,6 +19,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"
 #include "platform/win32/crt_file.h"
+#include "platform/win32/registry_path.h"
 
 namespace {
 
@@ -84,12 +85,17 @@ class ModemOnMachine : private monitor::testing::BinFolder {
     bool linkedToModem() {
         return runUntil([&] { return mon().card.portStatus == 4 && mon().apIsModem; });
     }
-    // A command from the tray menu, as the user picks it after a right click.
-    void choose(win32::WORD command) {
-        desk.setPopupMenuResponder(
-            [command](const ui::PopupMenuRecord&) { return ui::Reply::press(command); });
-        ASSERT_TRUE(user.clickTray(mon().mainWindow, monitor::kAdapterIconId, true));
+    // A command from the tray menu, as the user picks it after a right click;
+    // false when the menu did not offer it.
+    bool choose(win32::WORD command) {
+        bool offered = false;
+        desk.setPopupMenuResponder([command, &offered](const ui::PopupMenuRecord& r) {
+            offered = win32::GetMenuState(r.menu, command, win32::MF_BYCOMMAND) != win32::UINT(-1);
+            return ui::Reply::press(offered ? command : 0);
+        });
+        EXPECT_TRUE(user.clickTray(mon().mainWindow, monitor::kAdapterIconId, true));
         m.runFor(ms(20));
+        return offered;
     }
     const ui::TrayIcon* modemIcon() {
         icons = desk.trayIcons();
@@ -144,7 +150,7 @@ TEST(ModemOnMachine, TheUserDialsAndHangsUpTheModemThatServesAsTheAccessPoint) {
     }
     EXPECT_FALSE(t.modemIcon());  // state 1: nothing to show
 
-    t.choose(monitor::cmd::ModemConnect);
+    ASSERT_TRUE(t.choose(monitor::cmd::ModemConnect));
     EXPECT_EQ(modem.received().back(), Bytes{7});
     // Dialling: after the change the icon stays two ticks, then alternates.
     std::vector<unsigned> shown;
@@ -166,11 +172,16 @@ TEST(ModemOnMachine, TheUserDialsAndHangsUpTheModemThatServesAsTheAccessPoint) {
     EXPECT_EQ(t.mon().modemText, "Modem\t\t\t: Verbunden bei 9600");
     EXPECT_EQ(t.socket()->statusText, "online");
 
-    t.choose(monitor::cmd::ModemDisconnect);
+    ASSERT_TRUE(t.choose(monitor::cmd::ModemDisconnect));
     EXPECT_EQ(modem.received().back(), Bytes{6});
-    ASSERT_TRUE(t.runUntil([&] { return t.socket()->modemState == 5; }, seconds(2)));
-    t.m.runFor(seconds(1));
+    ASSERT_TRUE(t.runUntil([&] { return t.modemIconId() == 3042; }, seconds(2)));
     EXPECT_EQ(t.mon().modemText, "Modem\t\t\t: Verbindung beenden");
+    shown.clear();
+    for (int i = 0; i < 3; ++i) {
+        shown.push_back(t.modemIconId());
+        t.m.runFor(seconds(1));
+    }
+    EXPECT_EQ(shown, (std::vector<unsigned>{3042, 3042, 3041}));
     ASSERT_TRUE(t.runUntil([&] { return t.socket()->modemState == 1; }, seconds(5)));
     t.m.runFor(seconds(1));
     EXPECT_FALSE(t.modemIcon());
@@ -185,6 +196,22 @@ TEST(ModemOnMachine, TheUserDialsAndHangsUpTheModemThatServesAsTheAccessPoint) {
     ASSERT_EQ(file.size(), 14u + 128u);
     EXPECT_EQ(file.substr(0, 14), "version_01.00\n");
     EXPECT_EQ(file.substr(14 + 46, 10), kModemName);
+}
+
+TEST(ModemOnMachine, WithAnotherProgramInChargeTheModemIsPolledButNotShown) {
+    ModemOnMachine t(withModem());
+    win32::reg::writeString(win32::HKEY_LOCAL_MACHINE,
+                            "Software\\norvex wireless networking\\HB Modem Control", "Version",
+                            "2.0");
+    t.start();
+    ASSERT_TRUE(t.linkedToModem());
+    t.m.run([&] { t.socket()->RequestConnect(-1, nullptr); });
+    ASSERT_TRUE(t.runUntil([&] { return t.socket()->modemState == 2; }, seconds(3)));
+    t.m.runFor(seconds(2));
+    EXPECT_FALSE(t.modemIcon());
+    EXPECT_EQ(t.mon().modemText, "");
+    EXPECT_FALSE(t.choose(monitor::cmd::ModemConnect));
+    EXPECT_GT(t.m.modem().counts().statusRequests, 3u);
 }
 
 TEST(ModemOnMachine, AMisbehavingModemOrAnotherModelChangesNothing) {

@@ -7,6 +7,7 @@
 
 #include "monitor/modem_list.h"
 #include "monitor/modem_protocol.h"
+#include "monitor/modem_socket.h"
 #include "monitor/tests/machine_file.h"
 #include "platform/tests/temp_machine.h"
 
@@ -214,6 +215,30 @@ TEST(ModemRequests, WhatWouldNotFitIsNotEncoded) {
     }
     ModemDialSettings s = fullSettings();
     EXPECT_TRUE(EncodeConnect(&s, std::string(63, 'e') + ",63," + std::string(63, 's') + "\n"));
+}
+
+TEST(ModemSocket, TakesStatusOnlyFromTheCurrentModemAndEndsTheSearchAtItsName) {
+    CModemSocket socket("", [] { return 5; });
+    socket.BeginNameSearch("HB-Gateway");
+    const Bytes connected = status({item(0x0311, {4}), item(0x0315, text("9600"))});
+    socket.HandleDatagram(connected, kModem);  // no current modem yet
+    EXPECT_EQ(socket.modemState, 0);
+    socket.HandleDatagram(answer("Other"), kModem + 1);
+    socket.HandleDatagram(answer("Other", kModem + 1), kModem + 1);
+    EXPECT_EQ(socket.IsNameFound("HB-Gateway"), 0);
+    socket.HandleDatagram(answer("HB-Gateway"), kModem);
+    EXPECT_EQ(socket.IsNameFound("HB-Gateway"), 1);
+    EXPECT_EQ(socket.searchCountdown, 0);
+    EXPECT_EQ(socket.SearchStep("HB-Gateway", 1), 1);
+    EXPECT_EQ(socket.list.count(), 2u);
+    EXPECT_EQ(socket.list.entry(0).time, 5);
+
+    socket.currentModemAddress = kModem;
+    socket.HandleDatagram(connected, kModem + 1);
+    EXPECT_EQ(socket.modemState, 0);
+    socket.HandleDatagram(connected, kModem);
+    EXPECT_EQ(socket.modemState, 4);
+    EXPECT_EQ(socket.modemSpeed, 9600);
 }
 
 ModemEntry entry(const std::string& name, uint32_t address, int32_t time) {
