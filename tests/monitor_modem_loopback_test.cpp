@@ -1,9 +1,11 @@
 // The monitor's modem socket on the real clock, over the machine's loopback
-// network, against the simulated HB-4100 running in a thread of its own:
-// discovery finds it, a connect dials it up and a disconnect hangs it up.
+// network, against the simulated HB-4100: in a thread of its own beside
+// the test, and as a started machine's host serves it from its scenario.
+// Discovery finds it, a connect dials it up and a disconnect hangs it up.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -23,7 +25,67 @@ namespace {
 using sched::ms;
 using sched::seconds;
 
-TEST(ModemOnLoopback, TheSocketFindsDialsAndHangsUpTheModemOnTheRealClock) {
+// The socket on a user-interface task of a real-clock CPU, its notices
+// pumped by that task's message loop.
+class MonitorSide {
+  public:
+    MonitorSide() {
+        cpu.spawn(
+            [this] {
+                net::WSADATA data;
+                if (net::WSAStartup(net::MAKEWORD(1, 1), &data) != 0) return;
+                auto s = std::make_unique<monitor::modem::CModemSocket>("C:\\scanlist.txt",
+                                                                        [] { return 1; });
+                created = s->Create();
+                socket = std::move(s);
+                win32::MSG msg;
+                while (win32::GetMessage(&msg, nullptr, 0, 0)) win32::DispatchMessage(&msg);
+                socket.reset();
+                net::WSACleanup();
+            },
+            {"ui"});
+        cpu.runUntil([this] { return socket != nullptr; }, seconds(5));
+    }
+    ~MonitorSide() {
+        desk.shutdown();
+        cpu.runFor(ms(50));
+    }
+
+    // Discovery, then the dial-up and the hang-up, as the monitor asks.
+    void dialAndHangUp() {
+        ASSERT_TRUE(created) << (socket ? socket->socketError : -1);
+        cpu.runTask([&] { socket->Discover("HB-Gateway"); });
+        EXPECT_TRUE(cpu.runUntil([&] { return socket->nameFound == 1; }, seconds(10)));
+        ASSERT_EQ(socket->list.count(), 1u);
+        EXPECT_EQ(socket->list.entry(0).address(), net::gatewayAddress());
+        EXPECT_EQ(socket->FindModemKind("HB-Gateway"), 1);
+        socket->currentModemAddress = socket->list.entry(0).address();
+        cpu.runTask([&] { socket->RequestConnect(-1, nullptr); });
+        EXPECT_EQ(socket->socketError, 0);
+        EXPECT_TRUE(reach(4));
+        EXPECT_EQ(socket->modemSpeed, 9600);
+        cpu.runTask([&] { socket->RequestDisconnect(-1); });
+        EXPECT_TRUE(reach(1));
+    }
+
+    sched::Scheduler cpu{sched::Scheduler::Clock::Real};
+    ui::Desktop desk;
+    std::unique_ptr<monitor::modem::CModemSocket> socket;
+    bool created = false;
+
+  private:
+    // Status requests until the modem reports that state.
+    bool reach(int state) {
+        for (int i = 0; i < 100; ++i) {
+            cpu.runTask([&] { socket->RequestStatus(-1); });
+            cpu.runFor(ms(50));
+            if (socket->modemState == state) return true;
+        }
+        return false;
+    }
+};
+
+TEST(ModemOnLoopback, TheSocketDialsTheModemRunningInItsOwnThread) {
     crosstest::CrossMachine m(win32::Edition::WinXP, TARNET_TEST_BIN_DIR);
     win32::MachineEnv::use(m.root / "machine");
 
@@ -38,52 +100,10 @@ TEST(ModemOnLoopback, TheSocketFindsDialsAndHangsUpTheModemOnTheRealClock) {
     ASSERT_EQ(attached, 0);
     std::atomic<bool> done{false};
     std::thread modemThread([&] { modemCpu.runUntil([&] { return done.load(); }, seconds(60)); });
-
-    sched::Scheduler cpu(sched::Scheduler::Clock::Real);
-    ui::Desktop desk;
-    std::unique_ptr<monitor::modem::CModemSocket> socket;
-    bool created = false;
-    cpu.spawn(
-        [&] {
-            net::WSADATA data;
-            ASSERT_EQ(net::WSAStartup(net::MAKEWORD(1, 1), &data), 0);
-            socket = std::make_unique<monitor::modem::CModemSocket>("C:\\scanlist.txt",
-                                                                    [] { return 1; });
-            created = socket->Create();
-            win32::MSG msg;
-            while (win32::GetMessage(&msg, nullptr, 0, 0)) win32::DispatchMessage(&msg);
-            socket.reset();
-            net::WSACleanup();
-        },
-        {"ui"});
-    cpu.runUntil([&] { return socket != nullptr; }, seconds(5));
-    ASSERT_TRUE(created) << socket->socketError;
-
-    cpu.runTask([&] { socket->Discover("HB-Gateway"); });
-    EXPECT_TRUE(cpu.runUntil([&] { return socket->nameFound == 1; }, seconds(10)));
-    ASSERT_EQ(socket->list.count(), 1u);
-    EXPECT_EQ(socket->list.entry(0).address(), net::gatewayAddress());
-    EXPECT_EQ(socket->FindModemKind("HB-Gateway"), 1);
-    socket->currentModemAddress = socket->list.entry(0).address();
-
-    // Status requests until the state is the one wanted.
-    auto reach = [&](int state) {
-        for (int i = 0; i < 100; ++i) {
-            cpu.runTask([&] { socket->RequestStatus(-1); });
-            cpu.runFor(ms(50));
-            if (socket->modemState == state) return true;
-        }
-        return false;
-    };
-    cpu.runTask([&] { socket->RequestConnect(-1, nullptr); });
-    EXPECT_EQ(socket->socketError, 0);
-    EXPECT_TRUE(reach(4));
-    EXPECT_EQ(socket->modemSpeed, 9600);
-    cpu.runTask([&] { socket->RequestDisconnect(-1); });
-    EXPECT_TRUE(reach(1));
-
-    desk.shutdown();
-    cpu.runFor(ms(50));
+    {
+        MonitorSide monitor;
+        monitor.dialAndHangUp();
+    }
     done = true;
     modemCpu.post([] {});
     modemThread.join();
@@ -92,6 +112,22 @@ TEST(ModemOnLoopback, TheSocketFindsDialsAndHangsUpTheModemOnTheRealClock) {
     EXPECT_EQ(modem->counts().connects, 1u);
     EXPECT_EQ(modem->counts().disconnects, 1u);
     EXPECT_GE(modem->counts().discoveries, 1u);
+}
+
+TEST(ModemOnLoopback, AStartedMachineServesTheModemOfItsScenario) {
+    crosstest::CrossMachine m(win32::Edition::WinXP, TARNET_TEST_BIN_DIR);
+    {
+        std::ofstream scenario(m.root / "machine" / "radio.scenario", std::ios::app);
+        scenario << "\n[modem]\nname = HB-Gateway\ndial-time = 200ms\nconnect-time = 200ms\n"
+                    "hangup-time = 200ms\n";
+    }
+    const auto started = m.tool({"start"});
+    ASSERT_EQ(started.exit, 0) << started.output;
+    EXPECT_NE(started.output.find("modem HB-Gateway: answering at "), std::string::npos)
+        << started.output;
+    win32::MachineEnv::use(m.root / "machine");
+    MonitorSide monitor;
+    monitor.dialAndHangUp();
 }
 
 }  // namespace
