@@ -121,6 +121,9 @@ TEST(ModemOnLoopback, AStartedMachineServesTheModemOfItsScenario) {
         scenario << "\n[modem]\nname = HB-Gateway\ndial-time = 200ms\nconnect-time = 200ms\n"
                     "hangup-time = 200ms\n";
     }
+    const auto shown = m.tool({"show"});
+    EXPECT_NE(shown.output.find("HB-Gateway (HB-4100) at host .1, port 192"), std::string::npos)
+        << shown.output;
     const auto started = m.tool({"start"});
     ASSERT_EQ(started.exit, 0) << started.output;
     EXPECT_NE(started.output.find("modem HB-Gateway: answering at "), std::string::npos)
