@@ -1,11 +1,12 @@
 // The monitor's periphery behind its core's hooks, over the launcher and
-// the status window: the gateway modem's control, and the demo simulator
-// that "/s" routes every driver request to.
+// the status window: the gateway modem's control, the demo simulator that
+// "/s" routes every driver request to, and the certification test.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "monitor/cert_dlg.h"
 #include "monitor/demo_sim.h"
 #include "monitor/modem_control.h"
 #include "monitor/monitor_parts.h"
@@ -50,8 +51,13 @@ class PeripheryParts : public MonitorParts {
     int FindModemKind(const std::string& name) override { return modem_->FindModemKind(name); }
     ModemControl& modem() { return *modem_; }
 
+    // The certification test.
+    void CCertDlg() override { RunCertification(*monitor(), linkTest(), cert_); }
+    CertState& certState() { return cert_; }
+
   private:
     demo::DemoSimulator demo_;
+    CertState cert_;
     std::unique_ptr<ModemControl> modem_;
 };
 
