@@ -46,15 +46,16 @@ sim::air::AccessPoint ap(const std::string& name, uint8_t last, const std::strin
     return a;
 }
 
-// Three access points of "tarnet" (the first names the second in its
-// station list), one of "office" and a peer-to-peer cell.
+// Three access points of "tarnet" (the first names the third in its
+// station list), one of "office" and a peer-to-peer cell; the scans report
+// them in this order.
 sim::air::Scenario siteScenario(std::vector<sim::air::Event> timeline = {}) {
     sim::air::Scenario s;
     sim::air::AccessPoint home = ap("Tarnet-AP-1", 0x01, "tarnet", 3, 120);
     home.host = std::array<uint8_t, 4>{192, 168, 0, 1};
     home.stationList = {{{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x03}, "Lobby"}};
     s.accessPoints = {
-        home, ap("Tarnet-AP-3", 0x03, "tarnet", 6, 100), ap("Tarnet-AP-4", 0x04, "tarnet", 11, 90),
+        home, ap("Tarnet-AP-4", 0x04, "tarnet", 11, 110), ap("Tarnet-AP-3", 0x03, "tarnet", 6, 100),
         ap("Office-AP", 0x10, "office", 1, 80), ap("Adhoc-Cell", 0x20, "adhoc", 6, 70, 0x0002)};
     s.timeline = std::move(timeline);
     return s;
@@ -175,14 +176,14 @@ TEST_P(SiteMonitorScans, OpensOnTheConnectedNetworkScansEverySecondAndDropsALost
     // The default columns: address, SNR bar, channel; in the order the
     // scans found them.
     EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 9, 0, 0, 0, 0}));
-    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kLobby, kHall}));
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kHall, kLobby}));
     EXPECT_EQ(t.column(1).size(), 3u);
-    EXPECT_EQ(t.column(2), (std::vector<std::string>{"3", "6", "11"}));
+    EXPECT_EQ(t.column(2), (std::vector<std::string>{"3", "11", "6"}));
     EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1220)));
 
     // The access point the probe's station list named carries its name.
     t.chooseColumn(1, 2);
-    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "*Lobby", "Unbekannt"}));
+    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Unbekannt", "*Lobby"}));
     EXPECT_TRUE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1220)));
 
     // About one scan a second; on XP each asks for the name first.
@@ -229,5 +230,207 @@ INSTANTIATE_TEST_SUITE_P(Editions, SiteMonitorScans,
                          [](const auto& info) {
                              return info.param == win32::Edition::WinXP ? "Xp" : "Win98";
                          });
+
+TEST(SiteMonitor, NetworkPageListsEveryNetworkAndRefusesThePeerToPeerOne) {
+    SiteOnMachine t(win32::Edition::WinXP, siteScenario());
+    t.start();
+    t.openSheet();
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 0));
+    t.m.runFor(ms(600));
+    ASSERT_EQ(t.sheet()->activePage(), &t.sheet()->networkPage());
+    const win32::HWND list = win32::GetDlgItem(t.networks(), 1093);
+    ASSERT_EQ(win32::ListView_GetItemCount(list), 3);
+    const std::vector<std::vector<std::string>> expected{
+        {"tarnet", "Infrastruktur", "3", "3,6,11"},
+        {"Andere", "Infrastruktur", "1", "1"},
+        {"Andere", "Peer-to-Peer", "Nicht zutreffend", "6"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(t.listText(list, row, col), expected[row][col]) << row << "," << col;
+    EXPECT_EQ(win32::ListView_GetNextItem(list, -1, win32::LVNI_SELECTED), 0);
+
+    // The peer-to-peer cell: a warning, and the page stays.
+    ASSERT_TRUE(t.user.clickListItem(list, 2));
+    t.m.runFor(ms(600));
+    ASSERT_FALSE(t.desk.messageBoxes().empty());
+    const ui::MessageBoxRecord& box = t.desk.messageBoxes().back();
+    EXPECT_EQ(box.caption, "WARNING");
+    EXPECT_NE(box.style & win32::MB_ICONEXCLAMATION, 0u);
+    EXPECT_EQ(box.text.substr(0, 24),
+              "Die \xDC"
+              "berwachungsfunktion");
+    EXPECT_EQ(t.sheet()->activePage(), &t.sheet()->networkPage());
+    EXPECT_EQ(t.text(win32::GetDlgItem(t.sheet()->hwnd(), 2003)), "Andere");
+
+    // The other infrastructure network: its access point shows masked.
+    ASSERT_TRUE(t.user.clickListItem(list, 1));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.sheet()->activePage(), &t.sheet()->tablePage());
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{"xxxxxxxxxxxx"}));
+
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 0));
+    t.m.runFor(ms(600));
+    ASSERT_TRUE(t.user.clickListItem(list, 0));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.sheet()->activePage(), &t.sheet()->tablePage());
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kHall, kLobby}));
+    EXPECT_EQ(t.text(win32::GetDlgItem(t.sheet()->hwnd(), 2003)), "tarnet");
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, ColumnsLayOutAndComeBackWhileSortFreezeAndResetWorkTheTable) {
+    SiteOnMachine t(win32::Edition::WinXP,
+                    siteScenario({{seconds(40), "Tarnet-AP-3", K::Signal, 70}}));
+    t.start();
+    ASSERT_LT(t.m.scheduler().now(), seconds(30));
+    t.openSheet();
+    const win32::HWND sort = win32::GetDlgItem(t.table(), 1041),
+                      freeze = win32::GetDlgItem(t.table(), 1058);
+    EXPECT_EQ(t.text(sort), "&Sortieren nach MAC-Adresse");
+
+    t.chooseColumn(3, 6);  // SNR(dB)
+    t.chooseColumn(4, 4);  // Signal
+    EXPECT_TRUE(t.boxes.empty());
+    t.chooseColumn(5, 2);  // AP-Name, 200 pixels: no room left for it
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0],
+              "Das ausgew\xE4"
+              "hlte Objekt passt nicht auf den Bildschirm");
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 9, 6, 4, 0, 0}));
+    EXPECT_TRUE(t.column(5).empty());
+    // Switched off, its combo offers the choice again; the next is hidden.
+    const win32::HWND offered = win32::GetDlgItem(t.table(), 1049);
+    EXPECT_TRUE(win32::IsWindowVisible(offered));
+    EXPECT_EQ(win32::SendMessage(offered, win32::CB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1050)));
+    // A gap closes: the kinds right of a column switched off move left.
+    t.chooseColumn(2, 0);
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 0, 0, 0}));
+    t.chooseColumn(4, 2);
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 2, 0, 0}));
+    EXPECT_EQ(t.boxes.size(), 1u);
+
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1041));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kLobby, kHall}));
+
+    // Frozen, the table keeps what it showed while the air changes.
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1058));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.text(freeze), "&Fixierung aufheben");
+    EXPECT_EQ(t.column(2)[1], "60");
+    while (t.m.scheduler().now() < seconds(43)) t.m.runFor(ms(250));
+    EXPECT_EQ(t.column(2)[1], "60");
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1058));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.text(freeze), "&Fixieren");
+    EXPECT_EQ(t.column(2)[1], "30");
+
+    // A reset empties the table at the next result: the scans' order again.
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1042));
+    t.m.runFor(ms(2000));
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kHall, kLobby}));
+    EXPECT_LE(t.parts.scanTable().entry(0).seenCount, 2);
+
+    t.closeSheet();
+    for (int c = 0; c < 7; ++c) {
+        const uint32_t expected[] = {1, 3, 6, 4, 2, 0, 0};
+        EXPECT_EQ(monitor::GetRegDword(*t.parts.monitor(), "Colomn" + std::to_string(c + 1), 99),
+                  expected[c]);
+    }
+    t.openSheet(seconds(1));
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 2, 0, 0}));
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, ANameTypedOnTheNamesPageGoesToTheFileAndTheTable) {
+    SiteOnMachine t(win32::Edition::Win98, siteScenario());
+    t.start();
+    t.openSheet();
+    t.chooseColumn(1, 2);
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 3));
+    t.m.runFor(ms(300));
+    const win32::HWND page = t.sheet()->namesPage().hwnd();
+    const win32::HWND list = win32::GetDlgItem(page, 1036);
+    ASSERT_EQ(win32::ListView_GetItemCount(list), 3);
+    EXPECT_EQ(t.listText(list, 2, 0), kLobby);
+    EXPECT_EQ(t.listText(list, 2, 1), "*Lobby");
+
+    auto typeInto = [&](int id, const std::string& text) {
+        ASSERT_TRUE(t.user.click(win32::GetDlgItem(page, id)));
+        t.m.runFor(ms(50));
+        ASSERT_TRUE(t.user.type(text));
+        t.m.runFor(ms(50));
+    };
+    // Not twelve hexadecimal digits: a beep, nothing stored, the text kept.
+    typeInto(1213, "02544EAA00");
+    typeInto(1014, "Flur");
+    ASSERT_TRUE(t.user.clickButton(page, 1041));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.desk.beeps().size(), 1u);
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1213)), "02544EAA00");
+    EXPECT_EQ(win32::GetFocus(), win32::GetDlgItem(page, 1213));
+
+    typeInto(1213, "04");
+    win32::SetWindowText(win32::GetDlgItem(page, 1014), "Flur, Ost");
+    ASSERT_TRUE(t.user.clickButton(page, 1041));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1213)), "");
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1014)), "");
+    EXPECT_EQ(t.listText(list, 1, 1), "Flur; Ost");
+    const std::string file = monitor::testing::machineFile("C:\\Program Files\\Tarnet\\aplist.txt");
+    EXPECT_NE(file.find("02544eaa0004,Flur; Ost"), std::string::npos) << file;
+
+    // A double click takes an entry back into the edits.
+    ASSERT_TRUE(t.user.doubleClickListItem(list, 2));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1213)), kLobby);
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1014)), "*Lobby");
+
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 1));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Flur; Ost", "*Lobby"}));
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, TwelveAccessPointsScrollTwoRowsAndTenHideTheBar) {
+    sim::air::Scenario s = siteScenario(
+        {{seconds(40), "Extra-11", K::OutOfRange, 0}, {seconds(40), "Extra-12", K::OutOfRange, 0}});
+    for (uint8_t i = 4; i <= 12; ++i)
+        s.accessPoints.push_back(
+            ap("Extra-" + std::to_string(i), static_cast<uint8_t>(0x40 + i), "tarnet", 1, 60));
+    SiteOnMachine t(win32::Edition::WinXP, s);
+    t.start();
+    ASSERT_LT(t.m.scheduler().now(), seconds(30));
+    t.openSheet();
+    ASSERT_EQ(t.parts.scanTable().filteredCount(), 12);
+    const win32::HWND bar = win32::GetDlgItem(t.table(), 1024);
+    EXPECT_TRUE(win32::IsWindowVisible(bar));
+    EXPECT_EQ(t.column(0).front(), kHome);
+    struct Step {
+        win32::WORD code;
+        int thumb;
+        int position;
+    };
+    for (const Step& st :
+         {Step{win32::SB_LINEDOWN, 0, 1}, Step{win32::SB_LINEDOWN, 0, 2},
+          Step{win32::SB_LINEDOWN, 0, 2}, Step{win32::SB_LINEUP, 0, 1},
+          Step{win32::SB_THUMBPOSITION, 9, 2}, Step{win32::SB_LINEUP, 0, 1},
+          Step{win32::SB_THUMBPOSITION, 0, 0}, Step{win32::SB_THUMBPOSITION, 5, 2}}) {
+        ASSERT_TRUE(t.user.scroll(bar, st.code, st.thumb));
+        t.m.runFor(ms(300));
+        EXPECT_EQ(t.sheet()->tablePage().scrollPosition(), st.position);
+        EXPECT_EQ(win32::GetScrollPos(bar, win32::SB_CTL), st.position);
+    }
+    EXPECT_EQ(t.column(0).front(), kLobby);  // the third found
+    while (t.m.scheduler().now() < seconds(60) && t.parts.scanTable().filteredCount() > 10)
+        t.m.runFor(ms(250));
+    t.m.runFor(ms(300));
+    ASSERT_EQ(t.parts.scanTable().filteredCount(), 10);
+    EXPECT_FALSE(win32::IsWindowVisible(bar));
+    EXPECT_EQ(t.sheet()->tablePage().scrollPosition(), 0);
+    EXPECT_EQ(t.column(0).size(), 10u);
+    t.closeSheet();
+}
 
 }  // namespace
