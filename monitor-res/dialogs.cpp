@@ -65,19 +65,19 @@ constexpr win32::DialogControl k151Controls[] = {
     {win32::WC_COMBOBOX, "", 1049, kColumnCombo, 0, 303, 3, 53, 185},
     {win32::WC_COMBOBOX, "", 1050, kColumnCombo, 0, 363, 3, 40, 185},
     {win32::WC_SCROLLBAR, "", 1024, win32::SBS_VERT, 0, 398, 18, 8, 150, true},
-    {win32::WC_STATIC, ansi<"* = vom AP übergebener Name">, 1220, win32::SS_LEFT, 0, 5, 179, 140, 8,
+    {win32::WC_STATIC, ansi<"* = vom AP übergebener Name">, 1220, win32::SS_LEFT, 0, 5, 179, 128, 8,
      true},
-    {win32::WC_BUTTON, ansi<"&Sortieren nach">, 1041, win32::BS_PUSHBUTTON, 0, 150, 176, 110, 14},
+    {win32::WC_BUTTON, ansi<"&Sortieren nach">, 1041, win32::BS_PUSHBUTTON, 0, 136, 176, 124, 14},
     {win32::WC_BUTTON, ansi<"Zu&rücksetzen">, 1042, win32::BS_PUSHBUTTON, 0, 265, 176, 65, 14},
     {win32::WC_BUTTON, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 335, 176, 67, 14},
 };
 constexpr win32::DialogControl k172Controls[] = {
-    {win32::WC_STATIC, ansi<"MAC-Adresse">, 0xFFFF, win32::SS_LEFT, 0, 7, 9, 50, 8},
-    {win32::WC_EDIT, "", 1213, kEdit, 0, 60, 7, 70, 12},
-    {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 140, 9, 35, 8},
-    {win32::WC_EDIT, "", 1014, kEdit, 0, 178, 7, 130, 12},
-    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 315, 6, 85, 14},
-    {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 26, 393, 122},
+    {win32::WC_STATIC, ansi<"MAC-Adresse">, 0xFFFF, win32::SS_LEFT, 0, 7, 9, 60, 8},
+    {win32::WC_EDIT, "", 1213, kEdit, 0, 70, 7, 80, 12},
+    {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 160, 9, 45, 8},
+    {win32::WC_EDIT, "", 1014, kEdit, 0, 208, 7, 192, 12},
+    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 300, 24, 100, 14},
+    {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 44, 393, 105},
 };
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
