@@ -88,7 +88,42 @@ constexpr DialogTemplate hidden() {
     return t;
 }
 constexpr DialogTemplate k102 = hidden();
-constexpr DialogTemplate k104 = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
+// The card check: each result beside its caption, the error description
+// over several lines, the check and tips buttons below.
+constexpr win32::DialogControl k104Controls[] = {
+    {win32::WC_STATIC, ansi<"Treiber:">, 0xFFFF, win32::SS_LEFT, 0, 10, 10, 150, 8},
+    {win32::WC_STATIC, "", 1215, win32::SS_LEFT, 0, 165, 10, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Utility-Kompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     24, 150, 8},
+    {win32::WC_STATIC, "", 1216, win32::SS_LEFT, 0, 165, 24, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Hardwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     38, 150, 8},
+    {win32::WC_STATIC, "", 1211, win32::SS_LEFT, 0, 165, 38, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Firmwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     52, 150, 8},
+    {win32::WC_STATIC, "", 1210, win32::SS_LEFT, 0, 165, 52, 230, 8},
+    {win32::WC_STATIC, ansi<"Utility- und Firmwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     66, 150, 8},
+    {win32::WC_STATIC, "", 1217, win32::SS_LEFT, 0, 165, 66, 230, 8},
+    {win32::WC_STATIC, ansi<"Hardwareintegrität:">, 0xFFFF, win32::SS_LEFT, 0, 10, 80, 150, 8},
+    {win32::WC_STATIC, "", 1212, win32::SS_LEFT, 0, 165, 80, 230, 8},
+    {win32::WC_STATIC, ansi<"Firmwareintegrität:">, 0xFFFF, win32::SS_LEFT, 0, 10, 94, 150, 8},
+    {win32::WC_STATIC, "", 1213, win32::SS_LEFT, 0, 165, 94, 230, 8},
+    {win32::WC_STATIC, ansi<"Fehlerbeschreibung:">, 0xFFFF, win32::SS_LEFT, 0, 10, 108, 150, 8},
+    {win32::WC_STATIC, "", 1214, win32::SS_LEFT, 0, 165, 108, 230, 40},
+    {win32::WC_BUTTON, ansi<"&Karte jetzt prüfen">, 1017, win32::BS_PUSHBUTTON | win32::WS_TABSTOP,
+     0, 10, 152, 90, 14},
+    {win32::WC_BUTTON, ansi<"&Tipps">, 1032, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 106, 152,
+     60, 14},
+};
+constexpr DialogTemplate checkPage() {
+    DialogTemplate t = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
+    t.controls = k104Controls;
+    t.controlCount = std::size(k104Controls);
+    return t;
+}
+constexpr DialogTemplate k104 = checkPage();
+static_assert(std::size(k104Controls) <= 19);
 constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
 constexpr DialogTemplate k150 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
 constexpr DialogTemplate k151 =
