@@ -45,7 +45,7 @@ void MonitorLog::WriteSessionHeader() {
     if (opened == OpenResult::Failed) return;
     const Monitor& m = c_.m;
     LogText t;
-    WriteLogHeaderStart(t, m, c_.engine.testStart(), opened == OpenResult::Empty);
+    WriteHeaderStart(t, m, opened == OpenResult::Empty, c_.engine.testStart());
     t.WriteText(m, kSessionTitle, field::Line);
     t.WriteField("Run on Station:", field::Blank);
     t.WriteField(LogSafe(m.card.ownName), field::Blank);

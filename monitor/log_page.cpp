@@ -143,6 +143,7 @@ int CPgLog::ValidateLogSettings() {
         // a session whose header is still to come never began.
         if (!s_.openFileName.empty() && !(s_.pending & pending::Header))
             WriteSessionEnd(m_, s_.kind, s_.openFileName);
+        s_.openFileName.clear();
         s_.fileName = name;
         if (!CheckLogFile()) {
             win32::SetFocus(item(id::FileName));

@@ -58,8 +58,9 @@ class MonitorParts : public LaterParts {
     class Cmonsheet* siteMonitor() { return siteMonitor_; }
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
-    // The tool sheets.
+    // The tool sheets, each run modally.
     void Cdiagsheet() override;
+    void Clinksheet() override;
 
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }

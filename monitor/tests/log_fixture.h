@@ -81,6 +81,7 @@ class LogFixture : public ::testing::Test, private BinFolder {
     }
     // The log as written against its golden file (rewritten instead when
     // TARNET_UPDATE_GOLDEN is set).
+#ifdef TARNET_LOG_GOLDEN_DIR
     void expectGolden(const std::string& name, const std::string& golden) const {
         const std::string written = file(name);
         const std::filesystem::path path = std::filesystem::path(TARNET_LOG_GOLDEN_DIR) / golden;
@@ -89,6 +90,7 @@ class LogFixture : public ::testing::Test, private BinFolder {
         const std::string expected((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(written, expected) << golden;
     }
+#endif
     void put(const std::string& name, const std::string& bytes) const {
         std::ofstream(host(name), std::ios::binary) << bytes;
     }
