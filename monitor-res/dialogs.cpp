@@ -87,6 +87,8 @@ constexpr win32::DialogControl k172Controls[] = {
     {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 300, 24, 100, 14},
     {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 44, 393, 105},
 };
+static_assert(std::size(k150Controls) <= 3 && std::size(k151Controls) <= 12 &&
+              std::size(k172Controls) <= 7);
 
 // The link test's pages. Labels without an id caption the values beside them.
 constexpr WORD kLabel = 0xFFFF;

@@ -96,6 +96,16 @@ TEST(SiteMonitor, NetworkPageListsEveryNetworkAndRefusesThePeerToPeerOne) {
             EXPECT_EQ(t.listText(list, row, col), expected[row][col]) << row << "," << col;
     EXPECT_EQ(win32::ListView_GetNextItem(list, -1, win32::LVNI_SELECTED), 0);
 
+    // "Jetzt scannen": the table starts anew, the list is filled again.
+    ASSERT_TRUE(t.user.clickButton(t.networks(), 1122));
+    t.m.runFor(ms(10));
+    EXPECT_FALSE(win32::IsWindowEnabled(win32::GetDlgItem(t.networks(), 1122)));
+    EXPECT_TRUE(t.parts.scanTable().resetPending);
+    t.m.runFor(ms(2000));
+    EXPECT_FALSE(t.parts.scanTable().resetPending);
+    EXPECT_TRUE(win32::IsWindowEnabled(win32::GetDlgItem(t.networks(), 1122)));
+    EXPECT_EQ(win32::ListView_GetItemCount(list), 3);
+
     // The peer-to-peer cell: a warning, and the page stays.
     ASSERT_TRUE(t.user.clickListItem(list, 2));
     t.m.runFor(ms(600));
@@ -277,6 +287,53 @@ TEST(SiteMonitor, TwelveAccessPointsScrollTwoRowsAndTenHideTheBar) {
     EXPECT_FALSE(win32::IsWindowVisible(bar));
     EXPECT_EQ(t.sheet()->tablePage().scrollPosition(), 0);
     EXPECT_EQ(t.column(0).size(), 10u);
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, AutomaticLoggingFromTheLogPageWritesTheSelectedNetworkOnly) {
+    SiteOnMachine t(win32::Edition::WinXP, siteScenario());
+    t.start();
+    t.openSheet();
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 2));
+    t.m.runFor(ms(300));
+    const win32::HWND page = t.sheet()->logPage().hwnd();
+    const win32::HWND apply = win32::GetDlgItem(t.sheet()->hwnd(), win32::ID_APPLY_NOW);
+    EXPECT_FALSE(win32::IsWindowEnabled(apply));
+    ASSERT_TRUE(t.user.clickButton(page, 1240));
+    t.m.runFor(ms(300));
+    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(page, 1242)));
+    win32::SetDlgItemText(page, 1004, "1");
+    ASSERT_TRUE(t.user.clickButton(t.sheet()->hwnd(), win32::ID_APPLY_NOW));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.text(apply), "Protoko&llieren stoppen");
+    t.m.runFor(ms(2100));
+    t.closeSheet();
+    const std::string log = monitor::testing::machineFile("C:\\work\\log\\monitor.log");
+    EXPECT_NE(log.find("Selected SSID: tarnet\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Automatisches Protokoll\r\n"), std::string::npos);
+    EXPECT_NE(log.find(",02544EAA0003,   6,"), std::string::npos);
+    EXPECT_EQ(log.find("02544EAA0010"), std::string::npos);  // the office network's
+    EXPECT_EQ(log.rfind("\r\nEnd Monitor Log Session\r\n"), log.size() - 45);
+    EXPECT_EQ(monitor::GetRegDword(*t.parts.monitor(), "Loginterval_M", 0), 1u);
+}
+
+TEST(SiteMonitor, EachPageHasItsHelpContextFromTheButtonAndF1) {
+    SiteOnMachine t(win32::Edition::WinXP, siteScenario());
+    t.start();
+    t.openSheet(seconds(1));
+    const win32::UINT contexts[] = {0x21310, 0x21300, 0x21100, 0x21320};
+    for (int page = 0; page < 4; ++page) {
+        ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), page));
+        t.m.runFor(ms(300));
+        ASSERT_TRUE(t.user.clickButton(t.sheet()->hwnd(), 9));
+        t.m.runFor(ms(100));
+        ASSERT_FALSE(t.desk.helpCalls().empty());
+        EXPECT_EQ(t.desk.helpCalls().back().data, contexts[page]) << page;
+        win32::PostMessage(t.sheet()->hwnd(), win32::WM_HELP, 0, 0);
+        t.m.runFor(ms(100));
+        EXPECT_EQ(t.desk.helpCalls().back().data, contexts[page]) << page;
+    }
+    EXPECT_EQ(t.desk.helpCalls().size(), 8u);
     t.closeSheet();
 }
 
