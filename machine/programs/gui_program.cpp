@@ -94,6 +94,10 @@ void publish(ui::Desktop& desk, uint64_t& version) {
                 ui::qt::renderToPng(
                     s, reinterpret_cast<win32::HWND>(static_cast<uintptr_t>(w.handle)), path);
             }
+            // The notification area last: its icons are no window of the model.
+            const std::string tray =
+                folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(n + 1) + ".png";
+            if (ui::qt::renderTrayToPng(s, tray)) ++n;
             std::ofstream(folder + "/" + std::to_string(::getpid()) + ".done") << n << '\n';
         },
         Qt::QueuedConnection);

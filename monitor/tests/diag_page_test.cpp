@@ -2,8 +2,12 @@
 // share a topic, and a working card whose access point gave no name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "adapter/shared/uil_codes.h"
 #include "monitor/ap_name_table.h"
 #include "monitor/diag_sheet.h"
 #include "monitor/link_test.h"
@@ -63,6 +67,55 @@ TEST_F(DiagPage, ContextsOfOneTopicShareItAndNoneDisablesTips) {
         onUi([&] { sheet->page().SetHelpContext(c.set); });
         EXPECT_EQ(sheet->page().helpContext(), c.stored) << std::hex << c.set;
         EXPECT_EQ(tipsEnabled(), c.stored != 0) << std::hex << c.set;
+    }
+}
+
+TEST_F(DiagPage, DriverInUseIncompatibleOrDefunctFillTheirFields) {
+    const struct {
+        const char* name;
+        std::function<void(testing::FakeSeam&)> setup;
+        int state;
+        std::vector<int> ok;
+        int notOk;
+        uint32_t help;
+    } cases[] = {
+        {"in use", [](auto& s) { s.connectResult = UIL_ERR_IN_USE; }, 1, {}, 0, diag::kPageHelp},
+        {"older driver",
+         [](auto& s) {
+             s.setWords(rid::DRVSupRange, {0, 5, 51, 99, 99});
+         },
+         2,
+         {diag::Driver},
+         diag::DriverUtility,
+         diag::kPageHelp},
+        {"defunct",
+         [](auto& s) { s.getResults[rid::DRVIdentity] = UIL_ERR_TIME_OUT; },
+         21,
+         {diag::DriverUtility, diag::DriverFirmware, diag::UtilityFirmware, diag::DriverHardware},
+         diag::Driver,
+         0x21406},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam = testing::FakeSeam();
+        seam.healthyAdapter();
+        c.setup(seam);
+        open();
+        EXPECT_EQ(m.card.state, c.state);
+        for (int id :
+             {diag::Driver, diag::DriverUtility, diag::DriverHardware, diag::DriverFirmware,
+              diag::UtilityFirmware, diag::Hardware, diag::Firmware}) {
+            const bool ok = std::find(c.ok.begin(), c.ok.end(), id) != c.ok.end();
+            EXPECT_EQ(field(id), ok ? "OK" : id == c.notOk ? "Nicht OK" : "Nicht getestet") << id;
+        }
+        EXPECT_EQ(field(diag::Description), m.card.detailText);
+        EXPECT_FALSE(field(diag::Description).empty());
+        EXPECT_EQ(sheet->page().helpContext(), c.help);
+        EXPECT_FALSE(
+            win32::IsWindowEnabled(win32::GetDlgItem(sheet->page().hwnd(), diag::CheckNow)));
+        ASSERT_TRUE(user.clickButton(sheet->hwnd(), win32::IDCANCEL));
+        cpu.runFor(ms(20));
+        ASSERT_FALSE(sheet->hwnd());
     }
 }
 
