@@ -310,7 +310,35 @@ constexpr win32::DialogControl k171Controls[] = {
 };
 constexpr DialogTemplate k171 = withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
 constexpr DialogTemplate k172 = withControls(dialog(kPage, 407, 156, ansi<"AP-Namen">), k172Controls);
-constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+// The certification test: the test mode, its settings in one column, the
+// results on the right, the status line and the buttons below.
+constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
+constexpr win32::DialogControl k1015Controls[] = {
+    {win32::WC_STATIC, ansi<"Testmodus auswählen">, 0xFFFF, win32::SS_LEFT, 0, 10, 12, 86, 8},
+    {win32::WC_COMBOBOX, "", 1017, kDropList, 0, 98, 10, 140, 80},
+    {win32::WC_STATIC, ansi<"Kanal">, 1023, win32::SS_LEFT, 0, 10, 32, 86, 8},
+    {win32::WC_COMBOBOX, "", 1012, kDropList, 0, 98, 30, 50, 120},
+    {win32::WC_STATIC, ansi<"Geschwindigkeit">, 1024, win32::SS_LEFT, 0, 10, 50, 86, 8},
+    {win32::WC_COMBOBOX, "", 1013, kDropList, 0, 98, 48, 60, 70},
+    {win32::WC_STATIC, ansi<"Muster">, 1025, win32::SS_LEFT, 0, 10, 68, 86, 8},
+    {win32::WC_COMBOBOX, "", 1014, kDropList, 0, 98, 66, 146, 70},
+    {win32::WC_STATIC, ansi<"Remote-Station(en)">, 1026, win32::SS_LEFT, 0, 10, 86, 86, 8},
+    {win32::WC_COMBOBOX, "", 1016, kDropList, 0, 98, 84, 96, 70},
+    {win32::WC_BUTTON, ansi<"Such&en">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 198, 83, 46, 14},
+    {win32::WC_BUTTON, ansi<"Ergebnisse">, 0xFFFF, win32::BS_GROUPBOX, 0, 250, 4, 139, 104},
+    {win32::WC_STATIC, "", 1018, win32::SS_LEFT, 0, 256, 16, 128, 88},
+    {win32::WC_STATIC, "", 1015, win32::SS_LEFT, 0, 10, 114, 234, 8},
+    {win32::WC_BUTTON, ansi<"Starten">, 1020, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 283, 130, 50, 14},
+    {win32::WC_BUTTON, ansi<"Abbrechen">, 2, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 339, 130, 50, 14},
+};
+constexpr DialogTemplate certification() {
+    DialogTemplate t = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+    t.controls = k1015Controls;
+    t.controlCount = std::size(k1015Controls);
+    return t;
+}
+constexpr DialogTemplate k1015 = certification();
+static_assert(std::size(k1015Controls) <= 17);
 // The status window: the link picture and the status text in the group
 // box, the signal icon beside them, the warning strip (two pixels until a
 // warning shows), the profile combo and the buttons.

@@ -35,9 +35,9 @@ using namespace diag;
 constexpr std::array<int, 7> kResultFields = {
     Driver, DriverUtility, UtilityFirmware, DriverFirmware, DriverHardware, Hardware, Firmware};
 
-// One row of the card-state table: the states it covers (-1 ends the
-// list), the fields that read "OK" and the one that reads "Nicht OK" (0 for
-// none; the others stay "Nicht getestet"), the help context (0: unchanged).
+// One row of the card-state table: the states it covers (-1 for none), the fields that read "OK"
+// and the one that reads "Nicht OK" (0 for none; the others stay "Nicht getestet"), the help
+// context (0: unchanged).
 struct StateRow {
     std::array<int, 3> states;
     std::array<int, 5> ok;

@@ -6,121 +6,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <optional>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "machine/host/test_machine.h"
-#include "monitor/app.h"
-#include "monitor/monitor_parts.h"
 #include "monitor/tests/machine_file.h"
-#include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/propsheet.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/user.h"
-#include "platform/ui/user32.h"
+#include "tests/card_check_machine.h"
 
 namespace {
 
-using sched::ms;
-using sched::seconds;
-using Kind = machine::DriverRequest::Kind;
-using Edition = win32::Edition;
-
-constexpr const char* kStatusCaption = "norvex wireless networking Stelmon";
-constexpr const char* kSheetCaption = "norvex wireless networking Stelmon - Diagnose";
-const std::vector<uint16_t> kCheckActions = {11, 4, 12, 0x80};  // block, self-test, unblock, apply
-
-// Result fields of the page, and what the scripted user reads in them.
-constexpr int kFields[] = {1215, 1216, 1211, 1210, 1217, 1212, 1213};
-const std::string kNotTested = "Nicht getestet", kOk = "OK", kNotOk = "Nicht OK";
-
-class CardCheck : private monitor::testing::BinFolder {
-  public:
-    explicit CardCheck(machine::TestMachineOptions o) : m(std::move(o)) {
-        desk.setMessageBoxResponder(
-            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
-    }
-    ~CardCheck() {
-        desk.shutdown();
-        m.runFor(ms(10));
-    }
-    static machine::TestMachineOptions on(Edition edition) {
-        machine::TestMachineOptions o;
-        o.edition = edition;
-        return o;
-    }
-    static machine::TestMachineOptions with(
-        Edition edition, const std::function<void(sim::rq630::AdapterOptions&)>& change) {
-        machine::TestMachineOptions o = on(edition);
-        sim::rq630::AdapterOptions a = machine::deviceOptions(1);
-        change(a);
-        o.devices.push_back(a);
-        return o;
-    }
-
-    // Boots the machine and starts the monitor with its status window.
-    void start(sched::Nanos settle = seconds(6)) {
-        const machine::HostReport report = m.start();
-        ASSERT_TRUE(report.ok) << report.text();
-        const std::string line = std::string(monitor::testing::kProgram) + " /m";
-        m.scheduler().spawn(
-            [this, line] {
-                exitCode = monitor::RunStatusMonitor({line, monitor::testing::kProgram}, *seam,
-                                                     parts, *services);
-            },
-            {"ui"});
-        m.runFor(settle);
-    }
-    // "&Erweitert" > "&Kartendiagnose" in the status window.
-    void openSheet() {
-        const win32::HWND status = desk.findTopLevel(kStatusCaption);
-        ASSERT_TRUE(status);
-        ASSERT_TRUE(user.chooseMenuItem(status, monitor::cmd::CardCheck));
-        m.runFor(ms(100));
-        ASSERT_TRUE(sheet());
-    }
-    // The check as the user runs it: press, then wait for the page's timer.
-    void checkNow(sched::Nanos wait = seconds(2)) {
-        m.requests().clear();
-        click(1017);
-        m.runFor(wait);
-    }
-    win32::HWND sheet() const { return desk.findTopLevel(kSheetCaption); }
-    win32::HWND page() const {
-        return reinterpret_cast<win32::HWND>(
-            win32::SendMessage(sheet(), win32::PSM_GETCURRENTPAGEHWND, 0, 0));
-    }
-    std::string field(int id) const { return text(win32::GetDlgItem(page(), id)); }
-    std::string sheetItem(int id) const { return text(win32::GetDlgItem(sheet(), id)); }
-    static std::string text(win32::HWND w) {
-        char buffer[600] = {};
-        win32::GetWindowText(w, buffer, sizeof buffer);
-        return buffer;
-    }
-    bool enabled(int id) const { return win32::IsWindowEnabled(win32::GetDlgItem(page(), id)); }
-    void click(int id) {
-        ASSERT_TRUE(user.clickButton(page(), id)) << id;
-        m.runFor(ms(20));
-    }
-    // The help context the last help call opened.
-    uintptr_t helpOpened() const {
-        return desk.helpCalls().empty() ? 0 : desk.helpCalls().back().data;
-    }
-    std::vector<uint16_t> actions() { return m.requests().codes(Kind::Action); }
-    monitor::Monitor& mon() { return *parts.monitor(); }
-
-    machine::TestMachine m;
-    ui::Desktop desk;
-    ui::User user;
-    std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::MonitorParts parts;
-    std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
-    int exitCode = -1;
-};
+using namespace cardcheck;
 
 // Every result field: "OK" for those in ok, "Nicht OK" for notOk, else
 // "Nicht getestet".
@@ -160,6 +56,11 @@ TEST_P(WithoutDriver, ShowsNothingAvailableAndTheDriverNotOk) {
     // The sheet's Help button and F1 both name the card check's topic.
     ASSERT_TRUE(t.user.clickButton(t.sheet(), 9));
     t.m.runFor(ms(20));
+    EXPECT_EQ(t.helpOpened(), 0x21400u);
+    const size_t calls = t.desk.helpCalls().size();
+    ASSERT_TRUE(t.user.key(win32::VK_F1));
+    t.m.runFor(ms(20));
+    EXPECT_EQ(t.desk.helpCalls().size(), calls + 1);
     EXPECT_EQ(t.helpOpened(), 0x21400u);
     ASSERT_TRUE(t.user.clickButton(t.sheet(), win32::IDCANCEL));
     t.m.runFor(ms(20));
@@ -312,5 +213,91 @@ TEST_P(SelfTest, ResultsReachTheIntegrityFieldsAndTheCardComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SelfTest, ::testing::Values(Edition::WinXP, Edition::Win98));
+
+TEST(CardCheckOnMachine, ACheckTimerThatCannotBeSetEndsTheMonitorWithCodeOne) {
+    CardCheck t(CardCheck::on(Edition::WinXP));
+    t.start();
+    t.openSheet();
+    t.desk.setTimersFail(true);
+    t.checkNow();
+    // The main window's tick, restarting its own timer meanwhile, may say
+    // the same.
+    ASSERT_FALSE(t.desk.messageBoxes().empty());
+    for (const ui::MessageBoxRecord& box : t.desk.messageBoxes()) {
+        EXPECT_EQ(box.text, "Fehler bei Windows-Ressource");
+        EXPECT_EQ(box.style & win32::MB_ICONMASK, win32::MB_ICONSTOP);
+    }
+    EXPECT_FALSE(t.sheet());
+    EXPECT_EQ(t.exitCode, 1);
+}
+
+struct ReportCase {
+    Edition edition;
+    const char* golden;
+    bool checkFirst;  // a self-test's result goes into the report too
+};
+
+class Report : public ::testing::TestWithParam<ReportCase> {};
+
+std::string goldenFile(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TARNET_GOLDEN_DIR) / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_P(Report, IsWrittenByteForByteAndOpenedInNotepadByFullPath) {
+    CardCheck t(CardCheck::on(GetParam().edition));
+    // 2026-03-14 09:26:53 on the machine's calendar when it boots.
+    t.m.scheduler().setCalendarBase(int64_t{1773480413} * 1000000000);
+    t.m.faults(1).selfTestResult = 0x0203;
+    t.m.faults(1).selfTestDetail = 0x0001;
+    std::vector<std::optional<std::string>> answers = {std::nullopt, "C:\\kein Ordner\\bericht.txt",
+                                                       "C:\\bericht.txt.txt"};
+    size_t asked = 0;
+    t.desk.setFileDialogResponder([&](const ui::FileDialogRecord&) {
+        return ui::FileReply{asked < answers.size() ? answers[asked++] : std::nullopt};
+    });
+    t.start();
+    t.openSheet();
+    if (GetParam().checkFirst) t.checkNow();
+    const size_t boxes = t.desk.messageBoxes().size();
+    const auto report = [&] {
+        ASSERT_TRUE(t.user.clickButton(t.sheet(), win32::ID_APPLY_NOW));
+        t.m.runFor(ms(100));
+    };
+
+    report();  // cancelled
+    ASSERT_EQ(t.desk.fileDialogs().size(), 1u);
+    const ui::FileDialogRecord& asks = t.desk.fileDialogs()[0];
+    EXPECT_TRUE(asks.save);
+    EXPECT_EQ(asks.title, win32::ansi<"Berichtsdatei auswählen">);
+    EXPECT_EQ(asks.filter, (std::vector<std::string>{"txt-Dateien (*.txt) ", " *.txt ",
+                                                     " Alle Dateien (*.*) ", " *.* "}));
+    EXPECT_EQ(asks.defaultExtension, "txt");
+    EXPECT_EQ(asks.initialName, "*.txt");
+    EXPECT_EQ(asks.flags, win32::OFN_OVERWRITEPROMPT | win32::OFN_LONGNAMES);
+    report();  // a folder that does not exist: nothing written, nothing said
+    EXPECT_TRUE(t.desk.shellCalls().empty());
+    EXPECT_EQ(t.desk.messageBoxes().size(), boxes);
+
+    // The calendar stands still for the report: the time of the press.
+    report();
+    ASSERT_TRUE(t.sheet());
+    EXPECT_EQ(monitor::testing::machineFile("C:\\bericht.txt.txt"), "");
+    EXPECT_EQ(monitor::testing::machineFile("C:\\bericht.txt"), goldenFile(GetParam().golden));
+    ASSERT_EQ(t.desk.shellCalls().size(), 1u);
+    const ui::ShellCall& notepad = t.desk.shellCalls()[0];
+    EXPECT_EQ(notepad.owner, nullptr);
+    EXPECT_EQ(notepad.verb, "open");
+    EXPECT_EQ(notepad.file, "C:\\WINDOWS\\notepad.exe");
+    EXPECT_EQ(notepad.parameters, "\"C:\\bericht.txt\"");
+    EXPECT_EQ(t.desk.messageBoxes().size(), boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, Report,
+    ::testing::Values(ReportCase{Edition::WinXP, "card_check_report_xp.txt", true},
+                      ReportCase{Edition::Win98, "card_check_report_98.txt", false}));
 
 }  // namespace

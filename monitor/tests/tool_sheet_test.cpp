@@ -8,15 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "monitor/later_parts.h"
-#include "monitor/monitor.h"
-#include "monitor/resources.h"
-#include "monitor/tests/fake_seam.h"
-#include "monitor/tests/program_folder.h"
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/user.h"
+#include "monitor/tests/sheet_fixture.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {
@@ -47,27 +39,8 @@ class TestSheet : public CStelSheet {
     PlacedPage page;
 };
 
-class ToolSheet : public ::testing::Test, private testing::BinFolder {
+class ToolSheet : public testing::SheetFixture {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    ui::User user;
-    testing::FakeSeam seam;
-    LaterParts later;
-    Monitor m{seam, later};
-
-    void SetUp() override {
-        ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
-        m.appName = "SMKIV";
-        desk.setMessageBoxResponder(
-            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
-    }
-    ~ToolSheet() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-        FreeResourceLibrary(m);
-    }
     std::string text(win32::HWND w) const {
         char buffer[100] = {};
         win32::GetWindowText(w, buffer, sizeof buffer);
