@@ -17,7 +17,6 @@ namespace monitor {
 namespace {
 
 constexpr const char* kMacFormat = "%02X%02X%02X%02X%02X%02X";
-constexpr unsigned kLogTitle = 1600, kVariant = 2559, kVersion = 2558;
 
 struct EndLine {
     uint32_t kind;
@@ -51,7 +50,7 @@ void LogText::WriteField(std::string_view text, int kind) {
     if (kind & 2) EndLine();
 }
 
-void LogText::WriteNumber(const char* format, long value, int kind) {
+void LogText::WriteNumber(const char* format, int value, int kind) {
     const int n = std::snprintf(nullptr, 0, format, value);
     if (n < 0) return;
     std::vector<char> out(static_cast<size_t>(n) + 1);
@@ -130,9 +129,21 @@ bool LogFile::Append(const std::string& name, std::string_view bytes) {
     return f.Write(bytes);
 }
 
-void WriteHeaderStart(LogText& t, const Monitor& m, bool fileEmpty, int64_t testStart) {
+void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name) {
+    for (const EndLine& e : kEndLines) {
+        if (e.kind != kind) continue;
+        LogText t;
+        t.EndLine();
+        t.WriteField(e.text, field::Line);
+        t.WriteField(FormatTime(m, win32::crtTime()), field::Line);
+        LogFile::Append(name, t.bytes());
+    }
+}
+
+void WriteLogHeaderStart(LogText& t, const Monitor& m, int64_t testStart, bool emptyFile) {
+    constexpr unsigned kLogTitle = 1600, kVariant = 2559, kVersion = 2558;
     const IdentityRecord& own = m.own.identity;
-    if (fileEmpty) {
+    if (emptyFile) {
         t.WriteText(m, sid::TipPrefix, field::Blank);
         t.WriteText(m, sid::ProductName, field::Blank);
         t.WriteText(m, kLogTitle, field::Line);
@@ -145,17 +156,6 @@ void WriteHeaderStart(LogText& t, const Monitor& m, bool fileEmpty, int64_t test
     t.WriteNumber("%d.", own[4], field::Plain);
     t.WriteNumber("%02d", own[5], field::Line);
     t.WriteField(FormatTime(m, testStart), field::Line);
-}
-
-void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name) {
-    for (const EndLine& e : kEndLines) {
-        if (e.kind != kind) continue;
-        LogText t;
-        t.EndLine();
-        t.WriteField(e.text, field::Line);
-        t.WriteField(FormatTime(m, win32::crtTime()), field::Line);
-        LogFile::Append(name, t.bytes());
-    }
 }
 
 }  // namespace monitor

@@ -26,7 +26,8 @@ inline constexpr int Comma = 4;
 class LogText {
   public:
     void WriteField(std::string_view text, int kind);
-    void WriteNumber(const char* format, long value, int kind);
+    // format takes one int.
+    void WriteNumber(const char* format, int value, int kind);
     void WriteText(const Monitor& m, unsigned id, int kind);
     void WriteMac(const Mac& bytes, int kind);
     void EndLine() { bytes_ += "\r\n"; }
@@ -69,13 +70,13 @@ class LogFile {
     win32::HANDLE handle_ = nullptr;
 };
 
-// The first lines of a session header, the same in every log: the title
-// line (only into an empty file), an empty line, the product with the
-// monitor's variant and version, and the time the session counts from.
-void WriteHeaderStart(LogText& t, const Monitor& m, bool fileEmpty, int64_t testStart);
-
 // The end block of a session of a log of this kind (empty line, the end
 // line, the time), appended to name at once.
 void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name);
+
+// The opening lines both logs' session headers share: the title line (into
+// an empty file only), an empty line, the monitor's product and version,
+// and the time the session counts from.
+void WriteLogHeaderStart(LogText& t, const Monitor& m, int64_t testStart, bool emptyFile);
 
 }  // namespace monitor

@@ -46,7 +46,7 @@ void LinkLog::WriteSessionHeader() {
     if (opened == OpenResult::Failed) return;
     const std::string ownName = LogSafe(m_.card.ownName);
     LogText t;
-    WriteHeaderStart(t, m_, opened == OpenResult::Empty, test_.testStart());
+    WriteLogHeaderStart(t, m_, test_.testStart(), opened == OpenResult::Empty);
     t.WriteText(m_, kSessionTitle, field::Line);
     t.WriteField("Run on Station:", field::Blank);
     t.WriteField(ownName, field::Blank);

@@ -45,7 +45,7 @@ void MonitorLog::WriteSessionHeader() {
     if (opened == OpenResult::Failed) return;
     const Monitor& m = c_.m;
     LogText t;
-    WriteHeaderStart(t, m, opened == OpenResult::Empty, c_.engine.testStart());
+    WriteLogHeaderStart(t, m, c_.engine.testStart(), opened == OpenResult::Empty);
     t.WriteText(m, kSessionTitle, field::Line);
     t.WriteField("Run on Station:", field::Blank);
     t.WriteField(LogSafe(m.card.ownName), field::Blank);

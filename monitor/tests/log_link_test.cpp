@@ -185,6 +185,21 @@ TEST_F(LinkLogTest, ClosingWithAModeSetEndsTheSessionAndSavesTheInterval) {
     }
 }
 
+TEST(LogText, FieldKindsAndOutsideText) {
+    LogText t;
+    t.WriteField("a", field::Plain);
+    t.WriteField("b", field::Blank);
+    t.WriteField("c", field::Line);
+    t.WriteField("d", field::QuotedLine);
+    t.WriteField("e", field::Comma);
+    t.WriteField("f", 6);  // any other kind with bit 2: a line end
+    t.WriteNumber("%5d", -42, field::Comma);
+    t.WriteMac(kApMac, field::Line);
+    t.WriteField(std::string(300, 'x'), field::Plain);  // no field buffer to cut it
+    EXPECT_EQ(t.bytes(), "ab c\r\n\"d\"\r\ne,f\r\n  -42,00601D112233\r\n" + std::string(300, 'x'));
+    EXPECT_EQ(LogSafe("Büro 3,\tOst\x01\x7F;"), "Büro 3; Ost  ;");
+}
+
 TEST(LinkRecordLine, FieldsNamesAndResourceFormats) {
     LinkTestStation st;
     measure(st, 1234, 56);
