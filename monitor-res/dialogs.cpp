@@ -34,7 +34,8 @@ constexpr DialogTemplate withControls(DialogTemplate t, const win32::DialogContr
     return t;
 }
 template <size_t N>
-constexpr DialogTemplate withControls(DialogTemplate t, const std::array<win32::DialogControl, N>& controls) {
+constexpr DialogTemplate withControls(DialogTemplate t,
+                                      const std::array<win32::DialogControl, N>& controls) {
     t.controls = controls.data();
     t.controlCount = N;
     return t;
@@ -130,9 +131,9 @@ constexpr size_t addSide(win32::DialogControl* c, const ResultSide& s, SHORT x) 
                   {"Rauschen (dBm):", s.noise, s.noiseBar}};
     for (int i = 0; i < 3; ++i) {
         const SHORT y = static_cast<SHORT>(50 + 16 * i);
-        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 56, 9);
-        add(S, "", levels[i].value, kValue, 64, y, 24, 9);
-        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 92, y, 96, 9);
+        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 72, 9);
+        add(S, "", levels[i].value, kValue, 80, y, 20, 9);
+        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 104, y, 84, 9);
     }
     add(S, ansi<"Frames je Datenrate:">, kLabel, win32::SS_LEFT, 8, 102, 120, 9);
     const char* const fixed[] = {"2 Mbps", "1 Mbps"};
@@ -155,8 +156,8 @@ constexpr auto resultControls() {
     } counts[] = {{"Gesendet:", 1030}, {"Empfangen:", 1031}, {"Verloren:", 1032}};
     for (size_t i = 0; i < 3; ++i) {
         const SHORT x = static_cast<SHORT>(6 + 100 * i);
-        c[2 * i] = {S, counts[i].caption, kLabel, win32::SS_LEFT, 0, x, 6, 44, 9};
-        c[2 * i + 1] = {S, "", counts[i].id, kValue, 0, static_cast<SHORT>(x + 46), 6, 40, 9};
+        c[2 * i] = {S, counts[i].caption, kLabel, win32::SS_LEFT, 0, x, 6, 50, 9};
+        c[2 * i + 1] = {S, "", counts[i].id, kValue, 0, static_cast<SHORT>(x + 52), 6, 40, 9};
     }
     c[6] = {B, ansi<"&Tipps">, 1059, win32::BS_PUSHBUTTON, 0, 6, 176, 60, 14};
     c[7] = {B, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 236, 176, 80, 14};
@@ -177,6 +178,7 @@ constexpr win32::DialogControl k153Controls[] = {
      0, 6, 6, 395, 162},
     {B, ansi<"J&etzt suchen">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 6, 176, 70, 14},
 };
+static_assert(std::size(k153Controls) <= 3);
 
 // Two graphs side by side, each with its caption, unit, ten scale labels at
 // the ticks (90 at the top) and the times of its left and right edges.
@@ -187,8 +189,8 @@ constexpr auto historyControls() {
     c[n++] = {S, "Anzeige:", kLabel, win32::SS_LEFT, 0, 6, 7, 34, 9};
     c[n++] = {win32::WC_COMBOBOX, "", 1039, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 42, 5,
               90, 80};
-    c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 36, 9};
-    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 244, 5,
+    c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 42, 9};
+    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 250, 5,
               90, 80};
     const struct {
         const char* caption;
@@ -213,6 +215,7 @@ constexpr auto historyControls() {
     return c;
 }
 constexpr auto k162Controls = historyControls();
+static_assert(k162Controls.size() <= 34);
 
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
@@ -259,11 +262,13 @@ constexpr DialogTemplate checkPage() {
 }
 constexpr DialogTemplate k104 = checkPage();
 static_assert(std::size(k104Controls) <= 19);
-constexpr DialogTemplate k105 = withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
+constexpr DialogTemplate k105 =
+    withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
 constexpr DialogTemplate k150 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
 constexpr DialogTemplate k151 =
     withControls(dialog(kPage, 407, 196, ansi<"Standort überwachen">), k151Controls);
-constexpr DialogTemplate k153 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
+constexpr DialogTemplate k153 =
+    withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
 // The log settings page: the file, the mode radios, the comment switch, the
 // interval and the permanent log's rate. The two labels name the values.
 constexpr win32::DialogControl k154Controls[] = {

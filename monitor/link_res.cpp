@@ -181,19 +181,18 @@ void Clinkres::RefreshResults(bool replying) {
     SetMacText(item(kOwnAddress), kMacForm, m.card.ownMac);
 }
 
+win32::UINT LinkTipsContext(bool replySeen, const LinkTestStation& s) {
+    if (!replySeen) return 0x21205;
+    // Nothing sent since the reset counts as no loss.
+    if (s.sent > 0 && static_cast<uint64_t>(s.lost) * 100 / s.sent > 2) return 0x21206;
+    if (s.overallClass >= 1 && s.overallClass <= 4) return 0x21200 + s.overallClass;
+    return 0;
+}
+
 void Clinkres::LinkTips() {
     LinkTest& test = sheet_.test();
-    const LinkTestStation& s = test.current();
-    win32::UINT context = 0;
-    if (!test.replySeen()) {
-        context = 0x21205;
-    } else if (s.sent > 0 && static_cast<uint64_t>(s.lost) * 100 / s.sent > 2) {
-        // Nothing sent since the reset counts as no loss.
-        context = 0x21206;
-    } else if (s.overallClass >= 1 && s.overallClass <= 4) {
-        context = 0x21200 + s.overallClass;
-    }
-    if (context) sheet_.OpenHelp("", context);
+    if (const win32::UINT context = LinkTipsContext(test.replySeen(), test.current()))
+        sheet_.OpenHelp("", context);
 }
 
 }  // namespace monitor

@@ -3,11 +3,16 @@
 // the frames per rate, and the two addresses.
 #pragma once
 
+#include "monitor/link_stat.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
 class Clinksheet;
+
+// The help context of "&Tipps" for the partner's replies and losses, 0 for
+// none.
+win32::UINT LinkTipsContext(bool replySeen, const LinkTestStation& station);
 
 class Clinkres : public ui::PropertyPage {
   public:

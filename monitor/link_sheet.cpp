@@ -63,7 +63,7 @@ Clinksheet::Clinksheet(Monitor& m, LinkTest& test, win32::HWND parent)
     } else {
         AddTestPages();
         test_.setCurrentStation(0);
-        test_.station(0).mac = m_.card.currentBssid;
+        test_.station(0).mac = partner_ = m_.card.currentBssid;
         test_.SetTestState(TestRunning);
     }
 }
@@ -113,7 +113,7 @@ void Clinksheet::CreateStatusControls() {
     win32::SetWindowText(item(2000), (LoadText(m_, 2554) + " :").c_str());
     win32::SetWindowText(item(2001), (LoadText(m_, 2523) + ":").c_str());
     win32::SetWindowText(item(2002), (LoadText(m_, 2524) + ":").c_str());
-    SetNumberText(item(kChannelValue), "%d", m_.card.channel);
+    SetNumberText(item(kChannelValue), "%ld", m_.card.channel);
     win32::SetWindowText(item(2004), m_.card.ownName.c_str());
     win32::SetWindowText(item(kTestName), test_.current().name.data());
 }
@@ -209,13 +209,19 @@ void Clinksheet::Tick() {
 void Clinksheet::EverySecond() {
     LinkTestStation& s = test_.current();
     const uint16_t port = m_.card.portStatus;
-    if (s.mac != m_.card.currentBssid && (port == 4 || port == 5)) {
+    // The status poll writes the BSSID into slot 0 on every tick, so the
+    // change shows against the address tested at the last check.
+    if (partnerSlot_ != test_.currentStation()) {
+        partnerSlot_ = test_.currentStation();
+        partner_ = s.mac;
+    }
+    if (partner_ != m_.card.currentBssid && (port == 4 || port == 5)) {
         // The access point changed: a record for the old one.
         if (settings_.started) {
             settings_.blink = true;
             linkLog_.WriteLinkRecord();
         }
-        if (m_.card.currentBssid != kPlaceholderBssid) s.mac = m_.card.currentBssid;
+        if (m_.card.currentBssid != kPlaceholderBssid) s.mac = partner_ = m_.card.currentBssid;
     }
     SetTextIfChanged(item(kTestName), s.name.data());
     SetNumberText(item(kChannelValue), "%ld", m_.card.channel);

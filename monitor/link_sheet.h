@@ -63,6 +63,9 @@ class Clinksheet : public CStelSheet {
     win32::HICON icon_ = nullptr;
     // Ticks with the test running, and the quarter-seconds of the display.
     uint32_t ticks_ = 0, displayCount_ = 0, searchCount_ = 0;
+    // The partner's address at the last check, and its slot.
+    Mac partner_{};
+    size_t partnerSlot_ = 0;
 };
 
 }  // namespace monitor
