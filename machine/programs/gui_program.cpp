@@ -98,7 +98,8 @@ void publish(ui::Desktop& desk, uint64_t& version) {
             const std::string tray =
                 folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(n + 1) + ".png";
             if (ui::qt::renderTrayToPng(s, tray)) ++n;
-            std::ofstream(folder + "/" + std::to_string(::getpid()) + ".done") << n << '\n';
+            writeWholeFile(folder + "/" + std::to_string(::getpid()) + ".done",
+                           std::to_string(n) + '\n');
         },
         Qt::QueuedConnection);
 }
