@@ -300,7 +300,43 @@ constexpr win32::DialogControl k165Controls[] = {
     {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 60, 14},
 };
 constexpr DialogTemplate k165 = withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
-constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
+// The version window: a name and a version per component, in four groups;
+// the adapter's own lines on the right, the rest on the left.
+constexpr win32::DialogControl k166Controls[] = {
+    {win32::WC_BUTTON, "Utility", 0xFFFF, win32::BS_GROUPBOX, 0, 4, 4, 182, 28},
+    {win32::WC_STATIC, "", 1020, win32::SS_LEFT, 0, 9, 17, 70, 9},
+    {win32::WC_STATIC, "", 1025, win32::SS_LEFT, 0, 80, 17, 105, 9},
+    {win32::WC_BUTTON, "Treiber", 0xFFFF, win32::BS_GROUPBOX, 0, 4, 36, 182, 28},
+    {win32::WC_STATIC, "", 1021, win32::SS_LEFT, 0, 9, 49, 70, 9},
+    {win32::WC_STATIC, "", 1026, win32::SS_LEFT, 0, 80, 49, 105, 9},
+    {win32::WC_BUTTON, "Firmware", 0xFFFF, win32::BS_GROUPBOX, 0, 4, 68, 182, 104},
+    {win32::WC_STATIC, "", 1023, win32::SS_LEFT, 0, 9, 82, 70, 9},
+    {win32::WC_STATIC, "", 1028, win32::SS_LEFT, 0, 80, 82, 105, 9},
+    {win32::WC_STATIC, "", 1024, win32::SS_LEFT, 0, 9, 102, 70, 9},
+    {win32::WC_STATIC, "", 1029, win32::SS_LEFT, 0, 80, 102, 105, 9},
+    {win32::WC_STATIC, "", 1031, win32::SS_LEFT, 0, 9, 122, 174, 9},
+    {win32::WC_STATIC, "", 1038, win32::SS_LEFT, 0, 9, 142, 70, 9},
+    {win32::WC_STATIC, "", 1039, win32::SS_LEFT, 0, 80, 142, 105, 9},
+    {win32::WC_BUTTON, "Karte", 0xFFFF, win32::BS_GROUPBOX, 0, 189, 4, 171, 168},
+    {win32::WC_STATIC, "", 1022, win32::SS_LEFT, 0, 194, 17, 58, 9},
+    {win32::WC_STATIC, "", 1027, win32::SS_LEFT, 0, 253, 17, 105, 9},
+    {win32::WC_STATIC, "", 1030, win32::SS_LEFT, 0, 194, 39, 164, 9},
+    {win32::WC_STATIC, "", 1032, win32::SS_LEFT, 0, 194, 61, 164, 9},
+    {win32::WC_STATIC, "", 1033, win32::SS_LEFT, 0, 194, 83, 164, 9},
+    {win32::WC_STATIC, "", 1034, win32::SS_LEFT, 0, 194, 105, 164, 9},
+    {win32::WC_STATIC, "", 1035, win32::SS_LEFT, 0, 194, 127, 164, 9},
+    {win32::WC_STATIC, "", 1036, win32::SS_LEFT, 0, 194, 149, 58, 9},
+    {win32::WC_STATIC, "", 1037, win32::SS_LEFT, 0, 253, 149, 105, 9},
+    {win32::WC_BUTTON, ansi<"S&chließen">, 2, win32::BS_DEFPUSHBUTTON, 0, 250, 181, 52, 14},
+    {win32::WC_BUTTON, "&Hilfe", 1006, win32::BS_PUSHBUTTON, 0, 308, 181, 52, 14},
+};
+constexpr DialogTemplate versions() {
+    DialogTemplate t = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
+    t.controls = k166Controls;
+    t.controlCount = std::size(k166Controls);
+    return t;
+}
+constexpr DialogTemplate k166 = versions();
 // The comment prompt: one line and OK.
 constexpr win32::DialogControl k171Controls[] = {
     {win32::WC_EDIT, "", 1212, win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 7,

@@ -51,7 +51,7 @@ bool textField(std::string_view v, std::string& out) {
     return true;
 }
 
-enum class Section { None, AccessPoint, Station, Timeline, Faults };
+enum class Section { None, AccessPoint, Station, Timeline, Faults, Modem };
 
 constexpr const char* kRateError = "rate must be 10, 20, 50, 55, 80 or 110";
 
@@ -207,6 +207,10 @@ struct Parser {
                 s.stations.emplace_back();
             } else if (l == "[timeline]") {
                 section = Section::Timeline;
+            } else if (l == "[modem]") {
+                if (s.modems.size() >= kMaxModems) return fail("too many modems");
+                section = Section::Modem;
+                s.modems.emplace_back();
             } else if (l == "[faults]") {
                 if (s.faults.size() >= kMaxFaultPlans) return fail("too many [faults] sections");
                 section = Section::Faults;
@@ -222,6 +226,10 @@ struct Parser {
         const std::string_view key = trim(l.substr(0, eq)), value = trim(l.substr(eq + 1));
         if (section == Section::AccessPoint) return accessPointKey(key, value);
         if (section == Section::Station) return stationKey(key, value);
+        if (section == Section::Modem) {
+            if (auto problem = parseModemLine(key, value, s.modems.back())) return fail(*problem);
+            return true;
+        }
         if (section == Section::Faults) {
             if (auto problem = parseFaultLine(key, value, s.faults.back())) return fail(*problem);
             return true;
@@ -230,6 +238,18 @@ struct Parser {
     }
 
     bool finish() {
+        for (size_t i = 0; i < s.modems.size(); ++i) {
+            if (s.modems[i].name.empty()) {
+                error = "a [modem] without a name";
+                return false;
+            }
+            for (size_t j = 0; j < i; ++j) {
+                if (s.modems[j].host == s.modems[i].host) {
+                    error = "two modems at address " + std::to_string(s.modems[i].host);
+                    return false;
+                }
+            }
+        }
         for (const auto& e : s.timeline) {
             bool found = false;
             for (auto& ap : s.accessPoints) found |= ap.name == e.target;
@@ -321,6 +341,7 @@ std::string formatScenario(const Scenario& s) {
           << "\n";
         o << formatAnswering(st) << "\n";
     }
+    for (const auto& m : s.modems) o << "[modem]\n" << formatModem(m) << "\n";
     for (const auto& f : s.faults) o << "[faults]\n" << formatFaultPlan(f) << "\n";
     if (!s.timeline.empty()) {
         o << "[timeline]\n";

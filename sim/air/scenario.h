@@ -30,6 +30,9 @@
 //   70s Tarnet-AP-1 rate=20
 //   80s Tarnet-AP-1 reply-loss=2
 //
+//   [modem]                   a gateway modem on the subnet (modem_section.h)
+//   name = HB-Gateway
+//
 //   [faults]                  what the adapters do wrong (fault_plan.h)
 //   seed = 3
 //   drop = 30% both
@@ -48,6 +51,7 @@
 
 #include "platform/sched/scheduler.h"
 #include "sim/air/fault_plan.h"
+#include "sim/air/modem_section.h"
 
 namespace sim::air {
 
@@ -112,12 +116,14 @@ struct Scenario {
     std::vector<Station> stations;
     std::vector<Event> timeline;
     std::vector<FaultPlan> faults;
+    std::vector<ModemSpec> modems;
 };
 
 inline constexpr const char* kScenarioFile = "radio.scenario";
 inline constexpr size_t kMaxNodes = 64;
 inline constexpr size_t kMaxEvents = 1024;
 inline constexpr size_t kMaxFaultPlans = 8;
+inline constexpr size_t kMaxModems = 20;
 inline constexpr size_t kMaxScenarioBytes = size_t{1} << 20;
 
 struct ParseResult {
