@@ -54,6 +54,43 @@ constexpr DialogTemplate history() {
     return t;
 }
 
+// The site monitor's pages: the network list, the access-point table (its
+// 70 cells are made at run time, its column combos placed by the program)
+// and the AP names, with a caption of ours beside each of the two edits.
+constexpr DWORD kList = win32::LVS_REPORT | win32::LVS_SINGLESEL | win32::LVS_SHOWSELALWAYS |
+                        win32::WS_BORDER | win32::WS_TABSTOP;
+constexpr DWORD kEdit = win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP;
+constexpr DWORD kColumnCombo = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
+constexpr win32::DialogControl k150Controls[] = {
+    {win32::WC_LISTVIEW, "", 1093, kList, 0, 7, 7, 393, 160},
+    {win32::WC_BUTTON, ansi<"Jetzt &scannen">, 1122, win32::BS_PUSHBUTTON, 0, 330, 174, 70, 14},
+};
+constexpr win32::DialogControl k151Controls[] = {
+    {win32::WC_COMBOBOX, "", 1044, kColumnCombo, 0, 3, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1045, kColumnCombo, 0, 63, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1046, kColumnCombo, 0, 123, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1047, kColumnCombo, 0, 183, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1048, kColumnCombo, 0, 243, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1049, kColumnCombo, 0, 303, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1050, kColumnCombo, 0, 363, 3, 40, 185},
+    {win32::WC_SCROLLBAR, "", 1024, win32::SBS_VERT, 0, 398, 18, 8, 150, true},
+    {win32::WC_STATIC, ansi<"* = vom AP übergebener Name">, 1220, win32::SS_LEFT, 0, 5, 179, 128, 8,
+     true},
+    {win32::WC_BUTTON, ansi<"&Sortieren nach">, 1041, win32::BS_PUSHBUTTON, 0, 136, 176, 124, 14},
+    {win32::WC_BUTTON, ansi<"Zu&rücksetzen">, 1042, win32::BS_PUSHBUTTON, 0, 265, 176, 65, 14},
+    {win32::WC_BUTTON, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 335, 176, 67, 14},
+};
+constexpr win32::DialogControl k172Controls[] = {
+    {win32::WC_STATIC, ansi<"MAC-Adresse">, 0xFFFF, win32::SS_LEFT, 0, 7, 9, 60, 8},
+    {win32::WC_EDIT, "", 1213, kEdit, 0, 70, 7, 80, 12},
+    {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 160, 9, 45, 8},
+    {win32::WC_EDIT, "", 1014, kEdit, 0, 208, 7, 192, 12},
+    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 300, 24, 100, 14},
+    {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 44, 393, 105},
+};
+static_assert(std::size(k150Controls) <= 3 && std::size(k151Controls) <= 12 &&
+              std::size(k172Controls) <= 7);
+
 // The link test's pages. Labels without an id caption the values beside them.
 constexpr WORD kLabel = 0xFFFF;
 constexpr DWORD kValue = win32::SS_RIGHT;
@@ -180,40 +217,6 @@ constexpr auto historyControls() {
 constexpr auto k162Controls = historyControls();
 static_assert(k162Controls.size() <= 34);
 
-// The site monitor's pages: the network list, the access-point table (its
-// 70 cells are made at run time, its column combos placed by the program)
-// and the AP names, with a caption of ours beside each of the two edits.
-constexpr DWORD kList = win32::LVS_REPORT | win32::LVS_SINGLESEL | win32::LVS_SHOWSELALWAYS |
-                        win32::WS_BORDER | win32::WS_TABSTOP;
-constexpr DWORD kEdit = win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP;
-constexpr DWORD kColumnCombo = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
-constexpr win32::DialogControl k150Controls[] = {
-    {win32::WC_LISTVIEW, "", 1093, kList, 0, 7, 7, 393, 160},
-    {win32::WC_BUTTON, ansi<"Jetzt &scannen">, 1122, win32::BS_PUSHBUTTON, 0, 330, 174, 70, 14},
-};
-constexpr win32::DialogControl k151Controls[] = {
-    {win32::WC_COMBOBOX, "", 1044, kColumnCombo, 0, 3, 3, 53, 185},
-    {win32::WC_COMBOBOX, "", 1045, kColumnCombo, 0, 63, 3, 53, 185},
-    {win32::WC_COMBOBOX, "", 1046, kColumnCombo, 0, 123, 3, 53, 185},
-    {win32::WC_COMBOBOX, "", 1047, kColumnCombo, 0, 183, 3, 53, 185},
-    {win32::WC_COMBOBOX, "", 1048, kColumnCombo, 0, 243, 3, 53, 185},
-    {win32::WC_COMBOBOX, "", 1049, kColumnCombo, 0, 303, 3, 53, 185},
-    {win32::WC_COMBOBOX, "", 1050, kColumnCombo, 0, 363, 3, 40, 185},
-    {win32::WC_SCROLLBAR, "", 1024, win32::SBS_VERT, 0, 398, 18, 8, 150, true},
-    {win32::WC_STATIC, ansi<"* = vom AP übergebener Name">, 1220, win32::SS_LEFT, 0, 5, 179, 140, 8,
-     true},
-    {win32::WC_BUTTON, ansi<"&Sortieren nach">, 1041, win32::BS_PUSHBUTTON, 0, 150, 176, 110, 14},
-    {win32::WC_BUTTON, ansi<"Zu&rücksetzen">, 1042, win32::BS_PUSHBUTTON, 0, 265, 176, 65, 14},
-    {win32::WC_BUTTON, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 335, 176, 67, 14},
-};
-constexpr win32::DialogControl k172Controls[] = {
-    {win32::WC_STATIC, ansi<"MAC-Adresse">, 0xFFFF, win32::SS_LEFT, 0, 7, 9, 50, 8},
-    {win32::WC_EDIT, "", 1213, kEdit, 0, 60, 7, 70, 12},
-    {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 140, 9, 35, 8},
-    {win32::WC_EDIT, "", 1014, kEdit, 0, 178, 7, 130, 12},
-    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 315, 6, 85, 14},
-    {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 26, 393, 122},
-};
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
 constexpr DialogTemplate hidden() {

@@ -50,7 +50,7 @@ void LogText::WriteField(std::string_view text, int kind) {
     if (kind & 2) EndLine();
 }
 
-void LogText::WriteNumber(const char* format, long value, int kind) {
+void LogText::WriteNumber(const char* format, int value, int kind) {
     const int n = std::snprintf(nullptr, 0, format, value);
     if (n < 0) return;
     std::vector<char> out(static_cast<size_t>(n) + 1);

@@ -26,7 +26,8 @@ inline constexpr int Comma = 4;
 class LogText {
   public:
     void WriteField(std::string_view text, int kind);
-    void WriteNumber(const char* format, long value, int kind);
+    // format takes one int.
+    void WriteNumber(const char* format, int value, int kind);
     void WriteText(const Monitor& m, unsigned id, int kind);
     void WriteMac(const Mac& bytes, int kind);
     void EndLine() { bytes_ += "\r\n"; }

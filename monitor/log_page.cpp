@@ -109,7 +109,8 @@ void CPgLog::SetLogMode(uint32_t mode) {
 
 void CPgLog::UpdateLogControls() {
     if (!hwnd_) return;
-    const int show = s_.kind > 3 ? win32::SW_SHOW : win32::SW_HIDE;
+    // Only the link test's kind offers permanent logging.
+    const int show = s_.kind > kMonitorLogKind ? win32::SW_SHOW : win32::SW_HIDE;
     for (win32::WORD c : {id::Permanent, id::PerSecond, id::PerMinute})
         win32::ShowWindow(item(c), show);
     const auto enable = [this](win32::WORD c, bool on) {
@@ -123,13 +124,11 @@ void CPgLog::UpdateLogControls() {
 }
 
 int CPgLog::ValidateLogSettings() {
-    // 1
     s_.perMinute = win32::IsDlgButtonChecked(hwnd_, id::PerMinute) == win32::BST_CHECKED;
     s_.interval = win32::GetDlgItemInt(hwnd_, id::Interval, nullptr, win32::FALSE);
     char text[kLogFileNameChars + 1] = {};
     win32::GetDlgItemText(hwnd_, id::FileName, text, sizeof text);
     const std::string name = text;
-    // 3
     if (s_.mode == NoLog) {
         if (s_.previousMode != NoLog) {
             s_.previousMode = NoLog;
@@ -137,7 +136,6 @@ int CPgLog::ValidateLogSettings() {
         }
         return 1;
     }
-    // 2.1
     if (name != s_.openFileName) {
         // The old session ends in its own file, before the new one begins;
         // a session whose header is still to come never began.
@@ -153,7 +151,6 @@ int CPgLog::ValidateLogSettings() {
         s_.pending |= pending::Header;
         addName(name);
     }
-    // 2.2
     if (s_.mode != s_.previousMode) {
         s_.previousMode = s_.mode;
         s_.modeChanged = true;

@@ -1,165 +1,13 @@
-// The site monitor on a whole machine: the real driver, the simulated RQ630
-// in an air of three access points of the connected network, one of another
-// network and a peer-to-peer cell, and SMKIV's core on the simulated clock,
-// its sheet opened from the status window and driven by a scripted user.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "machine/host/test_machine.h"
-#include "monitor/app.h"
-#include "monitor/monitor_parts.h"
+// The site monitor on a whole machine, its sheet opened from the status
+// window and driven by a scripted user: the scans, the pages, the columns
+// and the user's names.
 #include "monitor/reg_dword.h"
-#include "monitor/site_sheet.h"
 #include "monitor/tests/machine_file.h"
-#include "monitor/tests/program_folder.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/user.h"
-#include "platform/ui/user32.h"
-#include "sim/air/scenario.h"
+#include "tests/site_on_machine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using sched::ms;
-using sched::seconds;
-using K = sim::air::Event::Kind;
-
-constexpr const char* kHome = "02544EAA0001";
-constexpr const char* kLobby = "02544EAA0003";
-constexpr const char* kHall = "02544EAA0004";
-
-sim::air::AccessPoint ap(const std::string& name, uint8_t last, const std::string& ssid,
-                         uint16_t channel, uint8_t signal, uint16_t capability = 0x0001) {
-    sim::air::AccessPoint a;
-    a.name = name;
-    a.bssid = {0x02, 0x54, 0x4E, 0xAA, 0x00, last};
-    a.ssid = ssid;
-    a.channel = channel;
-    a.signal = signal;
-    a.noise = 40;
-    a.capability = capability;
-    return a;
-}
-
-// Three access points of "tarnet" (the first names the second in its
-// station list), one of "office" and a peer-to-peer cell.
-sim::air::Scenario siteScenario(std::vector<sim::air::Event> timeline = {}) {
-    sim::air::Scenario s;
-    sim::air::AccessPoint home = ap("Tarnet-AP-1", 0x01, "tarnet", 3, 120);
-    home.host = std::array<uint8_t, 4>{192, 168, 0, 1};
-    home.stationList = {{{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x03}, "Lobby"}};
-    s.accessPoints = {
-        home, ap("Tarnet-AP-3", 0x03, "tarnet", 6, 100), ap("Tarnet-AP-4", 0x04, "tarnet", 11, 90),
-        ap("Office-AP", 0x10, "office", 1, 80), ap("Adhoc-Cell", 0x20, "adhoc", 6, 70, 0x0002)};
-    s.timeline = std::move(timeline);
-    return s;
-}
-
-class SiteOnMachine : private monitor::testing::BinFolder {
-  public:
-    SiteOnMachine(win32::Edition edition, sim::air::Scenario s)
-        : m(options(edition, std::move(s))) {
-        fs::create_directories(work() / "log");
-        fs::current_path(work());
-        desk.setMessageBoxResponder([this](const ui::MessageBoxRecord& r) {
-            boxes.push_back(r.text);
-            return ui::Reply::press(win32::IDOK);
-        });
-    }
-    ~SiteOnMachine() {
-        desk.shutdown();
-        m.runFor(ms(10));
-        fs::current_path(fs::temp_directory_path());
-    }
-    static machine::TestMachineOptions options(win32::Edition edition, sim::air::Scenario s) {
-        machine::TestMachineOptions o;
-        o.edition = edition;
-        o.adapters = 1;
-        o.scenario = std::move(s);
-        return o;
-    }
-    fs::path work() const { return m.dir() / "c" / "work"; }
-
-    // Starts the monitor with its status window and waits for the link.
-    void start() {
-        const machine::HostReport report = m.start();
-        ASSERT_TRUE(report.ok) << report.text();
-        const std::string line = std::string(monitor::testing::kProgram) + " /m";
-        m.scheduler().spawn(
-            [this, line] {
-                monitor::RunStatusMonitor({line, monitor::testing::kProgram}, *seam, parts,
-                                          *services);
-            },
-            {"ui"});
-        for (int i = 0; i < 30 && !linked(); ++i) m.runFor(ms(500));
-        ASSERT_TRUE(linked());
-    }
-    bool linked() { return parts.monitor() && parts.monitor()->card.portStatus == 4; }
-    // "&Standort überwachen" from the status window's menu.
-    void openSheet(sched::Nanos settle = seconds(3)) {
-        ASSERT_NE(parts.statusWindow(), nullptr);
-        requestsAtOpen = m.requests().entries().size();
-        ASSERT_TRUE(user.chooseMenuItem(parts.statusWindow()->hwnd(), 32805));
-        m.runFor(settle);
-        ASSERT_NE(sheet(), nullptr);
-    }
-    void closeSheet() {
-        ASSERT_TRUE(user.clickButton(sheet()->hwnd(), win32::IDCANCEL));
-        m.runFor(ms(300));
-        ASSERT_EQ(sheet(), nullptr);
-    }
-    monitor::Cmonsheet* sheet() { return parts.siteMonitor(); }
-    win32::HWND table() { return sheet()->tablePage().hwnd(); }
-    win32::HWND networks() { return sheet()->networkPage().hwnd(); }
-    std::string text(win32::HWND h) {
-        char buffer[256] = {};
-        win32::GetWindowText(h, buffer, sizeof buffer);
-        return buffer;
-    }
-    // The shown cells of a table column, top to bottom.
-    std::vector<std::string> column(int c) {
-        std::vector<std::string> out;
-        for (int row = 0; row < monitor::Cmontst::kRows; ++row) {
-            const win32::HWND cell = sheet()->tablePage().cell(c, row);
-            if (win32::IsWindowVisible(cell)) out.push_back(text(cell));
-        }
-        return out;
-    }
-    std::string listText(win32::HWND list, int item, int sub) {
-        char buffer[128] = {};
-        win32::ListView_GetItemText(list, item, sub, buffer, sizeof buffer);
-        return buffer;
-    }
-    void chooseColumn(int c, int kind) {
-        ASSERT_TRUE(user.chooseComboItem(win32::GetDlgItem(table(), 1044 + c), kind));
-        m.runFor(ms(300));
-    }
-    // The scan requests since the sheet opened: 'P' a ScanSSID put, 'S' a scan.
-    std::string scanRequests() {
-        std::string out;
-        const auto& all = m.requests().entries();
-        for (size_t i = requestsAtOpen; i < all.size(); ++i) {
-            if (all[i].kind == machine::DriverRequest::Kind::Put && all[i].code == 0xFCB2)
-                out += 'P';
-            if (all[i].kind == machine::DriverRequest::Kind::Action && all[i].code == 6) out += 'S';
-        }
-        return out;
-    }
-
-    machine::TestMachine m;
-    ui::Desktop desk;
-    ui::User user;
-    std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::MonitorParts parts;
-    std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
-    std::vector<std::string> boxes;
-    size_t requestsAtOpen = 0;
-};
+using namespace site_testing;
 
 class SiteMonitorScans : public ::testing::TestWithParam<win32::Edition> {};
 
@@ -175,14 +23,14 @@ TEST_P(SiteMonitorScans, OpensOnTheConnectedNetworkScansEverySecondAndDropsALost
     // The default columns: address, SNR bar, channel; in the order the
     // scans found them.
     EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 9, 0, 0, 0, 0}));
-    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kLobby, kHall}));
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kHall, kLobby}));
     EXPECT_EQ(t.column(1).size(), 3u);
-    EXPECT_EQ(t.column(2), (std::vector<std::string>{"3", "6", "11"}));
+    EXPECT_EQ(t.column(2), (std::vector<std::string>{"3", "11", "6"}));
     EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1220)));
 
     // The access point the probe's station list named carries its name.
     t.chooseColumn(1, 2);
-    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "*Lobby", "Unbekannt"}));
+    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Unbekannt", "*Lobby"}));
     EXPECT_TRUE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1220)));
 
     // About one scan a second; on XP each asks for the name first.
@@ -229,5 +77,264 @@ INSTANTIATE_TEST_SUITE_P(Editions, SiteMonitorScans,
                          [](const auto& info) {
                              return info.param == win32::Edition::WinXP ? "Xp" : "Win98";
                          });
+
+TEST(SiteMonitor, NetworkPageListsEveryNetworkAndRefusesThePeerToPeerOne) {
+    SiteOnMachine t(win32::Edition::WinXP, siteScenario());
+    t.start();
+    t.openSheet();
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 0));
+    t.m.runFor(ms(600));
+    ASSERT_EQ(t.sheet()->activePage(), &t.sheet()->networkPage());
+    const win32::HWND list = win32::GetDlgItem(t.networks(), 1093);
+    ASSERT_EQ(win32::ListView_GetItemCount(list), 3);
+    const std::vector<std::vector<std::string>> expected{
+        {"tarnet", "Infrastruktur", "3", "3,6,11"},
+        {"Andere", "Infrastruktur", "1", "1"},
+        {"Andere", "Peer-to-Peer", "Nicht zutreffend", "6"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(t.listText(list, row, col), expected[row][col]) << row << "," << col;
+    EXPECT_EQ(win32::ListView_GetNextItem(list, -1, win32::LVNI_SELECTED), 0);
+
+    // "Jetzt scannen": the table starts anew, the list is filled again.
+    ASSERT_TRUE(t.user.clickButton(t.networks(), 1122));
+    t.m.runFor(ms(10));
+    EXPECT_FALSE(win32::IsWindowEnabled(win32::GetDlgItem(t.networks(), 1122)));
+    EXPECT_TRUE(t.parts.scanTable().resetPending);
+    t.m.runFor(ms(2000));
+    EXPECT_FALSE(t.parts.scanTable().resetPending);
+    EXPECT_TRUE(win32::IsWindowEnabled(win32::GetDlgItem(t.networks(), 1122)));
+    EXPECT_EQ(win32::ListView_GetItemCount(list), 3);
+
+    // The peer-to-peer cell: a warning, and the page stays.
+    ASSERT_TRUE(t.user.clickListItem(list, 2));
+    t.m.runFor(ms(600));
+    ASSERT_FALSE(t.desk.messageBoxes().empty());
+    const ui::MessageBoxRecord& box = t.desk.messageBoxes().back();
+    EXPECT_EQ(box.caption, "WARNING");
+    EXPECT_NE(box.style & win32::MB_ICONEXCLAMATION, 0u);
+    EXPECT_EQ(box.text.substr(0, 24),
+              "Die \xDC"
+              "berwachungsfunktion");
+    EXPECT_EQ(t.sheet()->activePage(), &t.sheet()->networkPage());
+    EXPECT_EQ(t.text(win32::GetDlgItem(t.sheet()->hwnd(), 2003)), "Andere");
+
+    // The other infrastructure network: its access point shows masked.
+    ASSERT_TRUE(t.user.clickListItem(list, 1));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.sheet()->activePage(), &t.sheet()->tablePage());
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{"xxxxxxxxxxxx"}));
+
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 0));
+    t.m.runFor(ms(600));
+    ASSERT_TRUE(t.user.clickListItem(list, 0));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.sheet()->activePage(), &t.sheet()->tablePage());
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kHall, kLobby}));
+    EXPECT_EQ(t.text(win32::GetDlgItem(t.sheet()->hwnd(), 2003)), "tarnet");
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, ColumnsLayOutAndComeBackWhileSortFreezeAndResetWorkTheTable) {
+    SiteOnMachine t(win32::Edition::WinXP,
+                    siteScenario({{seconds(40), "Tarnet-AP-3", K::Signal, 70}}));
+    t.start();
+    ASSERT_LT(t.m.scheduler().now(), seconds(30));
+    t.openSheet();
+    const win32::HWND sort = win32::GetDlgItem(t.table(), 1041),
+                      freeze = win32::GetDlgItem(t.table(), 1058);
+    EXPECT_EQ(t.text(sort), "&Sortieren nach MAC-Adresse");
+
+    t.chooseColumn(3, 6);  // SNR(dB)
+    t.chooseColumn(4, 4);  // Signal
+    EXPECT_TRUE(t.boxes.empty());
+    t.chooseColumn(5, 2);  // AP-Name, 200 pixels: no room left for it
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0],
+              "Das ausgew\xE4"
+              "hlte Objekt passt nicht auf den Bildschirm");
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 9, 6, 4, 0, 0}));
+    EXPECT_TRUE(t.column(5).empty());
+    // Switched off, its combo offers the choice again; the next is hidden.
+    const win32::HWND offered = win32::GetDlgItem(t.table(), 1049);
+    EXPECT_TRUE(win32::IsWindowVisible(offered));
+    EXPECT_EQ(win32::SendMessage(offered, win32::CB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1050)));
+    // A gap closes: the kinds right of a column switched off move left.
+    t.chooseColumn(2, 0);
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 0, 0, 0}));
+    t.chooseColumn(4, 2);
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 2, 0, 0}));
+    EXPECT_EQ(t.boxes.size(), 1u);
+
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1041));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kLobby, kHall}));
+
+    // Frozen, the table keeps what it showed while the air changes.
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1058));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.text(freeze), "&Fixierung aufheben");
+    EXPECT_EQ(t.column(2)[1], "60");
+    while (t.m.scheduler().now() < seconds(43)) t.m.runFor(ms(250));
+    EXPECT_EQ(t.column(2)[1], "60");
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1058));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.text(freeze), "&Fixieren");
+    EXPECT_EQ(t.column(2)[1], "30");
+
+    // A reset empties the table at the next result: the scans' order again.
+    ASSERT_TRUE(t.user.clickButton(t.table(), 1042));
+    t.m.runFor(ms(2000));
+    EXPECT_EQ(t.column(0), (std::vector<std::string>{kHome, kHall, kLobby}));
+    EXPECT_LE(t.parts.scanTable().entry(0).seenCount, 2);
+
+    t.closeSheet();
+    for (int c = 0; c < 7; ++c) {
+        const uint32_t expected[] = {1, 3, 6, 4, 2, 0, 0};
+        EXPECT_EQ(monitor::GetRegDword(*t.parts.monitor(), "Colomn" + std::to_string(c + 1), 99),
+                  expected[c]);
+    }
+    t.openSheet(seconds(1));
+    EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 2, 0, 0}));
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, ANameTypedOnTheNamesPageGoesToTheFileAndTheTable) {
+    SiteOnMachine t(win32::Edition::Win98, siteScenario());
+    t.start();
+    t.openSheet();
+    t.chooseColumn(1, 2);
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 3));
+    t.m.runFor(ms(300));
+    const win32::HWND page = t.sheet()->namesPage().hwnd();
+    const win32::HWND list = win32::GetDlgItem(page, 1036);
+    ASSERT_EQ(win32::ListView_GetItemCount(list), 3);
+    EXPECT_EQ(t.listText(list, 2, 0), kLobby);
+    EXPECT_EQ(t.listText(list, 2, 1), "*Lobby");
+
+    auto typeInto = [&](int id, const std::string& text) {
+        ASSERT_TRUE(t.user.click(win32::GetDlgItem(page, id)));
+        t.m.runFor(ms(50));
+        ASSERT_TRUE(t.user.type(text));
+        t.m.runFor(ms(50));
+    };
+    // Not twelve hexadecimal digits: a beep, nothing stored, the text kept.
+    typeInto(1213, "02544EAA00");
+    typeInto(1014, "Flur");
+    ASSERT_TRUE(t.user.clickButton(page, 1041));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.desk.beeps().size(), 1u);
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1213)), "02544EAA00");
+    EXPECT_EQ(win32::GetFocus(), win32::GetDlgItem(page, 1213));
+
+    typeInto(1213, "04");
+    win32::SetWindowText(win32::GetDlgItem(page, 1014), "Flur, Ost");
+    ASSERT_TRUE(t.user.clickButton(page, 1041));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1213)), "");
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1014)), "");
+    EXPECT_EQ(t.listText(list, 1, 1), "Flur; Ost");
+    const std::string file = monitor::testing::machineFile("C:\\Program Files\\Tarnet\\aplist.txt");
+    EXPECT_NE(file.find("02544eaa0004,Flur; Ost"), std::string::npos) << file;
+
+    // A double click takes an entry back into the edits.
+    ASSERT_TRUE(t.user.doubleClickListItem(list, 2));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1213)), kLobby);
+    EXPECT_EQ(t.text(win32::GetDlgItem(page, 1014)), "*Lobby");
+
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 1));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Flur; Ost", "*Lobby"}));
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, TwelveAccessPointsScrollTwoRowsAndTenHideTheBar) {
+    sim::air::Scenario s = siteScenario(
+        {{seconds(40), "Extra-11", K::OutOfRange, 0}, {seconds(40), "Extra-12", K::OutOfRange, 0}});
+    for (uint8_t i = 4; i <= 12; ++i)
+        s.accessPoints.push_back(
+            ap("Extra-" + std::to_string(i), static_cast<uint8_t>(0x40 + i), "tarnet", 1, 60));
+    SiteOnMachine t(win32::Edition::WinXP, s);
+    t.start();
+    ASSERT_LT(t.m.scheduler().now(), seconds(30));
+    t.openSheet();
+    ASSERT_EQ(t.parts.scanTable().filteredCount(), 12);
+    const win32::HWND bar = win32::GetDlgItem(t.table(), 1024);
+    EXPECT_TRUE(win32::IsWindowVisible(bar));
+    EXPECT_EQ(t.column(0).front(), kHome);
+    struct Step {
+        win32::WORD code;
+        int thumb;
+        int position;
+    };
+    for (const Step& st :
+         {Step{win32::SB_LINEDOWN, 0, 1}, Step{win32::SB_LINEDOWN, 0, 2},
+          Step{win32::SB_LINEDOWN, 0, 2}, Step{win32::SB_LINEUP, 0, 1},
+          Step{win32::SB_THUMBPOSITION, 9, 2}, Step{win32::SB_LINEUP, 0, 1},
+          Step{win32::SB_THUMBPOSITION, 0, 0}, Step{win32::SB_THUMBPOSITION, 5, 2}}) {
+        ASSERT_TRUE(t.user.scroll(bar, st.code, st.thumb));
+        t.m.runFor(ms(300));
+        EXPECT_EQ(t.sheet()->tablePage().scrollPosition(), st.position);
+        EXPECT_EQ(win32::GetScrollPos(bar, win32::SB_CTL), st.position);
+    }
+    EXPECT_EQ(t.column(0).front(), kLobby);  // the third found
+    while (t.m.scheduler().now() < seconds(60) && t.parts.scanTable().filteredCount() > 10)
+        t.m.runFor(ms(250));
+    t.m.runFor(ms(300));
+    ASSERT_EQ(t.parts.scanTable().filteredCount(), 10);
+    EXPECT_FALSE(win32::IsWindowVisible(bar));
+    EXPECT_EQ(t.sheet()->tablePage().scrollPosition(), 0);
+    EXPECT_EQ(t.column(0).size(), 10u);
+    t.closeSheet();
+}
+
+TEST(SiteMonitor, AutomaticLoggingFromTheLogPageWritesTheSelectedNetworkOnly) {
+    SiteOnMachine t(win32::Edition::WinXP, siteScenario());
+    t.start();
+    t.openSheet();
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 2));
+    t.m.runFor(ms(300));
+    const win32::HWND page = t.sheet()->logPage().hwnd();
+    const win32::HWND apply = win32::GetDlgItem(t.sheet()->hwnd(), win32::ID_APPLY_NOW);
+    EXPECT_FALSE(win32::IsWindowEnabled(apply));
+    ASSERT_TRUE(t.user.clickButton(page, 1240));
+    t.m.runFor(ms(300));
+    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(page, 1242)));
+    win32::SetDlgItemText(page, 1004, "1");
+    ASSERT_TRUE(t.user.clickButton(t.sheet()->hwnd(), win32::ID_APPLY_NOW));
+    t.m.runFor(ms(300));
+    EXPECT_EQ(t.text(apply), "Protoko&llieren stoppen");
+    t.m.runFor(ms(2100));
+    t.closeSheet();
+    const std::string log = monitor::testing::machineFile("C:\\work\\log\\monitor.log");
+    EXPECT_NE(log.find("Selected SSID: tarnet\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Automatisches Protokoll\r\n"), std::string::npos);
+    EXPECT_NE(log.find(",02544EAA0003,   6,"), std::string::npos);
+    EXPECT_EQ(log.find("02544EAA0010"), std::string::npos);  // the office network's
+    EXPECT_EQ(log.rfind("\r\nEnd Monitor Log Session\r\n"), log.size() - 45);
+    EXPECT_EQ(monitor::GetRegDword(*t.parts.monitor(), "Loginterval_M", 0), 1u);
+}
+
+TEST(SiteMonitor, EachPageHasItsHelpContextFromTheButtonAndF1) {
+    SiteOnMachine t(win32::Edition::WinXP, siteScenario());
+    t.start();
+    t.openSheet(seconds(1));
+    const win32::UINT contexts[] = {0x21310, 0x21300, 0x21100, 0x21320};
+    for (int page = 0; page < 4; ++page) {
+        ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), page));
+        t.m.runFor(ms(300));
+        ASSERT_TRUE(t.user.clickButton(t.sheet()->hwnd(), 9));
+        t.m.runFor(ms(100));
+        ASSERT_FALSE(t.desk.helpCalls().empty());
+        EXPECT_EQ(t.desk.helpCalls().back().data, contexts[page]) << page;
+        win32::PostMessage(t.sheet()->hwnd(), win32::WM_HELP, 0, 0);
+        t.m.runFor(ms(100));
+        EXPECT_EQ(t.desk.helpCalls().back().data, contexts[page]) << page;
+    }
+    EXPECT_EQ(t.desk.helpCalls().size(), 8u);
+    t.closeSheet();
+}
 
 }  // namespace

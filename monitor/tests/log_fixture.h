@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +79,18 @@ class LogFixture : public ::testing::Test, private BinFolder {
         ss << in.rdbuf();
         return ss.str();
     }
+    // The log as written against its golden file (rewritten instead when
+    // TARNET_UPDATE_GOLDEN is set).
+#ifdef TARNET_LOG_GOLDEN_DIR
+    void expectGolden(const std::string& name, const std::string& golden) const {
+        const std::string written = file(name);
+        const std::filesystem::path path = std::filesystem::path(TARNET_LOG_GOLDEN_DIR) / golden;
+        if (std::getenv("TARNET_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
+        std::ifstream in(path, std::ios::binary);
+        const std::string expected((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written, expected) << golden;
+    }
+#endif
     void put(const std::string& name, const std::string& bytes) const {
         std::ofstream(host(name), std::ios::binary) << bytes;
     }

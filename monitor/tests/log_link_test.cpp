@@ -86,14 +86,6 @@ class LinkLogTest : public testing::LogFixture {
             },
             ms(250) * n + ms(10));
     }
-    void expectGolden(const std::string& golden) {
-        const std::string written = file(kLog);
-        const fs::path path = fs::path(TARNET_LOG_GOLDEN_DIR) / golden;
-        if (std::getenv("TARNET_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
-        std::ifstream in(path, std::ios::binary);
-        const std::string expected((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(written, expected) << golden;
-    }
     size_t records() const {
         const std::string text = file(kLog);
         size_t n = 0;
@@ -117,7 +109,7 @@ TEST_F(LinkLogTest, ManualSessionAsksForEachCommentAndEndsWhenTheModeGoesToNone)
     s.mode = NoLog;
     s.pending |= pending::End;
     tick(1);
-    expectGolden("manual.log");
+    expectGolden(kLog, "manual.log");
 }
 
 TEST_F(LinkLogTest, AutomaticSessionWritesOnceInItsIntervalOnAFileWithContent) {
@@ -125,7 +117,7 @@ TEST_F(LinkLogTest, AutomaticSessionWritesOnceInItsIntervalOnAFileWithContent) {
     s.interval = 2;
     start(AutomaticLog);
     tick(17);
-    expectGolden("automatic.log");
+    expectGolden(kLog, "automatic.log");
 }
 
 TEST_F(LinkLogTest, PermanentPerSecondWritesEveryFourthTickFromTheSecondsChannel) {
@@ -133,7 +125,7 @@ TEST_F(LinkLogTest, PermanentPerSecondWritesEveryFourthTickFromTheSecondsChannel
     start(PermanentLog);
     s.pending &= ~pending::ResetStatistics;  // the measurement stands for a running test
     tick(9, false);
-    expectGolden("per_second.log");
+    expectGolden(kLog, "per_second.log");
 }
 
 TEST_F(LinkLogTest, PermanentPerMinuteWritesEvery240TicksFromTheMinutesChannel) {
@@ -142,7 +134,7 @@ TEST_F(LinkLogTest, PermanentPerMinuteWritesEvery240TicksFromTheMinutesChannel) 
     start(PermanentLog);
     s.pending &= ~pending::ResetStatistics;
     tick(481, false);
-    expectGolden("per_minute.log");
+    expectGolden(kLog, "per_minute.log");
 }
 
 TEST_F(LinkLogTest, AutomaticWithIntervalZeroWritesOnEveryTick) {
@@ -191,6 +183,21 @@ TEST_F(LinkLogTest, ClosingWithAModeSetEndsTheSessionAndSavesTheInterval) {
             << c.mode;
         EXPECT_EQ(GetRegDword(m, "Loginterval_L", 0), 40 + c.mode);
     }
+}
+
+TEST(LogText, FieldKindsAndOutsideText) {
+    LogText t;
+    t.WriteField("a", field::Plain);
+    t.WriteField("b", field::Blank);
+    t.WriteField("c", field::Line);
+    t.WriteField("d", field::QuotedLine);
+    t.WriteField("e", field::Comma);
+    t.WriteField("f", 6);  // any other kind with bit 2: a line end
+    t.WriteNumber("%5d", -42, field::Comma);
+    t.WriteMac(kApMac, field::Line);
+    t.WriteField(std::string(300, 'x'), field::Plain);  // no field buffer to cut it
+    EXPECT_EQ(t.bytes(), "ab c\r\n\"d\"\r\ne,f\r\n  -42,00601D112233\r\n" + std::string(300, 'x'));
+    EXPECT_EQ(LogSafe("Büro 3,\tOst\x01\x7F;"), "Büro 3; Ost  ;");
 }
 
 TEST(LinkRecordLine, FieldsNamesAndResourceFormats) {

@@ -1,7 +1,7 @@
 # The tool sheets' log: the link test's log against golden files, and the
 # log page with its dialogs driven by a scripted user.
 tarnet_test(monitor_log_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/log_link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fake_seam.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/log_link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/log_monitor_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fake_seam.cpp
   LIBS tarnet_monitor tarnet_win32_testing)
 if(TARGET monitor_log_test)
   add_dependencies(monitor_log_test SMKIVNLS)
