@@ -38,7 +38,7 @@ protected:
     std::string generalErrorString();
 
     sched::Scheduler cpu_;
-    std::shared_ptr<DriverDevices> devices_;
+    std::shared_ptr<fakedriver::Devices> devices_;
     KeepingDriver driver_;
     win32::HMODULE module_ = nullptr;
 };
