@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adapter/shared/uil_request.h"
-#include "adapter/tests/fake_driver.h"
+#include "adapter/tests/fake_devices.h"
 
 namespace accesstest {
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "adapter/tests/fake_devices.h"
 #include "configapi/tests/keeping_driver.h"
 #include "configapi/tests/store_machine.h"
 #include "platform/sched/scheduler.h"
