@@ -30,7 +30,7 @@
 #include "configapi/tests/keeping_radio.h"
 #include "configapi/tests/message_ring.h"
 #include "platform/win32/devices.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 namespace configapitest {
 
