@@ -47,7 +47,42 @@ constexpr DialogTemplate hidden() {
     return t;
 }
 constexpr DialogTemplate k102 = hidden();
-constexpr DialogTemplate k104 = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
+// The card check: each result beside its caption, the error description
+// over several lines, the check and tips buttons below.
+constexpr win32::DialogControl k104Controls[] = {
+    {win32::WC_STATIC, ansi<"Treiber:">, 0xFFFF, win32::SS_LEFT, 0, 10, 10, 150, 8},
+    {win32::WC_STATIC, "", 1215, win32::SS_LEFT, 0, 165, 10, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Utility-Kompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     24, 150, 8},
+    {win32::WC_STATIC, "", 1216, win32::SS_LEFT, 0, 165, 24, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Hardwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     38, 150, 8},
+    {win32::WC_STATIC, "", 1211, win32::SS_LEFT, 0, 165, 38, 230, 8},
+    {win32::WC_STATIC, ansi<"Treiber- und Firmwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     52, 150, 8},
+    {win32::WC_STATIC, "", 1210, win32::SS_LEFT, 0, 165, 52, 230, 8},
+    {win32::WC_STATIC, ansi<"Utility- und Firmwarekompatibilität:">, 0xFFFF, win32::SS_LEFT, 0, 10,
+     66, 150, 8},
+    {win32::WC_STATIC, "", 1217, win32::SS_LEFT, 0, 165, 66, 230, 8},
+    {win32::WC_STATIC, ansi<"Hardwareintegrität:">, 0xFFFF, win32::SS_LEFT, 0, 10, 80, 150, 8},
+    {win32::WC_STATIC, "", 1212, win32::SS_LEFT, 0, 165, 80, 230, 8},
+    {win32::WC_STATIC, ansi<"Firmwareintegrität:">, 0xFFFF, win32::SS_LEFT, 0, 10, 94, 150, 8},
+    {win32::WC_STATIC, "", 1213, win32::SS_LEFT, 0, 165, 94, 230, 8},
+    {win32::WC_STATIC, ansi<"Fehlerbeschreibung:">, 0xFFFF, win32::SS_LEFT, 0, 10, 108, 150, 8},
+    {win32::WC_STATIC, "", 1214, win32::SS_LEFT, 0, 165, 108, 230, 40},
+    {win32::WC_BUTTON, ansi<"&Karte jetzt prüfen">, 1017, win32::BS_PUSHBUTTON | win32::WS_TABSTOP,
+     0, 10, 152, 90, 14},
+    {win32::WC_BUTTON, ansi<"&Tipps">, 1032, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 106, 152,
+     60, 14},
+};
+constexpr DialogTemplate checkPage() {
+    DialogTemplate t = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
+    t.controls = k104Controls;
+    t.controlCount = std::size(k104Controls);
+    return t;
+}
+constexpr DialogTemplate k104 = checkPage();
+static_assert(std::size(k104Controls) <= 19);
 constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
 constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);
 constexpr DialogTemplate k151 = dialog(kPage, 407, 196, ansi<"Standort überwachen">);
@@ -58,7 +93,35 @@ constexpr DialogTemplate k165 = dialog(kPopup, 197, 76, ansi<"Meldung">);
 constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
 constexpr DialogTemplate k171 = dialog(kPopup, 186, 41, ansi<"Protokollinformation">);
 constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
-constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+// The certification test: the test mode, its settings in one column, the
+// results on the right, the status line and the buttons below.
+constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
+constexpr win32::DialogControl k1015Controls[] = {
+    {win32::WC_STATIC, ansi<"Testmodus auswählen">, 0xFFFF, win32::SS_LEFT, 0, 10, 12, 86, 8},
+    {win32::WC_COMBOBOX, "", 1017, kDropList, 0, 98, 10, 140, 80},
+    {win32::WC_STATIC, ansi<"Kanal">, 1023, win32::SS_LEFT, 0, 10, 32, 86, 8},
+    {win32::WC_COMBOBOX, "", 1012, kDropList, 0, 98, 30, 50, 120},
+    {win32::WC_STATIC, ansi<"Geschwindigkeit">, 1024, win32::SS_LEFT, 0, 10, 50, 86, 8},
+    {win32::WC_COMBOBOX, "", 1013, kDropList, 0, 98, 48, 60, 70},
+    {win32::WC_STATIC, ansi<"Muster">, 1025, win32::SS_LEFT, 0, 10, 68, 86, 8},
+    {win32::WC_COMBOBOX, "", 1014, kDropList, 0, 98, 66, 146, 70},
+    {win32::WC_STATIC, ansi<"Remote-Station(en)">, 1026, win32::SS_LEFT, 0, 10, 86, 86, 8},
+    {win32::WC_COMBOBOX, "", 1016, kDropList, 0, 98, 84, 96, 70},
+    {win32::WC_BUTTON, ansi<"Such&en">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 198, 83, 46, 14},
+    {win32::WC_BUTTON, ansi<"Ergebnisse">, 0xFFFF, win32::BS_GROUPBOX, 0, 250, 4, 139, 104},
+    {win32::WC_STATIC, "", 1018, win32::SS_LEFT, 0, 256, 16, 128, 88},
+    {win32::WC_STATIC, "", 1015, win32::SS_LEFT, 0, 10, 114, 234, 8},
+    {win32::WC_BUTTON, ansi<"Starten">, 1020, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 283, 130, 50, 14},
+    {win32::WC_BUTTON, ansi<"Abbrechen">, 2, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 339, 130, 50, 14},
+};
+constexpr DialogTemplate certification() {
+    DialogTemplate t = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+    t.controls = k1015Controls;
+    t.controlCount = std::size(k1015Controls);
+    return t;
+}
+constexpr DialogTemplate k1015 = certification();
+static_assert(std::size(k1015Controls) <= 17);
 // The status window: the link picture and the status text in the group
 // box, the signal icon beside them, the warning strip (two pixels until a
 // warning shows), the profile combo and the buttons.

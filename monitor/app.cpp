@@ -38,12 +38,14 @@ void stop(const std::string& text, const char* caption) {
     win32::MessageBox(nullptr, text.c_str(), caption, win32::MB_OK | win32::MB_ICONSTOP);
 }
 
-// The quit a menu or a second start posted stays for the outermost loop;
-// the program's end takes it.
-void takeQuit() {
+// The quit a menu, a second start or a failed tool timer posted stays for
+// the outermost loop; the program's end takes it, with its exit code.
+int takeQuit() {
     win32::MSG msg;
-    while (win32::PeekMessage(&msg, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE)) {
-    }
+    int code = 0;
+    while (win32::PeekMessage(&msg, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE))
+        code = static_cast<int>(msg.wParam);
+    return code;
 }
 
 }  // namespace
@@ -132,8 +134,8 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
     {
         CTrayDlg dialog(m, message);
         dialog.doModal();
-        takeQuit();
-        if (dialog.quitCode()) exitCode = kExitFailed;
+        const int quitCode = takeQuit();
+        if (dialog.quitCode() || quitCode) exitCode = kExitFailed;
     }
     // 11
     later.SaveNames();

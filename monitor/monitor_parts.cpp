@@ -1,6 +1,7 @@
 #include "monitor/monitor_parts.h"
 
 #include "monitor/ap_name_lookup.h"
+#include "monitor/diag_sheet.h"
 #include "monitor/radio.h"
 #include "platform/ui/user32.h"
 
@@ -115,6 +116,10 @@ void MonitorParts::RefreshMenus() {
 void MonitorParts::DestroyStatusWindow() {
     if (StatusWindowOpen()) win32::DestroyWindow(status_->hwnd());
     status_.reset();
+}
+
+void MonitorParts::Cdiagsheet() {
+    RunCardCheck(*m_, *linkTest_);
 }
 
 }  // namespace monitor

@@ -49,6 +49,9 @@ class MonitorParts : public LaterParts {
     void DestroyStatusWindow() override;
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
+    // The tool sheets.
+    void Cdiagsheet() override;
+
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
 

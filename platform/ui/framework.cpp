@@ -63,6 +63,18 @@ bool Wnd::subclass(HWND h) {
     return true;
 }
 
+bool Wnd::centerWindow(HWND reference) {
+    RECT own{}, area{};
+    if (!hwnd_ || !GetWindowRect(hwnd_, &own)) return false;
+    if (!reference || !GetWindowRect(reference, &area)) GetWindowRect(GetDesktopWindow(), &area);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    POINT at{area.left + (area.right - area.left - width) / 2,
+             area.top + (area.bottom - area.top - height) / 2};
+    if (GetWindowLongPtr(hwnd_, GWL_STYLE) & WS_CHILD) ScreenToClient(GetParent(hwnd_), &at);
+    return SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
 bool Wnd::create(const char* className, const char* title, DWORD style, int x, int y, int width,
                  int height, HWND parent, int id) {
     if (hwnd_) return false;

@@ -63,6 +63,9 @@ public:
     bool create(const char* className, const char* title, win32::DWORD style, int x, int y,
                 int width, int height, HWND parent, int id = 0);
     bool destroy();
+    // Centres the window over `reference`'s window rectangle, or over the
+    // desktop when it is NULL, its size kept; false when it has no window.
+    bool centerWindow(HWND reference = nullptr);
 
     // Message map.
     using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;

@@ -164,5 +164,26 @@ TEST_F(UiTest, FrameworkWindowsSeeTheirCreationAndTimers) {
     hidden.destroy();
 }
 
+TEST_F(UiTest, CenterWindowCentresOverTheReferenceOrTheDesktopKeepingTheSize) {
+    ui::Wnd owner, popup;
+    RECT o{}, p{};
+    runUi([&] {
+        ASSERT_TRUE(owner.create(nullptr, "owner", WS_POPUP, 100, 50, 400, 300, nullptr));
+        ASSERT_TRUE(popup.create(nullptr, "popup", WS_POPUP, 0, 0, 120, 80, owner.hwnd()));
+        EXPECT_TRUE(popup.centerWindow(owner.hwnd()));
+        GetWindowRect(popup.hwnd(), &o);
+        EXPECT_TRUE(popup.centerWindow());
+        GetWindowRect(popup.hwnd(), &p);
+        owner.destroy();
+    });
+    settle();
+    EXPECT_EQ(o.left, 100 + (400 - 120) / 2);
+    EXPECT_EQ(o.top, 50 + (300 - 80) / 2);
+    EXPECT_EQ(p.left, (GetSystemMetrics(SM_CXSCREEN) - 120) / 2);
+    EXPECT_EQ(p.top, (GetSystemMetrics(SM_CYSCREEN) - 80) / 2);
+    EXPECT_EQ(p.right - p.left, 120);
+    EXPECT_EQ(p.bottom - p.top, 80);
+}
+
 }  // namespace
 }  // namespace uitest

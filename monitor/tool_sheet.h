@@ -1,0 +1,55 @@
+// The base of the monitor's tool sheets (card check, link test, site
+// monitor): a tabbed sheet 35 pixels taller than the platform's, centred on
+// the desktop, its tab row moved down to leave room for a status area, and
+// its buttons reordered Apply, OK, Cancel, Help with the library's texts, so
+// that Apply serves as each tool's action button.
+//
+// Rules the derived sheets and their pages rely on:
+// - The sheet is built with PSH_HASHELP, so the Help button (9) exists.
+// - CStelSheet::onInitDialog lays the sheet out and returns 1; derived
+//   sheets call it first. A sheet lacking one of the four buttons keeps the
+//   platform's button row.
+// - Every page calls PlaceToolPage from its onSetActive before the base
+//   class, so it sits at (12, 65) below the moved tab row.
+// - StartToolTimer sets a page's timer; when the system has none left it
+//   says so (text 4302, stop icon) and ends the program (exit code 1).
+#pragma once
+
+#include <string>
+
+#include "monitor/monitor.h"
+#include "platform/ui/framework.h"
+
+namespace monitor {
+
+inline constexpr int kToolPageX = 12, kToolPageY = 65;
+
+class CStelSheet : public ui::PropertySheet {
+  public:
+    // The caption is text captionId of the resource library.
+    CStelSheet(Monitor& m, unsigned captionId, win32::HWND parent, int firstPage);
+
+    // Shows (true) or hides the child control; it is enabled either way.
+    void ShowItem(int id, bool show);
+    void SetItemText(int id, const std::string& text);
+    // The child control's new width, its right edge, top and height kept.
+    void SetItemWidth(int id, int width);
+
+  protected:
+    win32::BOOL onInitDialog() override;
+
+    Monitor& m_;
+};
+
+// Moves a tool page to its place in the sheet, size and z-order unchanged.
+void PlaceToolPage(ui::PropertyPage& page);
+
+// SetTimer on the window; 0 only after the failure was shown and the quit
+// posted.
+win32::UINT_PTR StartToolTimer(const Monitor& m, win32::HWND window, win32::UINT_PTR id,
+                               win32::UINT elapse);
+
+// Help through the main window's launcher (a topic and a context number).
+void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId);
+
+}  // namespace monitor
