@@ -3,6 +3,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Program {
     const char* file;
     Entry run;
 };
+
+constexpr const char* kNotepad = "notepad.exe";
 
 const std::vector<Program>& programs() {
     using namespace std::placeholders;
@@ -52,30 +55,50 @@ std::vector<std::string> pathsOf(const std::string& file, win32::Edition e) {
 std::mutex outputMutex;
 std::string output;
 
+void registerProgram(const Program& p, win32::Edition edition) {
+    if (!win32::machineProgramPlaces(p.file, win32::MachineEnv::current().settings())) return;
+    for (const std::string& path : pathsOf(p.file, edition))
+        win32::registerInProcessProgram(
+            path, [run = p.run, edition](const win32::ProgramStart& start) -> win32::DWORD {
+                auto args = win32::splitCommandLine(start.commandLine);
+                if (!args.empty()) args.erase(args.begin());
+                std::ostringstream out;
+                const int code = run(edition, args, out);
+                std::lock_guard<std::mutex> lock(outputMutex);
+                output += out.str();
+                return static_cast<win32::DWORD>(code);
+            });
+}
+
+void unregisterProgram(const Program& p, win32::Edition edition) {
+    for (const std::string& path : pathsOf(p.file, edition))
+        win32::unregisterInProcessProgram(path);
+}
+
+bool isNotepad(const Program& p) {
+    return std::string_view(p.file) == kNotepad;
+}
+
 }  // namespace
 
 void registerMachinePrograms(win32::Edition edition) {
-    const auto& settings = win32::MachineEnv::current().settings();
-    for (const Program& p : programs()) {
-        if (!win32::machineProgramPlaces(p.file, settings)) continue;
-        for (const std::string& path : pathsOf(p.file, edition))
-            win32::registerInProcessProgram(
-                path, [run = p.run, edition](const win32::ProgramStart& start) -> win32::DWORD {
-                    auto args = win32::splitCommandLine(start.commandLine);
-                    if (!args.empty()) args.erase(args.begin());
-                    std::ostringstream out;
-                    const int code = run(edition, args, out);
-                    std::lock_guard<std::mutex> lock(outputMutex);
-                    output += out.str();
-                    return static_cast<win32::DWORD>(code);
-                });
-    }
+    for (const Program& p : programs())
+        if (!isNotepad(p)) registerProgram(p, edition);
 }
 
 void unregisterMachinePrograms(win32::Edition edition) {
     for (const Program& p : programs())
-        for (const std::string& path : pathsOf(p.file, edition))
-            win32::unregisterInProcessProgram(path);
+        if (!isNotepad(p)) unregisterProgram(p, edition);
+}
+
+void registerNotepad(win32::Edition edition) {
+    for (const Program& p : programs())
+        if (isNotepad(p)) registerProgram(p, edition);
+}
+
+void unregisterNotepad(win32::Edition edition) {
+    for (const Program& p : programs())
+        if (isNotepad(p)) unregisterProgram(p, edition);
 }
 
 std::string takeProgramOutput() {
