@@ -34,7 +34,7 @@ const std::vector<Program>& programs() {
     static const std::vector<Program> table{
         {"control.exe", [](win32::Edition, const auto& args,
                            std::ostream& out) { return runControlPanel(args, out); }},
-        {"notepad.exe",
+        {kNotepad,
          [](win32::Edition, const auto& args, std::ostream& out) { return runNotepad(args, out); }},
         {"ipconfig.exe", std::bind(runRenewalProgram, RenewalProgram::Ipconfig, _1, _2, _3)},
         {"qlipcfg.exe", std::bind(runRenewalProgram, RenewalProgram::Qlipcfg, _1, _2, _3)},
