@@ -32,9 +32,7 @@ bool tellDesktops(const std::string& events, const std::string& what, std::ostre
     const std::vector<long> pids = desktopProcesses();
     for (long pid : pids) {
         fs::remove(powerDoneFile(pid), ec);
-        const fs::path request = powerRequestFile(pid);
-        std::ofstream(request.string() + ".new") << events;
-        fs::rename(request.string() + ".new", request, ec);
+        writeWholeFile(powerRequestFile(pid), events);
     }
     bool all = true;
     for (long pid : pids) {

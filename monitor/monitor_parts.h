@@ -10,7 +10,9 @@
 #include "monitor/launcher.h"
 #include "monitor/link_test.h"
 #include "monitor/profile_menu.h"
+#include "monitor/scan_table.h"
 #include "monitor/status_dlg.h"
+#include "monitor/version_dlg.h"
 #include "monitor/xp_parts.h"
 
 namespace monitor {
@@ -47,10 +49,23 @@ class MonitorParts : public LaterParts {
     int RefreshStatusText() override;
     void RefreshMenus() override;
     void DestroyStatusWindow() override;
+
+    // The scan table the queue reader fills.
+    void OnScanResults(std::span<const uint16_t> record, size_t dataBytes) override;
+    ScanTable& scanTable() { return scanTable_; }
+    // The site monitor, run modally over the status window.
+    void Cmonsheet() override;
+    // The site monitor while it runs, else null.
+    class Cmonsheet* siteMonitor() { return siteMonitor_; }
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
-    // The tool sheets.
+    // The tool sheets, each run modally.
     void Cdiagsheet() override;
+    void Clinksheet() override;
+
+    // The version window: one at a time, its texts those of its opening.
+    void ShowVersionDialog() override;
+    CVersionDlg* versionWindow() { return version_ && version_->open() ? version_.get() : nullptr; }
 
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
@@ -69,9 +84,12 @@ class MonitorParts : public LaterParts {
     std::unique_ptr<ServiceControl> scm_ = makeServiceControl();
     ShortcutNames shortcut_;
     std::unique_ptr<CStatusDlg> status_;
+    std::unique_ptr<CVersionDlg> version_;
     CApNameTable names_;
     CApInfoCache cache_;
     std::unique_ptr<LinkTest> linkTest_;
+    ScanTable scanTable_;
+    class Cmonsheet* siteMonitor_ = nullptr;
 };
 
 }  // namespace monitor
