@@ -55,35 +55,4 @@ int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     return missing ? kExitFailed : kExitOk;
 }
 
-int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
-    // Windows' order: the query before the suspend; the automatic resume before the user's.
-    std::string events;
-    if (args.size() == 2 && args[1] == "suspend")
-        events = "0\n4\n";
-    else if (args.size() == 2 && args[1] == "resume")
-        events = "18\n7\n";
-    else
-        return usageError(err, "power needs suspend or resume");
-    if (!useExistingMachine(err)) return kExitFailed;
-    std::error_code ec;
-    const std::vector<long> pids = desktopProcesses();
-    for (long pid : pids) {
-        fs::remove(powerDoneFile(pid), ec);
-        writeWholeFile(powerRequestFile(pid), events);
-    }
-    int missing = 0;
-    for (long pid : pids) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(powerDoneFile(pid)) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!fs::remove(powerDoneFile(pid), ec)) {
-            err << "tarnet-machine: process " << pid << " did not take the power events\n";
-            ++missing;
-            continue;
-        }
-        out << pid << ": " << args[1] << '\n';
-    }
-    return missing ? kExitFailed : kExitOk;
-}
-
 }  // namespace machine

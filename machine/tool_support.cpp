@@ -52,7 +52,8 @@ const char* const kToolUsage =
     "  shot     writes each GUI program's visible windows and notification-area icons\n"
     "           into DIR as PNG files\n"
     "  power    sends the GUI programs' windows the power events of a suspend (0, 4)\n"
-    "           or a resume (18, 7)\n"
+    "           and then halts the started host's adapters as NDIS does for a sleep;\n"
+    "           resume starts them again, then sends the events of a resume (18, 7)\n"
     "  service  starts or stops a service of the machine as an administrator\n"
     "           --driver enters that module of the bin folder instead of the edition's\n";
 

@@ -100,6 +100,27 @@ TEST_P(AccessEndToEnd, ToolReadsAndWritesTheAdapterThroughTheDriver) {
     EXPECT_EQ(machine.m.device(1).violations().total(), 0u);
 }
 
+TEST_P(AccessEndToEnd, AfterASleepTheDriverStartsAgainAndTheCardRejoins) {
+    RunningMachine machine(GetParam().edition);
+    machine::HostReport slept, woke;
+    machine.m.run([&] { slept = machine.m.host().suspend(); });
+    EXPECT_NE(slept.text().find(": halted for the sleep\n"), std::string::npos) << slept.text();
+    AdapterReadout asleep;
+    machine.tool([&] { asleep = machine::readAdapter("KIV"); });
+    EXPECT_NE(asleep.connect, UIL_SUCCESS) << "no adapter while the machine sleeps";
+
+    machine.m.run([&] { woke = machine.m.host().resume(); });
+    EXPECT_TRUE(woke.ok) << woke.text();
+    machine.m.runFor(sched::seconds(3));
+    AdapterReadout after;
+    machine.tool([&] { after = machine::readAdapter("KIV"); });
+    EXPECT_EQ(after.connect, UIL_SUCCESS);
+    EXPECT_EQ(after.mac, machine.m.installed(1).device.mac);
+    EXPECT_EQ(after.portStatus, kJoined);
+    EXPECT_EQ(after.ssid, kNetwork);
+    EXPECT_EQ(machine.m.device(1).violations().total(), 0u);
+}
+
 TEST_P(AccessEndToEnd, TheMachineLogsEachActionGetAndPutWithItsResult) {
     RunningMachine machine(GetParam().edition);
     using Kind = machine::DriverRequest::Kind;

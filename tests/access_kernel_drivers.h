@@ -1,12 +1,12 @@
-// Kernel-side stand-ins for the driver in the access library's tests.
-// A serialized NDIS miniport that answers the private request with the
-// access library's test driver, deferring it to a work item and completing
+// Kernel-side stand-ins for the driver in the access library's tests: the
+// fake miniport (adapter/tests/fake_miniport.h) whose adapters all answer
+// with one TestDriver, deferring each request to a work item and completing
 // it later as the real driver does. For the editions whose driver is not
 // among the deliverables, and until the real driver runs here.
 #pragma once
 
 #include "adapter/tests/access_test_driver.h"
-#include "platform/kernel/ndis.h"
+#include "adapter/tests/fake_miniport.h"
 
 namespace accesstest {
 
@@ -16,7 +16,6 @@ kern::NTSTATUS UilMiniportEntry(kern::DRIVER_OBJECT* object, kern::UNICODE_STRIN
 
 // 98, ME: the query function a driver registers with the relay; its
 // context is the TestDriver that answers.
-kern::NDIS_STATUS uilRelayQuery(kern::NDIS_HANDLE context, kern::NDIS_OID oid, kern::PVOID buffer,
-                                kern::ULONG length, kern::ULONG* written, kern::ULONG* needed);
+using fakedriver::relayQuery;
 
 }  // namespace accesstest

@@ -124,7 +124,7 @@ TEST_F(KernelRouteNt4, ToolReachesTheMiniportThroughADosDeviceName) {
 }
 
 TEST_F(KernelRouteMe, ToolReachesTheDriverThroughTheRelay) {
-    cpu_.runTask([&] { ASSERT_TRUE(relayLinkRegister(uilRelayQuery, &driver_)); });
+    cpu_.runTask([&] { ASSERT_TRUE(relayLinkRegister(relayQuery, &driver_)); });
     expectWholeSession(kInterfaceRelayAndNdis);
 
     // Loaded, nothing registered with it: no driver.

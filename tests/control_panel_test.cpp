@@ -13,6 +13,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user32.h"
+#include "machine/programs/in_process_programs.h"
+#include "platform/win32/processes.h"
+#include "platform/win32/time.h"
+#include "platform/win32/waits.h"
 #include "tests/desktop_machine.h"
 
 using namespace win32;
@@ -61,6 +65,32 @@ TEST_F(ControlPanel, OpeningAFileSendsTheMessagesInOrder) {
         EXPECT_EQ(control(m, {"cpltest.cpl"}, err), 0) << c.mode;
         EXPECT_EQ(err, "");
         EXPECT_EQ(recorded(m), c.messages) << c.mode;
+    }
+}
+
+TEST_F(ControlPanel, StartedOnATestMachineItRunsInProcessAtTheEditionsPlace) {
+    for (auto [edition, path] : {std::pair{Edition::WinXP, "C:\\WINDOWS\\system32\\control.exe"},
+                                 {Edition::Win98, "C:\\WINDOWS\\control.exe"}}) {
+        SCOPED_TRACE(path);
+        machine::DesktopMachine m(edition);
+        ::setenv("CPLTEST_MODE", "static", 1);
+        DWORD code = STILL_ACTIVE, id = 0;
+        m.machine.run([&] {
+            std::string line = std::string("\"") + path + "\" CPLTEST.CPL";
+            PROCESS_INFORMATION pi{};
+            ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, nullptr, &pi));
+            id = pi.dwProcessId;
+            EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+            GetExitCodeProcess(pi.hProcess, &code);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        });
+        EXPECT_EQ(code, 0u) << machine::takeProgramOutput();
+        EXPECT_GE(id, 0x40000000u) << "an in-process program's id";
+        EXPECT_EQ(recorded(m), (Lines{"INIT", "GETCOUNT", "INQUIRE 0",
+                                      "DBLCLK 0 77 parent \"Systemsteuerung\" hidden", "STOP 0 77",
+                                      "EXIT"}));
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/programs/in_process_programs.h"
+
 namespace machine {
 
 DesktopMachine::DesktopMachine(TestMachineOptions options) : machine(std::move(options)) {
     EXPECT_TRUE(desk.joinMachine(machine.dir()));
+    registerNotepad(machine.edition());
 }
 
 DesktopMachine::DesktopMachine(win32::Edition edition)
@@ -16,6 +19,7 @@ DesktopMachine::DesktopMachine(win32::Edition edition)
       }()) {}
 
 DesktopMachine::~DesktopMachine() {
+    unregisterNotepad(machine.edition());
     desk.shutdown();
     machine.runFor(sched::ms(1));
 }

@@ -2,6 +2,7 @@
 // TestMachine on the simulated clock, a ui::Desktop joined to it (so that
 // registered messages and their broadcasts are the machine's) and a scripted
 // ui::User, as platform/ui/tests/ui_fixture.h has them on a bare scheduler.
+// Notepad, too, runs in-process on it (machine/programs/in_process_programs.h).
 //
 //   DesktopMachine m(win32::Edition::Win98);
 //   m.machine.start();

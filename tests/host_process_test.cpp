@@ -102,6 +102,23 @@ TEST(HostProcessTool, OneHostPerMachineAndStopSaysWhenThereIsNone) {
     EXPECT_EQ(none.output, "tarnet-machine: no host runs for this machine\n");
 }
 
+TEST(HostProcessTool, PowerTakesTheDriversAdapterThroughASleep) {
+    CrossMachine m(Edition::WinXP);
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    const std::string device = machine::adapterKeys(Edition::WinXP, 1).netCfgInstanceId;
+    const ProgramRun slept = m.tool({"power", "suspend"});
+    EXPECT_EQ(slept.exit, 0) << slept.output;
+    EXPECT_EQ(slept.output, "adapter 1 (norvex wireless USB RQ630): halted for the sleep\n");
+    EXPECT_EQ(m.probe({device}).output, "open failed 2\n");
+    const ProgramRun woke = m.tool({"power", "resume"});
+    EXPECT_EQ(woke.exit, 0) << woke.output;
+    EXPECT_EQ(woke.output, "adapter 1 (norvex wireless USB RQ630): awake\n");
+    EXPECT_NE(m.probe({device}).output, "open failed 2\n");
+    const ProgramRun stopped = m.tool({"stop"});
+    EXPECT_NE(stopped.output.find("adapter 1 (norvex wireless USB RQ630): halted\n"), std::string::npos)
+        << stopped.output;
+}
+
 TEST(HostProcessTool, ForegroundHostHaltsInOrderOnTerm) {
     CrossMachine m(Edition::WinXP);
     crosstest::RunningProgram run(kMachineTool, {"run", "--driver", kDriverModule}, m.env);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ui/shell.h"
 #include "platform/ui/user32.h"
 #include "tests/desktop_machine.h"
 
@@ -46,6 +47,28 @@ TEST(Notepad, ShowsTheFileInItsWindow) {
         m.user.close(window);
         EXPECT_TRUE(m.settleUntil([&] { return code == 0; }));
     }
+}
+
+// A text opened through the shell on a TestMachine: Notepad runs in-process
+// and its window is on the test's desktop.
+TEST(Notepad, TheShellOpensATextInIt) {
+    machine::DesktopMachine m(Edition::WinXP);
+    std::filesystem::create_directories(m.machine.dir() / "c/Reports");
+    std::ofstream(m.machine.dir() / "c/Reports/diag.txt") << "Dateiende";
+    m.machine.run([] {
+        EXPECT_GT(reinterpret_cast<uintptr_t>(ShellExecute(nullptr, "open", "C:\\Reports\\diag.txt",
+                                                           nullptr, nullptr, SW_SHOWNORMAL)),
+                  32u);
+    });
+    m.settle(sched::ms(10));
+    HWND window = m.desk.findTopLevel("diag.txt - Editor");
+    ASSERT_NE(window, nullptr);
+    char text[64] = {};
+    GetWindowText(GetDlgItem(window, 15), text, sizeof text);
+    EXPECT_STREQ(text, "Dateiende");
+    m.user.close(window);
+    m.settle(sched::ms(10));
+    EXPECT_EQ(m.desk.findTopLevel("diag.txt - Editor"), nullptr);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(RenewalPrograms, ShellExecuteExRunsThemInProcessAtTheirPlaces) {
             EXPECT_EQ(shellRun(c.path, "/bogus"), 1u);
         });
         EXPECT_EQ(leasesHeld(), std::vector<bool>{false});
-        EXPECT_NE(machine::takeRenewalOutput().find("usage:"), std::string::npos);
+        EXPECT_NE(machine::takeProgramOutput().find("usage:"), std::string::npos);
     }
 }
 
@@ -186,7 +186,7 @@ TEST(RenewalPrograms, AsRealProcessesTheyReachTheMachinesLeases) {
     ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
     machine::DesktopMachine m(machineOf(Edition::WinXP, 1, 1));
     const std::string path = "C:\\WINDOWS\\system32\\ipconfig.exe";
-    machine::unregisterRenewalPrograms(Edition::WinXP);
+    machine::unregisterMachinePrograms(Edition::WinXP);
     m.machine.run([&] {
         // The wireless adapter's host is not running for a real child: only
         // the wired lease goes.
@@ -194,7 +194,7 @@ TEST(RenewalPrograms, AsRealProcessesTheyReachTheMachinesLeases) {
         EXPECT_EQ(shellRun(path, "/nonsense"), 1u);
     });
     EXPECT_EQ(leasesHeld(), (std::vector<bool>{true, false}));
-    machine::registerRenewalPrograms(Edition::WinXP);
+    machine::registerMachinePrograms(Edition::WinXP);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(Editions, Nt4DefinesTheDosNameOnlyWhenMissingAndRemovesOnlyItsOwn) {
     runTool([&] {
         ASSERT_EQ(uil_connect("KIV"), UIL_SUCCESS);
         EXPECT_EQ(devices_->dosNames(),
-                  (std::map<std::string, std::string>{{"qlkiv523", "\\Device\\QLKIV523"}}));
+                  (std::map<std::string, std::string>{{"QLKIV523", "\\Device\\QLKIV523"}}));
         uil_disconnect();
     });
     EXPECT_TRUE(devices_->dosNames().empty());

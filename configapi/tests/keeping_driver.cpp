@@ -15,9 +15,8 @@ namespace configapitest {
 
 namespace {
 
-constexpr uint32_t kNdisSuccess = 0;
-constexpr uint32_t kNdisInvalidLength = 0xC0010014;
-constexpr LONG kRelayNotRegistered = 100;
+using fakedriver::kNdisInvalidLength;
+using fakedriver::kNdisSuccess;
 
 constexpr uint16_t kDriverInfo = 0x0825;
 constexpr uint16_t kDriverIdentity = 0x0826;
@@ -69,12 +68,6 @@ const WholeRecord* wholeRecord(uint16_t type) {
     return nullptr;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 const char* functionName(uint16_t f) {
     static constexpr const char* kNames[] = {"connect", "disconnect", "action", "diag", "get", "put"};
     return f < std::size(kNames) ? kNames[f] : "?";
@@ -95,27 +88,6 @@ void storeWords(UilRequest& r, std::span<const uint16_t> words) {
     r.length = static_cast<uint16_t>(words.size() + 1);
     for (size_t i = 0; i < words.size(); ++i) bytes::store16(r.data, 2 * i, words[i]);
 }
-
-class Device : public DeviceObject {
-public:
-    Device(KeepingDriver* driver, bool relay) : driver_(driver), relay_(relay) {}
-    LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out, DWORD& returned) override {
-        if (relay_ && !driver_) return kRelayNotRegistered;
-        uint32_t oid = 0;
-        if (code != kUilDeviceControlCode || !bytes::load32(in, 0, oid) || oid != OID_UIL_REQUEST)
-            return ERROR_INVALID_PARAMETER;
-        if (driver_->faults.failCalls) return ERROR_GEN_FAILURE;
-        uint32_t written = 0;
-        const uint32_t status = driver_->query(out, written);
-        returned = written;
-        // The relay reports success whatever the driver's status.
-        return status == kNdisSuccess || relay_ ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
-    }
-
-private:
-    KeepingDriver* driver_;
-    bool relay_;
-};
 
 }  // namespace
 
@@ -189,25 +161,8 @@ uint32_t KeepingDriver::query(std::span<uint8_t> buffer, uint32_t& written) {
 }
 
 void KeepingDriver::serve(UilRequest& r, uint32_t& written) {
-    if (r.function == UIL_FUNC_CONNECT) {
-        if (connected_) {
-            r.status = UIL_ERR_IN_USE;
-            return;
-        }
-        connected_ = true;
-        r.handle = kHandle;
-        return;
-    }
-    if (r.function > UIL_FUNC_PUT_INFO) return;
-    if (r.handle != kHandle) {
-        r.status = UIL_ERR_WRONG_IFB;
-        return;
-    }
+    if (!serveConnection(r, kHandle)) return;
     switch (r.function) {
-        case UIL_FUNC_DISCONNECT:
-            r.handle = 0;
-            connected_ = false;
-            return;
         case UIL_FUNC_ACTION:
             if (r.type == UIL_ACT_APPLY) {
                 if (faults.applyStatus) r.status = *faults.applyStatus;
@@ -378,28 +333,6 @@ void KeepingDriver::replay() {
     single(0xFC20, record->enabled);
     single(0xFCB1, static_cast<uint16_t>(record->transmitKey & 3));
     cardPut(0xFCB0, defaultKeysRecord(*record).words);
-}
-
-void DriverDevices::addNdisDevice(const std::string& id, KeepingDriver* driver) {
-    devices_[upper(id)] = {driver, false};
-}
-
-void DriverDevices::addRelay(const std::string& fileName, KeepingDriver* driver) {
-    devices_[upper(fileName)] = {driver, true};
-}
-
-DeviceNamespace::Opened DriverDevices::open(const std::string& name, DWORD, DWORD) {
-    auto it = devices_.find(upper(name));
-    if (it == devices_.end()) return {ERROR_FILE_NOT_FOUND, nullptr};
-    return {ERROR_SUCCESS, std::make_unique<Device>(it->second.driver, it->second.relay)};
-}
-
-LONG DriverDevices::defineDosDevice(DWORD, const std::string&, const std::optional<std::string>&) {
-    return ERROR_NOT_SUPPORTED;
-}
-
-LONG DriverDevices::queryDosDevice(const std::optional<std::string>&, std::vector<std::string>&) {
-    return ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace configapitest

@@ -11,9 +11,9 @@
 // and what comes unasked waits in the driver's message queue (0x0820). The
 // driver counts the traffic in its tallies (0xF100).
 //
-// DriverDevices plugs it into the process's device namespace: as NDIS's
-// device named by the adapter's NetCfgInstanceId (2000, XP) or behind the
-// request relay (95, 98, ME), which succeeds whatever the driver answers.
+// It is plugged in with fakedriver::Devices (adapter/tests/fake_driver.h):
+// as NDIS's device named by the adapter's NetCfgInstanceId (2000, XP) or
+// behind the request relay (95, 98, ME), which succeeds whatever it answers.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +26,15 @@
 #include <vector>
 
 #include "adapter/shared/uil_request.h"
+#include "adapter/tests/fake_driver.h"
 #include "configapi/tests/keeping_radio.h"
 #include "configapi/tests/message_ring.h"
 #include "platform/win32/devices.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 namespace configapitest {
 
-class KeepingDriver {
+class KeepingDriver : public fakedriver::Driver {
 public:
     struct Faults {
         std::optional<uint16_t> putStatus;    // every put answers this, nothing kept or sent
@@ -54,8 +55,9 @@ public:
 
     KeepingDriver();
 
-    // One request in place: an NDIS status, and the bytes written.
-    uint32_t query(std::span<uint8_t> buffer, uint32_t& written);
+    uint32_t query(std::span<uint8_t> buffer, uint32_t& written) override;
+    bool failsCalls() const override { return faults.failCalls; }
+    bool relayHidesFailures() const override { return true; }
 
     Faults faults;
     std::vector<Request> requests;  // every request as it arrived
@@ -97,7 +99,6 @@ private:
     sim::rq630::RecordStore card_;
     std::map<uint16_t, uint16_t> keptValues_;              // value word only
     std::map<uint16_t, std::vector<uint16_t>> keptWhole_;  // length word, type, value
-    bool connected_ = false;
     bool portOn_ = false;
     bool blocked_ = false;
     int enables_ = 0;
@@ -105,24 +106,6 @@ private:
     Tallies tallies_{};
     std::unique_ptr<sim::air::Air> air_;
     std::unique_ptr<KeepingRadio> radio_;
-};
-
-class DriverDevices : public win32::DeviceNamespace {
-public:
-    void addNdisDevice(const std::string& netCfgInstanceId, KeepingDriver* driver);
-    void addRelay(const std::string& fileName, KeepingDriver* driver);
-
-    Opened open(const std::string& name, win32::DWORD access, win32::DWORD share) override;
-    win32::LONG defineDosDevice(win32::DWORD, const std::string&,
-                                const std::optional<std::string>&) override;
-    win32::LONG queryDosDevice(const std::optional<std::string>&, std::vector<std::string>&) override;
-
-private:
-    struct Entry {
-        KeepingDriver* driver;
-        bool relay;
-    };
-    std::map<std::string, Entry> devices_;  // upper-case names
 };
 
 }  // namespace configapitest

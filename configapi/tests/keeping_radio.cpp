@@ -5,14 +5,13 @@
 
 #include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
+#include "adapter/shared/record_types.h"
 #include "platform/win32/ansi_case.h"
 
 namespace configapitest {
 
 namespace {
 
-constexpr uint16_t kScanResults = 0xF101;
-constexpr uint16_t kInfoFrame = 0x0822;
 constexpr uint16_t kInfoFrameStatus = 0x6000;
 constexpr size_t kDescriptorBytes = 46;
 constexpr size_t kFrameHeaderBytes = 14;
@@ -48,7 +47,7 @@ KeepingRadio::~KeepingRadio() { air_.detach(this); }
 
 sim::air::MacAddress KeepingRadio::address() const {
     sim::air::MacAddress mac{};
-    for (size_t i = 0; i < mac.size(); ++i) mac[i] = static_cast<uint8_t>(card_.value(0xFC01, i / 2) >> (8 * (i % 2)));
+    for (size_t i = 0; i < mac.size(); ++i) mac[i] = static_cast<uint8_t>(card_.value(RID_OWN_MAC_ADDRESS, i / 2) >> (8 * (i % 2)));
     return mac;
 }
 
@@ -57,14 +56,14 @@ const sim::air::AccessPoint* KeepingRadio::joined() const {
 }
 
 bool KeepingRadio::fits(const sim::air::AccessPoint& ap) const {
-    const auto* desired = card_.data(0xFC02);
+    const auto* desired = card_.data(RID_DESIRED_SSID);
     const std::vector<uint8_t> name = desired ? sim::rq630::countedStringBytes(*desired) : std::vector<uint8_t>{};
     if (!anyNetwork(name) && name != textBytes(ap.ssid)) return false;
-    const bool encrypting = card_.value(0xFC20) != 0;
+    const bool encrypting = card_.value(RID_ENCRYPTION_SWITCH) != 0;
     if (ap.privacy() != encrypting) return false;
     if (!ap.privacy()) return true;
     // Key i: a length word and 7 words of key bytes.
-    const auto* keys = card_.data(0xFCB0);
+    const auto* keys = card_.data(RID_DEFAULT_KEYS);
     if (!ap.key || !keys || keys->size() < 8u * (ap.key->index + 1u)) return false;
     const size_t at = 8u * ap.key->index;
     if ((*keys)[at] != ap.key->bytes.size()) return false;
@@ -75,7 +74,7 @@ bool KeepingRadio::fits(const sim::air::AccessPoint& ap) const {
 
 void KeepingRadio::enable(bool portOn) {
     leave();
-    if (!portOn || card_.value(0xFC00) != 1) return;
+    if (!portOn || card_.value(RID_PORT_TYPE) != 1) return;
     const sim::air::AccessPoint* best = nullptr;
     for (const sim::air::AccessPoint* ap : air_.audibleAccessPoints())
         if (fits(*ap) && (!best || ap->signal > best->signal)) best = ap;
@@ -85,31 +84,31 @@ void KeepingRadio::enable(bool portOn) {
 void KeepingRadio::join(const sim::air::AccessPoint& ap) {
     joined_ = true;
     bssid_ = ap.bssid;
-    card_.store(0xFD40, {kPortConnected});
-    card_.store(0xFD41, sim::rq630::countedString(textBytes(ap.ssid)));
-    card_.store(0xFD42, sim::rq630::macWords(ap.bssid));
-    card_.store(0xFD43, {linkQuality(ap), ap.signal, ap.noise});
-    card_.store(0xFDC1, {ap.channel});
+    card_.store(RID_PORT_STATUS, {kPortConnected});
+    card_.store(RID_CURRENT_SSID, sim::rq630::countedString(textBytes(ap.ssid)));
+    card_.store(RID_CURRENT_BSSID, sim::rq630::macWords(ap.bssid));
+    card_.store(RID_COMMS_QUALITY, {linkQuality(ap), ap.signal, ap.noise});
+    card_.store(RID_CURRENT_CHANNEL, {ap.channel});
 }
 
 void KeepingRadio::leave() {
     joined_ = false;
     bssid_ = {};
-    card_.store(0xFD40, {kPortDisabled});
-    card_.store(0xFD41, sim::rq630::countedString({}));
-    card_.store(0xFD42, {0, 0, 0});
-    card_.store(0xFD43, {0, 0, 0});
+    card_.store(RID_PORT_STATUS, {kPortDisabled});
+    card_.store(RID_CURRENT_SSID, sim::rq630::countedString({}));
+    card_.store(RID_CURRENT_BSSID, {0, 0, 0});
+    card_.store(RID_COMMS_QUALITY, {0, 0, 0});
 }
 
 void KeepingRadio::airChanged() {
-    if (const sim::air::AccessPoint* ap = joined()) card_.store(0xFD43, {linkQuality(*ap), ap->signal, ap->noise});
+    if (const sim::air::AccessPoint* ap = joined()) card_.store(RID_COMMS_QUALITY, {linkQuality(*ap), ap->signal, ap->noise});
 }
 
 void KeepingRadio::scan() {
     later_.after(scanDelay, [this] {
-        const auto* wanted = card_.data(0xFCB2);
+        const auto* wanted = card_.data(RID_SCAN_SSID);
         const std::vector<uint8_t> name = wanted ? sim::rq630::countedStringBytes(*wanted) : std::vector<uint8_t>{};
-        const uint16_t channels = card_.value(0xFD10);
+        const uint16_t channels = card_.value(RID_CHANNEL_LIST);
         bytes::Builder b;
         size_t entries = 0;
         for (const sim::air::AccessPoint* ap : air_.audibleAccessPoints()) {
@@ -127,7 +126,7 @@ void KeepingRadio::scan() {
         std::vector<uint16_t> words;
         bytes::Reader r(b.data());
         while (r.remaining() >= 2) words.push_back(r.u16());
-        ring_.queue(kScanResults, words);
+        ring_.queue(RID_SCAN_RESULTS, words);
     });
 }
 
@@ -174,7 +173,7 @@ void KeepingRadio::hear(const sim::air::Heard& heard) {
     std::vector<uint16_t> words;
     bytes::Reader r(d.data());
     while (r.remaining() >= 2) words.push_back(r.u16());
-    ring_.queue(kInfoFrame, words);
+    ring_.queue(RID_INFO_FRAME, words);
 }
 
 }  // namespace configapitest

@@ -10,9 +10,7 @@
 #include <span>
 
 #include "configapi/tests/message_ring.h"
-#include "sim/air/air.h"
-#include "sim/air/delay_queue.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 namespace configapitest {
 

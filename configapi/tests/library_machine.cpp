@@ -38,7 +38,7 @@ LibraryMachine::~LibraryMachine() {
 }
 
 void LibraryMachine::plugDriver() {
-    devices_ = std::make_shared<DriverDevices>();
+    devices_ = std::make_shared<fakedriver::Devices>();
     installAdapter();
     // The driver built for the edition: variant 1 for 98 and ME, 2 for the
     // NT family.

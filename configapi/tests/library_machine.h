@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "adapter/tests/fake_devices.h"
 #include "configapi/tests/keeping_driver.h"
 #include "configapi/tests/store_machine.h"
 #include "platform/sched/scheduler.h"
@@ -38,7 +39,7 @@ protected:
     std::string generalErrorString();
 
     sched::Scheduler cpu_;
-    std::shared_ptr<DriverDevices> devices_;
+    std::shared_ptr<fakedriver::Devices> devices_;
     KeepingDriver driver_;
     win32::HMODULE module_ = nullptr;
 };

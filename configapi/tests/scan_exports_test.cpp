@@ -13,7 +13,7 @@
 #include "configapi/ql_codes.h"
 #include "configapi/tests/library_machine.h"
 #include "configapi/tests/typed_buffer_testing.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 using namespace configapitest;
 

@@ -18,7 +18,7 @@
 #include "configapi/setting_table.h"
 #include "configapi/tests/library_machine.h"
 #include "configapi/tests/value_setter_outcomes.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 using configapitest::LibraryMachine;
 

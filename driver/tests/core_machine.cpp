@@ -6,7 +6,7 @@
 
 #include "driver/instance_table.h"
 #include "driver/upper/upper.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace coretest {
 

@@ -17,8 +17,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/usb_bus.h"
-#include "sim/air/air.h"
-#include "sim/rq630/adapter.h"
+#include "testing/simulated_adapter.h"
 
 struct QLAdapter;
 struct UNAdapter;

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "driver/cxf/cxf_device.h"
-#include "sim/rq630/adapter.h"
-#include "sim/tests/test_host.h"
+#include "testing/simulated_adapter.h"
 
 class SimDevice : public CxfDevice {
 public:

@@ -7,7 +7,7 @@
 #include "driver/usb/device.h"
 #include "driver/usb/receive.h"
 #include "platform/kernel/ndis_oids.h"
-#include "sim/air/air.h"
+#include "testing/simulated_adapter.h"
 
 namespace frametest {
 

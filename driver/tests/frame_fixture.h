@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/tests/req_fixture.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace frametest {
 

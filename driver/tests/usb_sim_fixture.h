@@ -6,7 +6,7 @@
 
 #include "driver/tests/usb_fixture.h"
 #include "driver/tests/usb_test_device.h"
-#include "sim/rq630/adapter.h"
+#include "testing/simulated_adapter.h"
 
 namespace usbtest {
 

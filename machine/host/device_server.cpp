@@ -99,6 +99,7 @@ Outcome serveRequest(DeviceControl& control, Connection& c, host::Request q) {
             if (o.reply.names.size() > host::kMaxNames) o.reply.names.resize(host::kMaxNames);
             break;
         case host::Op::Stop:
+        case host::Op::Power:
             break;  // answered by the caller
     }
     return o;
@@ -194,6 +195,17 @@ void DeviceServer::State::serveOne(const std::shared_ptr<Connection>& c, host::R
         if (handlers.stop) Scheduler::outside([&] { reply.report = handlers.stop(); });
         const bool written = writeReply(*c, reply);
         if (handlers.stopped) handlers.stopped();
+        return afterReply(c, written);
+    }
+    if (q.op == host::Op::Power) {
+        host::Reply reply;
+        reply.op = host::Op::Power;
+        if (handlers.power)
+            reply.report = handlers.power(q.sleep);
+        else
+            reply.error = win32::ERROR_NOT_SUPPORTED;
+        const bool written = writeReply(*c, reply);
+        if (written) ++served;
         return afterReply(c, written);
     }
     Outcome o = serveRequest(*control, *c, std::move(q));

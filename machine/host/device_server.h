@@ -12,7 +12,8 @@
 //
 // A stop request runs the stop handler outside the CPU (it may block until
 // the machine has halted); its text is the reply, and the stopped handler
-// runs once the reply is written.
+// runs once the reply is written. A power request runs the power handler
+// in its passive task; without one it is answered ERROR_NOT_SUPPORTED.
 //
 // serve() and close() are for the scheduler's driving thread or its tasks;
 // the counters may be read from anywhere.
@@ -42,6 +43,8 @@ class DeviceServer {
     struct Handlers {
         std::function<std::string()> stop;  // halts the machine; the report for the caller
         std::function<void()> stopped;
+        // Takes the machine to its sleep (true) or out of it; the report.
+        std::function<std::string(bool sleep)> power;
     };
     DeviceServer(sched::Scheduler& scheduler, DeviceControl& control, DeviceServerLimits limits = {});
     ~DeviceServer();

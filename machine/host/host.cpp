@@ -146,7 +146,21 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
     return report;
 }
 
+// Held for one transition of the adapters; the next waits for it.
+class HeldTransition {
+  public:
+    explicit HeldTransition(sched::Event& e) : event_(e) { event_.wait(); }
+    ~HeldTransition() { event_.set(); }
+    HeldTransition(const HeldTransition&) = delete;
+    HeldTransition& operator=(const HeldTransition&) = delete;
+
+  private:
+    sched::Event& event_;
+};
+
 HostReport Host::stop() {
+    HeldTransition held(transition_);
+    stopped_ = true;
     HostReport report;
     modems_.detach();
     for (size_t i = adapters_.size(); i-- > 0;) {
@@ -164,6 +178,38 @@ HostReport Host::stop() {
     if (pool.allocations) {
         report.lines.push_back("pool: " + std::to_string(pool.allocations) + " blocks (" + std::to_string(pool.bytes) +
                                " bytes) left allocated");
+    }
+    return report;
+}
+
+HostReport Host::suspend() {
+    HeldTransition held(transition_);
+    HostReport report;
+    if (stopped_) return report;
+    ndis_.sleep();
+    for (size_t i = 0; i < adapters_.size(); ++i) {
+        const kern::NdisAdapter* a = adapters_[i];
+        if (!a || a->sleeping() == kern::NdisAdapter::Sleep::Awake) continue;
+        report.lines.push_back(adapterTitle(config_.adapters[i]) +
+                               (a->sleeping() == kern::NdisAdapter::Sleep::Halted ? ": halted for the sleep"
+                                                                                   : ": powered down"));
+    }
+    return report;
+}
+
+HostReport Host::resume() {
+    HeldTransition held(transition_);
+    HostReport report;
+    if (stopped_) return report;
+    std::vector<bool> asleep;
+    for (const kern::NdisAdapter* a : adapters_)
+        asleep.push_back(a && a->sleeping() != kern::NdisAdapter::Sleep::Awake);
+    ndis_.wake();
+    for (size_t i = 0; i < adapters_.size(); ++i) {
+        if (!asleep[i]) continue;
+        const bool up = adapters_[i]->started();
+        report.ok = report.ok && up;
+        report.lines.push_back(adapterTitle(config_.adapters[i]) + (up ? ": awake" : ": did not start again"));
     }
     return report;
 }

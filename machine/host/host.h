@@ -85,6 +85,11 @@ public:
     HostReport start();
     // Halts the adapters, last first, and unplugs them.
     HostReport stop();
+    // The system's sleep and its wake, as NDIS takes the adapters through
+    // them (kern::Ndis::sleep and wake): a line per adapter. Block; one of
+    // these and stop() runs at a time, and after stop() they do nothing.
+    HostReport suspend();
+    HostReport resume();
     bool started() const { return started_; }
 
     const HostConfig& config() const { return config_; }
@@ -118,6 +123,9 @@ private:
     DeviceControl control_;
     HostModems modems_;
     bool started_ = false;
+    bool stopped_ = false;
+    // Held by stop, suspend and resume, which wait in the middle.
+    sched::Event transition_{sched::Event::Kind::AutoReset, true};
 };
 
 }  // namespace machine

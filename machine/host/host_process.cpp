@@ -95,7 +95,9 @@ int runHostProcess(const HostProcess& p) {
 
     Stopper stopper(sched, host);
     DeviceServer server(sched, host.devices());
-    server.serve(std::move(*listener), {[&] { return stopper.stopAndWait(); }, [&] { sched.stop(); }});
+    server.serve(std::move(*listener),
+                 {[&] { return stopper.stopAndWait(); }, [&] { sched.stop(); },
+                  [&](bool sleep) { return (sleep ? host.suspend() : host.resume()).text(); }});
     if (p.say) p.say("serving the tools on " + socketPath.string());
     if (p.ready) p.ready(started.ok);
 

@@ -60,7 +60,7 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
     network_ = std::make_shared<net::InProcessNetwork>(sched_);
     net::setNetwork(network_);
     net::setLinkProbe([this](const net::Interface& i) { return linkOf(i); });
-    registerRenewalPrograms(options_.edition);
+    registerMachinePrograms(options_.edition);
 }
 
 net::LinkState TestMachine::linkOf(const net::Interface& i) {
@@ -91,7 +91,7 @@ TestMachine::~TestMachine() {
     if (host_->started() && !stopped_) stop();
     devices_->detach();
     win32::setDeviceNamespace(nullptr);
-    unregisterRenewalPrograms(options_.edition);
+    unregisterMachinePrograms(options_.edition);
     net::testing::resetSockets();
     net::setLinkProbe(nullptr);
     net::setNetwork(nullptr);

@@ -12,7 +12,9 @@
 //   m.run([] { /* a tool's calls */ });
 //
 // Its sockets use an in-process network on the same clock (network()), and
-// the edition's IP renewal programs run in-process at their places;
+// the machine's own programs that reach the driver or the network
+// (control.exe, the IP renewal programs) run in-process at the edition's
+// places;
 // IP Helper asks this host whether an adapter is started and connected.
 //
 // Faults the kernel stand-in reports (what Windows would have crashed on)

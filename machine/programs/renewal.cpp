@@ -108,14 +108,6 @@ std::string_view renewalFileName(RenewalProgram p) {
     return "";
 }
 
-std::string renewalProgramPath(RenewalProgram p, Edition e) {
-    const std::string name(renewalFileName(p));
-    const unsigned places = win32::machineProgramPlaces(name, e);
-    if (places & win32::kInSystemFolder) return win32::systemFolder(e) + "\\" + name;
-    if (places & win32::kInWindowsFolder) return win32::windowsFolder(e) + "\\" + name;
-    return "";
-}
-
 int runRenewalProgram(RenewalProgram p, Edition e, const std::vector<std::string>& args,
                       std::ostream& out) {
     const auto switches = switchesOf(p, e);

@@ -26,8 +26,7 @@ enum class RenewalProgram { Ipconfig, Qlipcfg, Qlipcfg2 };
 int runRenewalProgram(RenewalProgram program, win32::Edition edition,
                       const std::vector<std::string>& args, std::ostream& out);
 
-// File names, and where each edition keeps them ("" when it has none).
+// Their file names.
 std::string_view renewalFileName(RenewalProgram program);
-std::string renewalProgramPath(RenewalProgram program, win32::Edition edition);
 
 }  // namespace machine

@@ -50,7 +50,11 @@ struct ServedMachine {
                                                 ++stops;
                                                 return std::string("halted by the test\n");
                                             },
-                                            [this] { stopped = true; }});
+                                            [this] { stopped = true; },
+                                            [this](bool sleep) {
+                                                return (sleep ? m.host().suspend() : m.host().resume())
+                                                    .text();
+                                            }});
         win32::setDeviceNamespace(socket);
     }
     ~ServedMachine() { server.close(); }
@@ -194,23 +198,54 @@ TEST(HostSocket, ConnectionThatEndsClosesItsDevice) {
     EXPECT_EQ(s.m.host().devices().openHandles(), 0u);
 }
 
-TEST(HostSocket, StopIsAnsweredWithWhatTheHostDid) {
-    ServedMachine s(Edition::WinXP);
+// A request of its own connection, as the machine tool sends stop and power.
+host::Reply askHost(ServedMachine& s, const host::Request& request) {
     host::Reply reply;
     s.outside([&] {
         auto fd = host::connectHost(s.m.dir());
         ASSERT_TRUE(fd);
-        host::Request stop;
-        stop.op = host::Op::Stop;
         std::vector<uint8_t> body;
-        ASSERT_TRUE(host::writeFrame(fd->get(), host::encodeRequest(stop)));
+        ASSERT_TRUE(host::writeFrame(fd->get(), host::encodeRequest(request)));
         ASSERT_EQ(host::readFrame(fd->get(), body, 5000), host::ReadStatus::Frame);
         reply = host::decodeReply(body).value_or(host::Reply{});
     });
+    return reply;
+}
+
+TEST(HostSocket, StopIsAnsweredWithWhatTheHostDid) {
+    ServedMachine s(Edition::WinXP);
+    host::Request stop;
+    stop.op = host::Op::Stop;
+    const host::Reply reply = askHost(s, stop);
     EXPECT_EQ(reply.op, host::Op::Stop);
     EXPECT_EQ(reply.report, "halted by the test\n");
     EXPECT_EQ(s.stops, 1);
     EXPECT_TRUE(s.stopped);
+}
+
+TEST(HostSocket, PowerTakesTheAdaptersIntoTheSleepAndOutAsNdisDoes) {
+    ServedMachine s(Edition::WinXP);
+    auto power = [&](bool sleep) {
+        host::Request request;
+        request.op = host::Op::Power;
+        request.sleep = sleep;
+        return askHost(s, request);
+    };
+    // The test driver takes no part in power management: halted, then initialized again.
+    const host::Reply slept = power(true);
+    EXPECT_EQ(slept.op, host::Op::Power);
+    EXPECT_NE(slept.report.find(": halted for the sleep\n"), std::string::npos) << slept.report;
+    EXPECT_EQ(s.m.ndisAdapter()->state(), kern::NdisAdapter::State::Halted);
+    win32::setDeviceNamespace(s.socket);
+    s.m.run([&] {
+        // No adapter of that name while it sleeps.
+        EXPECT_EQ(openDevice(toolDevice(s.m)), win32::INVALID_HANDLE_VALUE);
+    });
+    const host::Reply woke = power(false);
+    EXPECT_NE(woke.report.find(": awake\n"), std::string::npos) << woke.report;
+    EXPECT_TRUE(s.m.ndisAdapter()->started());
+    EXPECT_TRUE(probeAll(s.m, s.socket).front().ok);
+    EXPECT_EQ(s.stops, 0);
 }
 
 size_t heapInUse() {

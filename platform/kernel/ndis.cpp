@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/ndis_oids.h"
@@ -123,15 +124,30 @@ NTSTATUS Ndis::loadDriver(PDRIVER_INITIALIZE entry, const std::string& name) {
 NdisAdapter* Ndis::startAdapter(NdisDriver& driver, AdapterSetup setup) {
     adapters_.push_back(std::make_unique<NdisAdapter>(*this, driver, std::move(setup)));
     NdisAdapter* a = adapters_.back().get();
+    initialize(*a);
+    return a;
+}
+
+void Ndis::initialize(NdisAdapter& adapter) {
+    NdisAdapter* a = &adapter;
+    NdisDriver& driver = *a->driver_;
+    a->state_ = NdisAdapter::State::Initializing;
+    a->initStatus_ = NDIS_STATUS_PENDING;
+    a->context_ = nullptr;
+    a->contextSet_ = false;
+    a->attributes_ = 0;
+    a->shutdownHandler_ = nullptr;
+    a->shutdownContext_ = nullptr;
+    a->timers_.clear();
     if (!passive()) {
         kernel_.fault("adapter started above passive level");
         a->state_ = NdisAdapter::State::Failed;
-        return a;
+        return;
     }
     if (!driver.registered || !driver.wrapperOpen || !driver.chars.InitializeHandler) {
         a->state_ = NdisAdapter::State::Failed;
         a->initStatus_ = NDIS_STATUS_FAILURE;
-        return a;
+        return;
     }
     initHaltLock_.wait();
     std::vector<NDIS_MEDIUM> media = a->setup_.media;
@@ -154,7 +170,6 @@ NdisAdapter* Ndis::startAdapter(NdisDriver& driver, AdapterSetup setup) {
     a->state_ = ok ? NdisAdapter::State::Running : NdisAdapter::State::Failed;
     initHaltLock_.set();
     if (ok) a->pump();
-    return a;
 }
 
 void Ndis::haltAdapter(NdisAdapter& a) {
@@ -198,6 +213,43 @@ void Ndis::powerProfile(bool acOnline) {
         W_PNP_EVENT_NOTIFY_HANDLER pnp = a->driver_->minor >= 1 ? a->driver_->chars.PnPEventNotifyHandler : nullptr;
         ULONG profile = acOnline ? NdisPowerProfileAcOnline : NdisPowerProfileBattery;
         if (pnp) pnp(a->context_, NdisDevicePnPEventPowerProfileChanged, &profile, sizeof profile);
+    }
+}
+
+void Ndis::sleep() {
+    for (auto& a : adapters_) {
+        if (!a->started() || a->sleep_ != NdisAdapter::Sleep::Awake) continue;
+        uint8_t capabilities[64] = {};
+        ULONG done = 0, needed = 0;
+        if (a->request(true, OID_PNP_CAPABILITIES, capabilities, sizeof capabilities, &done, &needed) !=
+            NDIS_STATUS_SUCCESS) {
+            haltingForSleep_ = true;
+            haltAdapter(*a);
+            haltingForSleep_ = false;
+            a->sleep_ = NdisAdapter::Sleep::Halted;
+            continue;
+        }
+        uint32_t d3 = NdisDeviceStateD3;
+        a->request(true, OID_PNP_QUERY_POWER, &d3, sizeof d3, &done, &needed);
+        a->request(false, OID_PNP_SET_POWER, &d3, sizeof d3, &done, &needed);
+        a->sleep_ = NdisAdapter::Sleep::PoweredDown;
+    }
+}
+
+void Ndis::wake() {
+    for (auto& a : adapters_) {
+        const NdisAdapter::Sleep was = std::exchange(a->sleep_, NdisAdapter::Sleep::Awake);
+        if (was == NdisAdapter::Sleep::PoweredDown) {
+            uint32_t d0 = NdisDeviceStateD0;
+            ULONG done = 0, needed = 0;
+            a->request(false, OID_PNP_SET_POWER, &d0, sizeof d0, &done, &needed);
+        } else if (was == NdisAdapter::Sleep::Halted && !a->removed_) {
+            initialize(*a);
+            if (a->started()) {
+                a->reissueAddressing();
+                a->pump();
+            }
+        }
     }
 }
 
@@ -359,19 +411,21 @@ void NdisAdapter::resetComplete(NDIS_STATUS status, BOOLEAN addressing) {
     resetPending_ = false;
     protocol_->resetsDone.push_back({status, addressing});
     protocol_->events.push_back("reset-done");
-    if (addressing) {
-        // The protocol's addressing comes back: filter, multicast list, lookahead.
-        auto reissue = [this](NDIS_OID oid, const std::optional<std::vector<uint8_t>>& value) {
-            if (!value) return;
-            auto data = std::make_shared<std::vector<uint8_t>>(*value);
-            requests_.push_front({false, oid, data->data(), ULONG(data->size()), 0, 0,
-                                  [data](NDIS_STATUS, ULONG, ULONG) {}});
-        };
-        reissue(OID_GEN_CURRENT_LOOKAHEAD, protocol_->lookahead);
-        reissue(OID_802_3_MULTICAST_LIST, protocol_->multicastList);
-        reissue(OID_GEN_CURRENT_PACKET_FILTER, protocol_->packetFilter);
-    }
+    // The protocol's addressing comes back: filter, multicast list, lookahead.
+    if (addressing) reissueAddressing();
     pump();
+}
+
+void NdisAdapter::reissueAddressing() {
+    auto reissue = [this](NDIS_OID oid, const std::optional<std::vector<uint8_t>>& value) {
+        if (!value) return;
+        auto data = std::make_shared<std::vector<uint8_t>>(*value);
+        requests_.push_front({false, oid, data->data(), ULONG(data->size()), 0, 0,
+                              [data](NDIS_STATUS, ULONG, ULONG) {}});
+    };
+    reissue(OID_GEN_CURRENT_LOOKAHEAD, protocol_->lookahead);
+    reissue(OID_802_3_MULTICAST_LIST, protocol_->multicastList);
+    reissue(OID_GEN_CURRENT_PACKET_FILTER, protocol_->packetFilter);
 }
 
 NDIS_STATUS NdisAdapter::transferData(NDIS_HANDLE receiveContext, UINT offset, UINT count, NDIS_PACKET* packet,
@@ -533,7 +587,8 @@ void NdisTerminateWrapper(NDIS_HANDLE wrapperHandle, PVOID) {
         return;
     }
     ++d->terminateCount;
-    d->wrapperOpen = false;
+    // The miniport's last Halt before a sleep does not unload it.
+    if (!n.haltingForSleep()) d->wrapperOpen = false;
 }
 
 NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle, const NDIS50_MINIPORT_CHARACTERISTICS* c, UINT length) {

@@ -101,6 +101,16 @@ public:
     void powerProfile(bool acOnline);
     // System shutdown: every running adapter's shutdown handler. Blocks.
     void shutdown();
+    // System sleep, as NDIS powers its miniports down: a running adapter
+    // whose miniport answers OID_PNP_CAPABILITIES is asked OID_PNP_QUERY_POWER
+    // and set OID_PNP_SET_POWER to D3; one that takes no part in power
+    // management is halted; the driver stays loaded through the sleep, so a
+    // wrapper that Halt terminates stays open. wake() brings back what
+    // sleep() put down: D0, or
+    // Initialize again with the same setup, after which the protocol sets its
+    // filter, multicast list and lookahead again. Each blocks (passive task).
+    void sleep();
+    void wake();
 
     const std::vector<ErrorLogEntry>& errorLog() const { return errorLog_; }
     std::vector<NdisAdapter*> adapters();
@@ -115,14 +125,19 @@ public:
         return drivers_.back().get();
     }
     sched::Event& initHaltLock() { return initHaltLock_; }
+    bool haltingForSleep() const { return haltingForSleep_; }
 
 private:
+    // Initialize of an adapter made or halted before: its state follows.
+    void initialize(NdisAdapter& a);
+
     Kernel& kernel_;
     std::set<std::pair<UCHAR, UCHAR>> refused_, allowed_;
     std::vector<std::unique_ptr<NdisDriver>> drivers_;
     std::vector<std::unique_ptr<NdisAdapter>> adapters_;
     std::vector<ErrorLogEntry> errorLog_;
     sched::Event initHaltLock_{sched::Event::Kind::AutoReset, true};
+    bool haltingForSleep_ = false;
     std::vector<std::unique_ptr<DRIVER_OBJECT>> driverObjects_;
     std::vector<std::string> driverNames_;
 };
@@ -148,7 +163,10 @@ public:
 class NdisAdapter {
 public:
     enum class State { Initializing, Running, Halting, Halted, Failed };
+    // How the last sleep() left it: awake, powered down to D3, or halted.
+    enum class Sleep { Awake, PoweredDown, Halted };
     State state() const { return state_; }
+    Sleep sleeping() const { return sleep_; }
     bool started() const { return state_ == State::Running; }
     NDIS_STATUS initializeStatus() const { return initStatus_; }
     const std::string& name() const { return setup_.name; }
@@ -187,11 +205,14 @@ public:
                              UINT* transferred);
     bool handlersAllowed() const { return state_ == State::Running; }
     void pump();
+    // The protocol's addressing, set again first of what is queued.
+    void reissueAddressing();
 
     Ndis& ndis_;
     NdisDriver* driver_;
     AdapterSetup setup_;
     State state_ = State::Initializing;
+    Sleep sleep_ = Sleep::Awake;
     NDIS_STATUS initStatus_ = NDIS_STATUS_PENDING;
     NDIS_HANDLE context_ = nullptr;
     bool contextSet_ = false;

@@ -74,6 +74,9 @@ inline constexpr NDIS_OID OID_802_3_XMIT_LATE_COLLISIONS = 0x01020207;
 inline constexpr NDIS_OID OID_PNP_CAPABILITIES = 0xFD010100;
 inline constexpr NDIS_OID OID_PNP_SET_POWER = 0xFD010101;
 inline constexpr NDIS_OID OID_PNP_QUERY_POWER = 0xFD010102;
+// The device power states OID_PNP_QUERY_POWER and OID_PNP_SET_POWER carry.
+inline constexpr ULONG NdisDeviceStateD0 = 1;
+inline constexpr ULONG NdisDeviceStateD3 = 4;
 // 802.11.
 inline constexpr NDIS_OID OID_802_11_BSSID = 0x0D010101;
 inline constexpr NDIS_OID OID_802_11_SSID = 0x0D010102;

@@ -21,7 +21,7 @@ Request request(Op op) {
 
 bool same(const Request& a, const Request& b) {
     return a.op == b.op && a.access == b.access && a.share == b.share && a.code == b.code && a.flags == b.flags &&
-           a.name == b.name && a.target == b.target && a.in == b.in && a.out == b.out;
+           a.sleep == b.sleep && a.name == b.name && a.target == b.target && a.in == b.in && a.out == b.out;
 }
 
 bool same(const Reply& a, const Reply& b) {
@@ -54,6 +54,10 @@ TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
     query.name = "";
     requests.push_back(query);
     requests.push_back(request(Op::Stop));
+    Request power = request(Op::Power);
+    requests.push_back(power);
+    power.sleep = true;
+    requests.push_back(power);
     for (const Request& r : requests) {
         SCOPED_TRACE(int(r.op));
         const auto back = decodeRequest(encodeRequest(r));
@@ -79,6 +83,10 @@ TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
     stopped.op = Op::Stop;
     stopped.report = "adapter 1: halted\n";
     replies.push_back(stopped);
+    Reply slept;
+    slept.op = Op::Power;
+    slept.report = "adapter 1: halted for the sleep\n";
+    replies.push_back(slept);
     for (const Reply& r : replies) {
         SCOPED_TRACE(int(r.op));
         const auto back = decodeReply(encodeReply(r));
@@ -113,7 +121,9 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
     const std::vector<std::vector<uint8_t>> bad = {
         {},
         body({0}),                                // no such operation
-        body({6}),
+        body({7}),
+        body({uint8_t(Op::Power)}),               // sleep or wake is missing
+        body({uint8_t(Op::Power), 2}),
         trailing,
         cut,
         body({uint8_t(Op::Open)}, 9),             // its name's length is missing

@@ -281,6 +281,45 @@ TEST(NdisPnp, UnplugGivesSurpriseRemovalThenHaltOnlyTo51Drivers) {
     }
 }
 
+TEST(NdisPower, SleepHaltsAMiniportWithoutPowerManagementAndWakeInitializesItAgain) {
+    struct Case {
+        bool powerManagement;
+        std::vector<std::string> sleepCalls, wakeCalls;
+        NdisAdapter::Sleep asleep;
+        std::vector<ULONG> powerStates;
+    } cases[] = {
+        {false, {"query", "halt"}, {"initialize", "set"}, NdisAdapter::Sleep::Halted, {}},
+        {true, {"query", "query", "set"}, {"set"}, NdisAdapter::Sleep::PoweredDown,
+         {NdisDeviceStateD3, NdisDeviceStateD0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.powerManagement ? "power management" : "none");
+        NdisFixture f;
+        f.mp.powerManagement = c.powerManagement;
+        f.load();
+        NdisAdapter* a = f.start();
+        a->protocol().set(OID_GEN_CURRENT_PACKET_FILTER, {0x0B, 0, 0, 0});
+        f.settle();
+        f.mp.calls.clear();
+        f.mp.packetFilter = 0;
+        f.run([&] { f.ndis.sleep(); });
+        EXPECT_EQ(f.mp.calls, c.sleepCalls);
+        EXPECT_EQ(a->sleeping(), c.asleep);
+        f.run([&] { f.ndis.sleep(); });  // once asleep, a second sleep leaves it be
+        EXPECT_EQ(f.mp.calls, c.sleepCalls);
+        f.mp.calls.clear();
+        f.run([&] { f.ndis.wake(); });
+        f.settle();
+        EXPECT_EQ(f.mp.calls, c.wakeCalls);
+        EXPECT_EQ(a->sleeping(), NdisAdapter::Sleep::Awake);
+        EXPECT_TRUE(a->started());
+        EXPECT_EQ(f.mp.powerStates, c.powerStates);
+        // What the protocol set reached the miniport again after a new Initialize.
+        EXPECT_EQ(f.mp.packetFilter, c.powerManagement ? 0u : 0x0Bu);
+        f.halt(a);
+    }
+}
+
 TEST(NdisShutdown, ShutdownHandlerOfThe51CharacteristicsOrTheRegisteredOne) {
     for (bool try51 : {true, false}) {
         NdisFixture f;

@@ -152,6 +152,10 @@ NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
         return NDIS_STATUS_PENDING;
     }
     --gMiniport->outstanding;
+    if (gMiniport->powerManagement && (oid == OID_PNP_CAPABILITIES || oid == OID_PNP_QUERY_POWER)) {
+        *written = 0;
+        return NDIS_STATUS_SUCCESS;
+    }
     if (oid == OID_GEN_MEDIA_CONNECT_STATUS && length >= 4) {
         const ULONG v = NdisMediaStateConnected;
         std::memcpy(buffer, &v, 4);
@@ -174,6 +178,12 @@ NDIS_STATUS set(NDIS_HANDLE, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* re
     }
     if (oid == OID_802_3_MULTICAST_LIST) {
         *read = length;
+        return NDIS_STATUS_SUCCESS;
+    }
+    if (gMiniport->powerManagement && oid == OID_PNP_SET_POWER && length == 4) {
+        gMiniport->powerStates.push_back(0);
+        std::memcpy(&gMiniport->powerStates.back(), buffer, 4);
+        *read = 4;
         return NDIS_STATUS_SUCCESS;
     }
     return NDIS_STATUS_NOT_SUPPORTED;

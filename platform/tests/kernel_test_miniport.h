@@ -20,6 +20,7 @@ struct TestMiniport {
     bool cancelTimerAtHalt = true;
     int resourcesForSend = 0;  // the n-th send (1-based) is refused once with RESOURCES
     bool registerShutdown = false;
+    bool powerManagement = false;  // answers OID_PNP_CAPABILITIES and the power OIDs
 
     // Records.
     std::vector<std::string> calls;
@@ -38,6 +39,7 @@ struct TestMiniport {
     int shutdowns = 0;
     std::vector<uint8_t> frame;  // what the timer indicates (header + data)
     kern::ULONG packetFilter = 0;
+    std::vector<kern::ULONG> powerStates;  // each OID_PNP_SET_POWER
 };
 
 extern TestMiniport* gMiniport;

@@ -1,7 +1,9 @@
 // PROCECHO CODE MS [mutex NAME] [ARGS...]: a program for the process tests.
 // It prints what it was started with (its command line, arguments,
 // directory, machine and module path), optionally holds a named mutex,
-// then ends with CODE after MS milliseconds of real time.
+// then ends with CODE after MS milliseconds of real time, or, for MS
+// "until:FILE", once the host file FILE exists (a minute at most), so that a
+// test need not catch it within a window of time.
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +33,11 @@ int main(int argc, char** argv) {
         std::printf("mutex=%u\n", GetLastError());
     }
     std::fflush(stdout);
-    ::usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+    const std::string wait = argv[2];
+    if (wait.rfind("until:", 0) == 0) {
+        for (int i = 0; i < 6000 && ::access(wait.c_str() + 6, F_OK) != 0; ++i) ::usleep(10000);
+    } else {
+        ::usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+    }
     return std::atoi(argv[1]);
 }

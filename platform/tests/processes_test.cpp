@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -189,24 +190,37 @@ TEST_F(Processes, ARealChildSeesItsStartAndEndsWithItsCode) {
 }
 
 TEST_F(Processes, AMutexOfAChildExistsUntilItEndsOrIsKilled) {
+    // Nothing here hangs on a window of real time: the child holds the name
+    // until the test lets it end, and each wait has a generous deadline, so
+    // that a loaded machine only makes it slower.
+    const fs::path release = machine.dir() / "release";
     cpu.runTask([&] {
         for (bool kill : {false, true}) {
+            fs::remove(release);
             PROCESS_INFORMATION pi{};
-            std::string line =
-                "\"" + std::string(kEcho) + "\" 0 " + (kill ? "60000" : "400") + " mutex one.name";
+            std::string line = "\"" + std::string(kEcho) + "\" 0 \"until:" + release.string() +
+                               "\" mutex one.name";
             ASSERT_EQ(start(line, pi), 0u);
             // Until the child has made it, the name is free; then it exists.
             DWORD seen = 0;
-            for (int i = 0; i < 500 && seen != static_cast<DWORD>(ERROR_ALREADY_EXISTS); ++i) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (seen != static_cast<DWORD>(ERROR_ALREADY_EXISTS) &&
+                   std::chrono::steady_clock::now() < deadline) {
                 HANDLE h = CreateMutex(nullptr, FALSE, "one.name");
                 seen = GetLastError();
                 CloseHandle(h);
                 if (seen != static_cast<DWORD>(ERROR_ALREADY_EXISTS)) ::usleep(10000);
             }
-            EXPECT_EQ(seen, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-            // The program itself dies; its runner sees it and ends with 3.
-            if (kill) ::kill(childOf(static_cast<pid_t>(pi.dwProcessId)), SIGKILL);
-            EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+            ASSERT_EQ(seen, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+            if (kill) {
+                // The program itself dies; its runner sees it and ends with 3.
+                const pid_t program = childOf(static_cast<pid_t>(pi.dwProcessId));
+                ASSERT_GT(program, 0);
+                ::kill(program, SIGKILL);
+            } else {
+                std::ofstream(release) << "go";
+            }
+            EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
             HANDLE h = CreateMutex(nullptr, FALSE, "one.name");
             EXPECT_EQ(GetLastError(), 0u) << (kill ? "killed" : "ended");
             CloseHandle(h);

@@ -42,7 +42,7 @@ bool present(bytes::Reader& r) {
 }
 
 std::optional<Op> opOf(uint8_t v) {
-    if (v < static_cast<uint8_t>(Op::Open) || v > static_cast<uint8_t>(Op::Stop)) return std::nullopt;
+    if (v < static_cast<uint8_t>(Op::Open) || v > static_cast<uint8_t>(Op::Power)) return std::nullopt;
     return static_cast<Op>(v);
 }
 
@@ -87,6 +87,9 @@ std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
             break;
         case Op::Stop:
             break;
+        case Op::Power:
+            b.u8(r.sleep ? 1 : 0);
+            break;
     }
     return endFrame(b, framed);
 }
@@ -107,7 +110,8 @@ std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
             for (size_t i = 0; i < n; ++i) putText(b, r.names[i]);
             break;
         }
-        case Op::Stop: {
+        case Op::Stop:
+        case Op::Power: {
             const std::string_view report(r.report);
             putBuffer(b, std::span(reinterpret_cast<const uint8_t*>(report.data()), report.size()));
             break;
@@ -153,6 +157,9 @@ std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
             break;
         case Op::Stop:
             break;
+        case Op::Power:
+            q.sleep = present(r);
+            break;
     }
     if (!r.ok() || r.remaining() != 0) return std::nullopt;
     return q;
@@ -176,7 +183,8 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
             for (uint16_t i = 0; r.ok() && i < n; ++i) p.names.push_back(text(r));
             break;
         }
-        case Op::Stop: {
+        case Op::Stop:
+        case Op::Power: {
             const auto report = buffer(r);
             p.report.assign(report.begin(), report.end());
             break;

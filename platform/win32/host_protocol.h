@@ -10,7 +10,7 @@
 // One connection carries one open device at a time: Open, then any number
 // of Control, and the device closes with the connection. Define, Query and
 // Stop come each on a connection of their own. Every request gets one reply
-// with the same operation byte.
+// with the same operation byte. Power, too, comes on a connection of its own.
 //
 //   request                                      reply
 //   Open    access u32, share u32, name text     error u32
@@ -18,6 +18,7 @@
 //   Define  flags u32, name text, has u8, [target text]      error u32
 //   Query   has u8, [name text]                  error u32, count u16, texts
 //   Stop    -                                    error u32, report buffer
+//   Power   sleep u8 (1 sleep, 0 wake)           error u32, report buffer
 //
 // The out buffer goes to the device as the caller's bytes and comes back
 // whole, as the device left it: a driver reads the request it rewrites in
@@ -34,7 +35,7 @@
 
 namespace win32::host {
 
-enum class Op : uint8_t { Open = 1, Control = 2, Define = 3, Query = 4, Stop = 5 };
+enum class Op : uint8_t { Open = 1, Control = 2, Define = 3, Query = 4, Stop = 5, Power = 6 };
 
 inline constexpr size_t kMaxText = 4096;
 inline constexpr size_t kMaxBuffer = 65536;
@@ -50,6 +51,7 @@ struct Request {
     DWORD access = 0, share = 0;   // Open
     DWORD code = 0;                // Control
     DWORD flags = 0;               // Define
+    bool sleep = false;            // Power
     std::optional<std::string> name;    // Open (always), Define (always), Query (maybe)
     std::optional<std::string> target;  // Define
     std::vector<uint8_t> in, out;       // Control
@@ -61,7 +63,7 @@ struct Reply {
     DWORD returned = 0;               // Control
     std::vector<uint8_t> out;         // Control
     std::vector<std::string> names;   // Query
-    std::string report;               // Stop
+    std::string report;               // Stop, Power
 };
 
 // A body, without the frame's length. Fields out of their ranges are cut

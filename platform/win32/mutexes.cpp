@@ -87,8 +87,10 @@ std::string fileNameOf(const std::string& name) {
 
 class FileLock {
   public:
+    // A signal must not let the caller on without the lock.
     explicit FileLock(int fd) : fd_(fd) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -111,8 +113,12 @@ LONG joinMachine(const std::string& name, int& presence, bool& existed) {
     if (!guard.ok()) return win32ErrorFromErrno(errno);
     presence = ::open((folder / fileNameOf(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (presence < 0) return win32ErrorFromErrno(errno);
-    existed = ::flock(presence, LOCK_EX | LOCK_NB) != 0;
-    ::flock(presence, LOCK_SH);
+    int r;
+    while ((r = ::flock(presence, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    existed = r != 0;
+    while (::flock(presence, LOCK_SH) != 0 && errno == EINTR) {
+    }
     return ERROR_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -102,8 +103,10 @@ struct ProcessState {
                     wait = static_cast<int>(left.count());
                 }
                 if (pidfd >= 0) {
+                    // A signal ends the poll early; the wait goes on.
                     pollfd p{pidfd, POLLIN, 0};
-                    if (::poll(&p, 1, wait) != 0) return;
+                    const int r = ::poll(&p, 1, wait);
+                    if (r > 0 || (r < 0 && errno != EINTR)) return;
                 } else {
                     // No process descriptors on this kernel: look again shortly.
                     ::usleep(10000);

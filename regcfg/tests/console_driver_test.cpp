@@ -17,8 +17,7 @@
 #include "regcfg/driver_session.h"
 #include "regcfg/tests/console_machine.h"
 #include "regcfg/texts.h"
-#include "sim/rq630/adapter.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 namespace regcfgtest {
 namespace {

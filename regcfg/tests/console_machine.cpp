@@ -130,7 +130,7 @@ recEncryption withKeyOne(recEncryption record, std::string_view keyBytes) {
 }
 
 ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSetup& setup)
-    : dir_(dir), setup_(setup), devices_(std::make_shared<accesstest::TestDevices>()) {
+    : dir_(dir), setup_(setup), devices_(std::make_shared<fakedriver::Devices>()) {
     machine::CreateOptions options;
     options.edition = setup.edition;
     options.adapters = setup.adapters;

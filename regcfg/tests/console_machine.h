@@ -74,7 +74,7 @@ class ConsoleMachine {
     MachineSetup setup_;
     std::string driverKey_;
     std::unique_ptr<accesstest::TestDriver> driver_;
-    std::shared_ptr<accesstest::TestDevices> devices_;
+    std::shared_ptr<fakedriver::Devices> devices_;
 };
 
 struct ConsoleRun {

@@ -1,0 +1,30 @@
+#include "adapter/tests/fake_driver.h"
+
+#include "adapter/shared/uil_codes.h"
+
+namespace fakedriver {
+
+bool Driver::serveConnection(UilRequest& r, uint32_t handle, bool refused) {
+    if (r.function == UIL_FUNC_CONNECT) {
+        if (connected_ || refused) {
+            r.status = UIL_ERR_IN_USE;
+            return false;
+        }
+        connected_ = handle != 0;
+        r.handle = handle;
+        return false;
+    }
+    if (r.function > UIL_FUNC_PUT_INFO) return false;  // unknown functions do nothing
+    if (r.handle != handle || handle == 0) {
+        r.status = UIL_ERR_WRONG_IFB;
+        return false;
+    }
+    if (r.function == UIL_FUNC_DISCONNECT) {
+        r.handle = 0;
+        connected_ = false;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fakedriver
