@@ -166,21 +166,7 @@ void KeAcquireSpinLockAtDpcLevel(KSPIN_LOCK* lock) {
 
 void KeReleaseSpinLockFromDpcLevel(KSPIN_LOCK* lock) { spinLockOf(lock)->release(sched::Level::Dispatch); }
 
-// ---- Interlocked
-
-LONG InterlockedExchange(volatile LONG* target, LONG value) {
-    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
-LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
-    LONG expected = comparand;
-    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
-}
-LONG InterlockedIncrement(volatile LONG* target) { return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedDecrement(volatile LONG* target) { return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchangeAdd(volatile LONG* target, LONG value) {
-    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
-}
+// ---- Interlocked lists
 
 LIST_ENTRY* ExInterlockedInsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry, KSPIN_LOCK* lock) {
     KIRQL old;

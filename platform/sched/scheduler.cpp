@@ -828,7 +828,9 @@ Level SpinLock::acquire() {
         return self->level;
     }
     if (owner_) self->sched->fault("spin lock taken while another task holds it");
-    const Level old = Scheduler::raiseLevel(Level::Dispatch);
+    // Raising to dispatch level never lowers it: no check needed.
+    const Level old = self->level;
+    self->level = Level::Dispatch;
     owner_ = self;
     return old;
 }
@@ -840,7 +842,8 @@ void SpinLock::release(Level old) {
         return;
     }
     owner_ = nullptr;
-    Scheduler::lowerLevel(old);
+    if (old > self->level) self->sched->fault("lowering the level to above the current one");
+    self->level = old;
 }
 
 bool SpinLock::heldByCurrent() const { return owner_ && owner_ == Scheduler::holder(); }
