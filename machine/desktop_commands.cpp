@@ -33,7 +33,7 @@ int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const std::vector<long> pids = desktopProcesses();
     for (long pid : pids) {
         fs::remove(folder / (std::to_string(pid) + ".done"), ec);
-        std::ofstream(shotRequestFile(pid)) << folder.string() << '\n';
+        writeWholeFile(shotRequestFile(pid), folder.string() + '\n');
     }
     int missing = 0;
     for (long pid : pids) {
@@ -69,9 +69,7 @@ int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const std::vector<long> pids = desktopProcesses();
     for (long pid : pids) {
         fs::remove(powerDoneFile(pid), ec);
-        const fs::path request = powerRequestFile(pid);
-        std::ofstream(request.string() + ".new") << events;
-        fs::rename(request.string() + ".new", request, ec);
+        writeWholeFile(powerRequestFile(pid), events);
     }
     int missing = 0;
     for (long pid : pids) {

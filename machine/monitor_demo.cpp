@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
+#include "machine/tip_shots.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/host_spawn.h"
+#include "platform/win32/machine_env.h"
 
 namespace machine {
 
@@ -78,6 +81,13 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
                       "\"Infobereich\" until you choose \"Beenden\"\n"
                     : "SMKIV /m runs offscreen with its status window open; \"SMKIV /q\" ends it "
                       "15 s after the host started\n");
+    // Without a display the pictures show what a user would have seen.
+    std::optional<TipShots> shots;
+    if (!display) shots.emplace(win32::MachineEnv::current().path("demo-shots"));
+    auto printShots = [&] {
+        if (shots)
+            for (const std::string& line : shots->report()) out << line << '\n' << std::flush;
+    };
     std::string pending;
     bool quitSent = false, open = true;
     while (open) {
@@ -100,8 +110,10 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
             if (tips.empty() || tips.back() != tip) {
                 tips.push_back(tip);
                 out << "tip: " << tip << '\n' << std::flush;
+                if (shots) shots->take(static_cast<int>(tips.size()));
             }
         }
+        printShots();
         const auto elapsed = std::chrono::steady_clock::now() - hostStart;
         if (!display && !quitSent && elapsed >= kQuitAfter) {
             quitSent = true;
@@ -118,6 +130,8 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
         }
     }
     ::close(fds[0]);
+    if (shots) shots->finish();
+    printShots();
     const int code = waitExit(pid);
     out << "SMKIV: exit " << code << '\n';
     return code == 0;

@@ -24,8 +24,9 @@ bool tipsRanSequence(const std::vector<std::string>& tips);
 
 // Runs SMKIV until it ends: without a display offscreen, ended by "SMKIV /q"
 // 15 s after hostStart; with one, in the view's window until the user ends
-// it. Prints "tip: <text>" for each new tip; false when SMKIV could not run
-// or did not end with 0.
+// it. Prints "tip: <text>" for each new tip, and without a display
+// "shot: <file>" for the pictures taken of it (the machine's demo-shots
+// folder); false when SMKIV could not run or did not end with 0.
 bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector<std::string>& tips,
                     std::ostream& out, std::ostream& err);
 

@@ -90,10 +90,74 @@ constexpr DialogTemplate k153 = dialog(kPage, 407, 196, ansi<"Auswahl">);
 constexpr DialogTemplate k154 = dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">);
 constexpr DialogTemplate k162 = history();
 constexpr DialogTemplate k165 = dialog(kPopup, 197, 76, ansi<"Meldung">);
-constexpr DialogTemplate k166 = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
+// The version window: a name and a version per component, in four groups;
+// the adapter's own lines on the right, the rest on the left.
+constexpr win32::DialogControl k166Controls[] = {
+    {win32::WC_BUTTON, "Utility", 0xFFFF, win32::BS_GROUPBOX, 0, 4, 4, 182, 28},
+    {win32::WC_STATIC, "", 1020, win32::SS_LEFT, 0, 9, 17, 70, 9},
+    {win32::WC_STATIC, "", 1025, win32::SS_LEFT, 0, 80, 17, 105, 9},
+    {win32::WC_BUTTON, "Treiber", 0xFFFF, win32::BS_GROUPBOX, 0, 4, 36, 182, 28},
+    {win32::WC_STATIC, "", 1021, win32::SS_LEFT, 0, 9, 49, 70, 9},
+    {win32::WC_STATIC, "", 1026, win32::SS_LEFT, 0, 80, 49, 105, 9},
+    {win32::WC_BUTTON, "Firmware", 0xFFFF, win32::BS_GROUPBOX, 0, 4, 68, 182, 104},
+    {win32::WC_STATIC, "", 1023, win32::SS_LEFT, 0, 9, 82, 70, 9},
+    {win32::WC_STATIC, "", 1028, win32::SS_LEFT, 0, 80, 82, 105, 9},
+    {win32::WC_STATIC, "", 1024, win32::SS_LEFT, 0, 9, 102, 70, 9},
+    {win32::WC_STATIC, "", 1029, win32::SS_LEFT, 0, 80, 102, 105, 9},
+    {win32::WC_STATIC, "", 1031, win32::SS_LEFT, 0, 9, 122, 174, 9},
+    {win32::WC_STATIC, "", 1038, win32::SS_LEFT, 0, 9, 142, 70, 9},
+    {win32::WC_STATIC, "", 1039, win32::SS_LEFT, 0, 80, 142, 105, 9},
+    {win32::WC_BUTTON, "Karte", 0xFFFF, win32::BS_GROUPBOX, 0, 189, 4, 171, 168},
+    {win32::WC_STATIC, "", 1022, win32::SS_LEFT, 0, 194, 17, 58, 9},
+    {win32::WC_STATIC, "", 1027, win32::SS_LEFT, 0, 253, 17, 105, 9},
+    {win32::WC_STATIC, "", 1030, win32::SS_LEFT, 0, 194, 39, 164, 9},
+    {win32::WC_STATIC, "", 1032, win32::SS_LEFT, 0, 194, 61, 164, 9},
+    {win32::WC_STATIC, "", 1033, win32::SS_LEFT, 0, 194, 83, 164, 9},
+    {win32::WC_STATIC, "", 1034, win32::SS_LEFT, 0, 194, 105, 164, 9},
+    {win32::WC_STATIC, "", 1035, win32::SS_LEFT, 0, 194, 127, 164, 9},
+    {win32::WC_STATIC, "", 1036, win32::SS_LEFT, 0, 194, 149, 58, 9},
+    {win32::WC_STATIC, "", 1037, win32::SS_LEFT, 0, 253, 149, 105, 9},
+    {win32::WC_BUTTON, ansi<"S&chließen">, 2, win32::BS_DEFPUSHBUTTON, 0, 250, 181, 52, 14},
+    {win32::WC_BUTTON, "&Hilfe", 1006, win32::BS_PUSHBUTTON, 0, 308, 181, 52, 14},
+};
+constexpr DialogTemplate versions() {
+    DialogTemplate t = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
+    t.controls = k166Controls;
+    t.controlCount = std::size(k166Controls);
+    return t;
+}
+constexpr DialogTemplate k166 = versions();
 constexpr DialogTemplate k171 = dialog(kPopup, 186, 41, ansi<"Protokollinformation">);
 constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
-constexpr DialogTemplate k1015 = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+// The certification test: the test mode, its settings in one column, the
+// results on the right, the status line and the buttons below.
+constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
+constexpr win32::DialogControl k1015Controls[] = {
+    {win32::WC_STATIC, ansi<"Testmodus auswählen">, 0xFFFF, win32::SS_LEFT, 0, 10, 12, 86, 8},
+    {win32::WC_COMBOBOX, "", 1017, kDropList, 0, 98, 10, 140, 80},
+    {win32::WC_STATIC, ansi<"Kanal">, 1023, win32::SS_LEFT, 0, 10, 32, 86, 8},
+    {win32::WC_COMBOBOX, "", 1012, kDropList, 0, 98, 30, 50, 120},
+    {win32::WC_STATIC, ansi<"Geschwindigkeit">, 1024, win32::SS_LEFT, 0, 10, 50, 86, 8},
+    {win32::WC_COMBOBOX, "", 1013, kDropList, 0, 98, 48, 60, 70},
+    {win32::WC_STATIC, ansi<"Muster">, 1025, win32::SS_LEFT, 0, 10, 68, 86, 8},
+    {win32::WC_COMBOBOX, "", 1014, kDropList, 0, 98, 66, 146, 70},
+    {win32::WC_STATIC, ansi<"Remote-Station(en)">, 1026, win32::SS_LEFT, 0, 10, 86, 86, 8},
+    {win32::WC_COMBOBOX, "", 1016, kDropList, 0, 98, 84, 96, 70},
+    {win32::WC_BUTTON, ansi<"Such&en">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 198, 83, 46, 14},
+    {win32::WC_BUTTON, ansi<"Ergebnisse">, 0xFFFF, win32::BS_GROUPBOX, 0, 250, 4, 139, 104},
+    {win32::WC_STATIC, "", 1018, win32::SS_LEFT, 0, 256, 16, 128, 88},
+    {win32::WC_STATIC, "", 1015, win32::SS_LEFT, 0, 10, 114, 234, 8},
+    {win32::WC_BUTTON, ansi<"Starten">, 1020, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 283, 130, 50, 14},
+    {win32::WC_BUTTON, ansi<"Abbrechen">, 2, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 339, 130, 50, 14},
+};
+constexpr DialogTemplate certification() {
+    DialogTemplate t = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
+    t.controls = k1015Controls;
+    t.controlCount = std::size(k1015Controls);
+    return t;
+}
+constexpr DialogTemplate k1015 = certification();
+static_assert(std::size(k1015Controls) <= 17);
 // The status window: the link picture and the status text in the group
 // box, the signal icon beside them, the warning strip (two pixels until a
 // warning shows), the profile combo and the buttons.

@@ -24,7 +24,14 @@ const win32::StringEntry kStrings[] = {
     {1515, ansi<"FALSE">},
     {1516, ansi<"RQ630 USB">},
     {1517, ansi<"Software\\norvex wireless networking\\HB Modem Control">},
+#ifdef SMRES_SECOND_FIRM
+    // A second firm's build: its product code and profile store are tried first.
+    {1518, ansi<"abc">},
+#endif
     {1519, ansi<"norvex wireless PC card RQ480,norvex wireless USB RQ630,Brenlow RQ480 PC Card,Brenlow RQ630 USB Adapter">},
+#ifdef SMRES_SECOND_FIRM
+    {1520, ansi<"Software\\abc wireless\\Driver">},
+#endif
     // Logging, report header and applet errors.
     {1600, ansi<"Protokoll">},
     {1601, ansi<"Permanentes Protokoll">},

@@ -14,7 +14,11 @@ using win32::SHORT;
 using win32::WORD;
 
 // How many of each the library holds; each table's file checks its own.
+#ifdef SMRES_SECOND_FIRM
+inline constexpr size_t kStringCount = 254 + 2;
+#else
 inline constexpr size_t kStringCount = 254;
+#endif
 inline constexpr size_t kDialogCount = 15;
 inline constexpr size_t kMenuCount = 2;
 inline constexpr size_t kIconCount = 52;

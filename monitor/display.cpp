@@ -36,17 +36,24 @@ struct ComponentRow {
     const char* name;
 };
 // The names that begin a run; the ids after one up to the next share it.
+// The adapter reports its primary firmware as 21, its converter board as 25,
+// its bootloader as 26, itself as 30 and its station firmware as 31.
 constexpr ComponentRow kComponentRuns[] = {
     {0, "Unbekannt"},
+    {1, "Funk-PC-Karte"},
+    {9, "Hardware-Schnittstelle"},
     {10, win32::ansi<"Primärfirmware">},
-    {20, "Konfigurationsbibliothek"},
-    {30, "Firmware der Station"},
+    {25, "USB-Board"},
+    {26, "USB-Bootloader"},
+    {30, "Funk-PC-Karte"},
+    {31, "Stationsfirmware"},
     {40, "Hardware-Schnittstelle"},
     {50, "Treiber"},
     {51, "USB-Treiber"},
-    {60, "USB-Converter-Board"},
+    {60, "USB-Board"},
     {65, "USB-Bootloader"},
     {69, "Statusmonitor"},
+    {70, "Konfigurationsbibliothek"},
     {80, "Systemsteuerungs-Applet"},
     {90, "Access Point-Firmware"},
 };

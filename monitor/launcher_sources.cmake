@@ -9,6 +9,7 @@ target_sources(tarnet_monitor PRIVATE
   startup_shortcut.cpp
   status_anim.cpp
   status_dlg.cpp
+  version_dlg.cpp
   wireless_page.cpp
   zero_config.cpp)
 target_link_libraries(tarnet_monitor PUBLIC tarnet_iphelper)

@@ -1,19 +1,16 @@
 // SMKIV: the status monitor as a program of the machine, on the real clock,
-// with the view (on a display, or offscreen).
+// with the view (on a display, or offscreen), its windows published for the
+// machine tool like every GUI program's.
 #include <string>
 
+#include "machine/programs/gui_program.h"
 #include "monitor/app.h"
 #include "monitor/periphery_parts.h"
-#include "platform/sched/scheduler.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/qt/view.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/program_image.h"
 
 int main(int argc, char** argv) {
-    sched::Scheduler cpu(sched::Scheduler::Clock::Real);
-    ui::Desktop desk;
-    return ui::qt::runWithView(argc, argv, cpu, desk, [&] {
+    return machine::runGuiProgram(argc, argv, [] {
         char path[260] = {};
         win32::GetModuleFileName(nullptr, path, sizeof path);
         // The Windows text, never the host's argv: "build/bin/SMKIV" holds "/s".

@@ -122,4 +122,10 @@ void MonitorParts::Cdiagsheet() {
     RunCardCheck(*m_, *linkTest_);
 }
 
+void MonitorParts::ShowVersionDialog() {
+    if (versionWindow()) return;
+    version_ = std::make_unique<CVersionDlg>(*m_);
+    if (!version_->createModeless(nullptr)) version_.reset();
+}
+
 }  // namespace monitor

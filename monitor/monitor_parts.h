@@ -11,6 +11,7 @@
 #include "monitor/link_test.h"
 #include "monitor/profile_menu.h"
 #include "monitor/status_dlg.h"
+#include "monitor/version_dlg.h"
 #include "monitor/xp_parts.h"
 
 namespace monitor {
@@ -52,6 +53,10 @@ class MonitorParts : public LaterParts {
     // The tool sheets.
     void Cdiagsheet() override;
 
+    // The version window: one at a time, its texts those of its opening.
+    void ShowVersionDialog() override;
+    CVersionDlg* versionWindow() { return version_ && version_->open() ? version_.get() : nullptr; }
+
     // Tests put a scripted service control manager in place.
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
 
@@ -69,6 +74,7 @@ class MonitorParts : public LaterParts {
     std::unique_ptr<ServiceControl> scm_ = makeServiceControl();
     ShortcutNames shortcut_;
     std::unique_ptr<CStatusDlg> status_;
+    std::unique_ptr<CVersionDlg> version_;
     CApNameTable names_;
     CApInfoCache cache_;
     std::unique_ptr<LinkTest> linkTest_;

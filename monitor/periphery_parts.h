@@ -1,10 +1,11 @@
 // The monitor's periphery behind its core's hooks, over the launcher and
 // the status window: the demo simulator that "/s" routes every driver
-// request to.
+// request to, and the certification test.
 #pragma once
 
 #include <string>
 
+#include "monitor/cert_dlg.h"
 #include "monitor/demo_sim.h"
 #include "monitor/monitor_parts.h"
 
@@ -25,8 +26,13 @@ class PeripheryParts : public MonitorParts {
 
     demo::DemoSimulator& demo() { return demo_; }
 
+    // The certification test.
+    void CCertDlg() override { RunCertification(*monitor(), linkTest(), cert_); }
+    CertState& certState() { return cert_; }
+
   private:
     demo::DemoSimulator demo_;
+    CertState cert_;
 };
 
 }  // namespace monitor

@@ -4,6 +4,7 @@
 // over the host's socket.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/cross_machine.h"
@@ -52,6 +53,14 @@ TEST(AccessProcess, DemoShowsTheAdapterThroughTheLibraryAndReplacesItsOwnMachine
                                  "SMKIV /q: exit 0\n", "SMKIV: exit 0\n",
                                  "the host has stopped\n"})
             EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
+        // Offscreen, each tip's pictures: the status window and the tray's icon.
+        const size_t shot = demo.output.find("shot: ");
+        ASSERT_NE(shot, std::string::npos) << demo.output;
+        const size_t end = demo.output.find('\n', shot);
+        const std::filesystem::path picture = demo.output.substr(shot + 6, end - shot - 6);
+        EXPECT_EQ(picture.extension(), ".png");
+        EXPECT_GT(std::filesystem::file_size(picture), 0u);
+        EXPECT_TRUE(holds(demo.output, "/demo-shots/tip-3/")) << demo.output;
     }
 }
 

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "adapter/lib/registry_helpers.h"
+#include "adapter/lib/registry_layout.h"
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/tray_dlg.h"
 #include "monitor/tests/program_folder.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/user.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
@@ -231,6 +235,83 @@ TEST(MonitorOnMachine, XpEditorOpensTheAdaptersWirelessPageOrSaysWhyNot) {
     EXPECT_NE(box.text.find("nicht mit dem Stelmon ge\xE4ndert werden."), std::string::npos)
         << box.text;
 }
+
+// The built applet of each edition takes the tray's profile and radio commands.
+class AppletOnEdition : public ::testing::TestWithParam<win32::Edition> {};
+
+TEST_P(AppletOnEdition, ProfileTwoFromTheTrayGoesToTheDriverAndIsChecked) {
+    MonitorOnMachine t(optionsFor(GetParam(), 1));
+    t.m.run([] {
+        for (uint32_t n : {1u, 2u}) {
+            const std::string name = n == 1 ? "Heim" : "B\xFCro";
+            WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, profileValueName(n), name);
+            WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(n), kConfigName, name);
+            WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(n), "DesiredSSID", "tarnet");
+        }
+    });
+    t.start();
+    t.m.runFor(seconds(6));
+    ASSERT_TRUE(t.firstWith("Funkverbindung: Hervorragend")) << t.last().tip;
+    const win32::HWND tray = t.desk.trayIcons().at(0).owner;
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::FirstProfile + 2, 0);
+    t.m.runFor(seconds(4));
+    uint32_t type = 0, current = 0;
+    t.m.run([&] {
+        ReadRegDword(win32::HKEY_LOCAL_MACHINE, t.m.driverKey(), "ConfigType", type);
+        ReadRegDword(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, "Cur_conf", current);
+    });
+    EXPECT_EQ(type, 2u);
+    EXPECT_EQ(current, 2u);
+    EXPECT_EQ(t.last().tip, kPrefix + "Funkverbindung: Hervorragend");  // joined again
+
+    // The tray menu and the status window check it.
+    win32::UINT trayState = 0;
+    t.desk.setPopupMenuResponder([&](const ui::PopupMenuRecord& r) {
+        trayState = win32::GetMenuState(r.menu, monitor::cmd::FirstProfile + 2, win32::MF_BYCOMMAND);
+        return ui::Reply::press(0);
+    });
+    ui::User user;
+    ASSERT_TRUE(user.clickTray(tray, monitor::kAdapterIconId, true));
+    t.m.runFor(ms(500));
+    EXPECT_NE(trayState, win32::UINT(-1));
+    EXPECT_TRUE(trayState & win32::MF_CHECKED);
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::StatusWindow, 0);
+    t.m.runFor(seconds(2));
+    const monitor::CStatusDlg* status = t.later.statusWindow();
+    ASSERT_NE(status, nullptr);
+    const win32::HWND combo = win32::GetDlgItem(status->hwnd(), 1019);
+    EXPECT_EQ(win32::SendMessage(combo, win32::CB_GETCURSEL, 0, 0), 1);
+    const win32::UINT barState = win32::GetMenuState(win32::GetMenu(status->hwnd()),
+                                                     monitor::cmd::FirstProfile + 2,
+                                                     win32::MF_BYCOMMAND);
+    EXPECT_NE(barState, win32::UINT(-1));
+    EXPECT_TRUE(barState & win32::MF_CHECKED);
+}
+
+TEST_P(AppletOnEdition, TheRadioGoesOffAndOnThroughTheApplet) {
+    MonitorOnMachine t(optionsFor(GetParam(), 1));
+    t.start();
+    t.m.runFor(seconds(6));
+    ASSERT_TRUE(t.firstWith("Funkverbindung: Hervorragend")) << t.last().tip;
+    const win32::HWND tray = t.desk.trayIcons().at(0).owner;
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOffTray, 0);
+    const sched::Nanos off = t.m.scheduler().now();
+    t.m.runFor(seconds(4));
+    EXPECT_NE(t.last().tip, kPrefix + "Funkverbindung: Hervorragend");
+    EXPECT_FALSE(t.firstWith("Funkverbindung: Hervorragend", off + seconds(2)));
+    EXPECT_FALSE(t.later.launcher().busy());
+    win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOnTray, 0);
+    const sched::Nanos on = t.m.scheduler().now();
+    t.m.runFor(seconds(8));
+    EXPECT_TRUE(t.firstWith("Funkverbindung: Hervorragend", on)) << t.last().tip;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AppletOnEdition,
+                         ::testing::Values(win32::Edition::Win2000, win32::Edition::Win98),
+                         [](const auto& info) {
+                             return std::string(info.param == win32::Edition::Win98 ? "Win98"
+                                                                                    : "Win2000");
+                         });
 
 struct EditionCase {
     win32::Edition edition;

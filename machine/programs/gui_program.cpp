@@ -94,7 +94,12 @@ void publish(ui::Desktop& desk, uint64_t& version) {
                 ui::qt::renderToPng(
                     s, reinterpret_cast<win32::HWND>(static_cast<uintptr_t>(w.handle)), path);
             }
-            std::ofstream(folder + "/" + std::to_string(::getpid()) + ".done") << n << '\n';
+            // The notification area last: its icons are no window of the model.
+            const std::string tray =
+                folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(n + 1) + ".png";
+            if (ui::qt::renderTrayToPng(s, tray)) ++n;
+            writeWholeFile(folder + "/" + std::to_string(::getpid()) + ".done",
+                           std::to_string(n) + '\n');
         },
         Qt::QueuedConnection);
 }

@@ -174,6 +174,7 @@ TEST_F(ResourceLibrary, DialogTemplatesHaveTheirIdsCaptionsAndSizes) {
     }
     EXPECT_EQ(findDialog(*r, 1016)->menuId, 139);
     EXPECT_EQ(findDialog(*r, 1016)->controlCount, 12u);
+    EXPECT_EQ(findDialog(*r, 166)->controlCount, 26u);
     EXPECT_EQ(findDialog(*r, 162)->initCount, 8u);
     EXPECT_EQ(findDialog(*r, 103), nullptr);
 }

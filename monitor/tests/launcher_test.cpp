@@ -27,6 +27,7 @@
 #include "platform/win32/paths.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_testing.h"
 #include "platform/win32/services.h"
 #include "platform/win32/time.h"
 
@@ -294,6 +295,21 @@ TEST_F(Mailbox, SilenceGives1714AfterThirtySeconds) {
     EXPECT_EQ(boxes()[0],
               "Das Systemsteuerungs-Applet arbeitet nicht ordnungsgem\xE4\xDF"
               " oder ist veraltet.");
+}
+
+TEST_F(Mailbox, AFailedWriteSaysTheAppletsErrorAndStartsNothing) {
+    fakeControl(true, true);
+    setDriverName("QLKIV48B");
+    ASSERT_EQ(win32::regtest::protectKey(win32::HKEY_LOCAL_MACHINE, kStore), win32::ERROR_SUCCESS);
+    EXPECT_EQ(sendFor(0x301, ms(1000)), 0x8000u);
+    win32::regtest::unprotectKey(win32::HKEY_LOCAL_MACHINE, kStore);
+    EXPECT_TRUE(commandLines.empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0],
+              "Fehler beim \xD6"
+              "ffnen des Systemsteuerungs-Applet : QNKIV48B.CPL");
+    EXPECT_EQ(desk.messageBoxes()[0].style & 0xF0, win32::MB_ICONSTOP);
+    EXPECT_FALSE(parts.launcher().busy());
 }
 
 TEST_F(Mailbox, AnUnfinishedCommandFailsButTheEditorGivesUpSilently) {

@@ -3,6 +3,8 @@
 // texts, the display helpers, and the program's start and second start.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "adapter/lib/os_type.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
@@ -268,6 +270,13 @@ TEST(Display, LevelsClassesNamesAndTemplates) {
     for (auto [v, c] : {std::pair{26, 1}, {25, 2}, {16, 2}, {15, 3}, {2, 3}, {1, 4}})
         EXPECT_EQ(ClassifyLevel(t, v), c) << v;
     EXPECT_EQ(ComponentName(52), "USB-Treiber");
+    // Every component a machine reports has a name of its own.
+    std::set<std::string> names;
+    for (unsigned id : {21u, 25u, 26u, 30u, 31u, 51u, 69u}) {
+        EXPECT_NE(ComponentName(id), "Unbekannt") << id;
+        names.insert(ComponentName(id));
+    }
+    EXPECT_EQ(names.size(), 7u);
     EXPECT_EQ(ComponentName(0), "Unbekannt");
     EXPECT_EQ(ComponentName(96), "-");
     EXPECT_EQ(IdentityCode({5, 0, 21, 1, 7, 64}), "02101-07064");

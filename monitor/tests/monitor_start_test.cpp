@@ -210,6 +210,21 @@ TEST_F(Start, ResourceLibrariesByNameAndVersion) {
     }
 }
 
+TEST_F(Start, ASecondFirmsProductCodeIsTriedBeforeTheFirst) {
+    seam.connectResult = 5;  // no adapter answers either code
+    int code = -1;
+    run("C:\\Program Files\\Tarnet\\SMOEM2", "C:\\Program Files\\Tarnet\\SMOEM2", *services, code);
+    cpu.runFor(ms(1500));
+    std::vector<std::string> connects;
+    for (const std::string& call : seam.calls)
+        if (call.rfind("connect ", 0) == 0 && connects.size() < 2) connects.push_back(call);
+    EXPECT_EQ(connects, (std::vector<std::string>{"connect abc", "connect kiv"}));
+    int quit = -1;
+    run("C:\\Program Files\\Tarnet\\SMOEM2 /q", "C:\\Program Files\\Tarnet\\SMOEM2", *services, quit);
+    cpu.runFor(ms(300));
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(Start, WithoutTheIdentityTableXpFindsNoAdapter) {
     auto library = makeLibrarySeam();
     int code = -1;

@@ -18,6 +18,7 @@
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
 #include "monitor/tests/program_folder.h"
+#include "monitor/tests/running_monitor.h"
 #include "monitor/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -26,7 +27,11 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/user.h"
 #include "platform/ui/user32.h"
+#include "platform/win32/files.h"
+#include "platform/win32/modules.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/registry.h"
@@ -46,34 +51,10 @@ using win32::Edition;
 constexpr const char* kMonitorKey = "Software\\norvex wireless networking\\Stelmon";
 constexpr const char* kCaption = "norvex wireless networking Stelmon";
 
-class StatusWindow : public ::testing::Test, private testing::BinFolder {
+class StatusWindow : public testing::RunningMonitor {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    testing::FakeSeam seam;
-    MonitorParts parts;
-    std::unique_ptr<StartServices> services = makeProcessStartServices();
     fs::path out = fs::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
 
-    void SetUp() override {
-        seam.healthyAdapter();
-        desk.setMessageBoxResponder(
-            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
-    }
-    ~StatusWindow() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-    }
-    void run(const std::string& arguments, sched::Nanos time = ms(1500)) {
-        const std::string line = std::string(testing::kProgram) + arguments;
-        cpu.spawn(
-            [=, this] {
-                RunStatusMonitor({line, testing::kProgram}, seam, parts, *services);
-            },
-            {"ui"});
-        cpu.runFor(time);
-    }
     win32::HWND window() const { return desk.findTopLevel(kCaption); }
     win32::HWND control(int id) const { return win32::GetDlgItem(window(), id); }
     std::string text(int id) const {
@@ -209,6 +190,40 @@ TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {
     const std::string path = (out / "status_2000_warning_profiles.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+TEST_F(StatusWindow, TheShortcutItemLeavesTheTrayMenuOnceItsLinkExists) {
+    // The library as a firm that offers the item (switch 1514).
+    const win32::HMODULE library = win32::LoadLibrary(testing::kResourceLibrary);
+    ASSERT_NE(library, nullptr);
+    static constexpr win32::StringEntry kOffered[] = {{1514, "TRUE"}};
+    win32::ModuleResources offered;
+    offered.strings = kOffered;
+    offered.stringCount = std::size(kOffered);
+    offered.more = win32::resourcesOf(library);
+    win32::registerModuleResources(library, &offered);
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "StartupFolder", "C:\\Autostart");
+    win32::CreateDirectory("C:\\Autostart", nullptr);
+
+    std::vector<bool> offeredItem;
+    desk.setPopupMenuResponder([&](const ui::PopupMenuRecord& r) {
+        const bool there =
+            win32::GetMenuState(r.menu, cmd::Shortcut, win32::MF_BYCOMMAND) != win32::UINT(-1);
+        offeredItem.push_back(there);
+        return ui::Reply::press(there ? cmd::Shortcut : 0);
+    });
+    run("");
+    ui::User user;
+    const win32::HWND tray = desk.trayIcons().at(0).owner;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(user.clickTray(tray, kAdapterIconId, true));
+        cpu.runFor(ms(500));
+    }
+    win32::registerModuleResources(library, nullptr);
+    win32::FreeLibrary(library);
+    EXPECT_EQ(offeredItem, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(win32::GetFileAttributes("C:\\Autostart\\norvex wireless networking Stelmon.lnk") !=
+                win32::INVALID_FILE_ATTRIBUTES);
 }
 
 std::string appletCalls(const win32::testing::TempMachine& machine) {

@@ -10,7 +10,7 @@ std::string_view violationName(Violation v) {
         "non-zero-ack", "non-zero-reserved", "unknown-kind", "header-only-with-payload", "bad-record",
         "sequence-gap", "data-not-frame", "bad-frame", "put-read-only", "put-wrong-length",
         "put-unknown-record", "bad-chip-command", "download-out-of-order", "download-bad-chunk",
-        "download-rejected", "unknown-feature"};
+        "download-rejected", "unknown-feature", "register-without-flag"};
     const auto i = static_cast<size_t>(v);
     return i < names.size() ? names[i] : "unknown";
 }

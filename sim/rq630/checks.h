@@ -36,6 +36,7 @@ enum class Violation : uint8_t {
     DownloadBadChunk,        // a chunk outside the memory or of a wrong length
     DownloadRejected,        // the finished image failed its checks and was not started
     UnknownFeature,
+    RegisterWithoutFlag,     // a radio register write whose number lacks bit 7
     Count
 };
 

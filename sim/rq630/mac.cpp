@@ -54,6 +54,7 @@ void Mac::powerOn() {
     link_ = Link::Off;
     bssid_ = {};
     tallies_ = {};
+    testModes_.powerOn();
 }
 
 void Mac::powerOff() {
@@ -156,11 +157,9 @@ void Mac::put(const Ltv& ltv) {
 }
 
 void Mac::chipCommand(std::span<const uint16_t> data) {
-    if (data.size() == 11) {
-        // The certification test's own commands: accepted, nothing to simulate.
-        const uint16_t sub = data[0];
-        if (sub == 0x0831 || sub == 0x0E38 || sub == 0x0F38 || sub == 0x0C38) ++stats_.testCommands;
-        else violations_.add(Violation::BadChipCommand);
+    if (data.size() == CHIP_TEST_COMMAND_WORDS) {
+        // The type-approval commands: kept for tests, no air to disturb.
+        if (testModes_.handle(data, violations_)) ++stats_.testCommands;
         return;
     }
     if (data.size() != 4) {
@@ -174,6 +173,7 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
         if (sub != 0x0000 && sub != 0x0100) break;
         // Initialize: ports off, records kept.
         for (unsigned p = 0; p < 8; ++p) disablePort(p);
+        testModes_.initialize();
         return;
     case 0x01: enablePort(port); return;
     case 0x02: disablePort(port); return;

@@ -16,6 +16,7 @@
 #include "sim/rq630/faults.h"
 #include "sim/rq630/options.h"
 #include "sim/rq630/records.h"
+#include "sim/rq630/test_modes.h"
 #include "sim/rq630/wire.h"
 
 namespace sim::rq630 {
@@ -51,6 +52,7 @@ public:
     const DownloadReceiver& download() const { return download_; }
     const std::vector<uint16_t>& productionData() const { return production_; }
     std::array<uint32_t, 23> tallies() const { return tallies_; }
+    const TestModes& testModes() const { return testModes_; }
 
     // air::Radio
     air::MacAddress address() const override;
@@ -96,6 +98,7 @@ private:
     air::MacAddress bssid_{};
     uint64_t linkGeneration_ = 0;
     std::array<uint32_t, 23> tallies_{};
+    TestModes testModes_;
     DelayQueue answers_;
     DelayQueue linkWork_;
 };

@@ -127,4 +127,51 @@ TEST(Records, ChipCommandResultsComeInTime) {
     EXPECT_EQ(f.dev.violations().total(), 0u);
 }
 
+// The type-approval commands: 11 words, kept in the register file and the
+// transmit and LED state; a register without its write flag or another LED
+// pattern is refused and counted.
+TEST(Records, TestModeCommandsDriveTheRadioState) {
+    Fixture f;
+    auto command = [&](std::vector<uint16_t> words) {
+        words.resize(11);
+        ASSERT_TRUE(f.host.put(0x0860, words));
+    };
+    command({0x0831, 57 | 0x80, 1});
+    command({0x0831, 61 | 0x80, 110});
+    command({0x0E38});
+    EXPECT_EQ(f.dev.mac().testModes().reg(57), 1);
+    EXPECT_EQ(f.dev.mac().testModes().reg(61), 110);
+    EXPECT_TRUE(f.dev.mac().testModes().transmitting());
+    command({0x0F38});
+    command({0x0E38});
+    command({0x0C38, 3, 0xFFFF});
+    const sim::rq630::TestModes& t = f.dev.mac().testModes();
+    EXPECT_EQ(t.transmitStarts(), 2u);
+    EXPECT_EQ(t.transmitStops(), 1u);
+    EXPECT_EQ(t.ledTests(), 1u);
+    ASSERT_EQ(t.recent().size(), 6u);
+    EXPECT_EQ(t.recent()[1].first, 61);
+    EXPECT_EQ(f.dev.violations().total(), 0u);
+    EXPECT_EQ(f.dev.stats().testCommands, 6u);
+
+    struct Bad {
+        std::vector<uint16_t> words;
+        Violation v;
+    } bad[] = {
+        {{0x0831, 57, 9}, Violation::RegisterWithoutFlag},
+        {{0x0831, 0x1FF, 9}, Violation::RegisterWithoutFlag},
+        {{0x0C38, 3, 0x00FF}, Violation::BadChipCommand},
+        {{0x0C38, 2, 0xFFFF}, Violation::BadChipCommand},
+        {{0x0D38}, Violation::BadChipCommand},
+    };
+    for (auto& b : bad) {
+        const uint64_t before = f.dev.violations().count(b.v);
+        command(b.words);
+        EXPECT_EQ(f.dev.violations().count(b.v), before + 1) << std::hex << b.words[0];
+    }
+    EXPECT_EQ(t.reg(57), 1);
+    EXPECT_EQ(t.ledTests(), 1u);
+    EXPECT_EQ(f.dev.stats().testCommands, 6u);
+}
+
 }  // namespace

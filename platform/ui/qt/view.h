@@ -46,6 +46,9 @@ private:
 // platform. False when the window is not in the snapshot or the file could
 // not be written.
 bool renderToPng(const Snapshot& snapshot, win32::HWND window, const std::string& path);
+// Renders the snapshot's notification-area icons with their tips, as the
+// view's own "Infobereich" window holds them. False without icons.
+bool renderTrayToPng(const Snapshot& snapshot, const std::string& path);
 
 // Runs a program with the view: a QApplication on this thread, the
 // scheduler (real clock) on a thread of its own, and `program` as the
