@@ -102,12 +102,12 @@ bool Kernel::takeWorkItemRefusal() {
 
 void Kernel::forgetRange(const void* address, size_t bytes) {
     const uintptr_t lo = reinterpret_cast<uintptr_t>(address);
-    for (Recent& r : recent_)
-        if (r.object && r.address >= lo && r.address - lo < bytes) r = {};
     auto it = objects_.lower_bound(lo);
     while (it != objects_.end() && it->first < lo + bytes) {
         const std::string why = it->second->busy();
         if (!why.empty()) fault("memory freed while it holds " + why);
+        // Only objects still kept are among the recent ones.
+        if (Recent& r = recent_[recentSlot(it->first)]; r.address == it->first) r = {};
         it = objects_.erase(it);
     }
 }
