@@ -83,7 +83,7 @@ void showNetwork(std::ostream& out) {
         line(out, "  " + name, win32::services::stateName(win32::services::stateOf(name)));
 }
 
-// The scenario as the host would read it: its size, and its faults.
+// The scenario as the host would read it: its size, its faults and its modems.
 bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
     out << '\n';
     std::error_code ec;
@@ -104,6 +104,12 @@ bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
              " stations, " + std::to_string(sc.timeline.size()) + " timeline events");
     if (sc.faults.empty()) line(out, "faults", "(none)");
     for (const auto& plan : sc.faults) line(out, "faults", sim::air::describeFaultPlan(plan));
+    for (const auto& m : sc.modems) {
+        std::string what = m.name + " (" + m.model + ") at host ." + std::to_string(m.host) + ", port 192";
+        if (m.misbehave != sim::air::ModemMisbehaviour::None)
+            what += ", misbehaving: " + std::string(sim::air::misbehaviourName(m.misbehave));
+        line(out, "modem", what);
+    }
     return true;
 }
 

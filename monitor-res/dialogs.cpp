@@ -1,5 +1,7 @@
 // The status monitor's dialog templates: ids, captions and sizes in dialog
 // units. The controls of each are added with the window that uses it.
+#include <array>
+
 #include "platform/ui/controls.h"
 #include "monitor-res/tables.h"
 
@@ -25,6 +27,19 @@ constexpr DialogTemplate dialog(DWORD style, SHORT cx, SHORT cy, const char* cap
     return t;
 }
 
+template <size_t N>
+constexpr DialogTemplate withControls(DialogTemplate t, const win32::DialogControl (&controls)[N]) {
+    t.controls = controls;
+    t.controlCount = N;
+    return t;
+}
+template <size_t N>
+constexpr DialogTemplate withControls(DialogTemplate t, const std::array<win32::DialogControl, N>& controls) {
+    t.controls = controls.data();
+    t.controlCount = N;
+    return t;
+}
+
 // The history page's combo boxes come with their lists.
 constexpr win32::DialogInitItem kHistoryLists[] = {
     {1039, "SNR"},      {1039, "Signal/Noise"}, {1039, "SNR range"}, {1039, "Signal range"},
@@ -38,6 +53,164 @@ constexpr DialogTemplate history() {
     return t;
 }
 
+// The link test's pages. Labels without an id caption the values beside them.
+constexpr WORD kLabel = 0xFFFF;
+constexpr DWORD kValue = win32::SS_RIGHT;
+constexpr DWORD kBar = win32::SS_LEFT;
+constexpr DWORD kGroup = win32::BS_GROUPBOX;
+constexpr const char* S = win32::WC_STATIC;
+constexpr const char* B = win32::WC_BUTTON;
+
+// One side of the results page: the group, address, levels with bars, and
+// the rate rows (label, count, percentage, "%"), fastest first.
+struct ResultSide {
+    const char* group;
+    WORD address, snr, snrBar, signal, signalBar, noise, noiseBar;
+    WORD rateLabel[2], count[4], percent[4], sign[2];
+};
+constexpr ResultSide kLocalSide{ansi<"Diese Station">, 1013, 1012, 1046, 1016, 1047, 1014, 1048,
+                                {1222, 1042}, {1021, 1022, 1024, 1034}, {1035, 1036, 1037, 1038},
+                                {1230, 1229}};
+constexpr ResultSide kRemoteSide{ansi<"Teststation">, 1026, 1017, 1049, 1018, 1050, 1023, 1051,
+                                 {1228, 1227}, {1027, 1028, 1029, 1033}, {1039, 1040, 1052, 1053},
+                                 {1232, 1231}};
+constexpr size_t kSideControls = 29;
+
+constexpr size_t addSide(win32::DialogControl* c, const ResultSide& s, SHORT x) {
+    size_t n = 0;
+    auto add = [&](const char* cls, const char* text, WORD id, DWORD style, SHORT cx, SHORT cy,
+                   SHORT w, SHORT h, bool hidden = false) {
+        c[n++] = {cls, text, id, style, 0, static_cast<SHORT>(x + cx), cy, w, h, hidden};
+    };
+    add(B, s.group, kLabel, kGroup, 0, 20, 196, 150);
+    add(S, ansi<"MAC-Adresse:">, kLabel, win32::SS_LEFT, 8, 34, 56, 9);
+    add(S, "", s.address, win32::SS_LEFT, 66, 34, 100, 9);
+    const struct {
+        const char* caption;
+        WORD value, bar;
+    } levels[] = {{"SNR (dB):", s.snr, s.snrBar},
+                  {"Signal (dBm):", s.signal, s.signalBar},
+                  {"Rauschen (dBm):", s.noise, s.noiseBar}};
+    for (int i = 0; i < 3; ++i) {
+        const SHORT y = static_cast<SHORT>(50 + 16 * i);
+        add(S, levels[i].caption, kLabel, win32::SS_LEFT, 8, y, 56, 9);
+        add(S, "", levels[i].value, kValue, 64, y, 24, 9);
+        add(S, "", levels[i].bar, kBar | win32::SS_SUNKEN, 92, y, 96, 9);
+    }
+    add(S, ansi<"Frames je Datenrate:">, kLabel, win32::SS_LEFT, 8, 102, 120, 9);
+    const char* const fixed[] = {"2 Mbps", "1 Mbps"};
+    for (int i = 0; i < 4; ++i) {
+        const SHORT y = static_cast<SHORT>(114 + 12 * i);
+        add(S, i < 2 ? "" : fixed[i - 2], i < 2 ? s.rateLabel[i] : kLabel, win32::SS_LEFT, 8, y, 50,
+            9);
+        add(S, "", s.count[i], kValue, 60, y, 40, 9);
+        add(S, "", s.percent[i], kValue, 104, y, 24, 9);
+        add(S, "%", i < 2 ? s.sign[i] : kLabel, win32::SS_LEFT, 130, y, 10, 9, i < 2);
+    }
+    return n;
+}
+
+constexpr auto resultControls() {
+    std::array<win32::DialogControl, 9 + 2 * kSideControls> c{};
+    const struct {
+        const char* caption;
+        WORD id;
+    } counts[] = {{"Gesendet:", 1030}, {"Empfangen:", 1031}, {"Verloren:", 1032}};
+    for (size_t i = 0; i < 3; ++i) {
+        const SHORT x = static_cast<SHORT>(6 + 100 * i);
+        c[2 * i] = {S, counts[i].caption, kLabel, win32::SS_LEFT, 0, x, 6, 44, 9};
+        c[2 * i + 1] = {S, "", counts[i].id, kValue, 0, static_cast<SHORT>(x + 46), 6, 40, 9};
+    }
+    c[6] = {B, ansi<"&Tipps">, 1059, win32::BS_PUSHBUTTON, 0, 6, 176, 60, 14};
+    c[7] = {B, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 236, 176, 80, 14};
+    c[8] = {B, ansi<"Zu&rücksetzen">, 1060, win32::BS_PUSHBUTTON, 0, 321, 176, 80, 14};
+    // A side of another size fails the build here.
+    if (addSide(c.data() + 9, kLocalSide, 6) != kSideControls ||
+        addSide(c.data() + 9 + kSideControls, kRemoteSide, 205) != kSideControls)
+        throw "a result side's controls do not fill their place";
+    return c;
+}
+constexpr auto k105Controls = resultControls();
+static_assert(k105Controls.size() <= 74);
+
+constexpr win32::DialogControl k153Controls[] = {
+    {win32::WC_LISTVIEW, "", 1033,
+     win32::LVS_REPORT | win32::LVS_SINGLESEL | win32::LVS_SHOWSELALWAYS | win32::WS_BORDER |
+         win32::WS_TABSTOP,
+     0, 6, 6, 395, 162},
+    {B, ansi<"J&etzt suchen">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 6, 176, 70, 14},
+};
+
+// Two graphs side by side, each with its caption, unit, ten scale labels at
+// the ticks (90 at the top) and the times of its left and right edges.
+constexpr SHORT kGraphY = 36, kGraphHeight = 132, kGraphWidth = 160;
+constexpr auto historyControls() {
+    std::array<win32::DialogControl, 34> c{};
+    size_t n = 0;
+    c[n++] = {S, "Anzeige:", kLabel, win32::SS_LEFT, 0, 6, 7, 34, 9};
+    c[n++] = {win32::WC_COMBOBOX, "", 1039, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 42, 5,
+              90, 80};
+    c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 36, 9};
+    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 244, 5,
+              90, 80};
+    const struct {
+        const char* caption;
+        WORD graph, unit, scale, from, to;
+        SHORT x;
+    } graphs[] = {{ansi<"Diese Station">, 1047, 1178, 1179, 1174, 1175, 34},
+                  {ansi<"Teststation">, 1048, 1189, 1190, 1176, 1177, 236}};
+    for (const auto& g : graphs) {
+        c[n++] = {S, g.caption, kLabel, win32::SS_CENTER, 0, g.x, 24, kGraphWidth, 9};
+        c[n++] = {S, "", g.graph, win32::SS_LEFT, 0, g.x, kGraphY, kGraphWidth, kGraphHeight};
+        c[n++] = {S, "", g.unit, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x - 28), 24, 24, 9};
+        for (int i = 0; i < 10; ++i) {
+            const SHORT y = static_cast<SHORT>(kGraphY + (10 + 10 * i) * kGraphHeight / 110 - 4);
+            c[n++] = {S, "", static_cast<WORD>(g.scale + i), win32::SS_RIGHT, 0,
+                      static_cast<SHORT>(g.x - 28), y, 24, 8};
+        }
+        const SHORT below = kGraphY + kGraphHeight + 2;
+        c[n++] = {S, "", g.from, win32::SS_LEFT, 0, g.x, below, 50, 9};
+        c[n++] = {S, "", g.to, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x + kGraphWidth - 50),
+                  below, 50, 9};
+    }
+    return c;
+}
+constexpr auto k162Controls = historyControls();
+
+// The site monitor's pages: the network list, the access-point table (its
+// 70 cells are made at run time, its column combos placed by the program)
+// and the AP names, with a caption of ours beside each of the two edits.
+constexpr DWORD kList = win32::LVS_REPORT | win32::LVS_SINGLESEL | win32::LVS_SHOWSELALWAYS |
+                        win32::WS_BORDER | win32::WS_TABSTOP;
+constexpr DWORD kEdit = win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP;
+constexpr DWORD kColumnCombo = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
+constexpr win32::DialogControl k150Controls[] = {
+    {win32::WC_LISTVIEW, "", 1093, kList, 0, 7, 7, 393, 160},
+    {win32::WC_BUTTON, ansi<"Jetzt &scannen">, 1122, win32::BS_PUSHBUTTON, 0, 330, 174, 70, 14},
+};
+constexpr win32::DialogControl k151Controls[] = {
+    {win32::WC_COMBOBOX, "", 1044, kColumnCombo, 0, 3, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1045, kColumnCombo, 0, 63, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1046, kColumnCombo, 0, 123, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1047, kColumnCombo, 0, 183, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1048, kColumnCombo, 0, 243, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1049, kColumnCombo, 0, 303, 3, 53, 185},
+    {win32::WC_COMBOBOX, "", 1050, kColumnCombo, 0, 363, 3, 40, 185},
+    {win32::WC_SCROLLBAR, "", 1024, win32::SBS_VERT, 0, 398, 18, 8, 150, true},
+    {win32::WC_STATIC, ansi<"* = vom AP übergebener Name">, 1220, win32::SS_LEFT, 0, 5, 179, 140, 8,
+     true},
+    {win32::WC_BUTTON, ansi<"&Sortieren nach">, 1041, win32::BS_PUSHBUTTON, 0, 150, 176, 110, 14},
+    {win32::WC_BUTTON, ansi<"Zu&rücksetzen">, 1042, win32::BS_PUSHBUTTON, 0, 265, 176, 65, 14},
+    {win32::WC_BUTTON, ansi<"&Fixieren">, 1058, win32::BS_PUSHBUTTON, 0, 335, 176, 67, 14},
+};
+constexpr win32::DialogControl k172Controls[] = {
+    {win32::WC_STATIC, ansi<"MAC-Adresse">, 0xFFFF, win32::SS_LEFT, 0, 7, 9, 50, 8},
+    {win32::WC_EDIT, "", 1213, kEdit, 0, 60, 7, 70, 12},
+    {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 140, 9, 35, 8},
+    {win32::WC_EDIT, "", 1014, kEdit, 0, 178, 7, 130, 12},
+    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 315, 6, 85, 14},
+    {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 26, 393, 122},
+};
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
 constexpr DialogTemplate hidden() {
@@ -83,13 +256,50 @@ constexpr DialogTemplate checkPage() {
 }
 constexpr DialogTemplate k104 = checkPage();
 static_assert(std::size(k104Controls) <= 19);
-constexpr DialogTemplate k105 = dialog(kPage, 407, 196, ansi<"Testergebnisse">);
-constexpr DialogTemplate k150 = dialog(kPage, 407, 196, ansi<"Auswahl">);
-constexpr DialogTemplate k151 = dialog(kPage, 407, 196, ansi<"Standort überwachen">);
-constexpr DialogTemplate k153 = dialog(kPage, 407, 196, ansi<"Auswahl">);
-constexpr DialogTemplate k154 = dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">);
-constexpr DialogTemplate k162 = history();
-constexpr DialogTemplate k165 = dialog(kPopup, 197, 76, ansi<"Meldung">);
+constexpr DialogTemplate k105 = withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
+constexpr DialogTemplate k150 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
+constexpr DialogTemplate k151 =
+    withControls(dialog(kPage, 407, 196, ansi<"Standort überwachen">), k151Controls);
+constexpr DialogTemplate k153 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
+// The log settings page: the file, the mode radios, the comment switch, the
+// interval and the permanent log's rate. The two labels name the values.
+constexpr win32::DialogControl k154Controls[] = {
+    {win32::WC_STATIC, ansi<"Protokolldatei:">, 0xFFFF, win32::SS_LEFT, 0, 10, 10, 60, 8},
+    {win32::WC_COMBOBOX, "", 1040,
+     win32::CBS_DROPDOWN | win32::CBS_SORT | win32::CBS_AUTOHSCROLL | win32::WS_VSCROLL |
+         win32::WS_TABSTOP, 0, 72, 8, 186, 80},
+    {win32::WC_BUTTON, ansi<"&Suchen">, 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 266, 7,
+     54, 14},
+    {win32::WC_BUTTON, ansi<"Kein Protokollieren">, 1239,
+     win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 10, 30, 160, 10},
+    {win32::WC_BUTTON, ansi<"Manuelles Protokollieren">, 1241, win32::BS_AUTORADIOBUTTON, 0, 10,
+     46, 160, 10},
+    {win32::WC_BUTTON, ansi<"Kommentare zu Protokoll hinzufügen">, 1205,
+     win32::BS_AUTOCHECKBOX | win32::WS_TABSTOP, 0, 24, 59, 180, 10},
+    {win32::WC_BUTTON, ansi<"Automatisches Protokollieren">, 1240, win32::BS_AUTORADIOBUTTON, 0,
+     10, 76, 160, 10},
+    {win32::WC_STATIC, ansi<"Intervall (Sekunden):">, 0xFFFF, win32::SS_LEFT, 0, 24, 91, 86, 8},
+    {win32::WC_EDIT, "", 1004,
+     win32::ES_NUMBER | win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 112, 89,
+     40, 12},
+    {win32::WC_BUTTON, ansi<"Permanentes Protokollieren">, 1242, win32::BS_AUTORADIOBUTTON, 0, 10,
+     108, 160, 10},
+    {win32::WC_BUTTON, ansi<"Einmal pro Sekunde">, 1243,
+     win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 24, 123, 100, 10},
+    {win32::WC_BUTTON, ansi<"Einmal pro Minute">, 1244, win32::BS_AUTORADIOBUTTON, 0, 134, 123,
+     100, 10},
+};
+constexpr DialogTemplate k154 = withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
+constexpr DialogTemplate k162 = withControls(history(), k162Controls);
+// The three-button message: icon, text, and buttons left to right.
+constexpr win32::DialogControl k165Controls[] = {
+    {win32::WC_STATIC, "", 1170, win32::SS_ICON, 0, 10, 10, 20, 20},
+    {win32::WC_STATIC, "", 1173, win32::SS_LEFT, 0, 40, 10, 150, 32},
+    {win32::WC_BUTTON, "", 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 6, 54, 60, 14},
+    {win32::WC_BUTTON, "", 1047, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 69, 54, 60, 14},
+    {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 60, 14},
+};
+constexpr DialogTemplate k165 = withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
 // The version window: a name and a version per component, in four groups;
 // the adapter's own lines on the right, the rest on the left.
 constexpr win32::DialogControl k166Controls[] = {
@@ -127,8 +337,15 @@ constexpr DialogTemplate versions() {
     return t;
 }
 constexpr DialogTemplate k166 = versions();
-constexpr DialogTemplate k171 = dialog(kPopup, 186, 41, ansi<"Protokollinformation">);
-constexpr DialogTemplate k172 = dialog(kPage, 407, 156, ansi<"AP-Namen">);
+// The comment prompt: one line and OK.
+constexpr win32::DialogControl k171Controls[] = {
+    {win32::WC_EDIT, "", 1212, win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 7,
+     13, 118, 12},
+    {win32::WC_BUTTON, ansi<"OK">, 1, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 131, 12, 48,
+     14},
+};
+constexpr DialogTemplate k171 = withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
+constexpr DialogTemplate k172 = withControls(dialog(kPage, 407, 156, ansi<"AP-Namen">), k172Controls);
 // The certification test: the test mode, its settings in one column, the
 // results on the right, the status line and the buttons below.
 constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;

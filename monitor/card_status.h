@@ -46,7 +46,7 @@ struct CardStatus {
     uint16_t portStatus = 0;
     std::string networkName, desiredName, qualityText, apName, encryptionText, rateText;
     std::string cardKindText, encryptionClassText, rateSetText, ownName;
-    uint16_t channel = 0, txRate = 0, remoteRates = 3, usedRates = 3;
+    uint16_t channel = 0, txRate = 0, remoteRateMask = 3, usedRates = 3;
     uint16_t quality = 0, signal = 0, noise = 0;
     uint16_t qualityClass = 0, previousClass = 0;
     Mac currentBssid{}, rememberedBssid{}, ownMac{};

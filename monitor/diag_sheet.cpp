@@ -51,10 +51,7 @@ win32::BOOL Cdiagsheet::onInitDialog() {
 
     char caption[256] = {};
     win32::GetWindowText(hwnd_, caption, sizeof caption);
-    std::string vendor = LoadText(m_, sid::Vendor);
-    if (vendor.empty()) vendor = LoadText(m_, sid::ProductName);
-    const std::string title = LoadText(m_, sid::TipPrefix) + " " + vendor + " - " + caption;
-    win32::SetWindowText(hwnd_, title.c_str());
+    win32::SetWindowText(hwnd_, ToolSheetTitle(m_, caption).c_str());
 
     font_ = reinterpret_cast<win32::HFONT>(send(win32::WM_GETFONT));
     ShowItem(win32::IDOK, false);

@@ -86,7 +86,8 @@ std::string editionName(const Monitor& m, unsigned value) {
     }
 }
 
-// The conversions of a format, in order ("%04d%02d" -> "04d02d").
+// The conversions of a format, in order ("%04d%02d" -> "04d;02d;"); a
+// conversion cut off by the end counts as one of its own.
 std::string conversionsOf(const std::string& format) {
     std::string out;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -95,13 +96,12 @@ std::string conversionsOf(const std::string& format) {
         while (j < format.size() &&
                std::string_view("0123456789.-+ #lh").find(format[j]) != std::string_view::npos)
             ++j;
-        if (j < format.size()) out += format.substr(i + 1, j - i) + ";";
+        out += j < format.size() ? format.substr(i + 1, j - i) + ";" : "!";
         i = j;
     }
     return out;
 }
 
-constexpr const char* kShippedTimeFormat = "%04d/%02d/%02d-%02d:%02d";
 
 }  // namespace
 
@@ -207,15 +207,27 @@ std::string FormatMac(const char* format, const Mac& b) {
     return out;
 }
 
-std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
-    const std::tm t = win32::crtLocalTime(unixSeconds);
-    std::string format = LoadText(m, 4200);
+std::string CheckedFormat(const std::string& format, const char* shipped) {
     // The library may be exchanged: only a format of the same conversions is used.
-    if (conversionsOf(format) != conversionsOf(kShippedTimeFormat)) format = kShippedTimeFormat;
-    char out[64];
-    std::snprintf(out, sizeof out, format.c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min);
+    return conversionsOf(format) == conversionsOf(shipped) ? format : std::string(shipped);
+}
+
+std::string FormatTimeWith(const std::string& checkedFormat, int64_t unixSeconds) {
+    const std::tm t = win32::crtLocalTime(unixSeconds);
+    const auto print = [&](char* out, size_t size) {
+        return std::snprintf(out, size, checkedFormat.c_str(), t.tm_year + 1900, t.tm_mon + 1,
+                             t.tm_mday, t.tm_hour, t.tm_min);
+    };
+    const int n = print(nullptr, 0);
+    if (n <= 0) return {};
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    print(out.data(), out.size());
+    out.resize(static_cast<size_t>(n));
     return out;
+}
+
+std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
+    return FormatTimeWith(CheckedFormat(LoadText(m, 4200), kShippedTimeFormat), unixSeconds);
 }
 
 std::string ChannelText(const Monitor& m) {

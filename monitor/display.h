@@ -35,6 +35,12 @@ std::string IdentityCode(const IdentityRecord& identity);
 // format takes the six bytes as six unsigned conversions.
 std::string FormatMac(const char* format, const Mac& bytes);
 std::string FormatTime(const Monitor& m, int64_t unixSeconds);
+// Formats of the exchangeable resource library: format when its conversions
+// are exactly shipped's, in order, else shipped.
+inline constexpr const char* kShippedTimeFormat = "%04d/%02d/%02d-%02d:%02d";
+std::string CheckedFormat(const std::string& format, const char* shipped);
+// Local time through a checked time format.
+std::string FormatTimeWith(const std::string& checkedFormat, int64_t unixSeconds);
 std::string ChannelText(const Monitor& m);
 
 // Every placeholder replaced in one pass, left to right, continuing after

@@ -53,6 +53,8 @@ class LinkTest {
     bool replySeen() const { return replySeen_; }
     bool resetNoted() const { return resetNoted_; }
     int64_t testStart() const { return testStart_; }
+    // The log writers count the next record from now.
+    void setTestStart(int64_t t) { testStart_ = t; }
     const std::string& diagnoseText() const { return diagnoseText_; }
     const std::vector<uint8_t>& lastReply() const { return lastReply_; }
 

@@ -3,7 +3,11 @@
 #include "monitor/ap_name_lookup.h"
 #include "monitor/diag_sheet.h"
 #include "monitor/radio.h"
+#include "monitor/resources.h"
+#include "monitor/site_sheet.h"
+#include "monitor/texts.h"
 #include "platform/ui/user32.h"
+#include "platform/win32/time.h"
 
 namespace monitor {
 
@@ -11,6 +15,20 @@ void MonitorParts::Attach(Monitor& m) {
     m_ = &m;
     launcher_ = std::make_unique<Launcher>(m);
     linkTest_ = std::make_unique<LinkTest>(m, names_);
+    scanTable_.setNameSource(
+        [this](const Mac& mac) { return names_.Lookup(mac, LoadText(*m_, sid::Unknown)); });
+}
+
+void MonitorParts::Cmonsheet() {
+    SiteContext site{*m_, scanTable_, names_, *linkTest_};
+    monitor::Cmonsheet sheet(site, status_ ? status_->hwnd() : m_->mainWindow);
+    siteMonitor_ = &sheet;
+    sheet.doModal();
+    siteMonitor_ = nullptr;
+}
+
+void MonitorParts::OnScanResults(std::span<const uint16_t> record, size_t dataBytes) {
+    if (scanTable_.OnScanResults(record, dataBytes)) linkTest_->setTestStart(win32::crtTime());
 }
 
 void MonitorParts::InitStations() {

@@ -10,6 +10,7 @@
 #include "monitor/launcher.h"
 #include "monitor/link_test.h"
 #include "monitor/profile_menu.h"
+#include "monitor/scan_table.h"
 #include "monitor/status_dlg.h"
 #include "monitor/version_dlg.h"
 #include "monitor/xp_parts.h"
@@ -48,10 +49,19 @@ class MonitorParts : public LaterParts {
     int RefreshStatusText() override;
     void RefreshMenus() override;
     void DestroyStatusWindow() override;
+
+    // The scan table the queue reader fills.
+    void OnScanResults(std::span<const uint16_t> record, size_t dataBytes) override;
+    ScanTable& scanTable() { return scanTable_; }
+    // The site monitor, run modally over the status window.
+    void Cmonsheet() override;
+    // The site monitor while it runs, else null.
+    class Cmonsheet* siteMonitor() { return siteMonitor_; }
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
-    // The tool sheets.
+    // The tool sheets, each run modally.
     void Cdiagsheet() override;
+    void Clinksheet() override;
 
     // The version window: one at a time, its texts those of its opening.
     void ShowVersionDialog() override;
@@ -78,6 +88,8 @@ class MonitorParts : public LaterParts {
     CApNameTable names_;
     CApInfoCache cache_;
     std::unique_ptr<LinkTest> linkTest_;
+    ScanTable scanTable_;
+    class Cmonsheet* siteMonitor_ = nullptr;
 };
 
 }  // namespace monitor

@@ -138,7 +138,7 @@ bool ReadLinkValues(Monitor& m) {
     c.txRate = word[2];
     c.rateText = rateText(c.txRate);
     if (!get(m, rid::CurrentRemoteRates, word)) return false;
-    c.remoteRates = word[0] ? word[2] : 3;
+    c.remoteRateMask = word[0] ? word[2] : 3;
     if (!get(m, rid::CurrentUsedRates, word)) return false;
     c.usedRates = word[0] ? word[2] : 3;
     return true;

@@ -106,6 +106,12 @@ win32::UINT_PTR StartToolTimer(const Monitor& m, win32::HWND window, win32::UINT
     return 0;
 }
 
+std::string ToolSheetTitle(const Monitor& m, const std::string& toolName) {
+    std::string vendor = LoadText(m, sid::Vendor);
+    if (vendor.empty()) vendor = LoadText(m, sid::ProductName);
+    return LoadText(m, sid::TipPrefix) + " " + vendor + " - " + toolName;
+}
+
 void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId) {
     if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m.mainWindow)))
         tray->OpenHelp(topic, contextId);

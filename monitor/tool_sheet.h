@@ -49,6 +49,10 @@ void PlaceToolPage(ui::PropertyPage& page);
 win32::UINT_PTR StartToolTimer(const Monitor& m, win32::HWND window, win32::UINT_PTR id,
                                win32::UINT elapse);
 
+// A tool sheet's title: text 1501, the vendor (text 1500, else the product
+// text 1490), then " - " and the tool's name.
+std::string ToolSheetTitle(const Monitor& m, const std::string& toolName);
+
 // Help through the main window's launcher (a topic and a context number).
 void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId);
 

@@ -122,6 +122,7 @@ void CTrayDlg::OnTimer() {
     // 7
     if (m_.apIsModem) m_.later.RequestStatus();
     m_.later.UpdateModemState();
+    m_.later.ShowModemIcon();
     // 8
     ReplaceInBuffer(c.shortText, kShortTextBytes, "%Q", c.qualityText);
     // 9

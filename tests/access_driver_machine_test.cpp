@@ -45,7 +45,7 @@ TestMachineOptions machineOf(Edition edition) {
     ap.bssid = {0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01};
     ap.ssid = kNetwork;
     ap.channel = 6;
-    o.scenario = sim::air::Scenario{{ap}, {}, {}, {}};
+    o.scenario = sim::air::Scenario{{ap}, {}, {}, {}, {}};
     return o;
 }
 

@@ -78,6 +78,7 @@ HostReport Host::start() {
     for (size_t i = 0; i < rq630s_.size(); ++i)
         for (const sim::air::FaultPlan& plan : config_.scenario.faults)
             if (plan.appliesTo(config_.adapters[i].number)) rq630s_[i]->startFaultPlan(plan);
+    if (!modems_.attach(config_.scenario.modems, kernel_.scheduler(), report.lines)) report.ok = false;
     if (!config_.driver) {
         const std::string title =
             config_.editionTitle.empty() ? std::string(win32::editionName(config_.edition)) : config_.editionTitle;
@@ -147,6 +148,7 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
 
 HostReport Host::stop() {
     HostReport report;
+    modems_.detach();
     for (size_t i = adapters_.size(); i-- > 0;) {
         kern::NdisAdapter* a = adapters_[i];
         if (a && a->started()) {

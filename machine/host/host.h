@@ -17,6 +17,7 @@
 
 #include "machine/host/device_control.h"
 #include "machine/host/driver_module.h"
+#include "machine/host/modems.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/usb_bus.h"
@@ -95,6 +96,8 @@ public:
     sim::air::Air& air() { return air_; }
     size_t adapterCount() const { return rq630s_.size(); }
     sim::rq630::Rq630& device(size_t i) { return *rq630s_.at(i); }
+    // The scenario's gateway modems, attached from start() to stop().
+    HostModems& modems() { return modems_; }
     kern::UsbPort& port(size_t i) { return *ports_.at(i); }
     // Null until start() started it (or tried to).
     kern::NdisAdapter* ndisAdapter(size_t i) { return adapters_.at(i); }
@@ -113,6 +116,7 @@ private:
     std::vector<kern::UsbPort*> ports_;
     std::vector<kern::NdisAdapter*> adapters_;
     DeviceControl control_;
+    HostModems modems_;
     bool started_ = false;
 };
 

@@ -76,6 +76,8 @@ public:
     void deleteDriverValue(int adapter, const std::string& name);
     sim::rq630::Rq630& device(int adapter = 1);
     sim::rq630::Faults& faults(int adapter = 1) { return device(adapter).faults(); }
+    // The scenario's gateway modems count from 1, attached once started.
+    sim::hb4100::Hb4100& modem(int n = 1) { return host_->modems().at(size_t(n - 1)); }
     kern::NdisAdapter* ndisAdapter(int adapter = 1);
 
     // Boots (once) and stops the host, each as a task run to its end.

@@ -90,6 +90,8 @@ void Air::apply(const Event& e) {
         case Event::Kind::Noise: node.noise = e.value; break;
         case Event::Kind::OutOfRange: node.inRange = false; break;
         case Event::Kind::InRange: node.inRange = true; break;
+        case Event::Kind::Rate: node.rate = static_cast<uint8_t>(e.value); break;
+        case Event::Kind::ReplyLoss: node.replyLoss = e.value; break;
         }
     };
     if (AccessPoint* ap = findAccessPoint(e.target)) update(*ap);
@@ -108,10 +110,11 @@ void Air::attach(Radio* radio) {
 
 void Air::detach(Radio* radio) { radios_.erase(std::remove(radios_.begin(), radios_.end(), radio), radios_.end()); }
 
-void Air::deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay) {
-    queue_.after(delay, [this, to, frame = std::move(frame), signal, noise] {
+void Air::deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay,
+                  uint8_t rate) {
+    queue_.after(delay, [this, to, frame = std::move(frame), signal, noise, rate] {
         if (std::find(radios_.begin(), radios_.end(), to) == radios_.end()) return;  // gone meanwhile
-        to->hear(Heard{frame, signal, noise, 110});
+        to->hear(Heard{frame, signal, noise, rate});
     });
 }
 
@@ -149,20 +152,22 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
     const uint8_t subtype = r.u8();
     const uint16_t sequence = r.u16();
     const MacAddress station = from->address();
-    auto reply = [&](const MacAddress& replier, const std::string& name, uint8_t signal, uint8_t noise, size_t nth) {
+    auto reply = [&](const MacAddress& replier, const std::string& name, uint8_t signal, uint8_t noise,
+                     const Answering& how, size_t nth) {
         bytes::Builder d;
         linkTestHeader(d, kSubtypeReply);
         d.u16(sequence);
         std::array<uint8_t, 32> field{};
         std::copy_n(name.begin(), std::min<size_t>(name.size(), 31), field.begin());
         d.put(field);
-        d.u8(signal);  // how the test frame arrived here
-        d.u8(noise);
-        d.u8(110);
-        d.u8(110);
+        d.u8(how.heardSignal.value_or(signal));  // how the test frame arrived there
+        d.u8(how.heardNoise.value_or(noise));
+        d.u8(how.rate);
+        d.u8(how.rate);
         d.u16(0);
         d.zeros(66 - d.size());
-        deliver(from, frame8023(station, replier, d.data()), signal, noise, replyDelay + sched::ms(static_cast<int64_t>(nth)));
+        deliver(from, frame8023(station, replier, d.data()), signal, noise,
+                replyDelay + sched::ms(static_cast<int64_t>(nth)), how.rate);
     };
     auto stationList = [&](const AccessPoint& ap) {
         bytes::Builder d;
@@ -175,7 +180,7 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
             std::copy_n(e.name.begin(), std::min<size_t>(e.name.size(), 31), field.begin());
             d.put(field);
         }
-        deliver(from, frame8023(station, ap.bssid, d.data()), ap.signal, ap.noise, replyDelay);
+        deliver(from, frame8023(station, ap.bssid, d.data()), ap.signal, ap.noise, replyDelay, ap.rate);
     };
     if (subtype != kSubtypeTest && subtype != kSubtypeProbe) {
         ++framesIgnored_;
@@ -188,12 +193,12 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
         if (search && where.joined && ap.channel != where.joined->channel) continue;
         if (!search && (!where.joined || where.joined != &ap)) continue;  // only its own stations
         if (subtype == kSubtypeProbe && !ap.stationList.empty()) stationList(ap);
-        else if (subtype == kSubtypeProbe || answers(ap.bssid, ap.replyLoss)) reply(ap.bssid, ap.name, ap.signal, ap.noise, nth++);
+        else if (subtype == kSubtypeProbe || answers(ap.bssid, ap.replyLoss)) reply(ap.bssid, ap.name, ap.signal, ap.noise, ap, nth++);
     }
     const uint16_t channel = where.joined ? where.joined->channel : where.channel;
     for (const auto& st : scenario_.stations) {
         if (!st.inRange || (!search && dest != st.mac) || (channel && st.channel != channel)) continue;
-        if (subtype == kSubtypeProbe || answers(st.mac, st.replyLoss)) reply(st.mac, st.name, st.signal, st.noise, nth++);
+        if (subtype == kSubtypeProbe || answers(st.mac, st.replyLoss)) reply(st.mac, st.name, st.signal, st.noise, st, nth++);
     }
 }
 
@@ -228,7 +233,7 @@ void Air::network(Radio* from, const AccessPoint& ap, std::span<const uint8_t> f
         d.put(snap);
         d.u16be(type);
         d.put(body);
-        deliver(from, frame8023(station, host, d.data()), ap.signal, ap.noise, sched::ms(3));
+        deliver(from, frame8023(station, host, d.data()), ap.signal, ap.noise, sched::ms(3), ap.rate);
     };
     if (etherType == kEtherArp) {
         bytes::Reader a(payload);

@@ -68,7 +68,8 @@ public:
     uint64_t framesIgnored() const { return framesIgnored_; }
 
 private:
-    void deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay);
+    void deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay,
+                 uint8_t rate);
     void linkTest(Radio* from, const Position& where, std::span<const uint8_t> frame);
     // Whether node answers the test frame it now hears.
     bool answers(const MacAddress& node, uint16_t replyLoss);

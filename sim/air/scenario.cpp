@@ -51,7 +51,9 @@ bool textField(std::string_view v, std::string& out) {
     return true;
 }
 
-enum class Section { None, AccessPoint, Station, Timeline, Faults };
+enum class Section { None, AccessPoint, Station, Timeline, Faults, Modem };
+
+constexpr const char* kRateError = "rate must be 10, 20, 50, 55, 80 or 110";
 
 struct Parser {
     Scenario s;
@@ -65,11 +67,21 @@ struct Parser {
     }
 
     bool common(std::string_view key, std::string_view v, std::string& name, std::string& ssid, uint16_t& channel,
-                uint8_t& signal, uint8_t& noise, uint16_t& replyLoss, bool& handled) {
+                uint8_t& signal, uint8_t& noise, Answering& answering, bool& handled) {
         handled = true;
         if (key == "reply-loss") {
             auto n = parseNumber<uint16_t>(v, 0, 65535);
-            return (n && (replyLoss = *n, true)) || fail("reply-loss must be 0 to 65535");
+            return (n && (answering.replyLoss = *n, true)) || fail("reply-loss must be 0 to 65535");
+        }
+        if (key == "rate") {
+            auto n = parseNumber<uint8_t>(v, 0, 255);
+            return (n && validRate(*n) && (answering.rate = *n, true)) || fail(kRateError);
+        }
+        if (key == "heard-signal" || key == "heard-noise") {
+            auto n = parseNumber<uint8_t>(v, 0, 255);
+            if (!n) return fail(std::string(key) + " must be 0 to 255");
+            (key == "heard-signal" ? answering.heardSignal : answering.heardNoise) = *n;
+            return true;
         }
         if (key == "name") return textField(v, name) || fail("name longer than 32 bytes");
         if (key == "ssid") return textField(v, ssid) || fail("ssid longer than 32 bytes");
@@ -90,7 +102,7 @@ struct Parser {
     bool accessPointKey(std::string_view key, std::string_view v) {
         AccessPoint& ap = s.accessPoints.back();
         bool handled = false;
-        if (!common(key, v, ap.name, ap.ssid, ap.channel, ap.signal, ap.noise, ap.replyLoss, handled)) return false;
+        if (!common(key, v, ap.name, ap.ssid, ap.channel, ap.signal, ap.noise, ap, handled)) return false;
         if (handled) return true;
         if (key == "bssid") {
             auto m = parseMac(v);
@@ -133,7 +145,7 @@ struct Parser {
     bool stationKey(std::string_view key, std::string_view v) {
         Station& st = s.stations.back();
         bool handled = false;
-        if (!common(key, v, st.name, st.ssid, st.channel, st.signal, st.noise, st.replyLoss, handled)) return false;
+        if (!common(key, v, st.name, st.ssid, st.channel, st.signal, st.noise, st, handled)) return false;
         if (handled) return true;
         if (key == "mac") {
             auto m = parseMac(v);
@@ -162,6 +174,16 @@ struct Parser {
             if (!v) return fail("level must be 0 to 255");
             e.kind = sig ? Event::Kind::Signal : Event::Kind::Noise;
             e.value = *v;
+        } else if (change.starts_with("rate=")) {
+            auto v = parseNumber<uint8_t>(change.substr(5), 0, 255);
+            if (!v || !validRate(*v)) return fail(kRateError);
+            e.kind = Event::Kind::Rate;
+            e.value = *v;
+        } else if (change.starts_with("reply-loss=")) {
+            auto v = parseNumber<uint16_t>(change.substr(11), 0, 65535);
+            if (!v) return fail("reply-loss must be 0 to 65535");
+            e.kind = Event::Kind::ReplyLoss;
+            e.value = *v;
         } else {
             return fail("unknown change '" + std::string(change) + "'");
         }
@@ -185,6 +207,10 @@ struct Parser {
                 s.stations.emplace_back();
             } else if (l == "[timeline]") {
                 section = Section::Timeline;
+            } else if (l == "[modem]") {
+                if (s.modems.size() >= kMaxModems) return fail("too many modems");
+                section = Section::Modem;
+                s.modems.emplace_back();
             } else if (l == "[faults]") {
                 if (s.faults.size() >= kMaxFaultPlans) return fail("too many [faults] sections");
                 section = Section::Faults;
@@ -200,6 +226,10 @@ struct Parser {
         const std::string_view key = trim(l.substr(0, eq)), value = trim(l.substr(eq + 1));
         if (section == Section::AccessPoint) return accessPointKey(key, value);
         if (section == Section::Station) return stationKey(key, value);
+        if (section == Section::Modem) {
+            if (auto problem = parseModemLine(key, value, s.modems.back())) return fail(*problem);
+            return true;
+        }
         if (section == Section::Faults) {
             if (auto problem = parseFaultLine(key, value, s.faults.back())) return fail(*problem);
             return true;
@@ -208,6 +238,18 @@ struct Parser {
     }
 
     bool finish() {
+        for (size_t i = 0; i < s.modems.size(); ++i) {
+            if (s.modems[i].name.empty()) {
+                error = "a [modem] without a name";
+                return false;
+            }
+            for (size_t j = 0; j < i; ++j) {
+                if (s.modems[j].host == s.modems[i].host) {
+                    error = "two modems at address " + std::to_string(s.modems[i].host);
+                    return false;
+                }
+            }
+        }
         for (const auto& e : s.timeline) {
             bool found = false;
             for (auto& ap : s.accessPoints) found |= ap.name == e.target;
@@ -220,6 +262,16 @@ struct Parser {
         return true;
     }
 };
+
+// Only what differs from the defaults, so plain files stay plain.
+std::string formatAnswering(const Answering& a) {
+    std::string out;
+    if (a.replyLoss) out += "reply-loss = " + std::to_string(a.replyLoss) + "\n";
+    if (a.rate != kDefaultRate) out += "rate = " + std::to_string(a.rate) + "\n";
+    if (a.heardSignal) out += "heard-signal = " + std::to_string(*a.heardSignal) + "\n";
+    if (a.heardNoise) out += "heard-noise = " + std::to_string(*a.heardNoise) + "\n";
+    return out;
+}
 
 }  // namespace
 
@@ -234,6 +286,12 @@ std::optional<MacAddress> parseMac(std::string_view text) {
         m[i] = static_cast<uint8_t>(hi << 4 | lo);
     }
     return m;
+}
+
+bool validRate(uint16_t code) {
+    for (uint16_t known : {10, 20, 50, 55, 80, 110})
+        if (code == known) return true;
+    return false;
 }
 
 std::string formatMac(const MacAddress& mac) {
@@ -275,16 +333,15 @@ std::string formatScenario(const Scenario& s) {
         if (ap.host) o << "host = " << int{(*ap.host)[0]} << "." << int{(*ap.host)[1]} << "." << int{(*ap.host)[2]}
                        << "." << int{(*ap.host)[3]} << "\n";
         for (const auto& e : ap.stationList) o << "station-list = " << formatMac(e.mac) << " " << e.name << "\n";
-        if (ap.replyLoss) o << "reply-loss = " << ap.replyLoss << "\n";
-        o << "\n";
+        o << formatAnswering(ap) << "\n";
     }
     for (const auto& st : s.stations) {
         o << "[station]\nname = " << st.name << "\nmac = " << formatMac(st.mac) << "\nssid = " << st.ssid
           << "\nchannel = " << st.channel << "\nsignal = " << int{st.signal} << "\nnoise = " << int{st.noise}
           << "\n";
-        if (st.replyLoss) o << "reply-loss = " << st.replyLoss << "\n";
-        o << "\n";
+        o << formatAnswering(st) << "\n";
     }
+    for (const auto& m : s.modems) o << "[modem]\n" << formatModem(m) << "\n";
     for (const auto& f : s.faults) o << "[faults]\n" << formatFaultPlan(f) << "\n";
     if (!s.timeline.empty()) {
         o << "[timeline]\n";
@@ -295,6 +352,8 @@ std::string formatScenario(const Scenario& s) {
             case Event::Kind::Noise: o << "noise=" << int{e.value}; break;
             case Event::Kind::OutOfRange: o << "out-of-range"; break;
             case Event::Kind::InRange: o << "in-range"; break;
+            case Event::Kind::Rate: o << "rate=" << e.value; break;
+            case Event::Kind::ReplyLoss: o << "reply-loss=" << e.value; break;
             }
             o << "\n";
         }

@@ -15,14 +15,23 @@
 //   host = 192.168.0.1        the network behind answers ARP and ping for it
 //   station-list = 02:54:4E:00:00:10 Empfang   (may repeat)
 //   reply-loss = 3            every 3rd test frame unanswered; 1: none answered
+//   rate = 110                its replies' rate, 100 kbit/s: 10, 20, 50, 55, 80, 110
+//   heard-signal = 90         what it reports of our frames (default: signal)
+//   heard-noise = 40          (default: noise)
 //
 //   [station]                 another station (ad-hoc peer, link-test partner)
-//   name, mac, ssid, channel, signal, noise, reply-loss as above
+//   name, mac, ssid, channel, signal, noise, reply-loss, rate, heard-signal,
+//   heard-noise as above
 //
 //   [timeline]                "<time> <name> <change>", times in s or ms
 //   30s Tarnet-AP-1 signal=60
 //   45s Tarnet-AP-1 out-of-range
 //   60s Tarnet-AP-1 in-range
+//   70s Tarnet-AP-1 rate=20
+//   80s Tarnet-AP-1 reply-loss=2
+//
+//   [modem]                   a gateway modem on the subnet (modem_section.h)
+//   name = HB-Gateway
 //
 //   [faults]                  what the adapters do wrong (fault_plan.h)
 //   seed = 3
@@ -42,6 +51,7 @@
 
 #include "platform/sched/scheduler.h"
 #include "sim/air/fault_plan.h"
+#include "sim/air/modem_section.h"
 
 namespace sim::air {
 
@@ -57,7 +67,17 @@ struct StationListEntry {
     std::string name;
 };
 
-struct AccessPoint {
+inline constexpr uint8_t kDefaultRate = 110;
+
+// What a node answering link tests says and how its answers sound, beyond
+// its own signal and noise.
+struct Answering {
+    uint16_t replyLoss = 0;  // 0: every test frame answered
+    uint8_t rate = kDefaultRate;
+    std::optional<uint8_t> heardSignal, heardNoise;
+};
+
+struct AccessPoint : Answering {
     std::string name;
     MacAddress bssid{};
     std::string ssid;
@@ -69,28 +89,26 @@ struct AccessPoint {
     std::optional<WepKey> key;
     std::optional<std::array<uint8_t, 4>> host;
     std::vector<StationListEntry> stationList;
-    uint16_t replyLoss = 0;  // 0: every test frame answered
     bool inRange = true;
     bool privacy() const { return (capability & 0x0010) != 0; }
 };
 
-struct Station {
+struct Station : Answering {
     std::string name;
     MacAddress mac{};
     std::string ssid;
     uint16_t channel = 1;
     uint8_t signal = 100;
     uint8_t noise = 45;
-    uint16_t replyLoss = 0;
     bool inRange = true;
 };
 
 struct Event {
-    enum class Kind : uint8_t { Signal, Noise, OutOfRange, InRange };
+    enum class Kind : uint8_t { Signal, Noise, OutOfRange, InRange, Rate, ReplyLoss };
     sched::Nanos at = 0;
     std::string target;  // an access point's or station's name
     Kind kind = Kind::Signal;
-    uint8_t value = 0;
+    uint16_t value = 0;
 };
 
 struct Scenario {
@@ -98,12 +116,14 @@ struct Scenario {
     std::vector<Station> stations;
     std::vector<Event> timeline;
     std::vector<FaultPlan> faults;
+    std::vector<ModemSpec> modems;
 };
 
 inline constexpr const char* kScenarioFile = "radio.scenario";
 inline constexpr size_t kMaxNodes = 64;
 inline constexpr size_t kMaxEvents = 1024;
 inline constexpr size_t kMaxFaultPlans = 8;
+inline constexpr size_t kMaxModems = 20;
 inline constexpr size_t kMaxScenarioBytes = size_t{1} << 20;
 
 struct ParseResult {
@@ -125,6 +145,8 @@ bool writeDefaultScenario(const std::filesystem::path& machineDir);
 bool writeScenario(const std::filesystem::path& machineDir, const Scenario& scenario);
 
 std::optional<MacAddress> parseMac(std::string_view text);
+// The rate codes an answer may carry.
+bool validRate(uint16_t code);
 std::string formatMac(const MacAddress& mac);
 
 }  // namespace sim::air

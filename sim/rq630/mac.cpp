@@ -219,7 +219,7 @@ void Mac::scanResults() {
         for (const air::AccessPoint* ap : air_->audibleAccessPoints()) {
             if (n == 32) break;
             if (!((channels >> (ap->channel - 1)) & 1)) continue;
-            if (!wanted.empty() && std::vector<uint8_t>(ap->ssid.begin(), ap->ssid.end()) != wanted) continue;
+            if (!anyNetwork(wanted) && std::vector<uint8_t>(ap->ssid.begin(), ap->ssid.end()) != wanted) continue;
             words.push_back(ap->channel);
             words.push_back(ap->noise);
             words.push_back(ap->signal);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
+#include "base/words.h"
 #include "sim/tests/test_host.h"
 
 namespace {
@@ -229,6 +230,34 @@ TEST(Link, LinkTestFramesAreAnsweredAsInformationFrames) {
     EXPECT_EQ(d[69], 3);
     EXPECT_EQ(d[70], 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d[71 + 10])), "Tarnet-AP-2");
+}
+
+TEST(Link, RepliesCarryTheirRateAndWhatThePeerHeardAndTheTimelineChangesThem) {
+    Scenario s = sim::air::defaultScenario();
+    s.accessPoints[0].rate = 20;
+    s.accessPoints[0].heardSignal = 90;
+    s.accessPoints[0].heardNoise = 40;
+    s.timeline = {{sched::seconds(2), "Tarnet-AP-1", sim::air::Event::Kind::Rate, 55},
+                  {sched::seconds(2), "Tarnet-AP-1", sim::air::Event::Kind::ReplyLoss, 1}};
+    Fixture f(s);
+    f.enable();
+    f.host.run(sched::ms(200));
+    const bytes::Builder t = testFrame(7);
+    f.host.sendFrame(t.data());
+    auto reply = f.host.waitFor(0x0701, sched::ms(200));
+    ASSERT_TRUE(reply);
+    auto d = bytes::bytesOf(std::span<const uint16_t>(reply->data));
+    ASSERT_GE(d.size(), 110u);
+    EXPECT_EQ(d[8], 20);     // the descriptor: how the reply came
+    EXPECT_EQ(d[7], 120);    // its own signal, as heard here
+    EXPECT_EQ(d[104], 90);   // what it heard of ours
+    EXPECT_EQ(d[105], 40);
+    EXPECT_EQ(d[107], 20);
+
+    f.host.run(sched::seconds(2));
+    f.host.sendFrame(t.data());
+    EXPECT_FALSE(f.host.waitFor(0x0701, sched::ms(200)));  // now every frame is lost
+    EXPECT_EQ(f.air.scenario().accessPoints[0].rate, 55);
 }
 
 TEST(Link, FramesWithoutALinkAreDroppedAndBadOnesCounted) {

@@ -127,6 +127,26 @@ TEST(Records, ChipCommandResultsComeInTime) {
     EXPECT_EQ(f.dev.violations().total(), 0u);
 }
 
+TEST(Records, ScanSsidOfAnyReportsEveryNetwork) {
+    struct Case {
+        std::string ssid;
+        int reported;
+    };
+    for (const Case& c : {Case{"", 2}, Case{"ANY", 2}, Case{"any", 2}, Case{"tarnet", 1},
+                          Case{"ANYX", 0}}) {
+        Fixture f;
+        uint16_t wanted[17] = {static_cast<uint16_t>(c.ssid.size())};
+        for (size_t i = 0; i < c.ssid.size(); ++i)
+            wanted[1 + i / 2] |= static_cast<uint16_t>(uint8_t(c.ssid[i]) << (i % 2 * 8));
+        f.host.put(0xFCB2, wanted);
+        const uint16_t scan[] = {0x0011, 0xF101, 0, 0};
+        f.host.put(0x0860, scan);
+        auto results = f.host.waitFor(0xF101, sched::ms(200));
+        ASSERT_TRUE(results);
+        EXPECT_EQ((results->length - 1) / 25, c.reported) << c.ssid;
+    }
+}
+
 // The type-approval commands: 11 words, kept in the register file and the
 // transmit and LED state; a register without its write flag or another LED
 // pattern is refused and counted.

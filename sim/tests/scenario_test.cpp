@@ -32,6 +32,29 @@ TEST(Scenario, TimelineAndStationsParse) {
     EXPECT_EQ(r.scenario->stations[0].channel, 6);
 }
 
+TEST(Scenario, AnswerRatesAndHeardLevelsSurviveTheirFormat) {
+    auto r = parseScenario(
+        "[access-point]\nname = A\nbssid = 02:00:00:00:00:01\nrate = 20\nheard-signal = 90\n"
+        "[station]\nname = peer\nmac = 02:00:00:00:00:09\nheard-noise = 0\n"
+        "[timeline]\n2s A rate=55\n3s peer reply-loss=4\n");
+    ASSERT_TRUE(r.scenario) << r.error;
+    const AccessPoint& a = r.scenario->accessPoints[0];
+    EXPECT_EQ(a.rate, 20);
+    EXPECT_EQ(a.heardSignal, 90);
+    EXPECT_FALSE(a.heardNoise);
+    const Station& peer = r.scenario->stations[0];
+    EXPECT_EQ(peer.rate, kDefaultRate);
+    EXPECT_EQ(peer.heardNoise, 0);  // zero is a level, not "unset"
+    ASSERT_EQ(r.scenario->timeline.size(), 2u);
+    EXPECT_EQ(r.scenario->timeline[0].kind, Event::Kind::Rate);
+    EXPECT_EQ(r.scenario->timeline[1].kind, Event::Kind::ReplyLoss);
+    EXPECT_EQ(r.scenario->timeline[1].value, 4);
+    auto again = parseScenario(formatScenario(*r.scenario));
+    ASSERT_TRUE(again.scenario) << again.error;
+    EXPECT_EQ(formatScenario(*again.scenario), formatScenario(*r.scenario));
+    EXPECT_EQ(formatScenario(defaultScenario()).find("rate"), std::string::npos);
+}
+
 TEST(Scenario, FaultsParseForAnAdapterOrEveryOneAndSurviveTheirFormat) {
     auto r = parseScenario(
         "[faults]\nseed = 3\ndrop = 30%\ncorrupt = 0.1 in\ndelay-by = 250ms\nsilent = 30s\n"
@@ -78,6 +101,10 @@ TEST(Scenario, BadInputIsRefusedWithItsLine) {
         {"[faults]\nstall = bulk-sideways 1s\n", "line 2: stall names bulk-out, bulk-in or interrupt"},
         {"[faults]\nunplug = later\n", "line 2: unplug needs the time it begins"},
         {"[faults]\nsmoke = 1\n", "line 2: unknown key 'smoke'"},
+        {"[station]\nrate = 30\n", "line 2: rate must be 10, 20, 50, 55, 80 or 110"},
+        {"[access-point]\nheard-noise = 256\n", "line 2: heard-noise must be 0 to 255"},
+        {"[access-point]\nname = A\n[timeline]\n1s A rate=11\n", "line 4: rate must be 10, 20, 50, 55, 80 or 110"},
+        {"[access-point]\nname = A\n[timeline]\n1s A reply-loss=-1\n", "line 4: reply-loss must be 0 to 65535"},
     };
     for (const auto& c : cases) {
         auto r = parseScenario(c.text);

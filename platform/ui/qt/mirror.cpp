@@ -471,6 +471,14 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                 e.fingerprint = print;
             }
             c->setCurrentIndex(s.current);
+            // An editable combo shows the model's edit text; typing goes to the model.
+            if (s.editable) {
+                if (!c->isEditable()) {
+                    c->setEditable(true);
+                    c->lineEdit()->setReadOnly(true);
+                }
+                c->setEditText(fromAnsi(s.text));
+            }
             // A drop-down list is as high as its edit; the model's height is the list's.
             c->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left, std::min<int>(s.rect.bottom - s.rect.top, 21));
             break;

@@ -1,0 +1,31 @@
+// The comment prompt of manual logging (dialog 171): one line of at most
+// 39 characters.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/framework.h"
+
+namespace monitor {
+
+class Monitor;
+
+class CLogInfoDlg : public ui::Dialog {
+  public:
+    static constexpr size_t kCommentChars = 39;
+
+    explicit CLogInfoDlg(const Monitor& m);
+    const std::string& comment() const { return comment_; }
+
+  protected:
+    win32::BOOL onInitDialog() override;
+    void onOK() override;
+
+  private:
+    std::string comment_;
+};
+
+// Runs the prompt over owner; the comment the user gave, empty when none.
+std::string PromptLogComment(const Monitor& m, win32::HWND owner);
+
+}  // namespace monitor

@@ -1,0 +1,111 @@
+// The program's table of the access points that scans report: 128 fixed
+// slots, all of them always chained into one table order, a free slot
+// having a zero address. The queue reader enters each scan result; the site
+// monitor sorts, filters and shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "monitor/card_status.h"
+
+namespace monitor {
+
+struct ScanTableEntry {
+    int32_t prev = 0;
+    int32_t next = 0;
+    uint16_t channel = 0, noise = 0, signal = 0;
+    Mac bssid{};
+    uint16_t beaconInterval = 0, capability = 0;
+    std::array<char, 33> ssid{};
+    uint16_t snr = 0;
+    std::array<char, 36> apName{};
+    int32_t seenCount = 0, age = 0, missedCount = 0;
+
+    bool used() const { return bssid != Mac{}; }
+};
+
+// One 50-byte entry of a ScanResults record.
+inline constexpr size_t kScanResultBytes = 50;
+
+// Capability bits of a scan result.
+inline constexpr uint16_t kCapInfrastructure = 1, kCapPeerToPeer = 2;
+
+class ScanTable {
+  public:
+    static constexpr int32_t kEntries = 128;
+    static constexpr int32_t kEnd = kEntries;  // `next` of the last entry
+    // An access point unheard for this many results in a row is dropped.
+    static constexpr int32_t kMaxAge = 10;
+
+    // The display name of a newly seen access point ("*" for a name it
+    // reported itself, the default text when none is known).
+    using NameSource = std::function<std::string(const Mac&)>;
+
+    ScanTable() { InitScanTable(); }
+    void setNameSource(NameSource names) { names_ = std::move(names); }
+
+    void RequestTableReset() { resetPending = true; }
+    void InitScanTable();
+    void FreeEntry(int32_t i);
+    void BeginScanUpdate();
+    void EnterScanResult(std::span<const uint8_t, kScanResultBytes> r);
+    void EndScanUpdate();
+    void SortScanTable(int kind);
+    int32_t FilterScanTable();
+    // True when i named an entry and its network became the selected one.
+    bool SelectNetworkOf(int32_t i);
+    void SetSelectedNetwork(const std::string& name);
+    std::string SelectedNetwork() const { return selectedNetwork_.data(); }
+    void ClearFiltered();
+
+    // One ScanResults record as the queue reader got it: its words, length
+    // word first, and the data bytes the get returned. True when it emptied
+    // the table first (the caller restarts its measuring time).
+    bool OnScanResults(std::span<const uint16_t> record, size_t dataBytes);
+
+    const ScanTableEntry& entry(int32_t i) const { return entries_[static_cast<size_t>(i)]; }
+    int32_t scanHead() const { return head_; }
+    // The used entries of the selected network in table order, -1 after them.
+    const std::array<int32_t, kEntries + 1>& filteredEntries() const { return filtered_; }
+    int32_t filteredCount() const { return filteredCount_; }
+
+    bool resetPending = true;
+    // Ticks of the site monitor until its next scan request.
+    int32_t scanCountdown = 0;
+
+  private:
+    ScanTableEntry& at(int32_t i) { return entries_[static_cast<size_t>(i)]; }
+    bool inOrder(const ScanTableEntry& a, const ScanTableEntry& b, int kind) const;
+    void swapWithNext(int32_t a);
+
+    std::array<ScanTableEntry, kEntries> entries_{};
+    int32_t head_ = 0;
+    std::array<char, 33> selectedNetwork_{};
+    std::array<int32_t, kEntries + 1> filtered_{};
+    int32_t filteredCount_ = 0;
+    NameSource names_;
+};
+
+// The networks of the table in storage order, each with its first entry,
+// its access-point count and its channels (bit c for channel c).
+struct NetworkGroup {
+    int32_t first = -1;
+    int count = 0;
+    uint32_t channelMask = 0;
+};
+std::vector<NetworkGroup> CollectNetworks(const ScanTable& table);
+
+// Copies text into a terminated field, cut to what the field holds.
+template <size_t N>
+void setField(std::array<char, N>& field, std::string_view text) {
+    const size_t n = std::min(text.size(), N - 1);
+    std::copy_n(text.data(), n, field.begin());
+    std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), '\0');
+}
+
+}  // namespace monitor
