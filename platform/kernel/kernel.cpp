@@ -102,12 +102,12 @@ bool Kernel::takeWorkItemRefusal() {
 
 void Kernel::forgetRange(const void* address, size_t bytes) {
     const uintptr_t lo = reinterpret_cast<uintptr_t>(address);
-    for (Recent& r : recent_)
-        if (r.object && r.address >= lo && r.address - lo < bytes) r = {};
     auto it = objects_.lower_bound(lo);
     while (it != objects_.end() && it->first < lo + bytes) {
         const std::string why = it->second->busy();
         if (!why.empty()) fault("memory freed while it holds " + why);
+        // Only objects still kept are among the recent ones.
+        if (Recent& r = recent_[recentSlot(it->first)]; r.address == it->first) r = {};
         it = objects_.erase(it);
     }
 }
@@ -166,21 +166,7 @@ void KeAcquireSpinLockAtDpcLevel(KSPIN_LOCK* lock) {
 
 void KeReleaseSpinLockFromDpcLevel(KSPIN_LOCK* lock) { spinLockOf(lock)->release(sched::Level::Dispatch); }
 
-// ---- Interlocked
-
-LONG InterlockedExchange(volatile LONG* target, LONG value) {
-    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
-LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
-    LONG expected = comparand;
-    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
-}
-LONG InterlockedIncrement(volatile LONG* target) { return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedDecrement(volatile LONG* target) { return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchangeAdd(volatile LONG* target, LONG value) {
-    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
-}
+// ---- Interlocked lists
 
 LIST_ENTRY* ExInterlockedInsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry, KSPIN_LOCK* lock) {
     KIRQL old;

@@ -126,8 +126,10 @@ private:
         uintptr_t address = 0;
         Object* object = nullptr;
     };
-    static constexpr size_t kRecent = 64;
-    static size_t recentSlot(uintptr_t a) { return (a >> 3) % kRecent; }
+    // The slot from all the address bits: a device's locks and timers lie a
+    // few hundred bytes apart, and the low bits alone had them collide.
+    static constexpr size_t kRecent = 256;
+    static size_t recentSlot(uintptr_t a) { return size_t((uint64_t(a) * 0x9E3779B97F4A7C15ULL) >> 56); }
     Object* findObject(uintptr_t address) {
         Recent& r = recent_[recentSlot(address)];
         if (r.object && r.address == address) return r.object;

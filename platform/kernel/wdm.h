@@ -94,11 +94,23 @@ void KeReleaseSpinLockFromDpcLevel(KSPIN_LOCK* lock);
 
 // ---- Interlocked operations (any level; atomic with respect to every context)
 
-LONG InterlockedExchange(volatile LONG* target, LONG value);
-LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
-LONG InterlockedIncrement(volatile LONG* target);  // returns the new value
-LONG InterlockedDecrement(volatile LONG* target);
-LONG InterlockedExchangeAdd(volatile LONG* target, LONG value);  // returns the old value
+// Inline: the transport takes dozens per frame, and a call into the
+// kernel's module for each costs more than the locked instruction.
+inline LONG InterlockedExchange(volatile LONG* target, LONG value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
+    LONG expected = comparand;
+    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return expected;
+}
+// Returns the new value.
+inline LONG InterlockedIncrement(volatile LONG* target) { return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedDecrement(volatile LONG* target) { return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST); }
+// Returns the old value.
+inline LONG InterlockedExchangeAdd(volatile LONG* target, LONG value) {
+    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
+}
 
 // ---- Doubly linked lists
 

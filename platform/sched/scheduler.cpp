@@ -83,6 +83,9 @@ std::vector<TaskState*>* gAbandoned = nullptr;
 constexpr Nanos kBusyPollInterval = ms(1);
 // Free task records that keep their fiber for the next task.
 constexpr size_t kKeptFibers = 64;
+// Slices run back to back between two readings of the real clock for due
+// timers.
+constexpr unsigned kSlicesPerClockRead = 8;
 }  // namespace
 
 // What other threads reach: outside calls coming back, posted tasks, stop.
@@ -160,6 +163,7 @@ struct Scheduler::Impl {
     int ioWaiters = 0;  // tasks in waitIo
     Nanos lastPoll = 0;
     unsigned slicesSincePoll = 0;
+    unsigned slicesSinceClock = 0;
 
     TaskState* newTask(std::function<void()> body, TaskOptions options) {
         TaskState* t;
@@ -203,6 +207,13 @@ struct Scheduler::Impl {
 
     void fireDue() {
         if (deadlines.empty()) return;
+        // On the real clock a reading costs more than a short task: while
+        // tasks are ready the clock is read every few slices only, and
+        // always before the loop would wait.
+        if (self->clock() == Scheduler::Clock::Real && (!readyDispatch.empty() || !readyPassive.empty()) &&
+            ++slicesSinceClock < kSlicesPerClockRead)
+            return;
+        slicesSinceClock = 0;
         const Nanos now = self->now();
         while (!deadlines.empty() && deadlines.begin()->first.first <= now) {
             auto it = deadlines.begin();
@@ -828,7 +839,9 @@ Level SpinLock::acquire() {
         return self->level;
     }
     if (owner_) self->sched->fault("spin lock taken while another task holds it");
-    const Level old = Scheduler::raiseLevel(Level::Dispatch);
+    // Raising to dispatch level never lowers it: no check needed.
+    const Level old = self->level;
+    self->level = Level::Dispatch;
     owner_ = self;
     return old;
 }
@@ -840,7 +853,8 @@ void SpinLock::release(Level old) {
         return;
     }
     owner_ = nullptr;
-    Scheduler::lowerLevel(old);
+    if (old > self->level) self->sched->fault("lowering the level to above the current one");
+    self->level = old;
 }
 
 bool SpinLock::heldByCurrent() const { return owner_ && owner_ == Scheduler::holder(); }

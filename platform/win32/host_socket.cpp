@@ -190,11 +190,18 @@ std::optional<long> runningHostPid(const fs::path& machineDir) {
 namespace {
 
 // Header and body in one read; how many bytes came, 0 at the end, -1 on failure.
+// Waits for input with poll first: a reader blocked in recv on a Unix
+// stream socket is also woken each time the peer takes in what it sent,
+// which costs two needless context switches per round trip; a poll for
+// input only sleeps through those.
 ssize_t readHeaderAndBody(int fd, std::array<uint8_t, kFrameHeader>& header, std::vector<uint8_t>& body) {
     iovec parts[2] = {{header.data(), header.size()}, {body.data(), body.size()}};
     msghdr m{};
     m.msg_iov = parts;
     m.msg_iovlen = 2;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
     for (;;) {
         const ssize_t r = ::recvmsg(fd, &m, 0);
         if (r < 0 && errno == EINTR) continue;
