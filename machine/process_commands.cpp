@@ -2,13 +2,9 @@
 // through CreateProcess, the process log, the startup links.
 #include "machine/process_commands.h"
 
-#include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "machine/machine_tool.h"
 #include "machine/startup_links.h"
@@ -111,27 +107,7 @@ int logonCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
 }
 
 int endRunningProcesses(std::ostream& out) {
-    int ended = 0;
-    for (const auto& r : win32::readProcessLog()) {
-        if (!r.running || r.start.inProcess) continue;
-        // The runner passes the request on and logs the end.
-        ::kill(static_cast<pid_t>(r.start.runner), SIGTERM);
-        ++ended;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        bool any = false;
-        for (const auto& r : win32::readProcessLog())
-            any = any || (r.running && !r.start.inProcess);
-        if (!any) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            for (const auto& r : win32::readProcessLog())
-                if (r.running && !r.start.inProcess)
-                    ::kill(-static_cast<pid_t>(r.start.runner), SIGKILL);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const int ended = win32::endRunningPrograms();
     if (ended) out << "ended " << ended << " running program" << (ended == 1 ? "" : "s") << '\n';
     return ended;
 }

@@ -14,6 +14,7 @@
 #include "platform/tests/temp_folder.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/devices.h"
+#include "platform/win32/process_log.h"
 #include "platform/win32/services.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
@@ -89,6 +90,8 @@ TestMachine::TestMachine(win32::Edition edition) : TestMachine(ofEdition(edition
 
 TestMachine::~TestMachine() {
     if (host_->started() && !stopped_) stop();
+    // A real program a test started (Notepad for a report) ends with its machine.
+    win32::endRunningPrograms();
     devices_->detach();
     win32::setDeviceNamespace(nullptr);
     unregisterMachinePrograms(options_.edition);

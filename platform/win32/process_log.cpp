@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/command_line.h"
@@ -155,6 +157,30 @@ std::vector<ProcessRecord> readProcessLog() {
         r.running = !r.ended && alive(r.start.runner);
     }
     return out;
+}
+
+int endRunningPrograms() {
+    int ended = 0;
+    for (const auto& r : readProcessLog()) {
+        if (!r.running || r.start.inProcess) continue;
+        // The runner passes the request on and logs the end.
+        ::kill(static_cast<pid_t>(r.start.runner), SIGTERM);
+        ++ended;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        bool any = false;
+        for (const auto& r : readProcessLog()) any = any || (r.running && !r.start.inProcess);
+        if (!any) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (const auto& r : readProcessLog())
+                if (r.running && !r.start.inProcess)
+                    ::kill(-static_cast<pid_t>(r.start.runner), SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ended;
 }
 
 }  // namespace win32

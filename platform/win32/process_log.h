@@ -49,6 +49,10 @@ void logProcessStart(const ProcessStartRecord& record);
 void logProcessEnd(const std::string& token, DWORD exitCode, const std::string& output);
 std::vector<ProcessRecord> readProcessLog();
 
+// Ends every real program the log shows running (its runner is asked first,
+// and killed with its group after 5 s); the number asked to end.
+int endRunningPrograms();
+
 // The command line as the log keeps it: the arguments after a key command
 // of the console utility are masked.
 std::string maskedCommandLine(const std::string& program, const std::string& commandLine);
