@@ -2,7 +2,6 @@
 // through CreateProcess, the process log, the startup links.
 #include "machine/process_commands.h"
 
-
 #include <fstream>
 #include <iostream>
 
