@@ -16,7 +16,7 @@
 namespace bytes {
 
 class Reader {
-public:
+  public:
     Reader() = default;
     explicit Reader(std::span<const uint8_t> data) : data_(data) {}
 
@@ -38,11 +38,13 @@ public:
     bool seek(size_t pos);
     // A reader over the next n bytes; this reader moves past them.
     Reader sub(size_t n);
-    std::span<const uint8_t> rest() const { return ok_ ? data_.subspan(pos_) : std::span<const uint8_t>{}; }
+    std::span<const uint8_t> rest() const {
+        return ok_ ? data_.subspan(pos_) : std::span<const uint8_t>{};
+    }
     // Marks the reader failed, for a parser that refuses what it read.
     void fail() { ok_ = false; }
 
-private:
+  private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
     bool ok_ = true;
@@ -50,7 +52,7 @@ private:
 
 // Writes into a fixed destination.
 class Writer {
-public:
+  public:
     explicit Writer(std::span<uint8_t> dest) : dest_(dest) {}
 
     bool ok() const { return ok_; }
@@ -70,7 +72,7 @@ public:
     // Marks the writer failed, for a caller that refuses what it was given.
     void fail() { ok_ = false; }
 
-private:
+  private:
     bool room(size_t n);
     std::span<uint8_t> dest_;
     size_t pos_ = 0;
@@ -79,7 +81,7 @@ private:
 
 // Appends to a growable buffer; never fails.
 class Builder {
-public:
+  public:
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v);
     void u32(uint32_t v);
@@ -94,7 +96,7 @@ public:
     const std::vector<uint8_t>& data() const { return out_; }
     std::vector<uint8_t> take() { return std::move(out_); }
 
-private:
+  private:
     std::vector<uint8_t> out_;
 };
 

@@ -38,5 +38,6 @@ BENCHMARK(GetRecordThroughTheWholeStack)->UseRealTime()->Repetitions(kRepetition
 }  // namespace
 
 int main(int argc, char** argv) {
-    return roundTripMain(argc, argv, TARNET_BENCH_BIN_DIR, "a record get through the whole stack to the adapter", "stack", "");
+    return roundTripMain(argc, argv, TARNET_BENCH_BIN_DIR,
+                         "a record get through the whole stack to the adapter", "stack", "");
 }

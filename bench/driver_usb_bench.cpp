@@ -4,15 +4,14 @@
 // bytes in the same run, and then each figure beside what it may cost at
 // most and their ratio. CPU time is the whole process's.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/bytes.h"
@@ -198,7 +197,9 @@ void MemcpyOfAReceivedMessage(benchmark::State& state) {
 }
 BENCHMARK(MemcpyOfAReceivedMessage);
 
-double perIteration(const std::string& name) { return gPerIteration[name].second; }
+double perIteration(const std::string& name) {
+    return gPerIteration[name].second;
+}
 
 }  // namespace
 
@@ -207,18 +208,22 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double record = perIteration("record"), sent = perIteration("sent"), received = perIteration("received");
+    const double record = perIteration("record"), sent = perIteration("sent"),
+                 received = perIteration("received");
     const double copySent = perIteration("copy sent"), copyReceived = perIteration("copy received");
     if (record > 0)
-        std::printf("a record round trip: %.2f us of CPU; at most: 3 us; ratio %.2f\n", record / 1000, record / 3000);
+        std::printf("a record round trip: %.2f us of CPU; at most: 3 us; ratio %.2f\n",
+                    record / 1000, record / 3000);
     if (sent > 0 && received > 0)
-        std::printf("a frame sent plus received: %.2f us of CPU; at most: 2 us; ratio %.2f\n", (sent + received) / 1000,
-                    (sent + received) / 2000);
+        std::printf("a frame sent plus received: %.2f us of CPU; at most: 2 us; ratio %.2f\n",
+                    (sent + received) / 1000, (sent + received) / 2000);
     if (sent > 0 && copySent > 0)
-        std::printf("a frame sent: %.2f us of CPU; a memcpy of it: %.1f ns; ratio %.0f (at most 150)\n", sent / 1000,
-                    copySent, sent / copySent);
+        std::printf(
+            "a frame sent: %.2f us of CPU; a memcpy of it: %.1f ns; ratio %.0f (at most 150)\n",
+            sent / 1000, copySent, sent / copySent);
     if (received > 0 && copyReceived > 0)
-        std::printf("a frame received: %.2f us of CPU; a memcpy of it: %.1f ns; ratio %.0f (at most 150)\n",
-                    received / 1000, copyReceived, received / copyReceived);
+        std::printf(
+            "a frame received: %.2f us of CPU; a memcpy of it: %.1f ns; ratio %.0f (at most 150)\n",
+            received / 1000, copyReceived, received / copyReceived);
     return 0;
 }

@@ -11,7 +11,6 @@ using namespace benchsupport;
 
 namespace {
 
-
 void DeviceIoControlThroughTheHostSocket(benchmark::State& state) {
     static HostThread machine({hosttest::kDriverModule, std::nullopt});
     const win32::HANDLE device = hosttest::openDevice(machine.device());
@@ -32,5 +31,6 @@ BENCHMARK(DeviceIoControlThroughTheHostSocket)->UseRealTime()->Repetitions(kRepe
 }  // namespace
 
 int main(int argc, char** argv) {
-    return roundTripMain(argc, argv, TARNET_BENCH_BIN_DIR, "DeviceIoControl through the host socket", "socket", " (goal: at most 3)");
+    return roundTripMain(argc, argv, TARNET_BENCH_BIN_DIR,
+                         "DeviceIoControl through the host socket", "socket", " (goal: at most 3)");
 }

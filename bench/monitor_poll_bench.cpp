@@ -83,7 +83,8 @@ void OnePoll(benchmark::State& state) {
         return;
     }
     using Table = const char* const* (*)();
-    if (auto table = reinterpret_cast<Table>(win32::GetProcAddress(m.resourceLibrary, "GetpOemCis")))
+    if (auto table =
+            reinterpret_cast<Table>(win32::GetProcAddress(m.resourceLibrary, "GetpOemCis")))
         m.oemIdentityTable = table();
     monitor::ResetMonitorState(m);
     auto poll = [&] {

@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 #include <stdlib.h>
-#include <time.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,14 +12,14 @@
 #include <map>
 #include <vector>
 
+#include "adapter/shared/uil_codes.h"
+#include "adapter/shared/uil_request.h"
 #include "machine/create_machine.h"
 #include "machine/host/device_server.h"
 #include "machine/host_commands.h"
 #include "platform/tests/temp_folder.h"
 #include "platform/win32/host_protocol.h"
 #include "platform/win32/host_socket.h"
-#include "adapter/shared/uil_codes.h"
-#include "adapter/shared/uil_request.h"
 
 namespace benchsupport {
 
@@ -33,7 +33,8 @@ std::map<std::string, std::vector<std::pair<int64_t, double>>> gRuns;
 
 bool moveAll(int fd, uint8_t* data, size_t n, bool out) {
     for (size_t at = 0; at < n;) {
-        const ssize_t k = out ? ::send(fd, data + at, n - at, MSG_NOSIGNAL) : ::recv(fd, data + at, n - at, 0);
+        const ssize_t k =
+            out ? ::send(fd, data + at, n - at, MSG_NOSIGNAL) : ::recv(fd, data + at, n - at, 0);
         if (k <= 0) return false;
         at += size_t(k);
     }
@@ -101,8 +102,10 @@ void timed(benchmark::State& state, const std::string& name, size_t bytesPerCall
            const std::function<void()>& call) {
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) call();
-    const auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-    if (state.iterations()) gRuns[name].emplace_back(int64_t(state.iterations()), ns / double(state.iterations()));
+    const auto ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    if (state.iterations())
+        gRuns[name].emplace_back(int64_t(state.iterations()), ns / double(state.iterations()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
 }
 
@@ -118,7 +121,8 @@ double medianPerCall(const std::string& name) {
     return measured.empty() ? 0 : measured[measured.size() / 2];
 }
 
-void bareUnixSocketPingPong(benchmark::State& state, const std::string& name, size_t up, size_t down) {
+void bareUnixSocketPingPong(benchmark::State& state, const std::string& name, size_t up,
+                            size_t down) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         state.SkipWithError("no socket pair");
@@ -157,20 +161,25 @@ size_t replyFrameBytes() {
     return host::kFrameHeader + host::encodeReply(r).size();
 }
 
-int roundTripMain(int argc, char** argv, const char* binDir, const char* what, const std::string& name,
-                  const char* goal) {
+int roundTripMain(int argc, char** argv, const char* binDir, const char* what,
+                  const std::string& name, const char* goal) {
     ::setenv("TARNET_BIN_DIR", binDir, 0);
-    benchmark::RegisterBenchmark("BareUnixSocketPingPong", [](benchmark::State& state) {
-        bareUnixSocketPingPong(state, "bare", requestFrameBytes(), replyFrameBytes());
-    })->UseRealTime()->Repetitions(kRepetitions);
+    benchmark::RegisterBenchmark("BareUnixSocketPingPong",
+                                 [](benchmark::State& state) {
+                                     bareUnixSocketPingPong(state, "bare", requestFrameBytes(),
+                                                            replyFrameBytes());
+                                 })
+        ->UseRealTime()
+        ->Repetitions(kRepetitions);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double stack = medianPerCall(name), bare = medianPerCall("bare");
     if (stack > 0 && bare > 0)
-        std::printf("%s: %.1f us; bare Unix-socket ping-pong: %.1f us (medians of %d); ratio %.2f%s\n", what,
-                    stack / 1000, bare / 1000, kRepetitions, stack / bare, goal);
+        std::printf(
+            "%s: %.1f us; bare Unix-socket ping-pong: %.1f us (medians of %d); ratio %.2f%s\n",
+            what, stack / 1000, bare / 1000, kRepetitions, stack / bare, goal);
     return 0;
 }
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,14 +21,14 @@
 namespace benchsupport {
 
 struct HostThreadOptions {
-    std::optional<std::string> driverModule;  // the edition's own when not given
+    std::optional<std::string> driverModule;    // the edition's own when not given
     std::optional<sched::Nanos> answerLatency;  // the adapter's own when not given
 };
 
 // An XP machine with one adapter in a fresh directory, made the process's
 // machine; its host started and serving until the destructor.
 class HostThread {
-public:
+  public:
     explicit HostThread(HostThreadOptions options = {});
     ~HostThread();
     HostThread(const HostThread&) = delete;
@@ -38,7 +38,7 @@ public:
     // The processor time the host's thread has used so far.
     std::chrono::nanoseconds cpuTime() const;
 
-private:
+  private:
     void serve(const machine::HostConfig& config);
 
     std::filesystem::path root_;
@@ -58,7 +58,8 @@ void timed(benchmark::State& state, const std::string& name, size_t bytesPerCall
 double medianPerCall(const std::string& name);
 
 // up bytes one way, down bytes back, through a socket pair to an echo thread.
-void bareUnixSocketPingPong(benchmark::State& state, const std::string& name, size_t up, size_t down);
+void bareUnixSocketPingPong(benchmark::State& state, const std::string& name, size_t up,
+                            size_t down);
 
 // The request frame of an 8204-byte request out, and its reply's frame back.
 size_t requestFrameBytes();
@@ -71,7 +72,7 @@ inline constexpr int kRepetitions = 5;
 // bytes, each with kRepetitions; then "what: a us; bare Unix-socket
 // ping-pong: b us (medians of n); ratio r" and the goal, when both were
 // measured (name: the program's own timed run).
-int roundTripMain(int argc, char** argv, const char* binDir, const char* what, const std::string& name,
-                  const char* goal);
+int roundTripMain(int argc, char** argv, const char* binDir, const char* what,
+                  const std::string& name, const char* goal);
 
 }  // namespace benchsupport

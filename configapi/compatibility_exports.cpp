@@ -24,8 +24,9 @@ void logIdentity(const char* name, const IdentityBuffer& b) {
 void logRange(const char* name, const Range& range) {
     QLLog(qltext::kRangeLine, name, static_cast<int>(range.role), static_cast<int>(range.id));
     for (size_t i = 0; i < range.num && i < range.vbt.size(); ++i)
-        QLLog(qltext::kRangeTripleLine, static_cast<int>(range.num), static_cast<int>(range.vbt[i].Variant),
-              static_cast<int>(range.vbt[i].Bottom), static_cast<int>(range.vbt[i].Top));
+        QLLog(qltext::kRangeTripleLine, static_cast<int>(range.num),
+              static_cast<int>(range.vbt[i].Variant), static_cast<int>(range.vbt[i].Bottom),
+              static_cast<int>(range.vbt[i].Top));
 }
 
 }  // namespace
@@ -37,11 +38,14 @@ uint32_t QLDAICompatibilityGet(CompatibilityRangeBuffer* Val, uint32_t Mode) {
     IdentityBuffer dai = emptyIdentity(), drv = emptyIdentity(), reg = emptyIdentity();
     if (const uint32_t bad = checkTypedBuffer(call, Val, kCompatibilityRangeBuffer)) return bad;
 
-    if (QLDAIIdentityGet(&dai) != QL_SUCCESS) return call.fail(qltext::kDaiIdentityFailed, QL_DATA_NOT_AVAILABLE);
+    if (QLDAIIdentityGet(&dai) != QL_SUCCESS)
+        return call.fail(qltext::kDaiIdentityFailed, QL_DATA_NOT_AVAILABLE);
     logIdentity("DAI", dai);
-    if (QLDRVIdentityGet(&drv) != QL_SUCCESS) return call.fail(qltext::kDrvIdentityFailed, QL_DATA_NOT_AVAILABLE);
+    if (QLDRVIdentityGet(&drv) != QL_SUCCESS)
+        return call.fail(qltext::kDrvIdentityFailed, QL_DATA_NOT_AVAILABLE);
     logIdentity("DRV", drv);
-    if (QLREGIdentityGet(&reg) != QL_SUCCESS) return call.fail(qltext::kRegIdentityFailed, QL_DATA_NOT_AVAILABLE);
+    if (QLREGIdentityGet(&reg) != QL_SUCCESS)
+        return call.fail(qltext::kRegIdentityFailed, QL_DATA_NOT_AVAILABLE);
     logIdentity("REG", reg);
 
     // Every check runs, and each mismatch has its line.

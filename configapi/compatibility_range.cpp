@@ -10,7 +10,9 @@ constexpr size_t kRangeFieldsOffset = sizeof(TS);
 constexpr uint32_t kMaxVariant = 99;
 constexpr uint32_t kMaxVersion = 255;
 
-bool inRange(uint32_t v, uint32_t low, uint32_t high) { return v >= low && v <= high; }
+bool inRange(uint32_t v, uint32_t low, uint32_t high) {
+    return v >= low && v <= high;
+}
 
 bool overlaps(const VariantBottomTop& a, const VariantBottomTop& b) {
     return a.Variant == b.Variant && a.Bottom <= b.Top && a.Top >= b.Bottom;
@@ -88,14 +90,17 @@ uint32_t ValidCompatibilityRangeBuffer(const void* Val) {
     Call call("ValidCompatibilityRangeBuffer");
     if (const uint32_t bad = checkTypedBuffer(call, Val, kCompatibilityRangeBuffer)) return bad;
     const Range range = readRange(Val);
-    if (!inRange(range.num, 1, MAX_NUM_VARIANTS)) return call.fail(qltext::kRangeNum, QL_INVALID_PARAMETER);
+    if (!inRange(range.num, 1, MAX_NUM_VARIANTS))
+        return call.fail(qltext::kRangeNum, QL_INVALID_PARAMETER);
     if (range.role != COMP_ROLE_SUPL && range.role != COMP_ROLE_ACT)
         return call.fail(qltext::kRangeRole, QL_INVALID_PARAMETER);
     for (size_t i = 0; i < range.num; ++i) {
         const VariantBottomTop& t = range.vbt[i];
         if (t.Variant > kMaxVariant) return call.fail(qltext::kRangeVariant, QL_INVALID_PARAMETER);
-        if (!inRange(t.Bottom, 1, kMaxVersion)) return call.fail(qltext::kRangeBottom, QL_INVALID_PARAMETER);
-        if (!inRange(t.Top, 1, kMaxVersion)) return call.fail(qltext::kRangeTop, QL_INVALID_PARAMETER);
+        if (!inRange(t.Bottom, 1, kMaxVersion))
+            return call.fail(qltext::kRangeBottom, QL_INVALID_PARAMETER);
+        if (!inRange(t.Top, 1, kMaxVersion))
+            return call.fail(qltext::kRangeTop, QL_INVALID_PARAMETER);
         if (t.Top < t.Bottom) return call.fail(qltext::kRangeTopBelowBottom, QL_INVALID_PARAMETER);
     }
     return call.end(QL_SUCCESS);

@@ -11,12 +11,14 @@
 
 namespace {
 
-uint32_t& Connected() { return libraryState().Connected; }
+uint32_t& Connected() {
+    return libraryState().Connected;
+}
 
 // Opens the connection for one request when the caller holds none; says
 // whether it did, so that the request's end closes it again.
 class AutoConnection {
-public:
+  public:
     AutoConnection() : opened_(!Connected()) {
         if (opened_) ok_ = QLConnect() == QL_SUCCESS;
     }
@@ -29,7 +31,7 @@ public:
     AutoConnection& operator=(const AutoConnection&) = delete;
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool opened_;
     bool ok_ = true;
 };
@@ -45,13 +47,15 @@ uint32_t copyText(const Call& call, const std::string& text, char* Val, uint32_t
 }
 
 // The record a caller's length word describes.
-std::span<uint16_t> callerRecord(uint16_t* Val) { return {Val, size_t{Val[0]} + 1}; }
+std::span<uint16_t> callerRecord(uint16_t* Val) {
+    return {Val, size_t{Val[0]} + 1};
+}
 
 }  // namespace
 
 bool appliesAfterPut(uint16_t type) {
-    return (type >= RID_PORT_TYPE && type <= 0xFC7F && type != RID_DESIRED_SSID) || type == RID_AP_MODE ||
-           type == RID_DRIVER_ENABLE;
+    return (type >= RID_PORT_TYPE && type <= 0xFC7F && type != RID_DESIRED_SSID) ||
+           type == RID_AP_MODE || type == RID_DRIVER_ENABLE;
 }
 
 uint32_t RecordGet(std::span<uint16_t> ltv) {
@@ -81,7 +85,8 @@ uint32_t RecordPut(std::span<uint16_t> ltv) {
 uint32_t QLConnect(void) {
     Call call("QLConnect");
     if (Connected()) return call.end(QL_SUCCESS);
-    if (GetOSType(nullptr) == OS_UNKNOWN) return call.fail(qltext::kOsUnknown, QL_DATA_NOT_AVAILABLE);
+    if (GetOSType(nullptr) == OS_UNKNOWN)
+        return call.fail(qltext::kOsUnknown, QL_DATA_NOT_AVAILABLE);
     const uint32_t result = UILConnect(kProductCode);
     Connected() = result == QL_SUCCESS ? 1 : 0;
     return call.end(result);
@@ -150,4 +155,6 @@ uint32_t QLReturnStringGet(char* Val, uint32_t* Size) {
     return copyText(call, previous, Val, Size, qltext::kReturnStringSize);
 }
 
-void QLTestResetState(void) { resetLibraryState(); }
+void QLTestResetState(void) {
+    resetLibraryState();
+}

@@ -23,7 +23,9 @@ uint32_t mapped(const char* function, uint32_t result) {
 
 }  // namespace
 
-void EntryLog(const char* name) { QLLog(qltext::kEntryLine, name ? name : qltext::kAnyFunction); }
+void EntryLog(const char* name) {
+    QLLog(qltext::kEntryLine, name ? name : qltext::kAnyFunction);
+}
 
 uint32_t ExitLog(const char* name, const char* failureText, uint32_t result) {
     const std::string codeName(CodeName(result));
@@ -40,13 +42,21 @@ uint32_t UILConnect(const char* productCode) {
     return mapped("uil_connect", uil_connect(productCode));
 }
 
-uint32_t UILDisconnect() { return mapped("uil_disconnect", uil_disconnect()); }
+uint32_t UILDisconnect() {
+    return mapped("uil_disconnect", uil_disconnect());
+}
 
-uint32_t UILAction(uint16_t code) { return mapped("uil_action", uil_action(code)); }
+uint32_t UILAction(uint16_t code) {
+    return mapped("uil_action", uil_action(code));
+}
 
-uint32_t UILGetInfo(std::span<uint16_t> ltv) { return mapped("uil_get_info", uil_get_info(ltv)); }
+uint32_t UILGetInfo(std::span<uint16_t> ltv) {
+    return mapped("uil_get_info", uil_get_info(ltv));
+}
 
-uint32_t UILPutInfo(std::span<uint16_t> ltv) { return mapped("uil_put_info", uil_put_info(ltv)); }
+uint32_t UILPutInfo(std::span<uint16_t> ltv) {
+    return mapped("uil_put_info", uil_put_info(ltv));
+}
 
 uint32_t UILSendDiagMsg(std::span<const uint8_t> message) {
     return mapped("uil_send_diag_msg", uil_send_diag_msg(message, 0));

@@ -24,7 +24,7 @@ void EntryLog(const char* name);
 uint32_t ExitLog(const char* name, const char* failureText, uint32_t result);
 
 class Call {
-public:
+  public:
     explicit Call(const char* name) : name_(name) { EntryLog(name); }
     uint32_t fail(const char* failureText, uint32_t result) const {
         return ExitLog(name_, failureText, result);
@@ -32,7 +32,7 @@ public:
     uint32_t end(uint32_t result) const { return ExitLog(name_, nullptr, result); }
     const char* name() const { return name_; }
 
-private:
+  private:
     const char* name_;
 };
 

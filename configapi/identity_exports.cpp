@@ -20,21 +20,23 @@ constexpr uint8_t kBasicRate = 0x80;
 constexpr double kRateUnitMbps = 0.5;
 
 uint32_t identityGet(const char* name, IdentityBuffer* Val, uint16_t record) {
-    return recordBufferExport(name, Val, kIdentityBuffer, "QLIdentityBufferGet",
-                              {record, kIdentityLength, kIdentityLength},
-                              [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
-                                  return fillWords(buffer, data, 4);
-                              });
+    return recordBufferExport(
+        name, Val, kIdentityBuffer, "QLIdentityBufferGet",
+        {record, kIdentityLength, kIdentityLength},
+        [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
+            return fillWords(buffer, data, 4);
+        });
 }
 
 uint32_t rangeGet(const char* name, CompatibilityRangeBuffer* Val, uint16_t record) {
-    return recordBufferExport(name, Val, kCompatibilityRangeBuffer, "QLCompatibilityRangeBufferGet",
-                              {record, kRangeRecordLength, 0},
-                              [Val](std::span<uint8_t>, uint16_t length, std::span<const uint16_t> data) {
-                                  const uint32_t converted = CompatibilityRangeLtvToBuffer(length, data, Val);
-                                  if (converted != QL_SUCCESS) return converted;
-                                  return ValidCompatibilityRangeBuffer(Val);
-                              });
+    return recordBufferExport(
+        name, Val, kCompatibilityRangeBuffer, "QLCompatibilityRangeBufferGet",
+        {record, kRangeRecordLength, 0},
+        [Val](std::span<uint8_t>, uint16_t length, std::span<const uint16_t> data) {
+            const uint32_t converted = CompatibilityRangeLtvToBuffer(length, data, Val);
+            if (converted != QL_SUCCESS) return converted;
+            return ValidCompatibilityRangeBuffer(Val);
+        });
 }
 
 }  // namespace
@@ -45,17 +47,26 @@ Identity libraryIdentity() {
 }
 
 uint32_t QLDownloadGet(DownloadBuffer* Val) {
-    return recordBufferExport("QLDownloadGet", Val, kDownloadBuffer, "QLDownloadBufferGet",
-                              {RID_DOWNLOAD, kDownloadLength, kDownloadLength},
-                              [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
-                                  return fillWords(buffer, data, 3);
-                              });
+    return recordBufferExport(
+        "QLDownloadGet", Val, kDownloadBuffer, "QLDownloadBufferGet",
+        {RID_DOWNLOAD, kDownloadLength, kDownloadLength},
+        [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
+            return fillWords(buffer, data, 3);
+        });
 }
 
-uint32_t QLPRIIdentityGet(IdentityBuffer* Val) { return identityGet("QLPRIIdentityGet", Val, RID_PRI_IDENTITY); }
-uint32_t QLNICIdentityGet(IdentityBuffer* Val) { return identityGet("QLNICIdentityGet", Val, RID_NIC_IDENTITY); }
-uint32_t QLSTAIdentityGet(IdentityBuffer* Val) { return identityGet("QLSTAIdentityGet", Val, RID_STA_IDENTITY); }
-uint32_t QLDRVIdentityGet(IdentityBuffer* Val) { return identityGet("QLDRVIdentityGet", Val, RID_DRV_IDENTITY); }
+uint32_t QLPRIIdentityGet(IdentityBuffer* Val) {
+    return identityGet("QLPRIIdentityGet", Val, RID_PRI_IDENTITY);
+}
+uint32_t QLNICIdentityGet(IdentityBuffer* Val) {
+    return identityGet("QLNICIdentityGet", Val, RID_NIC_IDENTITY);
+}
+uint32_t QLSTAIdentityGet(IdentityBuffer* Val) {
+    return identityGet("QLSTAIdentityGet", Val, RID_STA_IDENTITY);
+}
+uint32_t QLDRVIdentityGet(IdentityBuffer* Val) {
+    return identityGet("QLDRVIdentityGet", Val, RID_DRV_IDENTITY);
+}
 
 uint32_t QLDAIIdentityGet(IdentityBuffer* Val) {
     Call call("QLDAIIdentityGet");
@@ -64,19 +75,33 @@ uint32_t QLDAIIdentityGet(IdentityBuffer* Val) {
     return call.end(QL_SUCCESS);
 }
 
-uint32_t QLPRISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLPRISupRangeGet", Val, RID_PRI_SUP_RANGE); }
+uint32_t QLPRISupRangeGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLPRISupRangeGet", Val, RID_PRI_SUP_RANGE);
+}
 uint32_t QLCFIActRangesPRIGet(CompatibilityRangeBuffer* Val) {
     return rangeGet("QLCFIActRangesPRIGet", Val, RID_CFI_ACT_RANGES_PRI);
 }
-uint32_t QLMFISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLMFISupRangeGet", Val, RID_MFI_SUP_RANGE); }
-uint32_t QLCFISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLCFISupRangeGet", Val, RID_CFI_SUP_RANGE); }
-uint32_t QLSTASupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLSTASupRangeGet", Val, RID_STA_SUP_RANGE); }
-uint32_t QLMFIActRangesGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLMFIActRangesGet", Val, RID_MFI_ACT_RANGES); }
+uint32_t QLMFISupRangeGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLMFISupRangeGet", Val, RID_MFI_SUP_RANGE);
+}
+uint32_t QLCFISupRangeGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLCFISupRangeGet", Val, RID_CFI_SUP_RANGE);
+}
+uint32_t QLSTASupRangeGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLSTASupRangeGet", Val, RID_STA_SUP_RANGE);
+}
+uint32_t QLMFIActRangesGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLMFIActRangesGet", Val, RID_MFI_ACT_RANGES);
+}
 uint32_t QLCFIActRangesSTAGet(CompatibilityRangeBuffer* Val) {
     return rangeGet("QLCFIActRangesSTAGet", Val, RID_CFI_ACT_RANGES_STA);
 }
-uint32_t QLDRVSupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLDRVSupRangeGet", Val, RID_DRV_SUP_RANGE); }
-uint32_t QLHSISupRangeGet(CompatibilityRangeBuffer* Val) { return rangeGet("QLHSISupRangeGet", Val, RID_HSI_SUP_RANGE); }
+uint32_t QLDRVSupRangeGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLDRVSupRangeGet", Val, RID_DRV_SUP_RANGE);
+}
+uint32_t QLHSISupRangeGet(CompatibilityRangeBuffer* Val) {
+    return rangeGet("QLHSISupRangeGet", Val, RID_HSI_SUP_RANGE);
+}
 
 uint32_t QLDAISupRangeGet(CompatibilityRangeBuffer* Val) {
     Call call("QLDAISupRangeGet");
@@ -97,7 +122,8 @@ Range librarySupplierRange() {
 uint32_t QLSupportedDataRatesGet(SupportedDataRateBuffer* Val) {
     return recordBufferExport(
         "QLSupportedDataRatesGet", Val, kSupportedDataRateBuffer, "QLSupportedDataRatesBufferGet",
-        {0xFDC6, kRatesLength, 2}, [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
+        {0xFDC6, kRatesLength, 2},
+        [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
             // The count comes from the adapter: no more rates than the
             // buffer holds and than the record brought.
             const size_t bytesThere = 2 * (data.size() - 1);

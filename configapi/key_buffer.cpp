@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
+#include "base/bytes.h"
 #include "configapi/frame.h"
 #include "configapi/log_file.h"
 #include "configapi/typed_buffer.h"
@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-bool isHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 uint8_t hexValue(uint8_t c) {
     if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
@@ -21,7 +23,9 @@ uint8_t hexValue(uint8_t c) {
 }
 
 // The bytes a key holds: no more than its room.
-size_t keyBytes(const EncryptionKey& key) { return std::min<size_t>(key.length, kWepKeyBytes); }
+size_t keyBytes(const EncryptionKey& key) {
+    return std::min<size_t>(key.length, kWepKeyBytes);
+}
 
 }  // namespace
 
@@ -51,7 +55,8 @@ void writeKeyBuffer(void* Val, const KeyFields& f) {
 
 uint32_t IsAsc(const uint8_t* key, uint32_t len) {
     Call call("IsAsc");
-    if (len != 0 && len != 5 && len != 13) return call.fail(qltext::kAscLength, QL_INVALID_PARAMETER);
+    if (len != 0 && len != 5 && len != 13)
+        return call.fail(qltext::kAscLength, QL_INVALID_PARAMETER);
     for (uint32_t i = 0; i < len; ++i)
         if (!isPrintableByte(key[i])) return call.fail(qltext::kAscCharacter, QL_INVALID_PARAMETER);
     return call.end(QL_SUCCESS);
@@ -59,7 +64,8 @@ uint32_t IsAsc(const uint8_t* key, uint32_t len) {
 
 uint32_t IsHex(const uint8_t* key, uint32_t len) {
     Call call("IsHex");
-    if (len != 0 && len != 10 && len != 26) return call.fail(qltext::kHexLength, QL_INVALID_PARAMETER);
+    if (len != 0 && len != 10 && len != 26)
+        return call.fail(qltext::kHexLength, QL_INVALID_PARAMETER);
     for (uint32_t i = 0; i < len; ++i)
         if (!isHexDigit(key[i])) return call.fail(qltext::kHexCharacter, QL_INVALID_PARAMETER);
     return call.end(QL_SUCCESS);
@@ -100,7 +106,9 @@ void storeKey(EncryptionKey& key, uint32_t form, const uint8_t* text, uint32_t l
     key.length = static_cast<uint16_t>(len / 2);
 }
 
-void maskKeyText(uint8_t* text, size_t len) { std::fill_n(text, len, static_cast<uint8_t>('*')); }
+void maskKeyText(uint8_t* text, size_t len) {
+    std::fill_n(text, len, static_cast<uint8_t>('*'));
+}
 
 uint32_t GetEncryptionData(const recEncryption& record, KeyFields& f) {
     Call call("GetEncryptionData");
@@ -136,6 +144,7 @@ uint32_t SetEncryptionData(const KeyFields& f, recEncryption& record) {
     record.tag = kEncryptionRecordTag;
     record.enabled = enabled;
     record.transmitKey = static_cast<uint16_t>(f.keyId);
-    for (size_t i = 0; i < MAX_NUM_KEYS; ++i) storeKey(record.keys[i], f.asciiHex, f.keys[i].text.data(), f.keys[i].len);
+    for (size_t i = 0; i < MAX_NUM_KEYS; ++i)
+        storeKey(record.keys[i], f.asciiHex, f.keys[i].text.data(), f.keys[i].len);
     return call.end(QL_SUCCESS);
 }

@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint32_t kLongestKeyBytes = 13;
 
-recEncryption& keys() { return profileStore().recTarnetInfo.recEncryption; }
+recEncryption& keys() {
+    return profileStore().recTarnetInfo.recEncryption;
+}
 
 }  // namespace
 
@@ -29,12 +31,15 @@ uint32_t QLCurrentProfileEncryptionSet(const KeyBuffer* Val) {
     Call call("QLCurrentProfileEncryptionSet");
     if (const uint32_t bad = checkTypedBuffer(call, Val, kKeyBuffer)) return bad;
     const KeyFields f = readKeyBuffer(Val);
-    if (ValidEncryptionData(f) != QL_SUCCESS) return call.fail(qltext::kKeyBufferInvalid, QL_DATA_NOT_WRITEABLE);
-    if (SetEncryptionData(f, keys()) != QL_SUCCESS) return call.fail(qltext::kKeyBufferNotSet, QL_DATA_NOT_WRITEABLE);
+    if (ValidEncryptionData(f) != QL_SUCCESS)
+        return call.fail(qltext::kKeyBufferInvalid, QL_DATA_NOT_WRITEABLE);
+    if (SetEncryptionData(f, keys()) != QL_SUCCESS)
+        return call.fail(qltext::kKeyBufferNotSet, QL_DATA_NOT_WRITEABLE);
     return call.end(QL_SUCCESS);
 }
 
-uint32_t QLCurrentProfileEncryptionKeyGet(uint32_t KeyNum, uint32_t* AscHex, char* KeyVal, uint32_t* KeyLen) {
+uint32_t QLCurrentProfileEncryptionKeyGet(uint32_t KeyNum, uint32_t* AscHex, char* KeyVal,
+                                          uint32_t* KeyLen) {
     Call call("QLCurrentProfileEncryptionKeyGet");
     if (KeyNum >= MAX_NUM_KEYS) return call.fail(qltext::kKeyNumber, QL_INVALID_PARAMETER);
     if (!AscHex) return call.fail(qltext::kAscHexNull, QL_INVALID_PARAMETER);
@@ -44,7 +49,8 @@ uint32_t QLCurrentProfileEncryptionKeyGet(uint32_t KeyNum, uint32_t* AscHex, cha
     const EncryptionKey& key = keys().keys[KeyNum];
     // A record that claims a longer key than a key can be would not fit
     // the caller's room.
-    if (key.length > kLongestKeyBytes) return call.fail(qltext::kStoredKeyTooLong, QL_DATA_NOT_AVAILABLE);
+    if (key.length > kLongestKeyBytes)
+        return call.fail(qltext::kStoredKeyTooLong, QL_DATA_NOT_AVAILABLE);
     *AscHex = keyIsAscii(key) ? QL_KEYASC : QL_KEYHEX;
     std::array<uint8_t, kKeyTextBytes> text{};
     const size_t n = keyText(key, *AscHex, text);
@@ -54,13 +60,16 @@ uint32_t QLCurrentProfileEncryptionKeyGet(uint32_t KeyNum, uint32_t* AscHex, cha
     return call.end(QL_SUCCESS);
 }
 
-uint32_t QLCurrentProfileEncryptionKeySet(uint32_t KeyNum, uint32_t AscHex, const char* KeyVal, uint32_t KeyLen) {
+uint32_t QLCurrentProfileEncryptionKeySet(uint32_t KeyNum, uint32_t AscHex, const char* KeyVal,
+                                          uint32_t KeyLen) {
     Call call("QLCurrentProfileEncryptionKeySet");
     if (KeyNum >= MAX_NUM_KEYS) return call.fail(qltext::kKeyNumber, QL_INVALID_PARAMETER);
-    if (AscHex != QL_KEYASC && AscHex != QL_KEYHEX) return call.fail(qltext::kAscHexForm, QL_INVALID_PARAMETER);
+    if (AscHex != QL_KEYASC && AscHex != QL_KEYHEX)
+        return call.fail(qltext::kAscHexForm, QL_INVALID_PARAMETER);
     if (!KeyVal) return call.fail(qltext::kKeyValNull, QL_INVALID_PARAMETER);
     const auto* text = reinterpret_cast<const uint8_t*>(KeyVal);
-    if (asc_hex(AscHex, text, KeyLen) != QL_SUCCESS) return call.fail(qltext::kKeyValText, QL_INVALID_PARAMETER);
+    if (asc_hex(AscHex, text, KeyLen) != QL_SUCCESS)
+        return call.fail(qltext::kKeyValText, QL_INVALID_PARAMETER);
     storeKey(keys().keys[KeyNum], AscHex, text, KeyLen);
     return call.end(QL_SUCCESS);
 }

@@ -14,7 +14,9 @@ namespace {
 constexpr LibraryVersion kVersion{7, QL_LIBRARY_VARIANT == 2 ? uint16_t{66} : uint16_t{64}};
 }  // namespace
 
-LibraryVersion libraryVersion() { return kVersion; }
+LibraryVersion libraryVersion() {
+    return kVersion;
+}
 
 #ifdef QL_VERSION_RESOURCE
 TARNET_VERSION_BLOCK = win32::makeVersionBlock(

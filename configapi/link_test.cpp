@@ -12,7 +12,9 @@
 
 namespace {
 
-uint32_t& Connected() { return libraryState().Connected; }
+uint32_t& Connected() {
+    return libraryState().Connected;
+}
 
 }  // namespace
 
@@ -26,8 +28,8 @@ LinkTestFrame linkTestFrame(const MacAddress& destination, const MacAddress& sou
 std::optional<std::array<char, kApNameBytes>> linkTestReplyName(std::span<const uint16_t> record,
                                                                 const MacAddress& sender) {
     const std::vector<uint8_t> data = recordDataBytes(record);
-    if (data.size() < infoframe::Name + infoframe::NameBytes || linkTestSubtype(data) != kLinkSubtypeReply ||
-        linkTestSender(data) != sender)
+    if (data.size() < infoframe::Name + infoframe::NameBytes ||
+        linkTestSubtype(data) != kLinkSubtypeReply || linkTestSender(data) != sender)
         return std::nullopt;
     std::array<char, kApNameBytes> name{};
     const char* field = reinterpret_cast<const char*>(data.data() + infoframe::Name);
@@ -46,7 +48,8 @@ uint32_t LinkTest(uint32_t APNum) {
 uint32_t QLAPNameGet(std::span<uint8_t, kApNameBytes> destination, uint32_t APNum) {
     Call call("QLAPNameGet");
     const bool opened = !Connected();
-    if (opened && QLConnect() != QL_SUCCESS) return call.fail(qltext::kConnectFailed, QL_NOT_CONNECTED);
+    if (opened && QLConnect() != QL_SUCCESS)
+        return call.fail(qltext::kConnectFailed, QL_NOT_CONNECTED);
     const auto close = [&] { return opened ? QLDisconnect() : QL_SUCCESS; };
     if (LinkTest(APNum) != QL_SUCCESS) {
         close();
@@ -55,9 +58,10 @@ uint32_t QLAPNameGet(std::span<uint8_t, kApNameBytes> destination, uint32_t APNu
     const MacAddress bssid = scanEntryBssid(libraryState().APs, APNum);
     std::array<uint16_t, 1 + kLinkTestReplyLength> ltv{};
     // Only the access point's own answer to our frame carries its name.
-    const uint32_t result =
-        QLReceiveData(ltv, kLinkTestReplyLength, kMessageQueueRecord, kInfoFrameRecord,
-                      [&](std::span<const uint16_t> record) { return linkTestReplyName(record, bssid).has_value(); });
+    const uint32_t result = QLReceiveData(ltv, kLinkTestReplyLength, kMessageQueueRecord,
+                                          kInfoFrameRecord, [&](std::span<const uint16_t> record) {
+                                              return linkTestReplyName(record, bssid).has_value();
+                                          });
     if (result == QL_SUCCESS) {
         const auto name = linkTestReplyName(presentRecord(ltv), bssid);
         std::memcpy(destination.data(), name->data(), kApNameBytes);

@@ -85,9 +85,13 @@ int QLLog(const char* format, ...) {
     return 0;
 }
 
-void logText(const char* line) { QLLog("%s", line); }
+void logText(const char* line) {
+    QLLog("%s", line);
+}
 
-bool isPrintableByte(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b >= 0xA0; }
+bool isPrintableByte(uint8_t b) {
+    return (b >= 0x20 && b <= 0x7E) || b >= 0xA0;
+}
 
 void bitString(uint32_t value, char (&out)[40]) {
     size_t pos = 0;

@@ -21,7 +21,8 @@ uint32_t QLReceiveData(std::span<uint16_t> ltv, uint16_t wordsWanted, uint16_t q
         win32::Sleep(kQueuePollMs);
         if (UILGetInfo(ltv) != QL_SUCCESS) return call.end(QL_DATA_NOT_AVAILABLE);
         const uint16_t type = ltv[1];
-        if (type == wantedType && (!wanted || wanted(presentRecord(ltv)))) return call.end(QL_SUCCESS);
+        if (type == wantedType && (!wanted || wanted(presentRecord(ltv))))
+            return call.end(QL_SUCCESS);
         if (type == queueType) return call.end(QL_DATA_NOT_AVAILABLE);  // the queue is empty
         if (win32::crtTime() - start > kQueueGiveUpSeconds) return call.end(QL_DATA_NOT_AVAILABLE);
     }

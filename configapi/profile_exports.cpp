@@ -17,7 +17,8 @@ uint32_t handleResult(const Call& call, uint32_t found, uint32_t* Val) {
 
 uint32_t QLInitializeProfiles(void) {
     Call call("QLInitializeProfiles");
-    if (GetOSType(nullptr) == OS_UNKNOWN) return call.fail(qltext::kOsUnknown, QL_DATA_NOT_AVAILABLE);
+    if (GetOSType(nullptr) == OS_UNKNOWN)
+        return call.fail(qltext::kOsUnknown, QL_DATA_NOT_AVAILABLE);
     if (InitializeProfileStore() != QL_SUCCESS)
         return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
     return call.end(QL_SUCCESS);

@@ -11,7 +11,9 @@
 
 namespace {
 
-TarnetInfo& info() { return profileStore().recTarnetInfo; }
+TarnetInfo& info() {
+    return profileStore().recTarnetInfo;
+}
 
 struct TextRow {
     const char* getName;
@@ -29,16 +31,20 @@ struct NumberRow {
     void (*set)(TarnetInfo&, uint32_t);
 };
 
-#define QL_TEXT_ROW(name, field)                                                                \
-    constexpr TextRow k##name##Text{"QLCurrentProfile" #name "Get", "QLCurrentProfile" #name "Set", \
-                                    &TarnetInfo::field, "*Size < SIZEOF (recTarnetInfo." #field ")", \
-                                    "Size > SIZEOF (recTarnetInfo." #field ")"};
+#define QL_TEXT_ROW(name, field)                                                            \
+    constexpr TextRow k##name##Text{                                                        \
+        "QLCurrentProfile" #name "Get", "QLCurrentProfile" #name "Set", &TarnetInfo::field, \
+        "*Size < SIZEOF (recTarnetInfo." #field ")", "Size > SIZEOF (recTarnetInfo." #field ")"};
 QL_PROFILE_TEXTS(QL_TEXT_ROW)
 #undef QL_TEXT_ROW
 
 template <uint32_t TarnetInfo::*F>
 constexpr NumberRow plain(const char* get, const char* set, uint32_t min, uint32_t max) {
-    return {get, set, min, max, [](const TarnetInfo& r) { return r.*F; },
+    return {get,
+            set,
+            min,
+            max,
+            [](const TarnetInfo& r) { return r.*F; },
             [](TarnetInfo& r, uint32_t v) { r.*F = v; }};
 }
 
@@ -109,13 +115,20 @@ uint32_t numberSet(const NumberRow& row, const char* checkText, uint32_t Val) {
 
 }  // namespace
 
-
-#define QL_DEFINE_PROFILE_TEXT(name, field)                                                                \
-    uint32_t QLCurrentProfile##name##Get(char* Val, uint32_t* Size) { return textGet(k##name##Text, Val, Size); } \
-    uint32_t QLCurrentProfile##name##Set(const char* Val, uint32_t Size) { return textSet(k##name##Text, Val, Size); }
-#define QL_DEFINE_PROFILE_NUMBER(name, check)                                                           \
-    uint32_t QLCurrentProfile##name##Get(uint32_t* Val) { return numberGet(k##name, Val); }             \
-    uint32_t QLCurrentProfile##name##Set(uint32_t Val) { return numberSet(k##name, check, Val); }
+#define QL_DEFINE_PROFILE_TEXT(name, field)                                \
+    uint32_t QLCurrentProfile##name##Get(char* Val, uint32_t* Size) {      \
+        return textGet(k##name##Text, Val, Size);                          \
+    }                                                                      \
+    uint32_t QLCurrentProfile##name##Set(const char* Val, uint32_t Size) { \
+        return textSet(k##name##Text, Val, Size);                          \
+    }
+#define QL_DEFINE_PROFILE_NUMBER(name, check)             \
+    uint32_t QLCurrentProfile##name##Get(uint32_t* Val) { \
+        return numberGet(k##name, Val);                   \
+    }                                                     \
+    uint32_t QLCurrentProfile##name##Set(uint32_t Val) {  \
+        return numberSet(k##name, check, Val);            \
+    }
 
 QL_PROFILE_TEXTS(QL_DEFINE_PROFILE_TEXT)
 QL_PROFILE_NUMBERS(QL_DEFINE_PROFILE_NUMBER)

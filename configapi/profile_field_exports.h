@@ -13,29 +13,29 @@
 #include "configapi/log_file.h"
 
 // Text fields: export name, field of recTarnetInfo.
-#define QL_PROFILE_TEXTS(X)      \
-    X(Name, szConfigName)        \
-    X(SSID, szOwnSSID)           \
-    X(OwnName, szOwnName)        \
+#define QL_PROFILE_TEXTS(X)       \
+    X(Name, szConfigName)         \
+    X(SSID, szOwnSSID)            \
+    X(OwnName, szOwnName)         \
     X(DesiredSSID, szDesiredSSID) \
     X(Encrypted, szEncryption)
 
 // Number fields: export name, the setter's check.
-#define QL_PROFILE_NUMBERS(X)                                           \
-    X(PortType, "!INTERVAL (1, <=, Val, <=, 3)")                        \
-    X(Channel, "!INTERVAL (1, <=, Val, <=, 14)")                        \
-    X(PMEnabled, "!INTERVAL (0, <=, Val, <=, 2)")                       \
-    X(RadioStatus, "!INTERVAL (0, <=, Val, <=, 1)")                     \
-    X(CreateIBSS, "!INTERVAL (0, <=, Val, <=, 1)")                      \
-    X(NetworkType, "!INTERVAL (0, <=, Val, <, MAX_INFRASTRUCTURE)")     \
-    X(TCPIPBehavior, "!INTERVAL (0, <=, Val, <=, 1)")                   \
-    X(EncryptionEnabled, "!((Val == FALSE) || (Val == TRUE))")          \
+#define QL_PROFILE_NUMBERS(X)                                       \
+    X(PortType, "!INTERVAL (1, <=, Val, <=, 3)")                    \
+    X(Channel, "!INTERVAL (1, <=, Val, <=, 14)")                    \
+    X(PMEnabled, "!INTERVAL (0, <=, Val, <=, 2)")                   \
+    X(RadioStatus, "!INTERVAL (0, <=, Val, <=, 1)")                 \
+    X(CreateIBSS, "!INTERVAL (0, <=, Val, <=, 1)")                  \
+    X(NetworkType, "!INTERVAL (0, <=, Val, <, MAX_INFRASTRUCTURE)") \
+    X(TCPIPBehavior, "!INTERVAL (0, <=, Val, <=, 1)")               \
+    X(EncryptionEnabled, "!((Val == FALSE) || (Val == TRUE))")      \
     X(EncryptionActiveKey, "!INTERVAL (0, <=, Val, <, MAX_NUM_KEYS)")
 
-#define QL_DECLARE_PROFILE_TEXT(name, field)                                     \
+#define QL_DECLARE_PROFILE_TEXT(name, field)                                   \
     QL_EXPORT uint32_t QLCurrentProfile##name##Get(char* Val, uint32_t* Size); \
     QL_EXPORT uint32_t QLCurrentProfile##name##Set(const char* Val, uint32_t Size);
-#define QL_DECLARE_PROFILE_NUMBER(name, check)                      \
+#define QL_DECLARE_PROFILE_NUMBER(name, check)                     \
     QL_EXPORT uint32_t QLCurrentProfile##name##Get(uint32_t* Val); \
     QL_EXPORT uint32_t QLCurrentProfile##name##Set(uint32_t Val);
 

@@ -15,8 +15,8 @@ constexpr auto Profile = Scope::Profile;
 constexpr auto NoConv = LegacyConversion::None;
 
 constexpr ProfileField number(Scope read, Scope write, const char* name, uint32_t T::*field,
-                              uint32_t min, uint32_t max, uint32_t def, const char* legacy = nullptr,
-                              LegacyConversion conv = NoConv) {
+                              uint32_t min, uint32_t max, uint32_t def,
+                              const char* legacy = nullptr, LegacyConversion conv = NoConv) {
     return {Number, read, write, name, nullptr, field, min, max, def, nullptr, false, legacy, conv};
 }
 
@@ -54,4 +54,6 @@ constexpr std::array<ProfileField, 21> kFields{{
 
 }  // namespace
 
-std::span<const ProfileField> ProfileFieldTable() { return kFields; }
+std::span<const ProfileField> ProfileFieldTable() {
+    return kFields;
+}

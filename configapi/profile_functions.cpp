@@ -16,7 +16,9 @@
 
 namespace {
 
-TarnetInfo& info() { return profileStore().recTarnetInfo; }
+TarnetInfo& info() {
+    return profileStore().recTarnetInfo;
+}
 
 // The active configuration to the running adapter, record by record; each
 // setter refuses what it cannot take and the rest still goes. QL_NOT_CONNECTED
@@ -56,7 +58,8 @@ uint32_t QLProfileDel(uint32_t Cur) {
     if (!ValidHandle(Cur)) return call.fail(qltext::kInvalidHandle, QL_INVALID_PARAMETER);
     const uint32_t deleted = DeleteProfileSlot(Cur);
     const uint32_t named = WriteProfileNames();
-    if (deleted != QL_SUCCESS || named != QL_SUCCESS) return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
+    if (deleted != QL_SUCCESS || named != QL_SUCCESS)
+        return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
     return call.end(QL_SUCCESS);
 }
 
@@ -76,7 +79,8 @@ uint32_t QLActiveProfileSet(uint32_t* Val) {
     const uint32_t written = WriteProfileFields(ProfileTarget::ActiveConfiguration);
     const uint32_t pushed = pushActiveProfile();
     *Val = kNoProfile;
-    if (written != QL_SUCCESS) return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
+    if (written != QL_SUCCESS)
+        return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
     if (pushed != QL_SUCCESS) return call.fail(qltext::kConnectFailed, QL_NOT_CONNECTED);
     return call.end(QL_SUCCESS);
 }
@@ -87,23 +91,27 @@ uint32_t QLCurrentProfileGet(uint32_t Cur) {
     // A free slot is no profile to load: the current one stays as it is.
     if (!MakeProfileCurrent(Cur)) return call.fail(qltext::kNoSuchProfile, QL_DATA_NOT_AVAILABLE);
     ReadProfileFields(ProfileTarget::CurrentProfile);
-    if (profileKeysUnscrambled() != QL_SUCCESS) return call.fail(qltext::kWepDecodeFailed, QL_DATA_NOT_AVAILABLE);
+    if (profileKeysUnscrambled() != QL_SUCCESS)
+        return call.fail(qltext::kWepDecodeFailed, QL_DATA_NOT_AVAILABLE);
     return call.end(QL_SUCCESS);
 }
 
 uint32_t QLCurrentProfileSet(void) {
     Call call("QLCurrentProfileSet");
-    if (profileKeysScrambled() != QL_SUCCESS) return call.fail(qltext::kWepCodeFailed, QL_DATA_NOT_WRITEABLE);
+    if (profileKeysScrambled() != QL_SUCCESS)
+        return call.fail(qltext::kWepCodeFailed, QL_DATA_NOT_WRITEABLE);
     const uint32_t fields = WriteProfileFields(ProfileTarget::CurrentProfile);
     const uint32_t names = WriteProfileNames();
-    if (fields != QL_SUCCESS || names != QL_SUCCESS) return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
+    if (fields != QL_SUCCESS || names != QL_SUCCESS)
+        return call.fail(qltext::kRegistryWriteFailed, QL_DATA_NOT_WRITEABLE);
     return call.end(QL_SUCCESS);
 }
 
 uint32_t QLREGIdentityGet(IdentityBuffer* Val) {
     Call call("QLREGIdentityGet");
     if (const uint32_t bad = checkTypedBuffer(call, Val, kIdentityBuffer)) return bad;
-    if (QLInitializeProfiles() != QL_SUCCESS) return call.fail(qltext::kInitializeFailed, QL_DATA_NOT_AVAILABLE);
+    if (QLInitializeProfiles() != QL_SUCCESS)
+        return call.fail(qltext::kInitializeFailed, QL_DATA_NOT_AVAILABLE);
     Identity id = readIdentity(Val);  // the component stays as the caller set it
     const TarnetInfo& r = info();
     id.variant = r.driverVariant;

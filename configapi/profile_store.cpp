@@ -18,7 +18,9 @@ using win32::HKEY_LOCAL_MACHINE;
 
 namespace {
 
-TarnetInfo& info() { return profileStore().recTarnetInfo; }
+TarnetInfo& info() {
+    return profileStore().recTarnetInfo;
+}
 
 bool ntFamily() {
     const uint32_t os = libraryOsType();
@@ -63,7 +65,9 @@ bool writeScopeMatches(const ProfileField& f, ProfileTarget target) {
     return f.writeScope == Scope::Profile || f.writeScope == Scope::DriverKey;
 }
 
-bool isName(const ProfileField& f, std::string_view name) { return name == f.name; }
+bool isName(const ProfileField& f, std::string_view name) {
+    return name == f.name;
+}
 
 }  // namespace
 
@@ -72,7 +76,9 @@ ProfileStoreState& profileStore() {
     return s;
 }
 
-void resetProfileStore() { profileStore() = ProfileStoreState{}; }
+void resetProfileStore() {
+    profileStore() = ProfileStoreState{};
+}
 
 // A new profile starts from the table's defaults; the driver's switch is one
 // of its settings too, so it starts on.
@@ -80,8 +86,12 @@ void ResetProfile() {
     TarnetInfo& r = info();
     for (const ProfileField& f : ProfileFieldTable()) {
         if (f.readScope != Scope::Profile && !isName(f, kDriverEnable)) continue;
-        if (f.type == FieldType::Text) setText(r.*f.text, f.defaultIsKeyText ? defaultEncryptionText() : std::string(f.defaultText ? f.defaultText : ""));
-        else r.*f.number = f.defaultNumber;
+        if (f.type == FieldType::Text)
+            setText(r.*f.text, f.defaultIsKeyText
+                                   ? defaultEncryptionText()
+                                   : std::string(f.defaultText ? f.defaultText : ""));
+        else
+            r.*f.number = f.defaultNumber;
     }
 }
 
@@ -133,15 +143,17 @@ uint32_t WriteProfileNames() {
     ProfileStoreState& s = profileStore();
     bool allWritten = true;
     if (!driverKeyPath().empty())
-        allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kConfigType, s.currentProfile);
+        allWritten =
+            WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kConfigType, s.currentProfile);
     allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, kProfileStoreKey, kCurConf, s.currentProfile) &&
                  allWritten;
     for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
         const std::string name(textOf(s.names[n]));
         if (name == s.storedNames[n]) continue;  // not changed here: another program's to keep
         const std::string value = profileValueName(n);
-        const bool ok = name.empty() ? DeleteRegValue(HKEY_LOCAL_MACHINE, kProfileStoreKey, value)
-                                     : WriteRegString(HKEY_LOCAL_MACHINE, kProfileStoreKey, value, name);
+        const bool ok = name.empty()
+                            ? DeleteRegValue(HKEY_LOCAL_MACHINE, kProfileStoreKey, value)
+                            : WriteRegString(HKEY_LOCAL_MACHINE, kProfileStoreKey, value, name);
         if (ok) s.storedNames[n] = name;
         allWritten = allWritten && ok;
     }
@@ -191,7 +203,9 @@ uint32_t DeleteProfileSlot(uint32_t n) {
     return DeleteRegKeyTree(HKEY_LOCAL_MACHINE, key) == 0 ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
 }
 
-uint32_t FirstProfile() { return NextProfile(0); }
+uint32_t FirstProfile() {
+    return NextProfile(0);
+}
 
 uint32_t NextProfile(uint32_t n) {
     const ProfileStoreState& s = profileStore();
@@ -200,7 +214,9 @@ uint32_t NextProfile(uint32_t n) {
     return kNoProfile;
 }
 
-uint32_t ValidHandle(uint32_t n) { return n >= 1 && n <= kMaxProfiles ? n : 0; }
+uint32_t ValidHandle(uint32_t n) {
+    return n >= 1 && n <= kMaxProfiles ? n : 0;
+}
 
 uint32_t InitializeProfileStore() {
     ProfileStoreState& s = profileStore();
@@ -230,7 +246,8 @@ uint32_t InitializeProfileStore() {
         setText(s.names[1], kDefaultProfileName);
         s.currentProfile = 1;
         if (!driverKeyPath().empty())
-            allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kConfigType, 1) && allWritten;
+            allWritten =
+                WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kConfigType, 1) && allWritten;
         allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, kProfileStoreKey, kCurConf, 1) && allWritten;
     }
 

@@ -20,38 +20,39 @@
 #include "configapi/typed_buffers.h"
 
 // The connection, records and result texts.
-QL_EXPORT uint32_t QLReturnStringGet(char* Val, uint32_t* Size);           // 1
-QL_EXPORT uint32_t QLGeneralErrorStringGet(char* Val, uint32_t* Size);     // 2
-QL_EXPORT uint32_t QLConnect(void);                                         // 3
-QL_EXPORT uint32_t QLApply(void);                                           // 4
-QL_EXPORT uint32_t QLDisconnect(void);                                      // 5
-QL_EXPORT uint32_t QLGenericGet(uint16_t* Val);                             // 7
-QL_EXPORT uint32_t QLGenericSet(uint16_t* Val);                             // 8
-QL_EXPORT uint32_t QLGenericAction(uint32_t Action);                        // 9
-QL_EXPORT uint32_t QLGenericSendDiagMsg(const void* Val, uint32_t Size);    // 169
+QL_EXPORT uint32_t QLReturnStringGet(char* Val, uint32_t* Size);          // 1
+QL_EXPORT uint32_t QLGeneralErrorStringGet(char* Val, uint32_t* Size);    // 2
+QL_EXPORT uint32_t QLConnect(void);                                       // 3
+QL_EXPORT uint32_t QLApply(void);                                         // 4
+QL_EXPORT uint32_t QLDisconnect(void);                                    // 5
+QL_EXPORT uint32_t QLGenericGet(uint16_t* Val);                           // 7
+QL_EXPORT uint32_t QLGenericSet(uint16_t* Val);                           // 8
+QL_EXPORT uint32_t QLGenericAction(uint32_t Action);                      // 9
+QL_EXPORT uint32_t QLGenericSendDiagMsg(const void* Val, uint32_t Size);  // 169
 
 // The profile store.
-QL_EXPORT uint32_t QLInitializeProfiles(void);                              // 135
-QL_EXPORT uint32_t QLCurrentProfileNumberGet(uint32_t* Val);                // 136
-QL_EXPORT uint32_t QLFirstProfileHandleGet(uint32_t* Val);                  // 137
-QL_EXPORT uint32_t QLNextProfileHandleGet(uint32_t Cur, uint32_t* Val);     // 138
+QL_EXPORT uint32_t QLInitializeProfiles(void);                                // 135
+QL_EXPORT uint32_t QLCurrentProfileNumberGet(uint32_t* Val);                  // 136
+QL_EXPORT uint32_t QLFirstProfileHandleGet(uint32_t* Val);                    // 137
+QL_EXPORT uint32_t QLNextProfileHandleGet(uint32_t Cur, uint32_t* Val);       // 138
 QL_EXPORT uint32_t QLConfigNameGet(uint32_t Cur, char* Val, uint32_t* Size);  // 139
 
 // The profiles: a handle is a profile's number, 1 to 99; 100 stands for the
 // active configuration in the adapter's driver key.
-QL_EXPORT uint32_t QLProfileIns(uint32_t* Val);                            // 140
-QL_EXPORT uint32_t QLProfileDel(uint32_t Cur);                             // 141
-QL_EXPORT uint32_t QLActiveProfileGet(uint32_t* Val);                      // 142
-QL_EXPORT uint32_t QLActiveProfileSet(uint32_t* Val);                      // 143
-QL_EXPORT uint32_t QLCurrentProfileGet(uint32_t Cur);                      // 144
-QL_EXPORT uint32_t QLCurrentProfileSet(void);                              // 145
-QL_EXPORT uint32_t QLCurrentProfileEncryptionGet(KeyBuffer* Val);          // 156
-QL_EXPORT uint32_t QLCurrentProfileEncryptionSet(const KeyBuffer* Val);    // 157
+QL_EXPORT uint32_t QLProfileIns(uint32_t* Val);                          // 140
+QL_EXPORT uint32_t QLProfileDel(uint32_t Cur);                           // 141
+QL_EXPORT uint32_t QLActiveProfileGet(uint32_t* Val);                    // 142
+QL_EXPORT uint32_t QLActiveProfileSet(uint32_t* Val);                    // 143
+QL_EXPORT uint32_t QLCurrentProfileGet(uint32_t Cur);                    // 144
+QL_EXPORT uint32_t QLCurrentProfileSet(void);                            // 145
+QL_EXPORT uint32_t QLCurrentProfileEncryptionGet(KeyBuffer* Val);        // 156
+QL_EXPORT uint32_t QLCurrentProfileEncryptionSet(const KeyBuffer* Val);  // 157
 QL_EXPORT uint32_t QLCurrentProfileEncryptionKeyGet(uint32_t KeyNum, uint32_t* AscHex, char* KeyVal,
-                                                    uint32_t* KeyLen);     // 176
-QL_EXPORT uint32_t QLCurrentProfileEncryptionKeySet(uint32_t KeyNum, uint32_t AscHex, const char* KeyVal,
-                                                    uint32_t KeyLen);      // 177
-QL_EXPORT uint32_t QLREGIdentityGet(IdentityBuffer* Val);                  // 168
+                                                    uint32_t* KeyLen);  // 176
+QL_EXPORT uint32_t QLCurrentProfileEncryptionKeySet(uint32_t KeyNum, uint32_t AscHex,
+                                                    const char* KeyVal,
+                                                    uint32_t KeyLen);  // 177
+QL_EXPORT uint32_t QLREGIdentityGet(IdentityBuffer* Val);              // 168
 
 // Identities, compatibility ranges and the compatibility check.
 QL_EXPORT uint32_t QLSupportedDataRatesGet(SupportedDataRateBuffer* Val);  // 95
@@ -87,9 +88,9 @@ QL_EXPORT uint32_t QLTalliesGet(TalliesBuffer* Val);                            
 // The scan. Each waits for the results at least half a second; entries are
 // numbered from 1. QLScanAPResultGet names the access point the adapter is
 // joined to by a link test with it.
-QL_EXPORT uint32_t QLScanAPGet(uint32_t* Num);                              // 120
-QL_EXPORT uint32_t QLScanAPResultGet(ScanResultBuffer* Val, uint32_t Num);  // 121
-QL_EXPORT uint32_t QLScanNetworkGet(uint32_t* Num);                         // 122
+QL_EXPORT uint32_t QLScanAPGet(uint32_t* Num);                                   // 120
+QL_EXPORT uint32_t QLScanAPResultGet(ScanResultBuffer* Val, uint32_t Num);       // 121
+QL_EXPORT uint32_t QLScanNetworkGet(uint32_t* Num);                              // 122
 QL_EXPORT uint32_t QLScanNetworkResultGet(ScanResultBuffer* Val, uint32_t Num);  // 123
 
 // For tests that run several callers in one process: closes a connection

@@ -19,7 +19,8 @@ inline constexpr const char* kSizeZero = "Size == 0";
 inline constexpr const char* kSizeOver8192 = "Size > 8192";
 inline constexpr const char* kEncryptionSize = "(Size != 102) && (Size != 103)";
 inline constexpr const char* kEncryptionText = "!IsEncryptionText (Val)";
-inline constexpr const char* kPortStatusNotAvailable = "MACPortStatusGet () == QL_DATA_NOT_AVAILABLE";
+inline constexpr const char* kPortStatusNotAvailable =
+    "MACPortStatusGet () == QL_DATA_NOT_AVAILABLE";
 inline constexpr const char* kInvalidHandle = "!ValidHandle (Cur)";
 inline constexpr const char* kConfigNameSize = "*Size < SIZEOF (recTarnetInfo.szConfigName)";
 
@@ -32,17 +33,21 @@ inline constexpr const char* kSizeFormat = "%s->TS.Size != sizeof (%s)";
 
 // Identities and compatibility ranges.
 inline constexpr const char* kRangeNum = "!INTERVAL (1, <=, Val->Num, <=, MAX_NUM_VARIANTS)";
-inline constexpr const char* kRangeRole = "!((Val->Role == COMP_ROLE_SUPL) || (Val->Role == COMP_ROLE_ACT))";
+inline constexpr const char* kRangeRole =
+    "!((Val->Role == COMP_ROLE_SUPL) || (Val->Role == COMP_ROLE_ACT))";
 inline constexpr const char* kRangeVariant = "!INTERVAL (0, <=, Vbt->Variant, <=, 99)";
 inline constexpr const char* kRangeBottom = "!INTERVAL (1, <=, Vbt->Bottom, <=, 255)";
 inline constexpr const char* kRangeTop = "!INTERVAL (1, <=, Vbt->Top, <=, 255)";
 inline constexpr const char* kRangeTopBelowBottom = "!(Vbt->Top >= Vbt->Bottom)";
-inline constexpr const char* kRangeBufferInvalid = "ValidCompatibilityRangeBuffer (Val) != QL_SUCCESS";
+inline constexpr const char* kRangeBufferInvalid =
+    "ValidCompatibilityRangeBuffer (Val) != QL_SUCCESS";
 inline constexpr const char* kIdentityVariant = "Id1->Variant != Id2->Variant";
 inline constexpr const char* kIdentityMajor = "Id1->Major != Id2->Major";
 inline constexpr const char* kIdentityMinor = "Id1->Minor != Id2->Minor";
-inline constexpr const char* kActorToLtv = "CompatibilityRangeBufferToLtv (&act, ActBuf) != QL_SUCCESS";
-inline constexpr const char* kSupplierToLtv = "CompatibilityRangeBufferToLtv (&sup, SupBuf) != QL_SUCCESS";
+inline constexpr const char* kActorToLtv =
+    "CompatibilityRangeBufferToLtv (&act, ActBuf) != QL_SUCCESS";
+inline constexpr const char* kSupplierToLtv =
+    "CompatibilityRangeBufferToLtv (&sup, SupBuf) != QL_SUCCESS";
 inline constexpr const char* kRangesApart = "!RangesOverlap (&act, &sup)";
 inline constexpr const char* kDaiIdentityFailed = "QLDAIIdentityGet (&DAI) != QL_SUCCESS";
 inline constexpr const char* kDrvIdentityFailed = "QLDRVIdentityGet (&DRV) != QL_SUCCESS";
@@ -50,12 +55,14 @@ inline constexpr const char* kRegIdentityFailed = "QLREGIdentityGet (&REG) != QL
 inline constexpr const char* kInitializeFailed = "QLInitializeProfiles () != QL_SUCCESS";
 
 // Keys.
-inline constexpr const char* kKeyInfoLength = "!( (Key->Len == 0) || (Key->Len == 5) || (Key->Len == 13) )";
+inline constexpr const char* kKeyInfoLength =
+    "!( (Key->Len == 0) || (Key->Len == 5) || (Key->Len == 13) )";
 inline constexpr const char* kAscLength = "!((len == 0) || (len == 5) || (len == 13))";
 inline constexpr const char* kAscCharacter = "isprint (key [i]) == 0";
 inline constexpr const char* kHexLength = "!((len == 0) || (len == 10) || (len == 26))";
 inline constexpr const char* kHexCharacter = "isxdigit (key [i]) == 0";
-inline constexpr const char* kKeyForm = "!((Val->AsciiHex == QL_KEYASC) || (Val->AsciiHex == QL_KEYHEX))";
+inline constexpr const char* kKeyForm =
+    "!((Val->AsciiHex == QL_KEYASC) || (Val->AsciiHex == QL_KEYHEX))";
 inline constexpr const char* kKeyId = "!INTERVAL (0, <=, Val->KeyId, <, MAX_NUM_KEYS)";
 inline constexpr const char* kKeyText = "asc_hex (Key->Keypos, Key->Len) != QL_SUCCESS";
 inline constexpr const char* kKeyBufferInvalid = "ValidEncryptionData (Val) != QL_SUCCESS";
@@ -86,9 +93,11 @@ inline constexpr const char* kDisconnectFailed = "QLDisconnect () != QL_SUCCESS"
 inline constexpr const char* kScanSsidSetFailed = "QLScanSSIDSet (ssid, sz) != QL_SUCCESS";
 inline constexpr const char* kScanActionFailed = "UILAction (UIL_ACT_SCAN) != QL_SUCCESS";
 inline constexpr const char* kDesiredSsidGetFailed = "QLDesiredSSIDGet (ssid, &sz) != QL_SUCCESS";
-inline constexpr const char* kCurrentBssidGetFailed = "QLCurrentBSSIDGet (ScanCurrentBSSID) != QL_SUCCESS";
+inline constexpr const char* kCurrentBssidGetFailed =
+    "QLCurrentBSSIDGet (ScanCurrentBSSID) != QL_SUCCESS";
 inline constexpr const char* kScanEntryNumber = "!INTERVAL (1, <=, Num, <=, APs.len)";
-inline constexpr const char* kNetworkResultFailed = "QLScanNetworkResultGet (Val, Num) != QL_SUCCESS";
+inline constexpr const char* kNetworkResultFailed =
+    "QLScanNetworkResultGet (Val, Num) != QL_SUCCESS";
 inline constexpr const char* kLinkTestFailed = "LinkTest (APNum) != QL_SUCCESS";
 
 // Trace lines.

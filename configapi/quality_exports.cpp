@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "base/bytes.h"
 #include "adapter/shared/wep_record.h"
+#include "base/bytes.h"
 #include "configapi/link_quality.h"
 #include "configapi/ql_api.h"
 #include "configapi/record_buffers.h"
@@ -16,13 +16,14 @@ namespace {
 constexpr uint16_t kTalliesLength = 1 + 2 * 128;  // 257
 constexpr uint32_t kKeyLengthShort = 5, kKeyLengthLong = 13;
 
-uint32_t wordsGet(const char* name, void* Val, const BufferKind& kind, const char* step, uint16_t record,
-                  uint16_t length) {
+uint32_t wordsGet(const char* name, void* Val, const BufferKind& kind, const char* step,
+                  uint16_t record, uint16_t length) {
     const size_t n = length - 1u;
-    return recordBufferExport(name, Val, kind, step, {record, length, length},
-                              [n](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
-                                  return fillWords(buffer, data, n);
-                              });
+    return recordBufferExport(
+        name, Val, kind, step, {record, length, length},
+        [n](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
+            return fillWords(buffer, data, n);
+        });
 }
 
 uint32_t QLKeyInfoBufferSet(const KeyInfoBuffer* Val) {
@@ -52,11 +53,13 @@ uint32_t QLKeyInfoBufferSet(const KeyInfoBuffer* Val) {
 }  // namespace
 
 uint32_t QLCardProfileGet(CardProfileBuffer* Val) {
-    return wordsGet("QLCardProfileGet", Val, kCardProfileBuffer, "QLCardProfileBufferGet", 0xFD14, 4);
+    return wordsGet("QLCardProfileGet", Val, kCardProfileBuffer, "QLCardProfileBufferGet", 0xFD14,
+                    4);
 }
 
 uint32_t QLScaleThresholdGet(ScaleThresholdBuffer* Val) {
-    return wordsGet("QLScaleThresholdGet", Val, kScaleThresholdBuffer, "QLScaleThresholdBufferGet", 0xFD46, 7);
+    return wordsGet("QLScaleThresholdGet", Val, kScaleThresholdBuffer, "QLScaleThresholdBufferGet",
+                    0xFD46, 7);
 }
 
 uint32_t QLAuthenticationAlgorithmGet(AuthenticationAlgorithmBuffer* Val) {
@@ -68,38 +71,39 @@ uint32_t QLCommunicationsQualityGet(CommunicationsQualityBuffer* Val) {
     Call call("QLCommunicationsQualityGet");
     if (const uint32_t bad = checkTypedBuffer(call, Val, kCommunicationsQualityBuffer)) return bad;
     const std::span<uint8_t> buffer = bufferBytes(Val, kCommunicationsQualityBuffer);
-    const uint32_t result = recordBufferStep(
-        "QLCommunicationsQualityBufferGet", {0xFD43, 4, 4}, [&](uint16_t, std::span<const uint16_t> data) {
-            const uint32_t quality = data[0], signal = data[1], noise = data[2];
-            const int32_t noiseDbm = LevelToDbm(noise);
-            bytes::Writer w(buffer);
-            w.seek(sizeof(TS));
-            w.u32(quality);
-            w.u32(static_cast<uint32_t>(LevelToDbm(signal)));
-            w.u32(static_cast<uint32_t>(noiseDbm));
-            w.u32(QualityRating(quality, noiseDbm));
-            w.u32(signal);
-            w.u32(noise);
-            return QL_SUCCESS;
-        });
+    const uint32_t result = recordBufferStep("QLCommunicationsQualityBufferGet", {0xFD43, 4, 4},
+                                             [&](uint16_t, std::span<const uint16_t> data) {
+                                                 const uint32_t quality = data[0], signal = data[1],
+                                                                noise = data[2];
+                                                 const int32_t noiseDbm = LevelToDbm(noise);
+                                                 bytes::Writer w(buffer);
+                                                 w.seek(sizeof(TS));
+                                                 w.u32(quality);
+                                                 w.u32(static_cast<uint32_t>(LevelToDbm(signal)));
+                                                 w.u32(static_cast<uint32_t>(noiseDbm));
+                                                 w.u32(QualityRating(quality, noiseDbm));
+                                                 w.u32(signal);
+                                                 w.u32(noise);
+                                                 return QL_SUCCESS;
+                                             });
     if (MACPortStatusGet() == QL_DATA_NOT_AVAILABLE)
         return call.fail(qltext::kPortStatusNotAvailable, QL_SUCCESS);
     return call.end(result);
 }
 
 uint32_t QLTalliesGet(TalliesBuffer* Val) {
-    return recordBufferExport("QLTalliesGet", Val, kTalliesBuffer, "QLTalliesBufferGet",
-                              {0xF100, kTalliesLength, 0},
-                              [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
-                                  // As many whole counters as came, and no
-                                  // more than the buffer holds.
-                                  const size_t n = std::min<size_t>(data.size() / 2, MAX_TALLIES);
-                                  bytes::Writer w(buffer);
-                                  w.seek(sizeof(TS));
-                                  for (size_t i = 0; i < n; ++i)
-                                      w.u32(static_cast<uint32_t>(data[2 * i] | data[2 * i + 1] << 16));
-                                  return QL_SUCCESS;
-                              });
+    return recordBufferExport(
+        "QLTalliesGet", Val, kTalliesBuffer, "QLTalliesBufferGet", {0xF100, kTalliesLength, 0},
+        [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
+            // As many whole counters as came, and no
+            // more than the buffer holds.
+            const size_t n = std::min<size_t>(data.size() / 2, MAX_TALLIES);
+            bytes::Writer w(buffer);
+            w.seek(sizeof(TS));
+            for (size_t i = 0; i < n; ++i)
+                w.u32(static_cast<uint32_t>(data[2 * i] | data[2 * i + 1] << 16));
+            return QL_SUCCESS;
+        });
 }
 
 uint32_t QLDefaultKeysSet(KeyInfoBuffer* Val) {
@@ -107,4 +111,3 @@ uint32_t QLDefaultKeysSet(KeyInfoBuffer* Val) {
     if (const uint32_t bad = checkTypedBuffer(call, Val, kKeyInfoBuffer)) return bad;
     return call.end(QLKeyInfoBufferSet(Val));
 }
-

@@ -17,20 +17,23 @@ uint32_t recordBufferStep(const char* stepName, const RecordForm& form, const Bu
     ltv[1] = form.type;
     uint32_t result = RecordGet(ltv);
     const auto record = presentRecord(ltv);
-    if (result == QL_SUCCESS && (ltv[0] < form.minLength || record.size() < 2)) result = QL_DATA_NOT_AVAILABLE;
+    if (result == QL_SUCCESS && (ltv[0] < form.minLength || record.size() < 2))
+        result = QL_DATA_NOT_AVAILABLE;
     if (result != QL_SUCCESS) return call.end(result);
     return call.end(fill(ltv[0], record.subspan(2)));
 }
 
-uint32_t recordBufferExport(const char* exportName, void* Val, const BufferKind& kind,
-                            const char* stepName, const RecordForm& form,
-                            const std::function<uint32_t(std::span<uint8_t>, uint16_t, std::span<const uint16_t>)>& fill) {
+uint32_t recordBufferExport(
+    const char* exportName, void* Val, const BufferKind& kind, const char* stepName,
+    const RecordForm& form,
+    const std::function<uint32_t(std::span<uint8_t>, uint16_t, std::span<const uint16_t>)>& fill) {
     Call call(exportName);
     if (const uint32_t bad = checkTypedBuffer(call, Val, kind)) return bad;
     const std::span<uint8_t> buffer = bufferBytes(Val, kind);
-    return call.end(recordBufferStep(stepName, form, [&](uint16_t length, std::span<const uint16_t> data) {
-        return fill(buffer, length, data);
-    }));
+    return call.end(
+        recordBufferStep(stepName, form, [&](uint16_t length, std::span<const uint16_t> data) {
+            return fill(buffer, length, data);
+        }));
 }
 
 uint32_t fillWords(std::span<uint8_t> buffer, std::span<const uint16_t> data, size_t n) {

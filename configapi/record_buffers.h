@@ -12,8 +12,8 @@
 
 struct RecordForm {
     uint16_t type;
-    uint16_t length;       // asked for, in words with the type word
-    uint16_t minLength;    // the shortest answer that is usable
+    uint16_t length;     // asked for, in words with the type word
+    uint16_t minLength;  // the shortest answer that is usable
 };
 
 // Writes the buffer from the record's data words (those that came back)

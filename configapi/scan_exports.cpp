@@ -16,14 +16,19 @@ namespace {
 
 constexpr uint32_t kSsidBytes = 32;
 
-uint32_t& Connected() { return libraryState().Connected; }
-ScanList& APs() { return libraryState().APs; }
+uint32_t& Connected() {
+    return libraryState().Connected;
+}
+ScanList& APs() {
+    return libraryState().APs;
+}
 
 // The checks both result exports make, in their order; 0 when they pass.
 uint32_t checkResultArguments(const Call& call, const ScanResultBuffer* Val, uint32_t Num) {
     // An entry the list does not hold is never served, whatever the scan
     // reported.
-    if (Num < 1 || Num > APs().served()) return call.fail(qltext::kScanEntryNumber, QL_INVALID_PARAMETER);
+    if (Num < 1 || Num > APs().served())
+        return call.fail(qltext::kScanEntryNumber, QL_INVALID_PARAMETER);
     return checkTypedBuffer(call, Val, kScanResultBuffer);
 }
 
@@ -35,7 +40,8 @@ uint32_t QLScanGet(uint32_t* Num, const char* ssid, uint32_t sz) {
     if (!ssid) return call.fail(qltext::kSsidNull, QL_INVALID_PARAMETER);
     if (sz > kSsidBytes) return call.fail(qltext::kSsidSize, QL_INVALID_PARAMETER);
     const bool opened = !Connected();
-    if (opened && QLConnect() != QL_SUCCESS) return call.fail(qltext::kConnectFailed, QL_NOT_CONNECTED);
+    if (opened && QLConnect() != QL_SUCCESS)
+        return call.fail(qltext::kConnectFailed, QL_NOT_CONNECTED);
     const auto close = [&] { return opened ? QLDisconnect() : QL_SUCCESS; };
     if (QLScanSSIDSet(ssid, sz) != QL_SUCCESS) {
         close();
@@ -50,7 +56,8 @@ uint32_t QLScanGet(uint32_t* Num, const char* ssid, uint32_t sz) {
     APs().len = 0;
     *Num = 0;
     std::array<uint16_t, 1 + kScanResultsLength> ltv{};
-    uint32_t result = QLReceiveData(ltv, kScanResultsLength, kMessageQueueRecord, kScanResultsRecord);
+    uint32_t result =
+        QLReceiveData(ltv, kScanResultsLength, kMessageQueueRecord, kScanResultsRecord);
     if (result == QL_SUCCESS) {
         *Num = storeScanResults(APs(), presentRecord(ltv));
         if (*Num > kMaxScanEntries) result = QL_DATA_NOT_AVAILABLE;
@@ -93,6 +100,7 @@ uint32_t QLScanAPResultGet(ScanResultBuffer* Val, uint32_t Num) {
     if (QLScanNetworkResultGet(Val, Num) != QL_SUCCESS)
         return call.fail(qltext::kNetworkResultFailed, QL_DATA_NOT_AVAILABLE);
     if (scanEntryBssid(APs(), Num) != libraryState().ScanCurrentBSSID) return call.end(QL_SUCCESS);
-    const auto name = bufferBytes(Val, kScanResultBuffer).subspan<offsetof(ScanResultBuffer, Name), kApNameBytes>();
+    const auto name = bufferBytes(Val, kScanResultBuffer)
+                          .subspan<offsetof(ScanResultBuffer, Name), kApNameBytes>();
     return call.end(QLAPNameGet(name, Num));
 }

@@ -20,7 +20,8 @@ struct Entry {
 };
 
 Entry entryOf(const ScanList& list, uint32_t num) {
-    bytes::Reader r(std::span<const uint8_t>(list.entries).subspan((num - 1) * kScanEntryBytes, kScanEntryBytes));
+    bytes::Reader r(std::span<const uint8_t>(list.entries)
+                        .subspan((num - 1) * kScanEntryBytes, kScanEntryBytes));
     Entry e{};
     e.channel = r.u16();
     e.noise = r.u16();
@@ -47,7 +48,9 @@ uint16_t storeScanResults(ScanList& list, std::span<const uint16_t> record) {
     return list.len;
 }
 
-MacAddress scanEntryBssid(const ScanList& list, uint32_t num) { return entryOf(list, num).bssid; }
+MacAddress scanEntryBssid(const ScanList& list, uint32_t num) {
+    return entryOf(list, num).bssid;
+}
 
 void scanEntryToBuffer(const ScanList& list, uint32_t num, std::span<uint8_t> buffer) {
     const Entry e = entryOf(list, num);

@@ -14,19 +14,20 @@
 #include "configapi/log_file.h"
 #include "configapi/setting_table.h"
 
-#define QL_DECLARE_VALUE(name, ...)                     \
+#define QL_DECLARE_VALUE(name, ...)                  \
     QL_EXPORT uint32_t QL##name##Get(uint32_t* Val); \
     QL_EXPORT uint32_t QL##name##Set(uint32_t Val);
 #define QL_DECLARE_VALUE_INFO(name, ...) QL_EXPORT uint32_t QL##name##Get(uint32_t* Val);
-#define QL_DECLARE_ADDRESS(name, ...)                  \
+#define QL_DECLARE_ADDRESS(name, ...)               \
     QL_EXPORT uint32_t QL##name##Get(uint8_t* Val); \
     QL_EXPORT uint32_t QL##name##Set(const uint8_t* Val);
 #define QL_DECLARE_ADDRESS_INFO(name, ...) QL_EXPORT uint32_t QL##name##Get(uint8_t* Val);
-#define QL_DECLARE_STRING(name, ...)                                \
+#define QL_DECLARE_STRING(name, ...)                             \
     QL_EXPORT uint32_t QL##name##Get(char* Val, uint32_t* Size); \
     QL_EXPORT uint32_t QL##name##Set(const char* Val, uint32_t Size);
-#define QL_DECLARE_STRING_INFO(name, ...) QL_EXPORT uint32_t QL##name##Get(char* Val, uint32_t* Size);
-#define QL_DECLARE_BYTES(name, ...)                                    \
+#define QL_DECLARE_STRING_INFO(name, ...) \
+    QL_EXPORT uint32_t QL##name##Get(char* Val, uint32_t* Size);
+#define QL_DECLARE_BYTES(name, ...)                                 \
     QL_EXPORT uint32_t QL##name##Get(uint8_t* Val, uint32_t* Size); \
     QL_EXPORT uint32_t QL##name##Set(const uint8_t* Val, uint32_t Size);
 #define QL_DECLARE_BYTES_INFO(name, ...) \

@@ -21,8 +21,8 @@ constexpr uint16_t kValueLength = 2;
 constexpr uint16_t kAddressLength = 4;
 constexpr uint16_t kStringLength = 18;
 constexpr uint16_t kDriverInfoLength = 15;
-constexpr size_t kDriverStatusWord = 10;    // the control layer's status word in 0x0825
-constexpr uint16_t kRadioOnBits = 0xC000;   // adapter present, port on
+constexpr size_t kDriverStatusWord = 10;   // the control layer's status word in 0x0825
+constexpr uint16_t kRadioOnBits = 0xC000;  // adapter present, port on
 
 uint32_t endGet(const Call& call, const SettingRow& row, uint32_t result) {
     if (row.portStatusAfter && MACPortStatusGet() == QL_DATA_NOT_AVAILABLE)
@@ -36,12 +36,15 @@ std::unique_ptr<uint16_t[]> workRecord(size_t words) {
     return std::unique_ptr<uint16_t[]>(new (std::nothrow) uint16_t[words]());
 }
 
-uint32_t putBytes(const Call& call, uint16_t record, const uint8_t* bytes, uint32_t size, bool secret) {
+uint32_t putBytes(const Call& call, uint16_t record, const uint8_t* bytes, uint32_t size,
+                  bool secret) {
     const size_t words = 2 + size / 2;
     auto ltv = workRecord(words);
     if (!ltv) return call.end(QL_NO_MEMORY);
-    if (secret) LogSecret(size);
-    else LogText(bytes, size);
+    if (secret)
+        LogSecret(size);
+    else
+        LogText(bytes, size);
     ltv[0] = static_cast<uint16_t>(size / 2 + 1);
     ltv[1] = record;
     // An odd last byte lies outside the record's length and is not sent.
@@ -80,7 +83,8 @@ uint32_t valueGet(const SettingRow& row, uint32_t* Val) {
 
 uint32_t valueSet(const SettingRow& row, uint32_t Val) {
     Call call(row.setName);
-    if (Val < row.minimum || Val > row.maximum) return call.fail(row.rangeText, QL_INVALID_PARAMETER);
+    if (Val < row.minimum || Val > row.maximum)
+        return call.fail(row.rangeText, QL_INVALID_PARAMETER);
     std::array<uint16_t, 1 + kValueLength> ltv{kValueLength, row.setRecord,
                                                static_cast<uint16_t>(Val & 0xFFFF)};
     LogInt(Val);
@@ -103,7 +107,8 @@ uint32_t addressGet(const SettingRow& row, uint8_t* Val) {
 uint32_t addressSet(const SettingRow& row, const uint8_t* Val) {
     Call call(row.setName);
     if (!Val) return call.fail(qltext::kValNull, QL_INVALID_PARAMETER);
-    if (!row.groupAddress && (Val[0] & 1) == 1) return call.fail(qltext::kGroupAddress, QL_INVALID_PARAMETER);
+    if (!row.groupAddress && (Val[0] & 1) == 1)
+        return call.fail(qltext::kGroupAddress, QL_INVALID_PARAMETER);
     LogMac(Val);
     std::array<uint16_t, 1 + kAddressLength> ltv{kAddressLength, row.setRecord};
     bytes::packWords({Val, kAddressBytes}, std::span(ltv).subspan(2));
@@ -215,7 +220,8 @@ uint32_t radioStatusGet(const SettingRow& row, uint32_t* Val) {
 
 uint32_t radioStatusSet(const SettingRow& row, uint32_t Val) {
     Call call(row.setName);
-    if (Val < row.minimum || Val > row.maximum) return call.fail(row.rangeText, QL_INVALID_PARAMETER);
+    if (Val < row.minimum || Val > row.maximum)
+        return call.fail(row.rangeText, QL_INVALID_PARAMETER);
     std::array<uint16_t, 1 + kValueLength> ltv{kValueLength, row.setRecord,
                                                static_cast<uint16_t>(Val)};
     LogInt(Val);

@@ -8,30 +8,126 @@ using F = SettingFamily;
 
 #define QL_RANGE(min, max) "!INTERVAL (" #min ", <=, Val, <=, " #max ")"
 
-#define QL_VALUE_ROW(name, record, min, max)                                                \
-    {"QL" #name "Get", "QL" #name "Set", record, record, F::Value, min, max, QL_RANGE(min, max), \
-     0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, false},
-#define QL_VALUE_INFO_ROW(name, record, port)                                                \
-    {"QL" #name "Get", nullptr, record, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, \
-     false, port, nullptr, false},
-#define QL_ADDRESS_ROW(name, record)                                                           \
-    {"QL" #name "Get", "QL" #name "Set", record, record, F::Address, 0, 0, nullptr, 0, 0, nullptr, \
-     0, 0, nullptr, false, false, nullptr, false},
-#define QL_ADDRESS_INFO_ROW(name, record, port)                                                \
-    {"QL" #name "Get", nullptr, record, 0, F::Address, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, \
-     false, port, nullptr, false},
-#define QL_STRING_ROW(name, record, getMin, getResult, setMax, setResult, printable)           \
-    {"QL" #name "Get", "QL" #name "Set", record, record, F::String, 0, 0, nullptr, getMin,      \
-     getResult, "*Size < " #getMin, setMax, setResult, "Size > " #setMax, printable, false, nullptr, false},
-#define QL_STRING_INFO_ROW(name, record, getMin, getResult, port)                             \
-    {"QL" #name "Get", nullptr, record, 0, F::String, 0, 0, nullptr, getMin, getResult,       \
-     "*Size < " #getMin, 0, 0, nullptr, false, port, nullptr, false},
-#define QL_BYTES_ROW(name, record, getMin, setMax)                                             \
-    {"QL" #name "Get", "QL" #name "Set", record, record, F::ByteList, 0, 0, nullptr, getMin,   \
-     9004, "*Size < " #getMin, setMax, 9001, "Size > " #setMax, false, false, nullptr, false},
-#define QL_BYTES_INFO_ROW(name, record, getMin)                                                \
-    {"QL" #name "Get", nullptr, record, 0, F::ByteList, 0, 0, nullptr, getMin, 9004,           \
-     "*Size < " #getMin, 0, 0, nullptr, false, false, nullptr, false},
+#define QL_VALUE_ROW(name, record, min, max) \
+    {"QL" #name "Get",                       \
+     "QL" #name "Set",                       \
+     record,                                 \
+     record,                                 \
+     F::Value,                               \
+     min,                                    \
+     max,                                    \
+     QL_RANGE(min, max),                     \
+     0,                                      \
+     0,                                      \
+     nullptr,                                \
+     0,                                      \
+     0,                                      \
+     nullptr,                                \
+     false,                                  \
+     false,                                  \
+     nullptr,                                \
+     false},
+#define QL_VALUE_INFO_ROW(name, record, port)                                            \
+    {"QL" #name "Get", nullptr, record, 0,       F::Value, 0,    0,       nullptr, 0, 0, \
+     nullptr,          0,       0,      nullptr, false,    port, nullptr, false},
+#define QL_ADDRESS_ROW(name, record) \
+    {"QL" #name "Get",               \
+     "QL" #name "Set",               \
+     record,                         \
+     record,                         \
+     F::Address,                     \
+     0,                              \
+     0,                              \
+     nullptr,                        \
+     0,                              \
+     0,                              \
+     nullptr,                        \
+     0,                              \
+     0,                              \
+     nullptr,                        \
+     false,                          \
+     false,                          \
+     nullptr,                        \
+     false},
+#define QL_ADDRESS_INFO_ROW(name, record, port)                                            \
+    {"QL" #name "Get", nullptr, record, 0,       F::Address, 0,    0,       nullptr, 0, 0, \
+     nullptr,          0,       0,      nullptr, false,      port, nullptr, false},
+#define QL_STRING_ROW(name, record, getMin, getResult, setMax, setResult, printable) \
+    {"QL" #name "Get",                                                               \
+     "QL" #name "Set",                                                               \
+     record,                                                                         \
+     record,                                                                         \
+     F::String,                                                                      \
+     0,                                                                              \
+     0,                                                                              \
+     nullptr,                                                                        \
+     getMin,                                                                         \
+     getResult,                                                                      \
+     "*Size < " #getMin,                                                             \
+     setMax,                                                                         \
+     setResult,                                                                      \
+     "Size > " #setMax,                                                              \
+     printable,                                                                      \
+     false,                                                                          \
+     nullptr,                                                                        \
+     false},
+#define QL_STRING_INFO_ROW(name, record, getMin, getResult, port) \
+    {"QL" #name "Get",                                            \
+     nullptr,                                                     \
+     record,                                                      \
+     0,                                                           \
+     F::String,                                                   \
+     0,                                                           \
+     0,                                                           \
+     nullptr,                                                     \
+     getMin,                                                      \
+     getResult,                                                   \
+     "*Size < " #getMin,                                          \
+     0,                                                           \
+     0,                                                           \
+     nullptr,                                                     \
+     false,                                                       \
+     port,                                                        \
+     nullptr,                                                     \
+     false},
+#define QL_BYTES_ROW(name, record, getMin, setMax) \
+    {"QL" #name "Get",                             \
+     "QL" #name "Set",                             \
+     record,                                       \
+     record,                                       \
+     F::ByteList,                                  \
+     0,                                            \
+     0,                                            \
+     nullptr,                                      \
+     getMin,                                       \
+     9004,                                         \
+     "*Size < " #getMin,                           \
+     setMax,                                       \
+     9001,                                         \
+     "Size > " #setMax,                            \
+     false,                                        \
+     false,                                        \
+     nullptr,                                      \
+     false},
+#define QL_BYTES_INFO_ROW(name, record, getMin) \
+    {"QL" #name "Get",                          \
+     nullptr,                                   \
+     record,                                    \
+     0,                                         \
+     F::ByteList,                               \
+     0,                                         \
+     0,                                         \
+     nullptr,                                   \
+     getMin,                                    \
+     9004,                                      \
+     "*Size < " #getMin,                        \
+     0,                                         \
+     0,                                         \
+     nullptr,                                   \
+     false,                                     \
+     false,                                     \
+     nullptr,                                   \
+     false},
 
 constexpr SettingRow kRows[] = {
     QL_VALUE_SETTINGS(QL_VALUE_ROW) QL_VALUE_INFOS(QL_VALUE_INFO_ROW)
@@ -43,20 +139,24 @@ constexpr SettingRow kRows[] = {
     {"QLRadioStatusGet", "QLRadioStatusSet", 0x0825, 0x0902, F::RadioStatus, 0, 1, QL_RANGE(0, 1),
      0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, false},
     // The scrambled key text for the driver.
-    {nullptr, "QLEncryptionSet", 0x0900, 0x0900, F::Encryption, 0, 0, nullptr, 0, 0, nullptr, 0,
-     0, nullptr, false, false, nullptr, false},
+    {nullptr, "QLEncryptionSet", 0x0900, 0x0900, F::Encryption, 0, 0, nullptr, 0, 0, nullptr, 0, 0,
+     nullptr, false, false, nullptr, false},
     // The clock control test record logs under a name of its own; the test
     // MAC address takes a group address too.
-    {"QLClkCtlGet", nullptr, 0xFFFC, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, false,
-     false, "QLClkCTlGet", false},
-    {"QLOwnMACAdrGet", "QLOwnMACAdrSet", 0xFFF7, 0xFFF7, F::Address, 0, 0, nullptr, 0, 0, nullptr, 0, 0,
-     nullptr, false, false, nullptr, true},
+    {"QLClkCtlGet", nullptr, 0xFFFC, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr,
+     false, false, "QLClkCTlGet", false},
+    {"QLOwnMACAdrGet", "QLOwnMACAdrSet", 0xFFF7, 0xFFF7, F::Address, 0, 0, nullptr, 0, 0, nullptr,
+     0, 0, nullptr, false, false, nullptr, true},
 };
 // One row for each id, in the ids' order.
 static_assert(std::size(kRows) == settings::Count);
 
 }  // namespace
 
-const SettingRow& settingRow(settings::Id id) { return kRows[id]; }
+const SettingRow& settingRow(settings::Id id) {
+    return kRows[id];
+}
 
-std::span<const SettingRow> SettingTable() { return kRows; }
+std::span<const SettingRow> SettingTable() {
+    return kRows;
+}

@@ -15,23 +15,30 @@ struct BufferKind {
     const char* name;  // "IdentityBuffer": the checks' texts are built from it
 };
 
-inline constexpr BufferKind kDownloadBuffer{DownloadBufferType, sizeof(DownloadBuffer), "DownloadBuffer"};
-inline constexpr BufferKind kIdentityBuffer{IdentityBufferType, sizeof(IdentityBuffer), "IdentityBuffer"};
+inline constexpr BufferKind kDownloadBuffer{DownloadBufferType, sizeof(DownloadBuffer),
+                                            "DownloadBuffer"};
+inline constexpr BufferKind kIdentityBuffer{IdentityBufferType, sizeof(IdentityBuffer),
+                                            "IdentityBuffer"};
 inline constexpr BufferKind kCompatibilityRangeBuffer{
     CompatibilityRangeBufferType, sizeof(CompatibilityRangeBuffer), "CompatibilityRangeBuffer"};
 inline constexpr BufferKind kCardProfileBuffer{CardProfileBufferType, sizeof(CardProfileBuffer),
                                                "CardProfileBuffer"};
-inline constexpr BufferKind kCommunicationsQualityBuffer{
-    CommunicationsQualityBufferType, sizeof(CommunicationsQualityBuffer), "CommunicationsQualityBuffer"};
-inline constexpr BufferKind kScaleThresholdBuffer{ScaleThresholdBufferType, sizeof(ScaleThresholdBuffer),
-                                                  "ScaleThresholdBuffer"};
-inline constexpr BufferKind kAuthenticationAlgorithmBuffer{
-    AuthenticationAlgorithmBufferType, sizeof(AuthenticationAlgorithmBuffer), "AuthenticationAlgorithmBuffer"};
+inline constexpr BufferKind kCommunicationsQualityBuffer{CommunicationsQualityBufferType,
+                                                         sizeof(CommunicationsQualityBuffer),
+                                                         "CommunicationsQualityBuffer"};
+inline constexpr BufferKind kScaleThresholdBuffer{
+    ScaleThresholdBufferType, sizeof(ScaleThresholdBuffer), "ScaleThresholdBuffer"};
+inline constexpr BufferKind kAuthenticationAlgorithmBuffer{AuthenticationAlgorithmBufferType,
+                                                           sizeof(AuthenticationAlgorithmBuffer),
+                                                           "AuthenticationAlgorithmBuffer"};
 inline constexpr BufferKind kSupportedDataRateBuffer{
     SupportedDataRateBufferType, sizeof(SupportedDataRateBuffer), "SupportedDataRateBuffer"};
-inline constexpr BufferKind kKeyInfoBuffer{KeyInfoBufferType, sizeof(KeyInfoBuffer), "KeyInfoBuffer"};
-inline constexpr BufferKind kScanResultBuffer{ScanResultBufferType, sizeof(ScanResultBuffer), "ScanResultBuffer"};
-inline constexpr BufferKind kTalliesBuffer{TalliesBufferType, sizeof(TalliesBuffer), "TalliesBuffer"};
+inline constexpr BufferKind kKeyInfoBuffer{KeyInfoBufferType, sizeof(KeyInfoBuffer),
+                                           "KeyInfoBuffer"};
+inline constexpr BufferKind kScanResultBuffer{ScanResultBufferType, sizeof(ScanResultBuffer),
+                                              "ScanResultBuffer"};
+inline constexpr BufferKind kTalliesBuffer{TalliesBufferType, sizeof(TalliesBuffer),
+                                           "TalliesBuffer"};
 inline constexpr BufferKind kKeyBuffer{KeyBufferType, sizeof(KeyBuffer), "KeyBuffer"};
 
 // The checks in their order: "Val == NULL", "Val->TS.Type != IdentityBufferType",

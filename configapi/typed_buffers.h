@@ -165,17 +165,19 @@ struct KeyBuffer {
 static_assert(sizeof(TS) == 8);
 static_assert(sizeof(DownloadBuffer) == 20);
 static_assert(sizeof(IdentityBuffer) == 24 && offsetof(IdentityBuffer, Minor) == 20);
-static_assert(sizeof(CompatibilityRangeBuffer) == 260 && offsetof(CompatibilityRangeBuffer, Vbt) == 20);
+static_assert(sizeof(CompatibilityRangeBuffer) == 260 &&
+              offsetof(CompatibilityRangeBuffer, Vbt) == 20);
 static_assert(sizeof(CardProfileBuffer) == 20);
 static_assert(sizeof(CommunicationsQualityBuffer) == 32 &&
               offsetof(CommunicationsQualityBuffer, RawNoise) == 28);
 static_assert(sizeof(ScaleThresholdBuffer) == 32);
 static_assert(sizeof(AuthenticationAlgorithmBuffer) == 16);
-static_assert(sizeof(SupportedDataRateBuffer) == 144 && offsetof(SupportedDataRateBuffer, Rate) == 16 &&
+static_assert(sizeof(SupportedDataRateBuffer) == 144 &&
+              offsetof(SupportedDataRateBuffer, Rate) == 16 &&
               offsetof(SupportedDataRate, Mbps) == 8 && sizeof(SupportedDataRate) == 16);
 static_assert(sizeof(KeyInfoBuffer) == 152 && sizeof(KeyInfo) == 36);
 static_assert(sizeof(ScanResultBuffer) == 112 && offsetof(ScanResultBuffer, BSSID) == 28 &&
-              offsetof(ScanResultBuffer, BeaconInterval) == 36 && offsetof(ScanResultBuffer, SSID) == 44 &&
-              offsetof(ScanResultBuffer, Name) == 77);
+              offsetof(ScanResultBuffer, BeaconInterval) == 36 &&
+              offsetof(ScanResultBuffer, SSID) == 44 && offsetof(ScanResultBuffer, Name) == 77);
 static_assert(sizeof(TalliesBuffer) == 120);
 static_assert(sizeof(KeyBuffer) == 160 && offsetof(KeyBuffer, Key) == 16 && sizeof(KeyText) == 36);

@@ -60,12 +60,15 @@ struct ProductionRecord {
 std::vector<ProductionRecord> productionRecords() {
     std::vector<ProductionRecord> r;
     r.push_back({0x0001, {0x01, 0x00, 0x02, 0x00}});  // production-data format version
-    r.push_back({fw::kProductionMacCode, std::vector<uint8_t>(fw::kDefaultMac.begin(), fw::kDefaultMac.end())});
+    r.push_back({fw::kProductionMacCode,
+                 std::vector<uint8_t>(fw::kDefaultMac.begin(), fw::kDefaultMac.end())});
     r.push_back({0x0103, {0x1E, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00}});  // card identity copy
     r.push_back({0x0108, {0x0A, 0x00}});
-    r.push_back({0x0110, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});  // radio calibration, old form
+    r.push_back(
+        {0x0110, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});  // radio calibration, old form
     r.push_back({0x0120, std::vector<uint8_t>(12, 0x20)});
-    r.push_back({0x0121, std::vector<uint8_t>{0x21, 0x01, 0x21, 0x02, 0x21, 0x03, 0x21, 0x04, 0x21, 0x05, 0x21, 0x06}});
+    r.push_back({0x0121, std::vector<uint8_t>{0x21, 0x01, 0x21, 0x02, 0x21, 0x03, 0x21, 0x04, 0x21,
+                                              0x05, 0x21, 0x06}});
     r.push_back({0x0160, {0x60, 0x01}});
     return r;
 }
@@ -73,12 +76,8 @@ std::vector<ProductionRecord> productionRecords() {
 // The records a driver stands in for when the adapter lacks them.
 std::vector<ProductionRecord> defaultRecords() {
     return {
-        {0x0005, {0x05, 0x00, 0x00, 0x00}},
-        {0x0108, {0x08, 0x00}},
-        {0x0109, {0x09, 0x00}},
-        {0x0150, {0x50, 0x00, 0x01, 0x00}},
-        {0x0160, {0x60, 0x00}},
-        {0x0161, {0x61, 0x00}},
+        {0x0005, {0x05, 0x00, 0x00, 0x00}}, {0x0108, {0x08, 0x00}}, {0x0109, {0x09, 0x00}},
+        {0x0150, {0x50, 0x00, 0x01, 0x00}}, {0x0160, {0x60, 0x00}}, {0x0161, {0x61, 0x00}},
     };
 }
 
@@ -109,9 +108,9 @@ std::vector<uint16_t> rangeRecord(uint16_t type, uint16_t role, uint16_t id,
 }
 
 // Lays out segment 0: directory first, then the plug areas, then filler.
-void buildImage(GenImage& img, const std::vector<uint16_t>& segLengths, std::vector<uint16_t> crcFlags,
-                const std::vector<uint32_t>& loads, std::vector<GenPlug> plugs,
-                std::vector<GenPlug> infoPlugs, uint32_t seed) {
+void buildImage(GenImage& img, const std::vector<uint16_t>& segLengths,
+                std::vector<uint16_t> crcFlags, const std::vector<uint32_t>& loads,
+                std::vector<GenPlug> plugs, std::vector<GenPlug> infoPlugs, uint32_t seed) {
     Filler fill{seed};
     for (size_t i = 0; i < segLengths.size(); ++i) {
         GenSegment s{loads[i], crcFlags[i], std::vector<uint8_t>(segLengths[i])};
@@ -146,7 +145,8 @@ void buildImage(GenImage& img, const std::vector<uint16_t>& segLengths, std::vec
         dir.u16(static_cast<uint16_t>(p.length));
     }
     dir.u16(static_cast<uint16_t>(img.compatibility.size() + 1));
-    for (uint16_t w : {uint16_t{5}, img.kind, img.component, img.variant, img.major, img.minor}) dir.u16(w);
+    for (uint16_t w : {uint16_t{5}, img.kind, img.component, img.variant, img.major, img.minor})
+        dir.u16(w);
     for (auto& rec : img.compatibility)
         for (uint16_t w : rec) dir.u16(w);
     if (dir.size() > dirEstimate || at > img.segments[0].bytes.size() - 2) {
@@ -189,19 +189,21 @@ void emitImage(std::ostream& o, const GenImage& img) {
     const std::string& n = img.name;
     for (size_t i = 0; i < img.segments.size(); ++i) {
         std::vector<uint8_t> withSpare(4, 0);
-        withSpare.insert(withSpare.end(), img.segments[i].bytes.begin(), img.segments[i].bytes.end());
+        withSpare.insert(withSpare.end(), img.segments[i].bytes.begin(),
+                         img.segments[i].bytes.end());
         o << "uint8_t " << n << "Seg" << i << "[] = {\n" << hexBytes(withSpare) << "};\n";
     }
     o << "Segment " << n << "Segments[] = {\n";
     for (size_t i = 0; i < img.segments.size(); ++i)
-        o << "  {0x" << std::hex << img.segments[i].load << std::dec << "u, " << img.segments[i].bytes.size() << ", "
-          << img.segments[i].crcFlag << ", " << n << "Seg" << i << "},\n";
+        o << "  {0x" << std::hex << img.segments[i].load << std::dec << "u, "
+          << img.segments[i].bytes.size() << ", " << img.segments[i].crcFlag << ", " << n << "Seg"
+          << i << "},\n";
     o << "  {0, 0, 0, nullptr}};\n";
     auto plugList = [&](const char* suffix, const std::vector<GenPlug>& plugs) {
         o << "const Plug " << n << suffix << "[] = {\n";
         for (auto& p : plugs)
-            o << "  {0x" << std::hex << p.code << "u, 0x" << (img.segments[0].load + p.offset) << "u, " << std::dec
-              << p.length << "},\n";
+            o << "  {0x" << std::hex << p.code << "u, 0x" << (img.segments[0].load + p.offset)
+              << "u, " << std::dec << p.length << "},\n";
         o << "  {0, 0, 0}};\n";
     };
     plugList("ProductionPlugs", img.productionPlugs);
@@ -209,10 +211,11 @@ void emitImage(std::ostream& o, const GenImage& img) {
     o << "const CompatibilitySlot " << n << "Compatibility[] = {\n";
     for (auto& rec : img.compatibility) o << "  {" << hexWords(rec) << "},\n";
     o << "  {0}};\n";
-    o << "const uint16_t " << n << "Identity[] = {5, 0x" << std::hex << img.kind << std::dec << ", " << img.component
-      << ", " << img.variant << ", " << img.major << ", " << img.minor << "};\n";
-    o << "FirmwareImage " << n << "Image = {" << n << "Segments, 0x" << std::hex << img.segments[0].load << std::dec
-      << "u, " << n << "ProductionPlugs, " << n << "InfoPlugs, " << n << "Compatibility, " << n << "Identity};\n\n";
+    o << "const uint16_t " << n << "Identity[] = {5, 0x" << std::hex << img.kind << std::dec << ", "
+      << img.component << ", " << img.variant << ", " << img.major << ", " << img.minor << "};\n";
+    o << "FirmwareImage " << n << "Image = {" << n << "Segments, 0x" << std::hex
+      << img.segments[0].load << std::dec << "u, " << n << "ProductionPlugs, " << n << "InfoPlugs, "
+      << n << "Compatibility, " << n << "Identity};\n\n";
 }
 
 }  // namespace
@@ -224,15 +227,25 @@ int main(int argc, char** argv) {
     }
     // Compatibility: the adapter's MFI and CFI supplier ranges are {1, 1..1}.
     GenImage station{"station", fw::kKindStation, 31, 2, 8, 42, {}, {}, {}, {}};
-    station.compatibility = {rangeRecord(0xFD22, 1, 1, {{1, 1, 1}}), rangeRecord(0xFD23, 1, 2, {{1, 1, 1}}),
+    station.compatibility = {rangeRecord(0xFD22, 1, 1, {{1, 1, 1}}),
+                             rangeRecord(0xFD23, 1, 2, {{1, 1, 1}}),
                              rangeRecord(0xFD21, 0, 4, {{1, 8, 8}})};
     buildImage(station, {3072, 2000}, {1, 0}, {0x00010000, 0x00020000},
-               {{fw::kProductionMacCode, 0, 6}, {0x0005, 0, 4}, {0x0108, 0, 2}, {0x0109, 0, 2}, {0x0110, 0, 8},
-                {0x0120, 0, 12}, {0x0150, 0, 4}, {0x0160, 0, 2}, {0x0161, 0, 2}, {0xFF01, 0, 4}},
+               {{fw::kProductionMacCode, 0, 6},
+                {0x0005, 0, 4},
+                {0x0108, 0, 2},
+                {0x0109, 0, 2},
+                {0x0110, 0, 8},
+                {0x0120, 0, 12},
+                {0x0150, 0, 4},
+                {0x0160, 0, 2},
+                {0x0161, 0, 2},
+                {0xFF01, 0, 4}},
                {{0xFD0B, 0, 16}, {0xFD01, 0, 16}, {0xFDC0, 0, 8}}, 0x5354A001u);
 
     GenImage ap{"accessPoint", fw::kKindAccessPoint, 331, 1, 8, 42, {}, {}, {}, {}};
-    ap.compatibility = {rangeRecord(0xFD22, 1, 1, {{1, 1, 1}}), rangeRecord(0xFD23, 1, 2, {{1, 1, 1}})};
+    ap.compatibility = {rangeRecord(0xFD22, 1, 1, {{1, 1, 1}}),
+                        rangeRecord(0xFD23, 1, 2, {{1, 1, 1}})};
     buildImage(ap, {2560, 1500}, {1, 1}, {0x00010000, 0x00030000},
                {{fw::kProductionMacCode, 0, 6}, {0x0110, 0, 8}, {0x0120, 0, 12}, {0x0005, 0, 4}},
                {{0xFD0B, 0, 16}}, 0x41504B01u);
@@ -250,10 +263,14 @@ int main(int argc, char** argv) {
     emitImage(o, station);
     emitImage(o, ap);
     o << "extern const uint8_t kBridge[] = {\n" << hexBytes(bridge) << "};\n";
-    o << "extern const uint16_t kProduction[] = {\n" << hexWords(recordsToWords(productionRecords(), true)) << "};\n";
-    o << "extern const size_t kProductionWords = " << recordsToWords(productionRecords(), true).size() << ";\n";
-    o << "extern const uint16_t kDefaults[] = {\n" << hexWords(recordsToWords(defaultRecords(), false)) << "};\n";
-    o << "extern const size_t kDefaultsWords = " << recordsToWords(defaultRecords(), false).size() << ";\n";
+    o << "extern const uint16_t kProduction[] = {\n"
+      << hexWords(recordsToWords(productionRecords(), true)) << "};\n";
+    o << "extern const size_t kProductionWords = "
+      << recordsToWords(productionRecords(), true).size() << ";\n";
+    o << "extern const uint16_t kDefaults[] = {\n"
+      << hexWords(recordsToWords(defaultRecords(), false)) << "};\n";
+    o << "extern const size_t kDefaultsWords = " << recordsToWords(defaultRecords(), false).size()
+      << ";\n";
     o << "FirmwareImage& stationImageData() { return stationImage; }\n";
     o << "FirmwareImage& accessPointImageData() { return accessPointImage; }\n";
     o << "\n}  // namespace fw::generated\n";

@@ -16,8 +16,12 @@ extern const size_t kDefaultsWords;
 
 namespace fw {
 
-FirmwareImage& stationImage() { return generated::stationImageData(); }
-FirmwareImage& accessPointImage() { return generated::accessPointImageData(); }
+FirmwareImage& stationImage() {
+    return generated::stationImageData();
+}
+FirmwareImage& accessPointImage() {
+    return generated::accessPointImageData();
+}
 
 ImageCopy::ImageCopy(const FirmwareImage& from) : image_(from) {
     for (const Segment* s = from.segments; s && s->loadAddress != 0; ++s) {
@@ -34,9 +38,13 @@ std::span<uint8_t> bridgeImage() {
     return image;
 }
 
-std::span<const uint8_t> pristineBridgeImage() { return {generated::kBridge, kBridgeImageSize}; }
+std::span<const uint8_t> pristineBridgeImage() {
+    return {generated::kBridge, kBridgeImageSize};
+}
 
-std::span<const uint16_t> productionData() { return {generated::kProduction, generated::kProductionWords}; }
+std::span<const uint16_t> productionData() {
+    return {generated::kProduction, generated::kProductionWords};
+}
 
 std::vector<uint16_t> productionDataFor(const std::array<uint8_t, 6>& mac) {
     std::vector<uint16_t> words(productionData().begin(), productionData().end());
@@ -62,6 +70,8 @@ std::vector<uint16_t> productionDataFor(const std::array<uint8_t, 6>& mac) {
     return words;
 }
 
-std::span<const uint16_t> defaultProductionRecords() { return {generated::kDefaults, generated::kDefaultsWords}; }
+std::span<const uint16_t> defaultProductionRecords() {
+    return {generated::kDefaults, generated::kDefaultsWords};
+}
 
 }  // namespace fw

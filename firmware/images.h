@@ -51,13 +51,13 @@ FirmwareImage& accessPointImage();
 
 // A deep copy of an image: its own segment data, the same read-only tables.
 class ImageCopy {
-public:
+  public:
     explicit ImageCopy(const FirmwareImage& from);
     ImageCopy(const ImageCopy&) = delete;
     ImageCopy& operator=(const ImageCopy&) = delete;
     FirmwareImage& image() { return image_; }
 
-private:
+  private:
     std::vector<Segment> segments_;
     std::vector<std::vector<uint8_t>> data_;
     FirmwareImage image_;

@@ -25,7 +25,7 @@ using namespace win32;
 namespace {
 
 class HostileDevice : public DeviceObject {
-public:
+  public:
     explicit HostileDevice(bytes::Reader* answers) : answers_(answers) {}
     LONG ioControl(DWORD, std::span<const BYTE>, std::span<BYTE> out, DWORD& returned) override {
         const uint8_t flags = answers_->u8();
@@ -36,12 +36,12 @@ public:
         return (flags & 1) || !answers_->ok() ? ERROR_GEN_FAILURE : ERROR_SUCCESS;
     }
 
-private:
+  private:
     bytes::Reader* answers_;
 };
 
 class HostileNamespace : public DeviceNamespace {
-public:
+  public:
     bytes::Reader answers;
     Opened open(const std::string&, DWORD, DWORD) override {
         return {ERROR_SUCCESS, std::make_unique<HostileDevice>(&answers)};

@@ -18,7 +18,9 @@ namespace {
 
 using namespace status;
 
-IAdapterDevice* noDevice() { return nullptr; }
+IAdapterDevice* noDevice() {
+    return nullptr;
+}
 
 struct Run;
 
@@ -99,18 +101,36 @@ struct Run {
         Provider* provider = providers[who % providers.size()].get();
         int32_t has = 0;
         switch (op % 10) {
-            case 0: d->Subscribe(sink, type()); break;
-            case 1: d->Unsubscribe(sink, type()); break;
-            case 2: d->AddProvider(provider); break;
-            case 3: d->RemoveProvider(provider); break;
-            case 4: d->Publish(items[who % items.size()].get()); break;
-            case 5: d->Start(); break;
-            case 6: d->Stop(); break;
+            case 0:
+                d->Subscribe(sink, type());
+                break;
+            case 1:
+                d->Unsubscribe(sink, type());
+                break;
+            case 2:
+                d->AddProvider(provider);
+                break;
+            case 3:
+                d->RemoveProvider(provider);
+                break;
+            case 4:
+                d->Publish(items[who % items.size()].get());
+                break;
+            case 5:
+                d->Start();
+                break;
+            case 6:
+                d->Stop();
+                break;
             case 7:
                 if (depth == 0) d->Clear();  // the windows clear only from outside
                 break;
-            case 8: d->HasSubscribers(type(), &has); break;
-            default: items[who % items.size()]->SetState(op & 3); break;
+            case 8:
+                d->HasSubscribers(type(), &has);
+                break;
+            default:
+                items[who % items.size()]->SetState(op & 3);
+                break;
         }
     }
     // From inside a delivery: one more operation, a few levels deep at most.

@@ -38,17 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t replyLength = in.u16();
     if (!in.ok()) return 0;
 
-    const std::vector<uint16_t> scan = arrived(in, scanLength, kScanResultsLength, kScanResultsRecord);
+    const std::vector<uint16_t> scan =
+        arrived(in, scanLength, kScanResultsLength, kScanResultsRecord);
     ScanList list;
     storeScanResults(list, scan);
     ScanResultBuffer result{};
     std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(&result), sizeof result);
     for (uint32_t n = 1; n <= list.served(); ++n) {
         scanEntryToBuffer(list, n, bytes);
-        if (result.SSID[32] != 0 || result.Name[32] != 0) __builtin_trap();  // fields stay terminated
+        if (result.SSID[32] != 0 || result.Name[32] != 0)
+            __builtin_trap();  // fields stay terminated
     }
 
-    const std::vector<uint16_t> reply = arrived(in, replyLength, kLinkTestReplyLength, kInfoFrameRecord);
+    const std::vector<uint16_t> reply =
+        arrived(in, replyLength, kLinkTestReplyLength, kInfoFrameRecord);
     const MacAddress sender = list.served() ? scanEntryBssid(list, 1) : MacAddress{};
     if (const auto name = linkTestReplyName(reply, sender); name && (*name)[kApNameBytes - 1] != 0)
         __builtin_trap();

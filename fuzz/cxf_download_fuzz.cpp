@@ -14,13 +14,13 @@
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
 #include "driver/tests/cxf_fake_adapter.h"
-#include "platform/sched/scheduler.h"
 #include "firmware/images.h"
+#include "platform/sched/scheduler.h"
 
 namespace {
 
 class FuzzAdapter : public FakeAdapter {
-public:
+  public:
     explicit FuzzAdapter(bytes::Reader& input) : in_(input) {
         // The release's own production data, so that a download can get as
         // far as the segments when the input leaves its answer alone.
@@ -31,24 +31,25 @@ public:
     uint16_t request(uint16_t type, std::span<const uint16_t> data, LTV* answer) override {
         const uint8_t how = in_.remaining() ? in_.u8() : 0;
         switch (how % 4) {
-        case 1:
-            return in_.remaining() ? in_.u8() : CXF_ERR_TIME_OUT;
-        case 2: {
-            if (!answer) return CXF_SUCCESS;
-            // An answer of any length, cut to the room as the USB half does.
-            const size_t length = std::max<size_t>(in_.remaining() >= 2 ? in_.u16() % 1100 : 1, 1);
-            const size_t room = answer->length();
-            answer->type = in_.remaining() >= 2 && (how & 0x80) ? in_.u16() : type;
-            answer->words.assign(std::min(length, room) - 1, 0);
-            for (auto& w : answer->words) w = in_.remaining() >= 2 ? in_.u16() : 0;
-            return room < length ? CXF_ERR_LEN : CXF_SUCCESS;
-        }
-        default:
-            return FakeAdapter::request(type, data, answer);
+            case 1:
+                return in_.remaining() ? in_.u8() : CXF_ERR_TIME_OUT;
+            case 2: {
+                if (!answer) return CXF_SUCCESS;
+                // An answer of any length, cut to the room as the USB half does.
+                const size_t length =
+                    std::max<size_t>(in_.remaining() >= 2 ? in_.u16() % 1100 : 1, 1);
+                const size_t room = answer->length();
+                answer->type = in_.remaining() >= 2 && (how & 0x80) ? in_.u16() : type;
+                answer->words.assign(std::min(length, room) - 1, 0);
+                for (auto& w : answer->words) w = in_.remaining() >= 2 ? in_.u16() : 0;
+                return room < length ? CXF_ERR_LEN : CXF_SUCCESS;
+            }
+            default:
+                return FakeAdapter::request(type, data, answer);
         }
     }
 
-private:
+  private:
     bytes::Reader& in_;
 };
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = all.find('\0');
     const std::string timeText(all.substr(0, cut));
     const std::string valuesText(cut == std::string_view::npos ? std::string_view{}
-                                                                : all.substr(cut + 1));
+                                                               : all.substr(cut + 1));
     const auto f = monitor::LinkRecordFormats::checked(timeText, valuesText);
     if (f.time != timeText && f.time != monitor::kShippedTimeFormat) std::abort();
     if (f.values != valuesText && f.values != monitor::kShippedLinkValuesFormat) std::abort();

@@ -1,11 +1,12 @@
 // Arbitrary text into the REGEDIT4 importer, then the export of what it made:
 // neither may crash, and an import either applies whole or not at all.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/win32/machine_env.h"
 #include "platform/win32/regedit.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "sim/air/air.h"
 #include "firmware/images.h"
+#include "sim/air/air.h"
 #include "sim/rq630/adapter.h"
 #include "sim/rq630/descriptors.h"
 
@@ -17,7 +17,7 @@ namespace {
 using namespace sim::rq630;
 
 class FuzzTransfer : public kern::usb::Transfer {
-public:
+  public:
     FuzzTransfer(uint8_t ep, std::vector<uint8_t> out, size_t capacity) : bytes_(std::move(out)) {
         endpoint_ = ep;
         out_ = bytes_;
@@ -29,7 +29,7 @@ public:
     }
     bool done = false;
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
@@ -46,8 +46,9 @@ void loadBridge(Rq630& dev) {
     std::vector<uint8_t> image(fw::pristineBridgeImage().begin(), fw::pristineBridgeImage().end());
     image[fw::kBridgeScratchByte] = 0;
     for (size_t at = 0; at < image.size(); at += 64)
-        vendor(kVendorWriteLow, static_cast<uint16_t>(at),
-               std::span<const uint8_t>(image).subspan(at, std::min<size_t>(64, image.size() - at)));
+        vendor(
+            kVendorWriteLow, static_cast<uint16_t>(at),
+            std::span<const uint8_t>(image).subspan(at, std::min<size_t>(64, image.size() - at)));
     vendor(kVendorWriteLow, kCpuResetRegister, run);
     vendor(kVendorStartBridge, 0, {});
     kern::usb::SetupPacket ps{0x01, kern::usb::kSetFeature, 3, 0, 0};
@@ -81,11 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             transfers.emplace_back(kEpBulkOut, std::vector<uint8_t>(chunk.begin(), chunk.end()), 0);
             dev->submit(transfers.back());
         } else if (what % 3 == 1 && chunk.size() >= 8) {
-            kern::usb::SetupPacket s{chunk[0], chunk[1], static_cast<uint16_t>(chunk[2] | chunk[3] << 8),
+            kern::usb::SetupPacket s{chunk[0], chunk[1],
+                                     static_cast<uint16_t>(chunk[2] | chunk[3] << 8),
                                      static_cast<uint16_t>(chunk[4] | chunk[5] << 8),
                                      static_cast<uint16_t>(chunk[6] | chunk[7] << 8)};
             auto payload = chunk.subspan(8);
-            if (!(s.bmRequestType & 0x80)) payload = payload.first(std::min<size_t>(payload.size(), s.wLength));
+            if (!(s.bmRequestType & 0x80))
+                payload = payload.first(std::min<size_t>(payload.size(), s.wLength));
             dev->control(s, payload);
         } else {
             sch.runFor(sched::ms(chunk.empty() ? 1 : chunk[0] * 10));

@@ -15,8 +15,8 @@ constexpr size_t kSsidBytes = 32;
 
 std::string macText(const std::array<uint8_t, 6>& mac) {
     char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2],
+                  mac[3], mac[4], mac[5]);
     return text;
 }
 
@@ -53,7 +53,8 @@ std::vector<uint16_t> countedWords(std::string_view text, size_t capacity) {
     const size_t n = std::min(text.size(), capacity);
     std::vector<uint16_t> words(1 + (capacity + 1) / 2, 0);
     words[0] = static_cast<uint16_t>(n);
-    bytes::packWords({reinterpret_cast<const uint8_t*>(text.data()), n}, std::span(words).subspan(1));
+    bytes::packWords({reinterpret_cast<const uint8_t*>(text.data()), n},
+                     std::span(words).subspan(1));
     return words;
 }
 
@@ -81,25 +82,32 @@ AdapterReadout readAdapter(std::string_view productCode) {
 
 std::string portStatusText(uint16_t status) {
     switch (status) {
-        case 1: return "disabled";
-        case 2: return "searching";
-        case 3: return "ad-hoc";
-        case 4: return "joined";
-        case 5: return "out of range";
-        default: return "state " + std::to_string(status);
+        case 1:
+            return "disabled";
+        case 2:
+            return "searching";
+        case 3:
+            return "ad-hoc";
+        case 4:
+            return "joined";
+        case 5:
+            return "out of range";
+        default:
+            return "state " + std::to_string(status);
     }
 }
 
 std::vector<std::string> describeReadout(const AdapterReadout& r) {
     if (r.connect != UIL_SUCCESS) return {"connect to the driver " + resultText(r.connect)};
     std::vector<std::string> lines;
-    lines.push_back("MAC address  " + (r.macStatus == UIL_SUCCESS ? macText(r.mac) : resultText(r.macStatus)));
-    lines.push_back("driver       " + (r.identityStatus == UIL_SUCCESS
-                                           ? "component " + std::to_string(r.identity[0]) + ", variant " +
-                                                 std::to_string(r.identity[1]) + ", version " +
-                                                 std::to_string(r.identity[2]) + "." +
-                                                 std::to_string(r.identity[3])
-                                           : resultText(r.identityStatus)));
+    lines.push_back("MAC address  " +
+                    (r.macStatus == UIL_SUCCESS ? macText(r.mac) : resultText(r.macStatus)));
+    lines.push_back("driver       " +
+                    (r.identityStatus == UIL_SUCCESS
+                         ? "component " + std::to_string(r.identity[0]) + ", variant " +
+                               std::to_string(r.identity[1]) + ", version " +
+                               std::to_string(r.identity[2]) + "." + std::to_string(r.identity[3])
+                         : resultText(r.identityStatus)));
     std::string link = r.portStatusStatus == UIL_SUCCESS ? portStatusText(r.portStatus)
                                                          : resultText(r.portStatusStatus);
     if (r.portStatusStatus == UIL_SUCCESS && r.ssidStatus == UIL_SUCCESS && !r.ssid.empty())

@@ -81,12 +81,8 @@ struct ValueOption {
 };
 
 constexpr ValueOption kCreateOptions[] = {
-    {"--os", setEdition},
-    {"--adapters", setAdapters},
-    {"--cpus", setCpus},
-    {"--user", setUser},
-    {"--wired", setWired},
-    {"--without", setWithout},
+    {"--os", setEdition}, {"--adapters", setAdapters}, {"--cpus", setCpus},
+    {"--user", setUser},  {"--wired", setWired},       {"--without", setWithout},
 };
 
 // Options come as "--name value" or "--name=value", each at most once.

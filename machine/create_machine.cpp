@@ -1,12 +1,9 @@
 #include "machine/create_machine.h"
 
-#include "sim/air/scenario.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <fstream>
 #include <optional>
 
@@ -17,6 +14,7 @@
 #include "platform/net/interfaces.h"
 #include "platform/win32/registry_testing.h"
 #include "platform/win32/services.h"
+#include "sim/air/scenario.h"
 
 namespace machine {
 

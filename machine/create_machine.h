@@ -17,9 +17,9 @@ struct CreateOptions {
     int adapters = 1;  // 0 to kMaxAdapters
     int cpus = 1;      // 1 to kMaxCpus
     bool admin = true;
-    bool force = false;  // replace an existing machine
-    bool demo = false;   // marks the machine as the demo's, which the demo may replace
-    int wired = 0;       // wired Ethernet adapters, 0 to kMaxWired
+    bool force = false;     // replace an existing machine
+    bool demo = false;      // marks the machine as the demo's, which the demo may replace
+    int wired = 0;          // wired Ethernet adapters, 0 to kMaxWired
     bool winsock2 = false;  // Windows Sockets 2 installed on 95
     std::vector<std::string> without;  // the machine's programs left out
 };

@@ -47,8 +47,8 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "demo takes no arguments");
     const auto dir = win32::MachineEnv::defaultDir();
     if (auto pid = win32::host::runningHostPid(dir))
-        return failure(err, "a host runs for the machine in " + dir.string() + " (pid " + std::to_string(*pid) +
-                                "); tarnet-machine stop halts it");
+        return failure(err, "a host runs for the machine in " + dir.string() + " (pid " +
+                                std::to_string(*pid) + "); tarnet-machine stop halts it");
     CreateOptions o;
     o.edition = win32::Edition::WinXP;
     o.force = true;
@@ -72,7 +72,9 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> tips;
     const bool monitorEnded = startCode == kExitOk && runMonitorDemo(hostStart, tips, out, err);
     const bool tipsRan = tipsRanSequence(tips);
-    if (monitorEnded && !tipsRan) err << "the tips did not run Hervorragend, Noch akzeptabel, Nicht mehr in Reic, Hervorragend\n";
+    if (monitorEnded && !tipsRan)
+        err << "the tips did not run Hervorragend, Noch akzeptabel, Nicht mehr in Reic, "
+               "Hervorragend\n";
 
     const int stopCode = stopCommand({"stop"}, out, err);
     if (startCode != kExitOk) return startCode;

@@ -31,8 +31,8 @@ struct EditionLayout {
     uint32_t driverVariant;
     std::string_view driverModule;  // the driver file the machine loads
     std::string_view driverService;
-    bool numbersAsText;  // 9x stores numbers as decimal text
-    bool relay;          // the driver loads the request relay here
+    bool numbersAsText;              // 9x stores numbers as decimal text
+    bool relay;                      // the driver loads the request relay here
     std::string_view startupFolder;  // the programs started at logon, English names
 };
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "machine/host/host.h"
 #include "machine/edition_layout.h"
+#include "machine/host/host.h"
 #include "machine/tool_support.h"
 
 namespace machine {

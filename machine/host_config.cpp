@@ -1,6 +1,5 @@
-#include "machine/host_commands.h"
-
 #include "machine/edition_layout.h"
+#include "machine/host_commands.h"
 #include "machine/installed_adapters.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
@@ -56,7 +55,8 @@ std::optional<HostConfig> currentHostConfig(const HostChoices& choices, std::str
     c.moduleFolder = win32::binDir();
     std::error_code ec;
     // A link that leads nowhere is a scenario that cannot be read, not none.
-    if (std::filesystem::exists(std::filesystem::symlink_status(machine.path(sim::air::kScenarioFile), ec))) {
+    if (std::filesystem::exists(
+            std::filesystem::symlink_status(machine.path(sim::air::kScenarioFile), ec))) {
         auto parsed = sim::air::loadScenario(machine.dir());
         if (!parsed.scenario) {
             error = std::string(sim::air::kScenarioFile) + ": " + parsed.error;
@@ -68,7 +68,8 @@ std::optional<HostConfig> currentHostConfig(const HostChoices& choices, std::str
     }
     c.driver = editionDriver(edition);
     if (choices.driverModule)
-        c.driver = DriverChoice{*choices.driverModule, nullptr, std::string(layoutOf(edition).driverService)};
+        c.driver = DriverChoice{*choices.driverModule, nullptr,
+                                std::string(layoutOf(edition).driverService)};
     const auto installed = readInstalledAdapters(edition);
     for (size_t i = 0; i < installed.size(); ++i) {
         const InstalledAdapter& a = installed[i];

@@ -21,11 +21,14 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"create", createCommand}, {"show", showCommand}, {"reg", regCommand},
-    {"atoms", atomsCommand},   {"demo", demoCommand}, {"start", startCommand},
-    {"run", runCommand},       {"stop", stopCommand},         {"exec", execCommand},
-    {"processes", processesCommand}, {"logon", logonCommand},
-    {"windows", windowsCommand},     {"shot", shotCommand}, {"power", powerCommand}, {"service", serviceCommand},
+    {"create", createCommand},   {"show", showCommand},
+    {"reg", regCommand},         {"atoms", atomsCommand},
+    {"demo", demoCommand},       {"start", startCommand},
+    {"run", runCommand},         {"stop", stopCommand},
+    {"exec", execCommand},       {"processes", processesCommand},
+    {"logon", logonCommand},     {"windows", windowsCommand},
+    {"shot", shotCommand},       {"power", powerCommand},
+    {"service", serviceCommand},
 };
 
 }  // namespace

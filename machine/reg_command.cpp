@@ -39,7 +39,8 @@ int regImport(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     // device may never end.
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (std::filesystem::is_directory(status)) return failure(err, "\"" + file + "\" is a folder, not a registry file");
+    if (std::filesystem::is_directory(status))
+        return failure(err, "\"" + file + "\" is a folder, not a registry file");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return failure(err, "\"" + file + "\" is not a regular file");
     std::ifstream in(file, std::ios::binary);

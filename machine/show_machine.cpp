@@ -100,12 +100,14 @@ bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
     }
     const sim::air::Scenario& sc = *parsed.scenario;
     line(out, "radio scenario",
-         std::to_string(sc.accessPoints.size()) + " access points, " + std::to_string(sc.stations.size()) +
-             " stations, " + std::to_string(sc.timeline.size()) + " timeline events");
+         std::to_string(sc.accessPoints.size()) + " access points, " +
+             std::to_string(sc.stations.size()) + " stations, " +
+             std::to_string(sc.timeline.size()) + " timeline events");
     if (sc.faults.empty()) line(out, "faults", "(none)");
     for (const auto& plan : sc.faults) line(out, "faults", sim::air::describeFaultPlan(plan));
     for (const auto& m : sc.modems) {
-        std::string what = m.name + " (" + m.model + ") at host ." + std::to_string(m.host) + ", port 192";
+        std::string what =
+            m.name + " (" + m.model + ") at host ." + std::to_string(m.host) + ", port 192";
         if (m.misbehave != sim::air::ModemMisbehaviour::None)
             what += ", misbehaving: " + std::string(sim::air::misbehaviourName(m.misbehave));
         line(out, "modem", what);
@@ -157,13 +159,16 @@ bool showMachine(std::ostream& out) {
     out << '\n';
     line(out, "startup folder", orNone(startupFolder().value_or("")));
     for (const auto& s : startupLinks())
-        line(out, "  link", s.file + " -> " +
-                                (s.link ? s.link->target + (s.link->arguments.empty() ? "" : " " + s.link->arguments)
-                                        : std::string("(no shell link)")));
+        line(out, "  link",
+             s.file + " -> " +
+                 (s.link
+                      ? s.link->target + (s.link->arguments.empty() ? "" : " " + s.link->arguments)
+                      : std::string("(no shell link)")));
     std::vector<win32::FolderEntry> entries;
     win32::listFolder(win32::kProgramFolder, entries);
     std::string own, built;
-    for (const auto& e : entries) (e.readOnly ? built : own) += (e.readOnly ? built : own).empty() ? e.name : " " + e.name;
+    for (const auto& e : entries)
+        (e.readOnly ? built : own) += (e.readOnly ? built : own).empty() ? e.name : " " + e.name;
     line(out, "program folder", win32::kProgramFolder);
     line(out, "  its own files", orNone(own));
     line(out, "  built programs", orNone(built));

@@ -14,9 +14,9 @@
 
 #include "machine/host_commands.h"
 #include "machine/machine_tool.h"
-#include "platform/win32/host_spawn.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/host_socket.h"
+#include "platform/win32/host_spawn.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/security.h"
 
@@ -40,7 +40,8 @@ struct Spawned {
 Spawned spawnHost(const fs::path& exe, const fs::path& log, const fs::path& machineDir,
                   const std::vector<std::string>& hostArgs) {
     Spawned s;
-    win32::host::Fd logFd(::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    win32::host::Fd logFd(
+        ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!logFd) {
         s.error = "cannot open " + log.string();
         return s;
@@ -102,7 +103,8 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (!useExistingMachine(err)) return kExitFailed;
     const fs::path dir = win32::MachineEnv::current().dir();
     if (auto pid = win32::host::runningHostPid(dir))
-        return failure(err, "a host already runs for this machine (pid " + std::to_string(*pid) + ")");
+        return failure(err,
+                       "a host already runs for this machine (pid " + std::to_string(*pid) + ")");
     // What the host would refuse to run on is said here, before it is started.
     std::string problem;
     if (!currentHostConfig(choices, problem)) return failure(err, problem);
@@ -125,7 +127,9 @@ int startCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     out << "the host runs as process " << host.pid << "; tarnet-machine stop halts it\n";
     // The machine has booted: a restart it was asked for has happened.
     win32::markMachineStarted();
-    if (last == kReadyFailed) return failure(err, "not everything started (the host runs on; its log: " + log.string() + ")");
+    if (last == kReadyFailed)
+        return failure(err,
+                       "not everything started (the host runs on; its log: " + log.string() + ")");
     return kExitOk;
 }
 

@@ -33,7 +33,8 @@ int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (!fd) {
         if (ended && !host::runningHostPid(dir)) return kExitOk;
         if (auto pid = host::runningHostPid(dir))
-            return failure(err, "the host (process " + std::to_string(*pid) + ") does not answer on its socket");
+            return failure(err, "the host (process " + std::to_string(*pid) +
+                                    ") does not answer on its socket");
         return failure(err, "no host runs for this machine");
     }
     host::Request request;
@@ -43,12 +44,14 @@ int stopCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
         host::readFrame(fd->get(), body, kStopLimitMs) != host::ReadStatus::Frame)
         return failure(err, "the host did not answer the stop");
     const auto reply = host::decodeReply(body);
-    if (!reply || reply->op != host::Op::Stop) return failure(err, "the host answered the stop with nonsense");
+    if (!reply || reply->op != host::Op::Stop)
+        return failure(err, "the host answered the stop with nonsense");
     out << reply->report;
     fd->reset();
     const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
     while (host::runningHostPid(dir)) {
-        if (std::chrono::steady_clock::now() > deadline) return failure(err, "the host has halted but not ended");
+        if (std::chrono::steady_clock::now() > deadline)
+            return failure(err, "the host has halted but not ended");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     out << "the host has stopped\n";

@@ -78,7 +78,8 @@ bool useExistingMachine(std::ostream& err, bool needsRegistry) {
     if (!needsRegistry) return true;
     // Read once up front, so that a damaged registry is said as such and
     // not taken for a machine with nothing installed.
-    const win32::LONG rc = win32::regstore::readTx([](win32::regstore::Tx&) { return win32::ERROR_SUCCESS; });
+    const win32::LONG rc =
+        win32::regstore::readTx([](win32::regstore::Tx&) { return win32::ERROR_SUCCESS; });
     if (rc == win32::ERROR_BADDB) {
         failure(err, "the registry of the machine in \"" + dir.string() +
                          "\" is damaged; nothing was read from it or written into it");

@@ -2,8 +2,8 @@
 // units. The controls of each are added with the window that uses it.
 #include <array>
 
-#include "platform/ui/controls.h"
 #include "monitor-res/tables.h"
+#include "platform/ui/controls.h"
 
 namespace smres {
 
@@ -17,7 +17,8 @@ constexpr DWORD kPopup = win32::WS_POPUP | win32::WS_CAPTION | win32::WS_SYSMENU
 // Property pages of the tool sheets.
 constexpr DWORD kPage = win32::WS_CHILD | win32::WS_CAPTION | win32::DS_SETFONT;
 
-constexpr DialogTemplate dialog(DWORD style, SHORT cx, SHORT cy, const char* caption, WORD menu = 0) {
+constexpr DialogTemplate dialog(DWORD style, SHORT cx, SHORT cy, const char* caption,
+                                WORD menu = 0) {
     DialogTemplate t;
     t.style = style;
     t.cx = cx;
@@ -43,8 +44,8 @@ constexpr DialogTemplate withControls(DialogTemplate t,
 
 // The history page's combo boxes come with their lists.
 constexpr win32::DialogInitItem kHistoryLists[] = {
-    {1039, "SNR"},      {1039, "Signal/Noise"}, {1039, "SNR range"}, {1039, "Signal range"},
-    {1039, "Noise range"}, {1040, "1 minute"}, {1040, "1 hour"},    {1040, "24 hour"},
+    {1039, "SNR"},         {1039, "Signal/Noise"}, {1039, "SNR range"}, {1039, "Signal range"},
+    {1039, "Noise range"}, {1040, "1 minute"},     {1040, "1 hour"},    {1040, "24 hour"},
 };
 
 constexpr DialogTemplate history() {
@@ -85,7 +86,8 @@ constexpr win32::DialogControl k172Controls[] = {
     {win32::WC_EDIT, "", 1213, kEdit, 0, 70, 7, 80, 12},
     {win32::WC_STATIC, ansi<"AP-Name">, 0xFFFF, win32::SS_LEFT, 0, 160, 9, 45, 8},
     {win32::WC_EDIT, "", 1014, kEdit, 0, 208, 7, 192, 12},
-    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 300, 24, 100, 14},
+    {win32::WC_BUTTON, ansi<"Zu T&abelle hinzufügen">, 1041, win32::BS_PUSHBUTTON, 0, 300, 24, 100,
+     14},
     {win32::WC_LISTVIEW, "", 1036, kList, 0, 7, 44, 393, 105},
 };
 static_assert(std::size(k150Controls) <= 3 && std::size(k151Controls) <= 12 &&
@@ -106,11 +108,29 @@ struct ResultSide {
     WORD address, snr, snrBar, signal, signalBar, noise, noiseBar;
     WORD rateLabel[2], count[4], percent[4], sign[2];
 };
-constexpr ResultSide kLocalSide{ansi<"Diese Station">, 1013, 1012, 1046, 1016, 1047, 1014, 1048,
-                                {1222, 1042}, {1021, 1022, 1024, 1034}, {1035, 1036, 1037, 1038},
+constexpr ResultSide kLocalSide{ansi<"Diese Station">,
+                                1013,
+                                1012,
+                                1046,
+                                1016,
+                                1047,
+                                1014,
+                                1048,
+                                {1222, 1042},
+                                {1021, 1022, 1024, 1034},
+                                {1035, 1036, 1037, 1038},
                                 {1230, 1229}};
-constexpr ResultSide kRemoteSide{ansi<"Teststation">, 1026, 1017, 1049, 1018, 1050, 1023, 1051,
-                                 {1228, 1227}, {1027, 1028, 1029, 1033}, {1039, 1040, 1052, 1053},
+constexpr ResultSide kRemoteSide{ansi<"Teststation">,
+                                 1026,
+                                 1017,
+                                 1049,
+                                 1018,
+                                 1050,
+                                 1023,
+                                 1051,
+                                 {1228, 1227},
+                                 {1027, 1028, 1029, 1033},
+                                 {1039, 1040, 1052, 1053},
                                  {1232, 1231}};
 constexpr size_t kSideControls = 29;
 
@@ -187,11 +207,25 @@ constexpr auto historyControls() {
     std::array<win32::DialogControl, 34> c{};
     size_t n = 0;
     c[n++] = {S, "Anzeige:", kLabel, win32::SS_LEFT, 0, 6, 7, 34, 9};
-    c[n++] = {win32::WC_COMBOBOX, "", 1039, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 42, 5,
-              90, 80};
+    c[n++] = {win32::WC_COMBOBOX,
+              "",
+              1039,
+              win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL,
+              0,
+              42,
+              5,
+              90,
+              80};
     c[n++] = {S, "Zeitraum:", kLabel, win32::SS_LEFT, 0, 206, 7, 42, 9};
-    c[n++] = {win32::WC_COMBOBOX, "", 1040, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 250, 5,
-              90, 80};
+    c[n++] = {win32::WC_COMBOBOX,
+              "",
+              1040,
+              win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL,
+              0,
+              250,
+              5,
+              90,
+              80};
     const struct {
         const char* caption;
         WORD graph, unit, scale, from, to;
@@ -204,12 +238,19 @@ constexpr auto historyControls() {
         c[n++] = {S, "", g.unit, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x - 28), 24, 24, 9};
         for (int i = 0; i < 10; ++i) {
             const SHORT y = static_cast<SHORT>(kGraphY + (10 + 10 * i) * kGraphHeight / 110 - 4);
-            c[n++] = {S, "", static_cast<WORD>(g.scale + i), win32::SS_RIGHT, 0,
-                      static_cast<SHORT>(g.x - 28), y, 24, 8};
+            c[n++] = {S,
+                      "",
+                      static_cast<WORD>(g.scale + i),
+                      win32::SS_RIGHT,
+                      0,
+                      static_cast<SHORT>(g.x - 28),
+                      y,
+                      24,
+                      8};
         }
         const SHORT below = kGraphY + kGraphHeight + 2;
         c[n++] = {S, "", g.from, win32::SS_LEFT, 0, g.x, below, 50, 9};
-        c[n++] = {S, "", g.to, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x + kGraphWidth - 50),
+        c[n++] = {S,     "", g.to, win32::SS_RIGHT, 0, static_cast<SHORT>(g.x + kGraphWidth - 50),
                   below, 50, 9};
     }
     return c;
@@ -218,7 +259,8 @@ constexpr auto k162Controls = historyControls();
 static_assert(k162Controls.size() <= 34);
 
 // The hidden main window: no caption, no frame, no size.
-constexpr win32::DialogControl k102Controls[] = {{win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
+constexpr win32::DialogControl k102Controls[] = {
+    {win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
 constexpr DialogTemplate hidden() {
     DialogTemplate t = dialog(win32::WS_POPUP | win32::DS_SETFONT, 0, 0, nullptr);
     t.controls = k102Controls;
@@ -264,7 +306,8 @@ constexpr DialogTemplate k104 = checkPage();
 static_assert(std::size(k104Controls) <= 19);
 constexpr DialogTemplate k105 =
     withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
-constexpr DialogTemplate k150 = withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
+constexpr DialogTemplate k150 =
+    withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
 constexpr DialogTemplate k151 =
     withControls(dialog(kPage, 407, 196, ansi<"Standort überwachen">), k151Controls);
 constexpr DialogTemplate k153 =
@@ -275,17 +318,18 @@ constexpr win32::DialogControl k154Controls[] = {
     {win32::WC_STATIC, ansi<"Protokolldatei:">, 0xFFFF, win32::SS_LEFT, 0, 10, 10, 60, 8},
     {win32::WC_COMBOBOX, "", 1040,
      win32::CBS_DROPDOWN | win32::CBS_SORT | win32::CBS_AUTOHSCROLL | win32::WS_VSCROLL |
-         win32::WS_TABSTOP, 0, 72, 8, 186, 80},
+         win32::WS_TABSTOP,
+     0, 72, 8, 186, 80},
     {win32::WC_BUTTON, ansi<"&Suchen">, 1041, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 266, 7,
      54, 14},
     {win32::WC_BUTTON, ansi<"Kein Protokollieren">, 1239,
      win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 10, 30, 160, 10},
-    {win32::WC_BUTTON, ansi<"Manuelles Protokollieren">, 1241, win32::BS_AUTORADIOBUTTON, 0, 10,
-     46, 160, 10},
+    {win32::WC_BUTTON, ansi<"Manuelles Protokollieren">, 1241, win32::BS_AUTORADIOBUTTON, 0, 10, 46,
+     160, 10},
     {win32::WC_BUTTON, ansi<"Kommentare zu Protokoll hinzufügen">, 1205,
      win32::BS_AUTOCHECKBOX | win32::WS_TABSTOP, 0, 24, 59, 180, 10},
-    {win32::WC_BUTTON, ansi<"Automatisches Protokollieren">, 1240, win32::BS_AUTORADIOBUTTON, 0,
-     10, 76, 160, 10},
+    {win32::WC_BUTTON, ansi<"Automatisches Protokollieren">, 1240, win32::BS_AUTORADIOBUTTON, 0, 10,
+     76, 160, 10},
     {win32::WC_STATIC, ansi<"Intervall (Sekunden):">, 0xFFFF, win32::SS_LEFT, 0, 24, 91, 86, 8},
     {win32::WC_EDIT, "", 1004,
      win32::ES_NUMBER | win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 112, 89,
@@ -294,10 +338,11 @@ constexpr win32::DialogControl k154Controls[] = {
      108, 160, 10},
     {win32::WC_BUTTON, ansi<"Einmal pro Sekunde">, 1243,
      win32::BS_AUTORADIOBUTTON | win32::WS_GROUP | win32::WS_TABSTOP, 0, 24, 123, 100, 10},
-    {win32::WC_BUTTON, ansi<"Einmal pro Minute">, 1244, win32::BS_AUTORADIOBUTTON, 0, 134, 123,
-     100, 10},
+    {win32::WC_BUTTON, ansi<"Einmal pro Minute">, 1244, win32::BS_AUTORADIOBUTTON, 0, 134, 123, 100,
+     10},
 };
-constexpr DialogTemplate k154 = withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
+constexpr DialogTemplate k154 =
+    withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
 constexpr DialogTemplate k162 = withControls(history(), k162Controls);
 // The three-button message: icon, text, and buttons left to right.
 constexpr win32::DialogControl k165Controls[] = {
@@ -307,7 +352,8 @@ constexpr win32::DialogControl k165Controls[] = {
     {win32::WC_BUTTON, "", 1047, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 69, 54, 60, 14},
     {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 60, 14},
 };
-constexpr DialogTemplate k165 = withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
+constexpr DialogTemplate k165 =
+    withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
 // The version window: a name and a version per component, in four groups;
 // the adapter's own lines on the right, the rest on the left.
 constexpr win32::DialogControl k166Controls[] = {
@@ -339,7 +385,8 @@ constexpr win32::DialogControl k166Controls[] = {
     {win32::WC_BUTTON, "&Hilfe", 1006, win32::BS_PUSHBUTTON, 0, 308, 181, 52, 14},
 };
 constexpr DialogTemplate versions() {
-    DialogTemplate t = dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
+    DialogTemplate t =
+        dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
     t.controls = k166Controls;
     t.controlCount = std::size(k166Controls);
     return t;
@@ -352,8 +399,10 @@ constexpr win32::DialogControl k171Controls[] = {
     {win32::WC_BUTTON, ansi<"OK">, 1, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 131, 12, 48,
      14},
 };
-constexpr DialogTemplate k171 = withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
-constexpr DialogTemplate k172 = withControls(dialog(kPage, 407, 156, ansi<"AP-Namen">), k172Controls);
+constexpr DialogTemplate k171 =
+    withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
+constexpr DialogTemplate k172 =
+    withControls(dialog(kPage, 407, 156, ansi<"AP-Namen">), k172Controls);
 // The certification test: the test mode, its settings in one column, the
 // results on the right, the status line and the buttons below.
 constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
@@ -368,12 +417,15 @@ constexpr win32::DialogControl k1015Controls[] = {
     {win32::WC_COMBOBOX, "", 1014, kDropList, 0, 98, 66, 146, 70},
     {win32::WC_STATIC, ansi<"Remote-Station(en)">, 1026, win32::SS_LEFT, 0, 10, 86, 86, 8},
     {win32::WC_COMBOBOX, "", 1016, kDropList, 0, 98, 84, 96, 70},
-    {win32::WC_BUTTON, ansi<"Such&en">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 198, 83, 46, 14},
+    {win32::WC_BUTTON, ansi<"Such&en">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 198, 83,
+     46, 14},
     {win32::WC_BUTTON, ansi<"Ergebnisse">, 0xFFFF, win32::BS_GROUPBOX, 0, 250, 4, 139, 104},
     {win32::WC_STATIC, "", 1018, win32::SS_LEFT, 0, 256, 16, 128, 88},
     {win32::WC_STATIC, "", 1015, win32::SS_LEFT, 0, 10, 114, 234, 8},
-    {win32::WC_BUTTON, ansi<"Starten">, 1020, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 283, 130, 50, 14},
-    {win32::WC_BUTTON, ansi<"Abbrechen">, 2, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 339, 130, 50, 14},
+    {win32::WC_BUTTON, ansi<"Starten">, 1020, win32::BS_DEFPUSHBUTTON | win32::WS_TABSTOP, 0, 283,
+     130, 50, 14},
+    {win32::WC_BUTTON, ansi<"Abbrechen">, 2, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 339, 130,
+     50, 14},
 };
 constexpr DialogTemplate certification() {
     DialogTemplate t = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
@@ -394,14 +446,17 @@ constexpr win32::DialogControl k1016Controls[] = {
     {win32::WC_STATIC, "", 1004, win32::SS_LEFT, 0, 90, 14, 160, 42},
     {win32::WC_STATIC, "#3000", 1015, win32::SS_ICON, 0, 262, 14, 20, 20, true},
     {win32::WC_STATIC, ansi<"Signal-\nqualität">, 1017, win32::SS_LEFT, 0, 256, 40, 40, 18},
-    {win32::WC_STATIC, ansi<"Aktuelles Konfigurationsprofil">, 1035, win32::SS_LEFT, 0, 14, 60, 122, 8},
-    {win32::WC_COMBOBOX, "", 1019, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 138, 58, 112, 60},
+    {win32::WC_STATIC, ansi<"Aktuelles Konfigurationsprofil">, 1035, win32::SS_LEFT, 0, 14, 60, 122,
+     8},
+    {win32::WC_COMBOBOX, "", 1019, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 138, 58, 112,
+     60},
     {win32::WC_STATIC, "", 1003, win32::SS_LEFT | win32::SS_SUNKEN, 0, 14, 76, 280, 1, true},
     {win32::WC_BUTTON, ansi<"&OK">, 2, win32::BS_PUSHBUTTON, 0, 196, 94, 50, 14},
     {win32::WC_BUTTON, ansi<"Hil&fe">, 1033, win32::BS_PUSHBUTTON, 0, 251, 94, 50, 14},
 };
 constexpr DialogTemplate status() {
-    DialogTemplate t = dialog(kPopup | win32::WS_MINIMIZEBOX, 308, 113, ansi<"Netzwerkstatus">, 139);
+    DialogTemplate t =
+        dialog(kPopup | win32::WS_MINIMIZEBOX, 308, 113, ansi<"Netzwerkstatus">, 139);
     t.controls = k1016Controls;
     t.controlCount = std::size(k1016Controls);
     return t;
@@ -412,9 +467,9 @@ constexpr DialogTemplate k30721 = dialog(kPopup, 183, 70, "New");
 }  // namespace
 
 const win32::DialogEntry kDialogs[] = {
-    {102, &k102},   {104, &k104},   {105, &k105},   {150, &k150},   {151, &k151},
-    {153, &k153},   {154, &k154},   {162, &k162},   {165, &k165},   {166, &k166},
-    {171, &k171},   {172, &k172},   {1015, &k1015}, {1016, &k1016}, {30721, &k30721},
+    {102, &k102}, {104, &k104}, {105, &k105},   {150, &k150},   {151, &k151},
+    {153, &k153}, {154, &k154}, {162, &k162},   {165, &k165},   {166, &k166},
+    {171, &k171}, {172, &k172}, {1015, &k1015}, {1016, &k1016}, {30721, &k30721},
 };
 static_assert(std::size(kDialogs) == kDialogCount);
 

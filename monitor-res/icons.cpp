@@ -11,16 +11,31 @@ namespace smres {
 namespace {
 
 enum Colour : uint8_t {
-    Black, Maroon, Green, Olive, Navy, Purple, Teal, Silver, Grey, Red, Lime, Yellow, Blue,
-    Fuchsia, Aqua, White, None = 255
+    Black,
+    Maroon,
+    Green,
+    Olive,
+    Navy,
+    Purple,
+    Teal,
+    Silver,
+    Grey,
+    Red,
+    Lime,
+    Yellow,
+    Blue,
+    Fuchsia,
+    Aqua,
+    White,
+    None = 255
 };
 
 constexpr COLORREF kPalette[16] = {
-    win32::RGB(0, 0, 0),       win32::RGB(128, 0, 0),   win32::RGB(0, 128, 0),
-    win32::RGB(128, 128, 0),   win32::RGB(0, 0, 128),   win32::RGB(128, 0, 128),
+    win32::RGB(0, 0, 0),       win32::RGB(128, 0, 0),     win32::RGB(0, 128, 0),
+    win32::RGB(128, 128, 0),   win32::RGB(0, 0, 128),     win32::RGB(128, 0, 128),
     win32::RGB(0, 128, 128),   win32::RGB(192, 192, 192), win32::RGB(128, 128, 128),
-    win32::RGB(255, 0, 0),     win32::RGB(0, 255, 0),   win32::RGB(255, 255, 0),
-    win32::RGB(0, 0, 255),     win32::RGB(255, 0, 255), win32::RGB(0, 255, 255),
+    win32::RGB(255, 0, 0),     win32::RGB(0, 255, 0),     win32::RGB(255, 255, 0),
+    win32::RGB(0, 0, 255),     win32::RGB(255, 0, 255),   win32::RGB(0, 255, 255),
     win32::RGB(255, 255, 255),
 };
 
@@ -58,7 +73,8 @@ struct Canvas {
             for (int x = 0; x < 32; ++x) {
                 const int dx = (x - cx) * dir, dy = y - cy;
                 const int d2 = dx * dx + dy * dy;
-                if (dx > 0 && dx * 2 >= (dy < 0 ? -dy : dy) && d2 >= (r - 1) * (r - 1) && d2 <= r * r)
+                if (dx > 0 && dx * 2 >= (dy < 0 ? -dy : dy) && d2 >= (r - 1) * (r - 1) &&
+                    d2 <= r * r)
                     dot(x, y, c);
             }
     }
@@ -85,7 +101,8 @@ constexpr void accessPoint(Canvas& c, int x, int y, bool active) {  // 12 x 16
 constexpr void modem(Canvas& c, int x, int y, bool active) {  // 14 x 10
     c.fill(x, y, x + 13, y + 9, active ? Olive : Silver);
     c.frame(x, y, x + 13, y + 9, active ? Black : Grey);
-    for (int i = 0; i < 4; ++i) c.dot(x + 3 + 2 * i, y + 6, active ? (i < 2 ? Lime : Yellow) : Grey);
+    for (int i = 0; i < 4; ++i)
+        c.dot(x + 3 + 2 * i, y + 6, active ? (i < 2 ? Lime : Yellow) : Grey);
     c.line(x + 11, y - 5, x + 11, y - 1, active ? Black : Grey);
 }
 
@@ -158,12 +175,23 @@ constexpr Canvas withMark(bool crossMark) {
 constexpr Canvas single(int what) {
     Canvas c;
     switch (what) {
-        case 0: computer(c, 9, 9); break;
-        case 1: accessPoint(c, 10, 8, true); break;
-        case 2: accessPoint(c, 10, 8, false); break;
-        case 3: modem(c, 9, 14, true); break;
-        case 4: modem(c, 9, 14, false); break;
-        default: break;
+        case 0:
+            computer(c, 9, 9);
+            break;
+        case 1:
+            accessPoint(c, 10, 8, true);
+            break;
+        case 2:
+            accessPoint(c, 10, 8, false);
+            break;
+        case 3:
+            modem(c, 9, 14, true);
+            break;
+        case 4:
+            modem(c, 9, 14, false);
+            break;
+        default:
+            break;
     }
     return c;
 }
@@ -230,8 +258,10 @@ struct Stored {
     static constexpr win32::IconImage image{32, 32, canvas.px.data(), kPalette, 16};
 };
 
-#define SMRES_ICON(id, ...) \
-    { id, &Stored<[] { return __VA_ARGS__; }>::image }
+#define SMRES_ICON(id, ...)                            \
+    {                                                  \
+        id, &Stored<[] { return __VA_ARGS__; }>::image \
+    }
 
 }  // namespace
 
@@ -256,18 +286,30 @@ const win32::IconEntry kIcons[] = {
     SMRES_ICON(3014, withMark(false)),
     SMRES_ICON(3015, withMark(true)),
     SMRES_ICON(3016, Canvas()),
-    SMRES_ICON(3017, wave(true, 0, 1)),  SMRES_ICON(3018, wave(true, 0, 2)),
-    SMRES_ICON(3019, wave(true, 0, 3)),  SMRES_ICON(3020, wave(true, 0, 4)),
-    SMRES_ICON(3021, wave(true, 1, 1)),  SMRES_ICON(3022, wave(true, 1, 2)),
-    SMRES_ICON(3023, wave(true, 1, 3)),  SMRES_ICON(3024, wave(true, 1, 4)),
-    SMRES_ICON(3025, wave(true, 2, 1)),  SMRES_ICON(3026, wave(true, 2, 2)),
-    SMRES_ICON(3027, wave(true, 2, 3)),  SMRES_ICON(3028, wave(true, 2, 4)),
-    SMRES_ICON(3029, wave(false, 0, 1)), SMRES_ICON(3030, wave(false, 0, 2)),
-    SMRES_ICON(3031, wave(false, 0, 3)), SMRES_ICON(3032, wave(false, 0, 4)),
-    SMRES_ICON(3033, wave(false, 1, 1)), SMRES_ICON(3034, wave(false, 1, 2)),
-    SMRES_ICON(3035, wave(false, 1, 3)), SMRES_ICON(3036, wave(false, 1, 4)),
-    SMRES_ICON(3037, wave(false, 2, 1)), SMRES_ICON(3038, wave(false, 2, 2)),
-    SMRES_ICON(3039, wave(false, 2, 3)), SMRES_ICON(3040, wave(false, 2, 4)),
+    SMRES_ICON(3017, wave(true, 0, 1)),
+    SMRES_ICON(3018, wave(true, 0, 2)),
+    SMRES_ICON(3019, wave(true, 0, 3)),
+    SMRES_ICON(3020, wave(true, 0, 4)),
+    SMRES_ICON(3021, wave(true, 1, 1)),
+    SMRES_ICON(3022, wave(true, 1, 2)),
+    SMRES_ICON(3023, wave(true, 1, 3)),
+    SMRES_ICON(3024, wave(true, 1, 4)),
+    SMRES_ICON(3025, wave(true, 2, 1)),
+    SMRES_ICON(3026, wave(true, 2, 2)),
+    SMRES_ICON(3027, wave(true, 2, 3)),
+    SMRES_ICON(3028, wave(true, 2, 4)),
+    SMRES_ICON(3029, wave(false, 0, 1)),
+    SMRES_ICON(3030, wave(false, 0, 2)),
+    SMRES_ICON(3031, wave(false, 0, 3)),
+    SMRES_ICON(3032, wave(false, 0, 4)),
+    SMRES_ICON(3033, wave(false, 1, 1)),
+    SMRES_ICON(3034, wave(false, 1, 2)),
+    SMRES_ICON(3035, wave(false, 1, 3)),
+    SMRES_ICON(3036, wave(false, 1, 4)),
+    SMRES_ICON(3037, wave(false, 2, 1)),
+    SMRES_ICON(3038, wave(false, 2, 2)),
+    SMRES_ICON(3039, wave(false, 2, 3)),
+    SMRES_ICON(3040, wave(false, 2, 4)),
     // The modem's tray icon by state.
     SMRES_ICON(3041, telephone(0)),
     SMRES_ICON(3042, telephone(1)),

@@ -13,8 +13,12 @@ template <size_t N>
 constexpr Item popup(const char* text, const Item (&children)[N]) {
     return Item{text, 0, children, N, 0};
 }
-constexpr Item command(WORD id, const char* text) { return Item{text, id, nullptr, 0, 0}; }
-constexpr Item separator() { return Item{nullptr, 0, nullptr, 0, 0}; }
+constexpr Item command(WORD id, const char* text) {
+    return Item{text, id, nullptr, 0, 0};
+}
+constexpr Item separator() {
+    return Item{nullptr, 0, nullptr, 0, 0};
+}
 
 // Menu 139.
 constexpr Item kFile[] = {command(32821, ansi<"&Funk deaktivieren">),
@@ -29,7 +33,8 @@ constexpr Item kAdvanced[] = {command(32806, ansi<"&Kartendiagnose">),
 constexpr Item kStatusHelp[] = {command(32807, ansi<"&Inhalt">),
                                 command(32808, ansi<"&Versionsinformationen">)};
 constexpr Item kStatusBar[] = {popup(ansi<"&Datei">, kFile), popup(ansi<"&Aktionen">, kActions),
-                               popup(ansi<"&Erweitert">, kAdvanced), popup(ansi<"&Hilfe">, kStatusHelp)};
+                               popup(ansi<"&Erweitert">, kAdvanced),
+                               popup(ansi<"&Hilfe">, kStatusHelp)};
 
 // Menu 212: one popup holding the tray's items.
 constexpr Item kTrayHelp[] = {command(32814, ansi<"&Inhalt">),

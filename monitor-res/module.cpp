@@ -16,7 +16,7 @@ namespace smres {
 
 // The library's application object: no start-up work of its own.
 class CSmResApp {
-public:
+  public:
     constexpr CSmResApp() = default;
 };
 constinit CSmResApp theApp;
@@ -24,7 +24,9 @@ constinit CSmResApp theApp;
 }  // namespace smres
 
 #ifndef SMRES_WITHOUT_EXPORT
-SMRES_EXPORT const char* const* GetpOemCis() { return smres::OemIdentityTable; }
+SMRES_EXPORT const char* const* GetpOemCis() {
+    return smres::OemIdentityTable;
+}
 #endif
 
 SMRES_EXPORT constinit const win32::ModuleResources TarnetModuleResources{
@@ -40,10 +42,10 @@ SMRES_EXPORT constinit const win32::ModuleResources TarnetModuleResources{
     smres::kIconCount,
 };
 
-TARNET_VERSION_BLOCK = win32::makeVersionBlock(
-    {1, 2, 90, 0}, {SMRES_VERSION}, win32::VFT_DLL, 0x0407, 1252,
-    {{"FileVersion", "1, 2, 90, 0"},
-     {"ProductVersion", SMRES_VERSION_TEXT},
-     {"InternalName", "smkiv"},
-     {"OriginalFilename", "smkiv.exe"},
-     {"ProductName", "smkiv Executable"}});
+TARNET_VERSION_BLOCK =
+    win32::makeVersionBlock({1, 2, 90, 0}, {SMRES_VERSION}, win32::VFT_DLL, 0x0407, 1252,
+                            {{"FileVersion", "1, 2, 90, 0"},
+                             {"ProductVersion", SMRES_VERSION_TEXT},
+                             {"InternalName", "smkiv"},
+                             {"OriginalFilename", "smkiv.exe"},
+                             {"ProductName", "smkiv Executable"}});

@@ -28,7 +28,8 @@ const win32::StringEntry kStrings[] = {
     // A second firm's build: its product code and profile store are tried first.
     {1518, ansi<"abc">},
 #endif
-    {1519, ansi<"norvex wireless PC card RQ480,norvex wireless USB RQ630,Brenlow RQ480 PC Card,Brenlow RQ630 USB Adapter">},
+    {1519, ansi<"norvex wireless PC card RQ480,norvex wireless USB RQ630,Brenlow RQ480 PC "
+                "Card,Brenlow RQ630 USB Adapter">},
 #ifdef SMRES_SECOND_FIRM
     {1520, ansi<"Software\\abc wireless\\Driver">},
 #endif
@@ -37,21 +38,36 @@ const win32::StringEntry kStrings[] = {
     {1601, ansi<"Permanentes Protokoll">},
     {1602, ansi<"Manuelles Protokoll">},
     {1603, ansi<"Automatisches Protokoll">},
-    {1604, ansi<"                ,        ,  ,                                ,Meldungen,      ,LSNR,    ,    ,LSL ,    ,    ,LNL ,    ,    ,RSNR,    ,    ,RSL ,     ,   ,RNL ,    ,  ">},
-    {1605, ansi<"Start           ,Dauer,Ka,Teststation                    ,Empf    ,Verl  ,Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max">},
-    {1606, ansi<",,Start             ,Ende               ,BSSID       ,  Ka,  Sl,  Nl,  Snr,AP-Name">},
+    {1604,
+     ansi<"                ,        ,  ,                                ,Meldungen,      ,LSNR,    "
+          ",    ,LSL ,    ,    ,LNL ,    ,    ,RSNR,    ,    ,RSL ,     ,   ,RNL ,    ,  ">},
+    {1605,
+     ansi<"Start           ,Dauer,Ka,Teststation                    ,Empf    ,Verl  ,Drs ,Min ,Max "
+          ",Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max ,Drs ,Min ,Max">},
+    {1606,
+     ansi<",,Start             ,Ende               ,BSSID       ,  Ka,  Sl,  Nl,  Snr,AP-Name">},
     {1607, ansi<"Verlaufsprotokoll - Sekunden">},
     {1608, ansi<"Verlaufsprotokoll - Minuten">},
-    {1609, ansi<"- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
+    {1609,
+     ansi<
+         "- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses "
+         "Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und "
+         "die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die "
+         "Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- "
+         "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
     {1610, ansi<"\r\n- - - - - - - - - - - - - - Dateiende - - - - - - - - - - - - - - \r\n">},
     {1611, ansi<"Verbindungstestprotokollsitzung">},
     {1612, ansi<"Überwachungsprotokollsitzung">},
     {1613, ansi<"log\\link.log">},
     {1614, ansi<"log\\monitor.log">},
-    {1615, ansi<",%8ld,%6ld,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d">},
+    {1615,
+     ansi<",%8ld,%6ld,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d">},
     {1616, ansi<"Fehler beim Öffnen des Systemsteuerungs-Applet">},
     {1617, ansi<"Das Dialogfeld 'Konfigurationsprofil hinzufügen/bearbeiten' ist noch geöffnet.">},
-    {1618, ansi<"Die Überwachungsfunktion für Peer-to-Peer-Netzwerke ist nicht verfügbar.\nFühren Sie den Verbindungstest durch, um weitere Informationen zum Peer-to-Peer-Netzwerk zu erhalten.">},
+    {1618,
+     ansi<
+         "Die Überwachungsfunktion für Peer-to-Peer-Netzwerke ist nicht verfügbar.\nFühren Sie den "
+         "Verbindungstest durch, um weitere Informationen zum Peer-to-Peer-Netzwerk zu erhalten.">},
     // Site monitor, report and tray menu.
     {1710, ansi<"Überwachte Netzwerke">},
     {1711, ansi<"Netzwerktyp">},
@@ -61,7 +77,13 @@ const win32::StringEntry kStrings[] = {
     // The report header the card check writes: the same block as 1609, its
     // line after "Funk-" ended by CR LF like the others (a backslash in place
     // of the line feed would run two lines of the report together).
-    {1715, ansi<"- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
+    {1715,
+     ansi<
+         "- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses "
+         "Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und "
+         "die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die "
+         "Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- "
+         "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
     {1716, ansi<"\r\n- - - - - - - - - - - - - - Dateiende - - - - - - - - - - - - - - \r\n">},
     {1717, ansi<"Das ausgewählte Objekt passt nicht auf den Bildschirm">},
     {1734, ansi<"$x$ &starten">},
@@ -118,31 +140,42 @@ const win32::StringEntry kStrings[] = {
     {2050, ansi<"Die Karte ist nicht mit der AP-Firmware kompatibel.">},
     {2051, ansi<"Die Karte ist nicht mit der AP-Firmware kompatibel.">},
     {2052, ansi<"Die Karte ist nicht mit der AP-Firmware kompatibel.">},
-    {2055, ansi<"Der Treiber unterstützt nicht die von der gegenwärtig genutzten Karte verwendeten Kanäle.">},
-    {2056, ansi<"Der Treiber unterstützt nicht die von der gegenwärtig genutzten Karte verwendeten Kanäle.">},
-    {2057, ansi<"Der Treiber unterstützt nicht die von der gegenwärtig genutzten Karte verwendeten Kanäle.">},
+    {2055, ansi<"Der Treiber unterstützt nicht die von der gegenwärtig genutzten Karte verwendeten "
+                "Kanäle.">},
+    {2056, ansi<"Der Treiber unterstützt nicht die von der gegenwärtig genutzten Karte verwendeten "
+                "Kanäle.">},
+    {2057, ansi<"Der Treiber unterstützt nicht die von der gegenwärtig genutzten Karte verwendeten "
+                "Kanäle.">},
     {2060, ansi<"Es wurde keine Funknetzwerkkarte gefunden.\nKeine Kommunikation möglich.">},
     {2061, ansi<"Es wurde keine Funknetzwerkkarte gefunden.">},
     {2062, ansi<"Es wurde keine Funknetzwerkkarte gefunden.">},
-    {2065, ansi<"Der Treiber für die Funknetzwerkkarte wird bereits von einem anderen Utility verwendet.">},
-    {2066, ansi<"Der Treiber für die Funknetzwerkkarte wird bereits von einem anderen Utility verwendet.">},
-    {2067, ansi<"Der Treiber für die Funknetzwerkkarte wird bereits von einem anderen Utility verwendet.">},
+    {2065, ansi<"Der Treiber für die Funknetzwerkkarte wird bereits von einem anderen Utility "
+                "verwendet.">},
+    {2066, ansi<"Der Treiber für die Funknetzwerkkarte wird bereits von einem anderen Utility "
+                "verwendet.">},
+    {2067, ansi<"Der Treiber für die Funknetzwerkkarte wird bereits von einem anderen Utility "
+                "verwendet.">},
     {2070, ansi<"Suche nach Netzwerk\t: %D\nKanal\t\t\t: %C\nVerschlüsselung\t\t: %E">},
     {2071, ansi<"Suche nach Netzwerk">},
-    {2075, ansi<"Nicht mehr in Reichweite des Netzwerks\t: %N\nKanal\t\t\t\t\t: %C\nVerschlüsselung\t\t\t\t: %E">},
+    {2075, ansi<"Nicht mehr in Reichweite des Netzwerks\t: %N\nKanal\t\t\t\t\t: "
+                "%C\nVerschlüsselung\t\t\t\t: %E">},
     {2076, ansi<"Funkverbindung: Nicht mehr in Reichweite">},
-    {2080, ansi<"Verbunden mit Netzwerk\t: %N\nFunkverbindung\t\t: %Q\nAccess Point-Name \t: %A\nKanal\t\t\t: %C\nVerschlüsselung\t\t: %E">},
+    {2080, ansi<"Verbunden mit Netzwerk\t: %N\nFunkverbindung\t\t: %Q\nAccess Point-Name \t: "
+                "%A\nKanal\t\t\t: %C\nVerschlüsselung\t\t: %E">},
     {2081, ansi<"Funkverbindung: %Q">},
-    {2085, ansi<"Verbunden mit Netzwerk \t: %N\nFunkverbindung\t\t: %Q\nKanal\t\t\t: %C\nVerschlüsselung\t\t: %E">},
+    {2085, ansi<"Verbunden mit Netzwerk \t: %N\nFunkverbindung\t\t: %Q\nKanal\t\t\t: "
+                "%C\nVerschlüsselung\t\t: %E">},
     {2086, ansi<"Funkverbindung: %Q">},
     {2090, ansi<"Verbindung wird wiederhergestellt.\nKeineKommunikation möglich.">},
     {2091, ansi<"Verbindung wird wiederhergestellt\n">},
-    {2095, ansi<"Es wurde kein Treiber für eine Funknetzwerkkarte gefunden.\nKeineKommunikation möglich.">},
+    {2095, ansi<"Es wurde kein Treiber für eine Funknetzwerkkarte gefunden.\nKeineKommunikation "
+                "möglich.">},
     {2096, ansi<"Es wurde kein Treiber für eine Funknetzwerkkarte gefunden.">},
     {2097, ansi<"Es wurde kein Treiber für eine Funknetzwerkkarte gefunden.">},
     {2100, ansi<"Betrieb als Basisstation.\nNetzwerk : %N.">},
     {2101, ansi<"Betrieb als Basisstation ">},
-    {2105, ansi<"Die Funknetzwerkkarte arbeitet nicht ordnungsgemäß.\nKeine Kommunikation möglich.">},
+    {2105,
+     ansi<"Die Funknetzwerkkarte arbeitet nicht ordnungsgemäß.\nKeine Kommunikation möglich.">},
     {2106, ansi<"Die Funknetzwerkkarte arbeitet nicht ordnungsgemäß.">},
     {2107, ansi<"Treiberfehler:">},
     {2108, ansi<"Dieser Treiber ist nicht mit dem USB-Converter-Board kompatibel.">},
@@ -152,7 +185,8 @@ const win32::StringEntry kStrings[] = {
     {2112, ansi<"Das USB-Converter-Board ist nicht mit USB-Bootloader kompatibel.">},
     {2113, ansi<"Das USB-Converter-Board ist nicht mit USB-Bootloader kompatibel.">},
     // Adapter faults and request errors.
-    {2201, ansi<"Die Funknetzwerkkarte arbeitet nicht ordnungsgemäß.\nKeine Kommunikation möglich.">},
+    {2201,
+     ansi<"Die Funknetzwerkkarte arbeitet nicht ordnungsgemäß.\nKeine Kommunikation möglich.">},
     {2202, ansi<"Die Funknetzwerkkarte arbeitet nicht ordnungsgemäß.">},
     {2203, ansi<"Ohne Angabe">},
     {2204, ansi<"NSTL">},
@@ -265,13 +299,18 @@ const win32::StringEntry kStrings[] = {
     {4000, ansi<"Unbekannte Meldung vom Treiber">},
     {4001, ansi<"Die Karte unterstützt die Stromsparfunktion nicht.">},
     {4002, ansi<"Die Firmware der Karte unterstützt keine Verschlüsselung.">},
-    {4003, ansi<"Die Parameter für die Verschlüsselung der Funknetzwerkkarte in der Registrierdatenbank sind ungültig.">},
+    {4003, ansi<"Die Parameter für die Verschlüsselung der Funknetzwerkkarte in der "
+                "Registrierdatenbank sind ungültig.">},
     {4004, ansi<"Warnung: Utility ist mit Treiber/Firmware nicht vollständig kompatibel.">},
     {4005, ansi<"Der Modemstatus kann nicht angezeigt werden.">},
     {4007, ansi<"Herstellen/Beenden der Modemverbindung nicht möglich">},
-    {4008, ansi<"Durch die gegenwärtigen Einstellungen der Parameter für die Stromsparfunktion kann es zu Verzögerungen bei der Meldung eines Verbindungsabbruchs und zu Frame-Verlusten beim Verbindungstest kommen.">},
-    {4009, ansi<"Die Funkverbindung ist in Ordnung, jedoch kann der AP-Name nicht ermittelt werden.">},
-    {4011, ansi<"- - - - - - - - - - - - - - - - - - -  WARNUNG - - - - - - - - - - - - - - - - - \n">},
+    {4008, ansi<"Durch die gegenwärtigen Einstellungen der Parameter für die Stromsparfunktion "
+                "kann es zu Verzögerungen bei der Meldung eines Verbindungsabbruchs und zu "
+                "Frame-Verlusten beim Verbindungstest kommen.">},
+    {4009,
+     ansi<"Die Funkverbindung ist in Ordnung, jedoch kann der AP-Name nicht ermittelt werden.">},
+    {4011,
+     ansi<"- - - - - - - - - - - - - - - - - - -  WARNUNG - - - - - - - - - - - - - - - - - \n">},
     // Diagnose summary.
     {4100, ansi<"Keine Fehler bei Diagnose">},
     {4101, ansi<"Fehler bei Diagnose: HW-Integrität">},
@@ -282,8 +321,18 @@ const win32::StringEntry kStrings[] = {
     {4301, ansi<"Fehler bei Windows-Socket-Initialisierung">},
     {4302, ansi<"Fehler bei Windows-Ressource">},
     {4303, ansi<"Die Datei kann nicht geöffnet werden.\nÜberprüfen Sie Pfad und Dateinamen.">},
-    {4304, ansi<"Auf Computern mit dem Betriebssystem Windows XP können die Einstellungen zur Funkkonfiguration nicht mit dem $x$ geändert werden.\nÄndern Sie das Profil für Windows XP im Fenster 'Netzwerkverbindungen'.\n1.\tVerbinden Sie Ihren Computer mit einem Funkadapter.\n2.\tÖffnen Sie das Fenster 'Systemsteuerung' und wählen Sie das Symbol 'Netzwerkverbindungen'.\n3.\tKlicken Sie auf 'Drahtlose Netzwerkverbindung', um das Fenster'Status der drahtlosen Netzwerkverbindung' zu öffnen.\n4.\tKlicken Sie danach auf die Schaltfläche 'Eigenschaften'.\n5.\tWählen Sie im Fenster 'Eigenschaften der drahtlosen Netzwerkverbindung' die Registerkarte 'Drahtloses Netzwerk' aus.\nAuf dieser Registerkarte können Sie die Einstellungen des Funknetzwerks für Windows XP ändern.">},
-    {4305, ansi<"Es sind mehrere Funknetzwerkkarten vorhanden.\nDie erste aktive Karte wird verwendet.">},
+    {4304,
+     ansi<"Auf Computern mit dem Betriebssystem Windows XP können die Einstellungen zur "
+          "Funkkonfiguration nicht mit dem $x$ geändert werden.\nÄndern Sie das Profil für Windows "
+          "XP im Fenster 'Netzwerkverbindungen'.\n1.\tVerbinden Sie Ihren Computer mit einem "
+          "Funkadapter.\n2.\tÖffnen Sie das Fenster 'Systemsteuerung' und wählen Sie das Symbol "
+          "'Netzwerkverbindungen'.\n3.\tKlicken Sie auf 'Drahtlose Netzwerkverbindung', um das "
+          "Fenster'Status der drahtlosen Netzwerkverbindung' zu öffnen.\n4.\tKlicken Sie danach "
+          "auf die Schaltfläche 'Eigenschaften'.\n5.\tWählen Sie im Fenster 'Eigenschaften der "
+          "drahtlosen Netzwerkverbindung' die Registerkarte 'Drahtloses Netzwerk' aus.\nAuf dieser "
+          "Registerkarte können Sie die Einstellungen des Funknetzwerks für Windows XP ändern.">},
+    {4305,
+     ansi<"Es sind mehrere Funknetzwerkkarten vorhanden.\nDie erste aktive Karte wird verwendet.">},
 };
 
 static_assert(std::size(kStrings) == kStringCount);

@@ -102,7 +102,6 @@ std::string conversionsOf(const std::string& format) {
     return out;
 }
 
-
 }  // namespace
 
 int RawToDbm(unsigned value) {

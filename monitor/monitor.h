@@ -43,7 +43,9 @@ struct OwnRanges {
 
 class Monitor {
   public:
-    Monitor(RequestSeam& seam, LaterParts& later) : seam(seam), later(later) { later.Attach(*this); }
+    Monitor(RequestSeam& seam, LaterParts& later) : seam(seam), later(later) {
+        later.Attach(*this);
+    }
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 

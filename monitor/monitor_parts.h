@@ -56,7 +56,9 @@ class MonitorParts : public LaterParts {
     // The site monitor, run modally over the status window.
     void Cmonsheet() override;
     // The site monitor while it runs, else null.
-    class Cmonsheet* siteMonitor() { return siteMonitor_; }
+    class Cmonsheet* siteMonitor() {
+        return siteMonitor_;
+    }
     CStatusDlg* statusWindow() { return StatusWindowOpen() ? status_.get() : nullptr; }
 
     // The tool sheets, each run modally.

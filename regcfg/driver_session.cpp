@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "adapter/lib/driver_connection.h"
-#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/wep_record.h"
+#include "base/bytes.h"
 #include "regcfg/texts.h"
 
 namespace regcfg {

@@ -14,7 +14,6 @@ using win32::HKEY_LOCAL_MACHINE;
 
 namespace regcfg {
 
-
 std::string valuesKey(unsigned profile, std::string_view driverKey) {
     return profile == 0 ? std::string(driverKey) : profileKeyPath(profile);
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
+#include "base/bytes.h"
 #include "relay/relay_device.h"
 #include "relay/relay_registration.h"
 
@@ -14,8 +14,9 @@ using namespace kern;
 namespace {
 
 uint32_t errorOfRefusal(NDIS_STATUS status) {
-    return status == NDIS_STATUS_INVALID_LENGTH || status == NDIS_STATUS_BUFFER_TOO_SHORT ? kRelayRefusedLength
-                                                                                           : kRelayRefused;
+    return status == NDIS_STATUS_INVALID_LENGTH || status == NDIS_STATUS_BUFFER_TOO_SHORT
+               ? kRelayRefusedLength
+               : kRelayRefused;
 }
 
 // One private request through the registered function; 0 or the failure.
@@ -24,13 +25,15 @@ uint32_t relayQuery(const RelayCall& call, const DIOCPARAMETERS& p, uint32_t& re
     // Only the private request reaches the driver: other identifiers have
     // effects of their own that no tool asks for through the relay.
     uint32_t oid = 0;
-    const std::span<const uint8_t> in(static_cast<const uint8_t*>(p.lpvInBuffer), p.lpvInBuffer ? p.cbInBuffer : 0);
+    const std::span<const uint8_t> in(static_cast<const uint8_t*>(p.lpvInBuffer),
+                                      p.lpvInBuffer ? p.cbInBuffer : 0);
     if (!bytes::load32(in, 0, oid) || oid != OID_UIL_REQUEST) return kRelayBadRequest;
     // The driver writes the request's head before it looks any further.
     if (!p.lpvOutBuffer || p.cbOutBuffer < kUilDataOffset) return kRelayBadRequest;
     ULONG written = 0;
     ULONG needed = 0;  // the tools have no way to learn it
-    const NDIS_STATUS status = call.query(call.context, oid, p.lpvOutBuffer, p.cbOutBuffer, &written, &needed);
+    const NDIS_STATUS status =
+        call.query(call.context, oid, p.lpvOutBuffer, p.cbOutBuffer, &written, &needed);
     if (status != NDIS_STATUS_SUCCESS) return errorOfRefusal(status);
     returned = std::min<uint32_t>(written, p.cbOutBuffer);
     return 0;

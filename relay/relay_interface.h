@@ -28,7 +28,8 @@ inline constexpr uint16_t kRelayDeregisterService = 2;
 // but NDIS_STATUS_SUCCESS fails the tool's call.
 using RelayQueryFunction = kern::NDIS_STATUS (*)(kern::NDIS_HANDLE context, kern::NDIS_OID oid,
                                                  kern::PVOID buffer, kern::ULONG length,
-                                                 kern::ULONG* bytesWritten, kern::ULONG* bytesNeeded);
+                                                 kern::ULONG* bytesWritten,
+                                                 kern::ULONG* bytesNeeded);
 
 // The device-control message fails (carry set) with these in eax, which the
 // tool reads as its last error.

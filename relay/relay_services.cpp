@@ -13,7 +13,8 @@ void RelayGetVersion(VxdRegs& regs) {
 
 void RelayRegister(VxdRegs& regs) {
     // A null function would be called by the next tool's request.
-    if (!relayRegister(reinterpret_cast<RelayQueryFunction>(regs.eax), reinterpret_cast<NDIS_HANDLE>(regs.ebx))) {
+    if (!relayRegister(reinterpret_cast<RelayQueryFunction>(regs.eax),
+                       reinterpret_cast<NDIS_HANDLE>(regs.ebx))) {
         regs.carry = true;
         return;
     }

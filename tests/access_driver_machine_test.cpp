@@ -27,7 +27,9 @@ struct EditionCase {
     uint16_t variant;  // of the driver's identity: the NDIS 5.0 build of 98 and ME is 1
 };
 
-void PrintTo(const EditionCase& c, std::ostream* os) { *os << "Windows " << win32::editionName(c.edition); }
+void PrintTo(const EditionCase& c, std::ostream* os) {
+    *os << "Windows " << win32::editionName(c.edition);
+}
 
 const EditionCase kEditions[] = {
     {Edition::Win98, 1},
@@ -150,9 +152,11 @@ TEST_P(AccessEndToEnd, TheMachineLogsEachActionGetAndPutWithItsResult) {
         {Kind::Action, UIL_ACT_APPLY, UIL_SUCCESS, true},
     };
     EXPECT_EQ(log.entries(), expected);
-    EXPECT_EQ(log.codes(Kind::Action), (std::vector<uint16_t>{UIL_ACT_BLOCK, UIL_ACT_UNBLOCK, UIL_ACT_APPLY}));
+    EXPECT_EQ(log.codes(Kind::Action),
+              (std::vector<uint16_t>{UIL_ACT_BLOCK, UIL_ACT_UNBLOCK, UIL_ACT_APPLY}));
     EXPECT_EQ(machine::describe(expected[0]), "ACTION 0x000B -> 0x0000");
-    EXPECT_EQ(machine::describe({Kind::Get, 0xFD40, UIL_ERR_NSTL, false}), "GET 0xFD40 -> 0x0045 (not delivered)");
+    EXPECT_EQ(machine::describe({Kind::Get, 0xFD40, UIL_ERR_NSTL, false}),
+              "GET 0xFD40 -> 0x0045 (not delivered)");
 }
 
 TEST_P(AccessEndToEnd, ASecondToolIsRefusedWhileTheFirstHoldsTheConnection) {
@@ -162,24 +166,28 @@ TEST_P(AccessEndToEnd, ASecondToolIsRefusedWhileTheFirstHoldsTheConnection) {
     uint32_t stillHeld = machine::kNotRun, released = machine::kNotRun;
     int finished = 0;
     sched::Scheduler& cpu = machine.m.scheduler();
-    cpu.spawn([&] {
-        ScopedAccessState own;
-        first = uil_connect("KIV");
-        firstConnected.set();
-        secondDone.wait();
-        // The refusal freed nothing of this tool's connection.
-        std::array<uint16_t, 1> port{};
-        stillHeld = machine::getRecord(RID_PORT_STATUS, port);
-        released = uil_disconnect();
-        ++finished;
-    }, {"first tool"});
-    cpu.spawn([&] {
-        ScopedAccessState own;
-        firstConnected.wait();
-        refused = uil_connect("KIV");
-        secondDone.set();
-        ++finished;
-    }, {"second tool"});
+    cpu.spawn(
+        [&] {
+            ScopedAccessState own;
+            first = uil_connect("KIV");
+            firstConnected.set();
+            secondDone.wait();
+            // The refusal freed nothing of this tool's connection.
+            std::array<uint16_t, 1> port{};
+            stillHeld = machine::getRecord(RID_PORT_STATUS, port);
+            released = uil_disconnect();
+            ++finished;
+        },
+        {"first tool"});
+    cpu.spawn(
+        [&] {
+            ScopedAccessState own;
+            firstConnected.wait();
+            refused = uil_connect("KIV");
+            secondDone.set();
+            ++finished;
+        },
+        {"second tool"});
     ASSERT_TRUE(cpu.runUntil([&] { return finished == 2; }, sched::seconds(10)));
     EXPECT_EQ(first, UIL_SUCCESS);
     EXPECT_EQ(refused, UIL_ERR_IN_USE);
@@ -194,6 +202,8 @@ TEST_P(AccessEndToEnd, ASecondToolIsRefusedWhileTheFirstHoldsTheConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, AccessEndToEnd, ::testing::ValuesIn(kEditions),
-                         [](const auto& info) { return std::string(win32::editionName(info.param.edition)); });
+                         [](const auto& info) {
+                             return std::string(win32::editionName(info.param.edition));
+                         });
 
 }  // namespace

@@ -22,7 +22,8 @@ DriverSessionRun runDriverSession(std::string_view productCode, std::string_view
     r.connect = uil_connect(productCode);
     if (r.connect != UIL_SUCCESS) return run;
     machine::readAdapterRecords(r);
-    run.putSsid = machine::putRecord(RID_DESIRED_SSID, machine::countedWords(desiredSsid, kSsidBytes));
+    run.putSsid =
+        machine::putRecord(RID_DESIRED_SSID, machine::countedWords(desiredSsid, kSsidBytes));
     run.ssidRead = readDesiredSsid(run.getSsid);
     run.action = uil_action(UIL_ACT_APPLY);
     run.ssidApplied = readDesiredSsid(run.getSsidApplied);

@@ -19,8 +19,8 @@
 #include "platform/kernel/ndis_host.h"
 #include "platform/kernel/vxd_env.h"
 #include "platform/win32/errors.h"
-#include "tests/access_tool.h"
 #include "tests/access_kernel_drivers.h"
+#include "tests/access_tool.h"
 
 using namespace win32;
 
@@ -36,7 +36,7 @@ std::filesystem::path moduleFolder() {
 constexpr const char* kInstanceId = "{5B8C2D1E-0F4A-4B3C-9D2E-1A0B9C8D7E6F}";
 
 class KernelRoute : public AccessMachine {
-protected:
+  protected:
     explicit KernelRoute(Edition edition) : AccessMachine(edition) {
         gUilMiniportDriver = &driver_;
         setDeviceNamespace(std::make_shared<machine::LocalDevices>(control_));
@@ -47,9 +47,12 @@ protected:
         kern::NdisAdapter* adapter = nullptr;
         cpu_.runTask([&] {
             ASSERT_EQ(ndis_.loadDriver(UilMiniportEntry, "QLKIV51"), kern::STATUS_SUCCESS);
-            adapter = ndis_.startAdapter(
-                *ndis_.driver(), {"rq630", std::make_shared<kern::MapConfigSource>(), nullptr,
-                                  {kern::NdisMedium802_3}, instanceId});
+            adapter =
+                ndis_.startAdapter(*ndis_.driver(), {"rq630",
+                                                     std::make_shared<kern::MapConfigSource>(),
+                                                     nullptr,
+                                                     {kern::NdisMedium802_3},
+                                                     instanceId});
         });
         EXPECT_TRUE(adapter && adapter->started());
         return adapter;
@@ -75,7 +78,8 @@ protected:
     }
 
     TestDriver driver_;
-    kern::Kernel kernel_{cpu_, {MachineEnv::current().settings().edition, 1, machine_.root() / "C"}};
+    kern::Kernel kernel_{cpu_,
+                         {MachineEnv::current().settings().edition, 1, machine_.root() / "C"}};
     kern::Ndis ndis_{kernel_};
     kern::VxdEnvironment vxd_{moduleFolder()};
     machine::DeviceControl control_{kernel_, &ndis_, &vxd_};
@@ -83,7 +87,7 @@ protected:
 
 template <Edition E>
 class KernelRouteOn : public KernelRoute {
-protected:
+  protected:
     KernelRouteOn() : KernelRoute(E) {}
 };
 using KernelRouteXp = KernelRouteOn<Edition::WinXP>;
@@ -120,7 +124,8 @@ TEST_F(KernelRouteNt4, ToolReachesTheMiniportThroughADosDeviceName) {
     control_.registerKernelDevice("\\Device\\QLKIV521", startAdapter(""));
     expectWholeSession(kInterfaceNt4);
     std::vector<std::string> targets;
-    EXPECT_EQ(control_.queryDosDevice("QLKIV521", targets), ERROR_FILE_NOT_FOUND);  // removed with the connection
+    EXPECT_EQ(control_.queryDosDevice("QLKIV521", targets),
+              ERROR_FILE_NOT_FOUND);  // removed with the connection
 }
 
 TEST_F(KernelRouteMe, ToolReachesTheDriverThroughTheRelay) {

@@ -17,17 +17,21 @@ namespace {
 
 const std::string kBin = TARNET_TEST_BIN_DIR;
 
-bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(AccessProcess, ToolProcessRunsItsSessionAgainstTheStartedHost) {
     CrossMachine m(Edition::WinXP, kBin);
     const ProgramRun started = m.tool({"start"});
     ASSERT_EQ(started.exit, 0) << started.output;
-    EXPECT_TRUE(holds(started.output, "driver QLKIV51B.SYS: registered as NDIS 5.1\n")) << started.output;
+    EXPECT_TRUE(holds(started.output, "driver QLKIV51B.SYS: registered as NDIS 5.1\n"))
+        << started.output;
 
     const ProgramRun run = m.program(ACCESS_TOOL_PATH, {"KIV", "11"});
     EXPECT_EQ(run.exit, 0) << run.output;
-    EXPECT_TRUE(holds(run.output, "connect 0 put 0 get 0 channel 11 action 0 disconnect 0\n")) << run.output;
+    EXPECT_TRUE(holds(run.output, "connect 0 put 0 get 0 channel 11 action 0 disconnect 0\n"))
+        << run.output;
 
     const ProgramRun stopped = m.tool({"stop"});
     EXPECT_EQ(stopped.exit, 0) << stopped.output;
@@ -44,14 +48,13 @@ TEST(AccessProcess, DemoShowsTheAdapterThroughTheLibraryAndReplacesItsOwnMachine
         SCOPED_TRACE(round);
         const ProgramRun demo = m.tool({"demo"});
         ASSERT_EQ(demo.exit, 0) << demo.output;
-        for (const char* line : {"created a Windows XP machine in ",
-                                 "adapter 1 through the access library:\n",
-                                 "  MAC address  02:54:4E:06:30:01\n",
-                                 "  driver       component 51, variant 2, version 7.64\n",
-                                 "  link         joined \"tarnet",
-                                 "tip: norvex wireless networking - Funkverbindung: Nicht mehr in Reic\n",
-                                 "SMKIV /q: exit 0\n", "SMKIV: exit 0\n",
-                                 "the host has stopped\n"})
+        for (const char* line :
+             {"created a Windows XP machine in ", "adapter 1 through the access library:\n",
+              "  MAC address  02:54:4E:06:30:01\n",
+              "  driver       component 51, variant 2, version 7.64\n",
+              "  link         joined \"tarnet",
+              "tip: norvex wireless networking - Funkverbindung: Nicht mehr in Reic\n",
+              "SMKIV /q: exit 0\n", "SMKIV: exit 0\n", "the host has stopped\n"})
             EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
         // Offscreen, each tip's pictures: the status window and the tray's icon.
         const size_t shot = demo.output.find("shot: ");

@@ -1,5 +1,7 @@
 // The tool's session on every edition, against the test driver plugged in
 // the way that edition reaches its driver.
+#include "tests/access_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "adapter/lib/driver_connection.h"
 #include "adapter/tests/access_fixture.h"
-#include "tests/access_tool.h"
 
 namespace accesstest {
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/dialog_canceller.h"
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/driver_connection.h"
 #include "adapter/shared/identifiers.h"
@@ -23,6 +22,7 @@
 #include "platform/win32/registry.h"
 #include "sim/rq630/mac.h"
 #include "sim/rq630/records.h"
+#include "tests/dialog_canceller.h"
 
 namespace {
 

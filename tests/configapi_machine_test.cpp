@@ -36,7 +36,9 @@ std::vector<uint8_t> bytesOfWords(const std::vector<uint16_t>& words) {
     return b;
 }
 
-std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytesOf(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 const SettingRow& rowBySetter(const std::string& name) {
     for (const auto& r : SettingTable())
@@ -48,8 +50,7 @@ const SettingRow& rowBySetter(const std::string& name) {
 constexpr uint16_t kGroupAddresses = 0xFC80;
 
 class LibraryOnMachine : public configapimachine::LibraryOnMachine {
-protected:
-
+  protected:
     // What a getter gives back as bytes (a value as its 32-bit integer).
     std::vector<uint8_t> get(const SettingRow& row, uint32_t& result) {
         std::vector<uint8_t> out;
@@ -131,7 +132,8 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") + (row.getLogName ? row.getLogName : row.getName) +
+        EXPECT_EQ(returnString(), std::string("\n<<< function <") +
+                                      (row.getLogName ? row.getLogName : row.getName) +
                                       "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
         if (row.family == SettingFamily::RadioStatus) {
             EXPECT_EQ(got, std::vector<uint8_t>({1, 0, 0, 0})) << "the radio is on";
@@ -158,19 +160,21 @@ TEST_F(LibraryOnMachine, EverySetterHasTheEffectTheDriversCopyAllowsAtTheApply) 
     std::vector<Case> cases;
     for (const auto& v : configapitest::kValueSetterOutcomes)
         cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
-    cases.insert(cases.end(), {
-        {"QLOwnMACAddressSet", 0, mac, 0, "no registry address to replay"},
-        {"QLWDSAddressSet", 0, mac, 0, "the card keeps it"},
-        {"QLSSIDSet", 0, bytesOf("Tarnet"), 0, "kept whole and replayed"},
-        {"QLOwnNameSet", 0, bytesOf("STA-7"), 0, "kept whole and replayed"},
-        {"QLDesiredSSIDSet", 0, bytesOf("Home"), 0, "no apply"},
-        {"QLScanSSIDSet", 0, bytesOf("Probe"), 0, "no apply"},
-        {"QLEncryptionSet", 0, bytesOf(std::string(keyText.c_str(), keyText.size() + 1)), 0,
-         "kept for the next start"},
-        {"QLRadioStatusSet", 0, {}, 0, "the radio goes off at the apply"},
-        {"QLRadioStatusSet", 1, {}, 1, "and on again"},
-        {"QLAPModeSet", 1, {}, 1, "the driver answers its kept value"},
-    });
+    cases.insert(
+        cases.end(),
+        {
+            {"QLOwnMACAddressSet", 0, mac, 0, "no registry address to replay"},
+            {"QLWDSAddressSet", 0, mac, 0, "the card keeps it"},
+            {"QLSSIDSet", 0, bytesOf("Tarnet"), 0, "kept whole and replayed"},
+            {"QLOwnNameSet", 0, bytesOf("STA-7"), 0, "kept whole and replayed"},
+            {"QLDesiredSSIDSet", 0, bytesOf("Home"), 0, "no apply"},
+            {"QLScanSSIDSet", 0, bytesOf("Probe"), 0, "no apply"},
+            {"QLEncryptionSet", 0, bytesOf(std::string(keyText.c_str(), keyText.size() + 1)), 0,
+             "kept for the next start"},
+            {"QLRadioStatusSet", 0, {}, 0, "the radio goes off at the apply"},
+            {"QLRadioStatusSet", 1, {}, 1, "and on again"},
+            {"QLAPModeSet", 1, {}, 1, "the driver answers its kept value"},
+        });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setter) + ": " + c.why);
         const SettingRow& row = rowBySetter(c.setter);
@@ -181,7 +185,8 @@ TEST_F(LibraryOnMachine, EverySetterHasTheEffectTheDriversCopyAllowsAtTheApply) 
             case SettingFamily::RadioStatus: {
                 const std::vector<uint8_t> got = get(row, result);
                 EXPECT_EQ(result, QL_SUCCESS);
-                EXPECT_EQ(got, std::vector<uint8_t>({uint8_t(c.readBack), uint8_t(c.readBack >> 8), 0, 0}));
+                EXPECT_EQ(got, std::vector<uint8_t>(
+                                   {uint8_t(c.readBack), uint8_t(c.readBack >> 8), 0, 0}));
                 break;
             }
             case SettingFamily::Encryption:
@@ -207,15 +212,15 @@ TEST_F(LibraryOnMachine, AValueOutsideItsRangeIsRefusedWithItsTextAndTheCardKeep
         for (uint32_t v : outside) {
             SCOPED_TRACE(std::string(row.setName) + " " + std::to_string(v));
             EXPECT_EQ(set(row, {}, v), QL_INVALID_PARAMETER);
-            EXPECT_EQ(returnString(), std::string("\n<<< function <") + row.setName + "> returned [" +
-                                          row.rangeText + "] (QL_INVALID_PARAMETER, 0x2329, 9001)\n");
+            EXPECT_EQ(returnString(), std::string("\n<<< function <") + row.setName +
+                                          "> returned [" + row.rangeText +
+                                          "] (QL_INVALID_PARAMETER, 0x2329, 9001)\n");
         }
         const std::vector<uint16_t>* after = card().data(row.setRecord);
         EXPECT_EQ(after ? *after : std::vector<uint16_t>{}, held) << row.setName;
     }
     EXPECT_TRUE(m_.device().mac().portEnabled(0));
 }
-
 
 TEST_F(LibraryOnMachine, TheRadioGoesOffAndComesBackOnAndTheSwitchTakesASecond) {
     const SettingRow& row = rowBySetter("QLRadioStatusSet");
@@ -243,7 +248,8 @@ TEST_F(LibraryOnMachine, InAccessPointModeTheRadioComesBackOn) {
 }
 
 TEST_F(LibraryOnMachine, TheGroupAddressListReadsBackWhatWasSet) {
-    const std::vector<uint8_t> groups{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01, 0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
+    const std::vector<uint8_t> groups{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01,
+                                      0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
     const SettingRow& row = rowBySetter("QLGroupAddressesSet");
     uint32_t result = 0;
     EXPECT_EQ(set(row, groups, 0), QL_SUCCESS);

@@ -31,14 +31,15 @@ const std::array<uint8_t, 6> kAp1{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01};
 const std::array<uint8_t, 6> kAp2{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x02};
 
 std::vector<uint16_t> macWords(const std::array<uint8_t, 6>& mac) {
-    return {uint16_t(mac[0] | mac[1] << 8), uint16_t(mac[2] | mac[3] << 8), uint16_t(mac[4] | mac[5] << 8)};
+    return {uint16_t(mac[0] | mac[1] << 8), uint16_t(mac[2] | mac[3] << 8),
+            uint16_t(mac[4] | mac[5] << 8)};
 }
 
 class SecondHalfOnMachine : public configapimachine::LibraryOnMachine {
-public:
+  public:
     using LibraryOnMachine::call;
 
-protected:
+  protected:
     uint32_t setText(const char* name, const std::string& text) {
         return call<TextSet>(name, text.c_str(), static_cast<uint32_t>(text.size()));
     }
@@ -66,7 +67,8 @@ TEST_F(SecondHalfOnMachine, AScanListsTheAirsAccessPointsAndTheJoinedOneIsNamedB
     std::vector<bool> seen(2);
     for (uint32_t n = 1; n <= num; ++n) {
         auto b = typedBuffer<ScanResultBuffer>(ScanResultBufferType, 0xEE);
-        ASSERT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanNetworkResultGet", &b, n), QL_SUCCESS);
+        ASSERT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanNetworkResultGet", &b, n),
+                  QL_SUCCESS);
         for (size_t i = 0; i < 2; ++i) {
             const Expected& e = aps[i];
             if (std::memcmp(b.BSSID, e.bssid.data(), 6) != 0) continue;
@@ -91,7 +93,8 @@ TEST_F(SecondHalfOnMachine, AScanListsTheAirsAccessPointsAndTheJoinedOneIsNamedB
     bool named = false;
     for (uint32_t n = 1; n <= num; ++n) {
         auto b = typedBuffer<ScanResultBuffer>(ScanResultBufferType);
-        ASSERT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanAPResultGet", &b, n), QL_SUCCESS)
+        ASSERT_EQ(call<uint32_t(ScanResultBuffer*, uint32_t)>("QLScanAPResultGet", &b, n),
+                  QL_SUCCESS)
             << returnString();
         if (std::memcmp(b.BSSID, kAp1.data(), 6) != 0) continue;
         named = true;
@@ -129,8 +132,8 @@ TEST_F(SecondHalfOnMachine, IdentitiesAndRangesOfTheCardTheDriverAndTheLibraryRe
         std::array<uint32_t, 4> expected;  // component, variant, major, minor
     };
     const IdCase ids[] = {
-        {"QLPRIIdentityGet", {21, 1, 1, 3}},   {"QLNICIdentityGet", {30, 1, 1, 0}},
-        {"QLSTAIdentityGet", {31, 2, 8, 42}},  {"QLDRVIdentityGet", {51, 2, 7, 64}},
+        {"QLPRIIdentityGet", {21, 1, 1, 3}},  {"QLNICIdentityGet", {30, 1, 1, 0}},
+        {"QLSTAIdentityGet", {31, 2, 8, 42}}, {"QLDRVIdentityGet", {51, 2, 7, 64}},
         {"QLDAIIdentityGet", {51, 1, 7, 64}},
     };
     for (const auto& c : ids) {
@@ -140,9 +143,9 @@ TEST_F(SecondHalfOnMachine, IdentitiesAndRangesOfTheCardTheDriverAndTheLibraryRe
         EXPECT_EQ((std::array<uint32_t, 4>{b.Component, b.Variant, b.Major, b.Minor}), c.expected);
     }
     using RangeGet = uint32_t(CompatibilityRangeBuffer*);
-    for (const char* name : {"QLPRISupRangeGet", "QLCFIActRangesPRIGet", "QLMFISupRangeGet", "QLCFISupRangeGet",
-                             "QLSTASupRangeGet", "QLMFIActRangesGet", "QLCFIActRangesSTAGet", "QLDRVSupRangeGet",
-                             "QLDAISupRangeGet"}) {
+    for (const char* name : {"QLPRISupRangeGet", "QLCFIActRangesPRIGet", "QLMFISupRangeGet",
+                             "QLCFISupRangeGet", "QLSTASupRangeGet", "QLMFIActRangesGet",
+                             "QLCFIActRangesSTAGet", "QLDRVSupRangeGet", "QLDAISupRangeGet"}) {
         SCOPED_TRACE(name);
         auto b = typedBuffer<CompatibilityRangeBuffer>(CompatibilityRangeBufferType, 0xEE);
         EXPECT_EQ(call<RangeGet>(name, &b), QL_SUCCESS) << returnString();
@@ -168,8 +171,9 @@ TEST_F(SecondHalfOnMachine, TheStationLibraryIsIncompatibleWithTheXpDriversVaria
     actor.Id = 7;
     actor.Num = 1;
     actor.Vbt[0] = {1, 1, 1};
-    EXPECT_EQ(call<uint32_t(CompatibilityRangeBuffer*, uint32_t)>("QLDAICompatibilityGet", &actor, 0u),
-              QL_INCOMPATIBLE)
+    EXPECT_EQ(
+        call<uint32_t(CompatibilityRangeBuffer*, uint32_t)>("QLDAICompatibilityGet", &actor, 0u),
+        QL_INCOMPATIBLE)
         << returnString();
 }
 
@@ -180,11 +184,14 @@ TEST_F(SecondHalfOnMachine, AProfileIsMadeListedSelectedAndPushedAndTheAdapterRu
     // Listed by handle and name, and loaded back from the registry.
     std::vector<std::string> names;
     uint32_t handle = 0;
-    for (uint32_t r = call<NumberOut>("QLFirstProfileHandleGet", &handle); r == QL_SUCCESS && names.size() < 100;
+    for (uint32_t r = call<NumberOut>("QLFirstProfileHandleGet", &handle);
+         r == QL_SUCCESS && names.size() < 100;
          r = call<uint32_t(uint32_t, uint32_t*)>("QLNextProfileHandleGet", handle, &handle)) {
         char text[256] = {};
         uint32_t size = sizeof text;
-        EXPECT_EQ(call<uint32_t(uint32_t, char*, uint32_t*)>("QLConfigNameGet", handle, text, &size), QL_SUCCESS);
+        EXPECT_EQ(
+            call<uint32_t(uint32_t, char*, uint32_t*)>("QLConfigNameGet", handle, text, &size),
+            QL_SUCCESS);
         names.emplace_back(text);
     }
     EXPECT_EQ(names, std::vector<std::string>({"Default", "Office"}));
@@ -196,19 +203,23 @@ TEST_F(SecondHalfOnMachine, AProfileIsMadeListedSelectedAndPushedAndTheAdapterRu
     EXPECT_STREQ(ssid, "tarnet-office");
 
     // Pushed: the driver's key in the registry, then the running adapter.
-    ASSERT_NO_FATAL_FAILURE(configapitest::pushOfficeProfile(*this, m_.driverKey())) << returnString();
+    ASSERT_NO_FATAL_FAILURE(configapitest::pushOfficeProfile(*this, m_.driverKey()))
+        << returnString();
     m_.runFor(sched::seconds(3));
 
     // The card holds the profile's network and key and joined the keyed
     // access point with it.
-    const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const auto bytes = [](const std::string& s) {
+        return std::vector<uint8_t>(s.begin(), s.end());
+    };
     ASSERT_NE(card().data(0xFC02), nullptr);
     EXPECT_EQ(sim::rq630::countedStringBytes(*card().data(0xFC02)), bytes("tarnet-office"));
     EXPECT_EQ(card().value(0xFC03), 11);
     ASSERT_NE(card().data(0xFCB0), nullptr);
     const std::vector<uint16_t>& held = *card().data(0xFCB0);
     ASSERT_GE(held.size(), 4u);
-    EXPECT_EQ(std::vector<uint16_t>(held.begin(), held.begin() + 4), (std::vector<uint16_t>{5, 0x0201, 0x0403, 0x05}));
+    EXPECT_EQ(std::vector<uint16_t>(held.begin(), held.begin() + 4),
+              (std::vector<uint16_t>{5, 0x0201, 0x0403, 0x05}));
     ASSERT_NE(card().data(0xFD42), nullptr);
     EXPECT_EQ(*card().data(0xFD42), macWords(kAp2));
     EXPECT_TRUE(m_.device().mac().portEnabled(0));

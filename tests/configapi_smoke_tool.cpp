@@ -33,7 +33,8 @@ F* exportOf(win32::HMODULE module, const char* name) {
 
 int main(int argc, char** argv) {
     const uint32_t channel = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 0)) : 7;
-    const std::string path = win32::systemFolder(win32::MachineEnv::current().settings().edition) + "\\QAKIV51.DLL";
+    const std::string path =
+        win32::systemFolder(win32::MachineEnv::current().settings().edition) + "\\QAKIV51.DLL";
     const win32::HMODULE module = win32::LoadLibrary(path.c_str());
     if (!module) {
         std::printf("cannot load %s: %u\n", path.c_str(), unsigned(win32::GetLastError()));

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/programs/in_process_programs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user32.h"
-#include "machine/programs/in_process_programs.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/time.h"
 #include "platform/win32/waits.h"
@@ -88,9 +88,9 @@ TEST_F(ControlPanel, StartedOnATestMachineItRunsInProcessAtTheEditionsPlace) {
         });
         EXPECT_EQ(code, 0u) << machine::takeProgramOutput();
         EXPECT_GE(id, 0x40000000u) << "an in-process program's id";
-        EXPECT_EQ(recorded(m), (Lines{"INIT", "GETCOUNT", "INQUIRE 0",
-                                      "DBLCLK 0 77 parent \"Systemsteuerung\" hidden", "STOP 0 77",
-                                      "EXIT"}));
+        EXPECT_EQ(recorded(m),
+                  (Lines{"INIT", "GETCOUNT", "INQUIRE 0",
+                         "DBLCLK 0 77 parent \"Systemsteuerung\" hidden", "STOP 0 77", "EXIT"}));
     }
 }
 

@@ -27,7 +27,7 @@ struct CrossMachine {
         return runProgram(path, args, env);
     }
 
-private:
+  private:
     std::string machineTool_;
 };
 

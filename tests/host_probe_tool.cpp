@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         at = 3;
     }
     if (at >= args.size()) {
-        std::fprintf(stderr, "usage: host-probe [--define NAME TARGET] DEVICE FUNCTION:LENGTH...\n");
+        std::fprintf(stderr,
+                     "usage: host-probe [--define NAME TARGET] DEVICE FUNCTION:LENGTH...\n");
         return 2;
     }
     const win32::HANDLE device = hosttest::openDevice(args[at]);

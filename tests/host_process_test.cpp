@@ -33,10 +33,11 @@ struct CrossMachine : crosstest::CrossMachine {
     ProgramRun probe(const std::vector<std::string>& args) const { return program(kProbe, args); }
 };
 
-std::string line(bool ok, win32::DWORD error, win32::DWORD returned, const std::vector<uint8_t>& buffer) {
+std::string line(bool ok, win32::DWORD error, win32::DWORD returned,
+                 const std::vector<uint8_t>& buffer) {
     char text[80];
-    std::snprintf(text, sizeof text, "%d %u %u %016llx\n", ok ? 1 : 0, unsigned(error), unsigned(returned),
-                  static_cast<unsigned long long>(fingerprint(buffer)));
+    std::snprintf(text, sizeof text, "%d %u %u %016llx\n", ok ? 1 : 0, unsigned(error),
+                  unsigned(returned), static_cast<unsigned long long>(fingerprint(buffer)));
     return text;
 }
 
@@ -55,10 +56,13 @@ std::string expectedProbes(Edition e) {
 // How a tool of the edition names adapter 1's device.
 std::vector<std::string> deviceArgs(Edition e) {
     switch (e) {
-        case Edition::NT4: return {"--define", "QLKIV521", "\\Device\\QLKIV521", "QLKIV521"};
+        case Edition::NT4:
+            return {"--define", "QLKIV521", "\\Device\\QLKIV521", "QLKIV521"};
         case Edition::Win98:
-        case Edition::WinME: return {kRelayFile};
-        default: return {machine::adapterKeys(e, 1).netCfgInstanceId};
+        case Edition::WinME:
+            return {kRelayFile};
+        default:
+            return {machine::adapterKeys(e, 1).netCfgInstanceId};
     }
 }
 
@@ -69,7 +73,8 @@ TEST_P(HostProcess, ToolProcessReachesTheTestDriverOverTheSocket) {
     CrossMachine m(e);
     const ProgramRun started = m.tool({"start", "--driver", kDriverModule});
     ASSERT_EQ(started.exit, 0) << started.output;
-    EXPECT_NE(started.output.find("adapter 1 (norvex wireless USB RQ630): started\n"), std::string::npos)
+    EXPECT_NE(started.output.find("adapter 1 (norvex wireless USB RQ630): started\n"),
+              std::string::npos)
         << started.output;
 
     std::vector<std::string> args = deviceArgs(e);
@@ -81,20 +86,25 @@ TEST_P(HostProcess, ToolProcessReachesTheTestDriverOverTheSocket) {
     const ProgramRun stopped = m.tool({"stop"});
     EXPECT_EQ(stopped.exit, 0) << stopped.output;
     EXPECT_EQ(stopped.output,
-              "adapter 1 (norvex wireless USB RQ630): halted\ndriver HOSTTEST.SYS: stopped\nthe host has stopped\n");
+              "adapter 1 (norvex wireless USB RQ630): halted\ndriver HOSTTEST.SYS: stopped\nthe "
+              "host has stopped\n");
     // With the host gone the device is gone, as with no driver.
     EXPECT_EQ(m.probe(deviceArgs(e)).output, "open failed 2\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, HostProcess, ::testing::Values(Edition::Win98, Edition::NT4, Edition::WinXP),
-                         [](const auto& info) { return std::string(win32::editionName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Editions, HostProcess,
+                         ::testing::Values(Edition::Win98, Edition::NT4, Edition::WinXP),
+                         [](const auto& info) {
+                             return std::string(win32::editionName(info.param));
+                         });
 
 TEST(HostProcessTool, OneHostPerMachineAndStopSaysWhenThereIsNone) {
     CrossMachine m(Edition::Win2000);
     ASSERT_EQ(m.tool({"start", "--driver", kDriverModule}).exit, 0);
     const ProgramRun second = m.tool({"start", "--driver", kDriverModule});
     EXPECT_EQ(second.exit, 1);
-    EXPECT_NE(second.output.find("tarnet-machine: a host already runs for this machine (pid "), std::string::npos)
+    EXPECT_NE(second.output.find("tarnet-machine: a host already runs for this machine (pid "),
+              std::string::npos)
         << second.output;
     EXPECT_EQ(m.tool({"stop"}).exit, 0);
     const ProgramRun none = m.tool({"stop"});
@@ -115,7 +125,8 @@ TEST(HostProcessTool, PowerTakesTheDriversAdapterThroughASleep) {
     EXPECT_EQ(woke.output, "adapter 1 (norvex wireless USB RQ630): awake\n");
     EXPECT_NE(m.probe({device}).output, "open failed 2\n");
     const ProgramRun stopped = m.tool({"stop"});
-    EXPECT_NE(stopped.output.find("adapter 1 (norvex wireless USB RQ630): halted\n"), std::string::npos)
+    EXPECT_NE(stopped.output.find("adapter 1 (norvex wireless USB RQ630): halted\n"),
+              std::string::npos)
         << stopped.output;
 }
 
@@ -123,11 +134,13 @@ TEST(HostProcessTool, ForegroundHostHaltsInOrderOnTerm) {
     CrossMachine m(Edition::WinXP);
     crosstest::RunningProgram run(kMachineTool, {"run", "--driver", kDriverModule}, m.env);
     ASSERT_TRUE(run.waitFor("stop with Ctrl-C or tarnet-machine stop\n")) << run.output();
-    EXPECT_NE(run.output().find("driver HOSTTEST.SYS: registered as NDIS 5.1\n"), std::string::npos);
+    EXPECT_NE(run.output().find("driver HOSTTEST.SYS: registered as NDIS 5.1\n"),
+              std::string::npos);
     run.signal(SIGTERM);
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.exit, 0);
-    EXPECT_NE(ended.output.find("adapter 1 (norvex wireless USB RQ630): halted\ndriver HOSTTEST.SYS: stopped\n"),
+    EXPECT_NE(ended.output.find(
+                  "adapter 1 (norvex wireless USB RQ630): halted\ndriver HOSTTEST.SYS: stopped\n"),
               std::string::npos)
         << ended.output;
 }
@@ -136,11 +149,13 @@ TEST(HostProcessTool, HostWithoutItsEditionsDriverRunsAndSaysSo) {
     CrossMachine m(Edition::WinXP);
     const ProgramRun started = m.tool({"start", "--driver", "NOSUCH.SYS"});
     EXPECT_EQ(started.exit, 1);
-    EXPECT_NE(started.output.find("adapter 1 (norvex wireless USB RQ630): not started, no driver\n"),
-              std::string::npos)
+    EXPECT_NE(
+        started.output.find("adapter 1 (norvex wireless USB RQ630): not started, no driver\n"),
+        std::string::npos)
         << started.output;
     EXPECT_NE(started.output.find("not everything started (the host runs on"), std::string::npos);
-    EXPECT_EQ(m.probe({machine::adapterKeys(Edition::WinXP, 1).netCfgInstanceId}).output, "open failed 2\n");
+    EXPECT_EQ(m.probe({machine::adapterKeys(Edition::WinXP, 1).netCfgInstanceId}).output,
+              "open failed 2\n");
 }
 
 }  // namespace

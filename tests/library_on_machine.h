@@ -23,7 +23,7 @@ struct BinFolder {
 };
 
 class LibraryOnMachine : public ::testing::Test, private BinFolder {
-protected:
+  protected:
     LibraryOnMachine() {
         const machine::HostReport started = m_.start();
         EXPECT_TRUE(started.ok) << started.text();

@@ -13,8 +13,8 @@
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
 #include "monitor/monitor_parts.h"
-#include "monitor/tray_dlg.h"
 #include "monitor/tests/program_folder.h"
+#include "monitor/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"
@@ -267,7 +267,8 @@ TEST_P(AppletOnEdition, ProfileTwoFromTheTrayGoesToTheDriverAndIsChecked) {
     // The tray menu and the status window check it.
     win32::UINT trayState = 0;
     t.desk.setPopupMenuResponder([&](const ui::PopupMenuRecord& r) {
-        trayState = win32::GetMenuState(r.menu, monitor::cmd::FirstProfile + 2, win32::MF_BYCOMMAND);
+        trayState =
+            win32::GetMenuState(r.menu, monitor::cmd::FirstProfile + 2, win32::MF_BYCOMMAND);
         return ui::Reply::press(0);
     });
     ui::User user;
@@ -281,9 +282,8 @@ TEST_P(AppletOnEdition, ProfileTwoFromTheTrayGoesToTheDriverAndIsChecked) {
     ASSERT_NE(status, nullptr);
     const win32::HWND combo = win32::GetDlgItem(status->hwnd(), 1019);
     EXPECT_EQ(win32::SendMessage(combo, win32::CB_GETCURSEL, 0, 0), 1);
-    const win32::UINT barState = win32::GetMenuState(win32::GetMenu(status->hwnd()),
-                                                     monitor::cmd::FirstProfile + 2,
-                                                     win32::MF_BYCOMMAND);
+    const win32::UINT barState = win32::GetMenuState(
+        win32::GetMenu(status->hwnd()), monitor::cmd::FirstProfile + 2, win32::MF_BYCOMMAND);
     EXPECT_NE(barState, win32::UINT(-1));
     EXPECT_TRUE(barState & win32::MF_CHECKED);
 }

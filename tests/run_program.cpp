@@ -45,8 +45,10 @@ bool RunningProgram::readSome(int limitMs) {
 bool RunningProgram::waitFor(const std::string& text, int limitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (output_.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !readSome(int(left.count()))) return output_.find(text) != std::string::npos;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readSome(int(left.count())))
+            return output_.find(text) != std::string::npos;
     }
     return true;
 }
@@ -60,7 +62,8 @@ ProgramRun RunningProgram::finish() {
     while (fd_ >= 0 && readSome(60000)) {
     }
     int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) r.exit = WEXITSTATUS(status);
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+        r.exit = WEXITSTATUS(status);
     pid_ = -1;
     r.output = output_;
     return r;

@@ -20,12 +20,18 @@ AccessState& accessState() {
     return scoped ? *scoped : processState;
 }
 
-ScopedAccessState::ScopedAccessState() : outer_(taskState()) { taskState() = &state_; }
+ScopedAccessState::ScopedAccessState() : outer_(taskState()) {
+    taskState() = &state_;
+}
 
 ScopedAccessState::~ScopedAccessState() {
     uil_disconnect();
     taskState() = outer_;
 }
 
-const std::string& driverKeyPath() { return accessState().driverKeyPath; }
-win32::LONG lastRegistryError() { return accessState().lastRegError; }
+const std::string& driverKeyPath() {
+    return accessState().driverKeyPath;
+}
+win32::LONG lastRegistryError() {
+    return accessState().lastRegError;
+}

@@ -39,14 +39,14 @@ AccessState& accessState();
 // meanwhile on the simulated CPU. At its end the global connection it left
 // is closed.
 class ScopedAccessState {
-public:
+  public:
     ScopedAccessState();
     ~ScopedAccessState();
     ScopedAccessState(const ScopedAccessState&) = delete;
     ScopedAccessState& operator=(const ScopedAccessState&) = delete;
     AccessState& state() { return state_; }
 
-private:
+  private:
     AccessState state_;
     AccessState* outer_;
 };

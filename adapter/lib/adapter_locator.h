@@ -56,8 +56,8 @@ int EnumAdapterKeys(const AdapterKeyCallback& callback, DeviceIds ids,
 // The next instance subkey with a "Driver" value below enumKeyPath, the
 // slot's open key and index carrying the walk; 1 or 0.
 int NextAdapterInstance(std::string_view enumKeyPath, std::string_view classRoot,
-                        win32::HKEY& slotKey, win32::DWORD& subkeyIndex,
-                        std::string& driverKeyPath, std::string& name);
+                        win32::HKEY& slotKey, win32::DWORD& subkeyIndex, std::string& driverKeyPath,
+                        std::string& name);
 // The enumeration key of a PCI identifier: the first subkey of pciKeyPath
 // (which may end in a backslash) whose name begins with the identifier, else
 // the identifier itself.

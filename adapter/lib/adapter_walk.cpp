@@ -13,7 +13,9 @@ using namespace win32;
 
 namespace {
 
-const char* idAt(DeviceIds ids, size_t index) { return index < ids.size() ? ids[index] : nullptr; }
+const char* idAt(DeviceIds ids, size_t index) {
+    return index < ids.size() ? ids[index] : nullptr;
+}
 
 void closeKey(HKEY& key) {
     if (key) RegCloseKey(key);
@@ -29,8 +31,8 @@ int nextNt4Adapter(AdapterEnumState& state, std::string_view productCode,
         std::string description;
         if (!ReadRegValue(HKEY_LOCAL_MACHINE, path, kVendorDescriptionValue, description)) continue;
         uint32_t busType = 0;
-        const bool pci =
-            ReadRegDword(HKEY_LOCAL_MACHINE, path, kBusTypeValue, busType) && busType == kBusTypePci;
+        const bool pci = ReadRegDword(HKEY_LOCAL_MACHINE, path, kBusTypeValue, busType) &&
+                         busType == kBusTypePci;
         driverKeyPath = path;
         name = description;
         busKind = pci ? BUS_PCI : BUS_PC_CARD;
@@ -88,8 +90,8 @@ int NextAdapterInstance(std::string_view enumKeyPath, std::string_view classRoot
     for (;;) {
         std::array<char, 256> instance{};
         DWORD size = instance.size();
-        if (RegEnumKeyEx(slotKey, subkeyIndex++, instance.data(), &size, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyEx(slotKey, subkeyIndex++, instance.data(), &size, nullptr, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
             break;
         const std::string instancePath =
             std::string(enumKeyPath) + "\\" + std::string(instance.data(), size);

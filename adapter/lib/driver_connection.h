@@ -39,11 +39,11 @@ struct DriverConnection {
     std::string relayFileName;
     std::string instanceKeyPath;
     std::string productCode;
-    UilRequest command;  // action, diagnostic message, get and put
+    UilRequest command;            // action, diagnostic message, get and put
     uint32_t interfaceNumber = 0;  // 41, 48 or 52 once open; 0: not connected
     uint32_t blockFlag = 0;
     win32::HANDLE device = win32::INVALID_HANDLE_VALUE;
-    bool dosNameCopy = false;  // the DOS name this open defined, to remove at close
+    bool dosNameCopy = false;   // the DOS name this open defined, to remove at close
     uint32_t connectCount = 0;  // connects of ours the driver accepted
     uint32_t openResult = 0;
 };

@@ -36,7 +36,8 @@ uint32_t GetOSType(std::string* text) {
     } else if (v.dwPlatformId == VER_PLATFORM_WIN32_NT) {
         if (v.dwMajorVersion > 4) {
             s.osType = v.dwMinorVersion == 0 ? OS_WIN2000 : OS_WINXP;
-            s.osText = describe(v.dwMinorVersion == 0 ? kOsDescriptionWin2000 : kOsDescriptionWinXp, v);
+            s.osText =
+                describe(v.dwMinorVersion == 0 ? kOsDescriptionWin2000 : kOsDescriptionWinXp, v);
         } else {
             s.osType = OS_NT4;
             s.osText = describe(kOsDescriptionNt4, v);

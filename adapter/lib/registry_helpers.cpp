@@ -24,7 +24,9 @@ LONG create(HKEY root, std::string_view subKey, win32::ScopedKey& key) {
                           KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
 }
 
-bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool isText(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 // atol: optional blanks and sign, then decimal digits up to the first other
 // character; wraps instead of overflowing.

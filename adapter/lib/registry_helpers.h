@@ -25,13 +25,11 @@ int ReadRegValue(win32::HKEY root, std::string_view subKey, std::string_view nam
                  std::string& text);
 // A REG_DWORD, or a REG_SZ taken as decimal text the way atol reads it
 // (leading digits; a text of more than 31 characters fails).
-int ReadRegDword(win32::HKEY root, std::string_view subKey, std::string_view name,
-                 uint32_t& value);
+int ReadRegDword(win32::HKEY root, std::string_view subKey, std::string_view name, uint32_t& value);
 // Both create the key when it is missing.
 int WriteRegString(win32::HKEY root, std::string_view subKey, std::string_view name,
                    std::string_view text);
-int WriteRegDword(win32::HKEY root, std::string_view subKey, std::string_view name,
-                  uint32_t value);
+int WriteRegDword(win32::HKEY root, std::string_view subKey, std::string_view name, uint32_t value);
 // Opens the key by creating it, so a key the caller may not write fails
 // here even when the value is missing.
 int DeleteRegValue(win32::HKEY root, std::string_view subKey, std::string_view name);

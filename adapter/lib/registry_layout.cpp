@@ -13,7 +13,9 @@ constexpr PnpLayout kWin9xLayout{kEnumRoot9x, kClassRoot9x, kPcCardInstance9x};
 // A PC card sits at instance 1 on these systems.
 constexpr PnpLayout kWinNt5Layout{kEnumRootNt5, kClassRootNt5, kPcCardInstanceNt5};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -34,7 +36,9 @@ std::string usbEnumKey(const PnpLayout& layout, std::string_view id) {
     return std::string(layout.enumRoot) + kUsbBranch + std::string(id);
 }
 
-std::string pciRootKey(const PnpLayout& layout) { return std::string(layout.enumRoot) + kPciBranch; }
+std::string pciRootKey(const PnpLayout& layout) {
+    return std::string(layout.enumRoot) + kPciBranch;
+}
 
 std::string pcCardEnumKey(const PnpLayout& layout, std::string_view id) {
     return std::string(layout.enumRoot) + "\\" + kPcCardBus + "\\" + std::string(id);
@@ -63,4 +67,6 @@ std::string profileValueName(uint32_t n) {
     return name;
 }
 
-std::string profileKeyPath(uint32_t n) { return std::string(kProfileStoreKey) + "\\" + profileValueName(n); }
+std::string profileKeyPath(uint32_t n) {
+    return std::string(kProfileStoreKey) + "\\" + profileValueName(n);
+}

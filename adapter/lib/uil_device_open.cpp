@@ -115,12 +115,14 @@ uint32_t uil_open_device(DriverConnection* connection) {
         uint32_t interfaceNumber = 0;
         switch (os) {
             case OS_WIN95:
-                connection->relayFileName = textf(kRelayFormatWin95, connection->productCode.c_str());
+                connection->relayFileName =
+                    textf(kRelayFormatWin95, connection->productCode.c_str());
                 interfaceNumber = kInterfaceWin95;
                 device = OpenVxdDevice(connection);
                 break;
             case OS_WIN98:
-                connection->relayFileName = textf(kRelayFormatWin98, connection->productCode.c_str());
+                connection->relayFileName =
+                    textf(kRelayFormatWin98, connection->productCode.c_str());
                 interfaceNumber = kInterfaceRelayAndNdis;
                 device = OpenVxdDevice(connection);
                 break;

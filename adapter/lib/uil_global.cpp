@@ -8,7 +8,9 @@
 
 namespace {
 
-DriverConnection*& global() { return accessState().globalConnection; }
+DriverConnection*& global() {
+    return accessState().globalConnection;
+}
 
 uint32_t connectGlobal(std::string_view productCode, DeviceIds ids) {
     AccessState& s = accessState();
@@ -27,7 +29,9 @@ uint32_t connectGlobal(std::string_view productCode, DeviceIds ids) {
 
 }  // namespace
 
-uint32_t uil_connect(std::string_view productCode) { return uil_connect(productCode, DeviceIdList); }
+uint32_t uil_connect(std::string_view productCode) {
+    return uil_connect(productCode, DeviceIdList);
+}
 
 uint32_t uil_connect(std::string_view productCode, DeviceIds ids) {
     // A connection left from before would leak, and keep the driver's.
@@ -42,8 +46,7 @@ uint32_t uil_connect(std::string_view productCode, DeviceIds ids) {
 int uil_connect_callback(const std::string& driverKeyPath, const std::string&, int) {
     AccessState& s = accessState();
     if (s.globalConnection) return 1;
-    const uint32_t result =
-        uil_open(driverKeyPath, s.connectingProductCode, &s.globalConnection);
+    const uint32_t result = uil_open(driverKeyPath, s.connectingProductCode, &s.globalConnection);
     if (result == UIL_SUCCESS) {
         s.globalConnectStatus = static_cast<uint16_t>(uil_conn_connect(s.globalConnection));
         return 1;
@@ -63,9 +66,15 @@ uint32_t uil_disconnect() {
     return UIL_SUCCESS;
 }
 
-uint32_t uil_action(uint16_t action) { return uil_conn_action(global(), action); }
-uint32_t uil_get_info(std::span<uint16_t> ltv) { return uil_conn_get_info(global(), ltv); }
-uint32_t uil_put_info(std::span<uint16_t> ltv) { return uil_conn_put_info(global(), ltv); }
+uint32_t uil_action(uint16_t action) {
+    return uil_conn_action(global(), action);
+}
+uint32_t uil_get_info(std::span<uint16_t> ltv) {
+    return uil_conn_get_info(global(), ltv);
+}
+uint32_t uil_put_info(std::span<uint16_t> ltv) {
+    return uil_conn_put_info(global(), ltv);
+}
 uint32_t uil_send_diag_msg(std::span<const uint8_t> message, uint16_t messageType) {
     return uil_conn_send_diag_msg(global(), message, messageType);
 }
@@ -76,7 +85,15 @@ uint32_t uil_connect_test(std::string_view productCode) {
     return result;
 }
 
-uint32_t uil_global_connect() { return uil_conn_connect(global()); }
-uint32_t uil_global_disconnect() { return uil_conn_disconnect(global()); }
-void uil_global_close() { uil_close(&global()); }
-DriverConnection* uil_global_connection() { return global(); }
+uint32_t uil_global_connect() {
+    return uil_conn_connect(global());
+}
+uint32_t uil_global_disconnect() {
+    return uil_conn_disconnect(global());
+}
+void uil_global_close() {
+    uil_close(&global());
+}
+DriverConnection* uil_global_connection() {
+    return global();
+}

@@ -1,7 +1,7 @@
 #include "adapter/shared/wep_record.h"
 
-#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
+#include "base/bytes.h"
 
 std::optional<recEncryption> readEncryptionRecord(std::span<const uint8_t> data) {
     bytes::Reader r(data);

@@ -17,7 +17,7 @@
 inline constexpr size_t kWepKeyCount = 4;
 inline constexpr size_t kWepKeyBytes = 14;  // room of one key; its length is 0, 5 or 13
 inline constexpr size_t kEncryptionRecordBytes = 76;
-inline constexpr uint16_t kDefaultKeysLength = 33;   // type word and 4 x (length word + 7 words)
+inline constexpr uint16_t kDefaultKeysLength = 33;  // type word and 4 x (length word + 7 words)
 // Record 0x0900 carries the 102 characters as 51 words after its type word.
 inline constexpr uint16_t kEncryptionTextLength = 1 + kEncryptionTextChars / 2;
 

@@ -6,8 +6,8 @@
 
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
-#include "base/bytes.h"
 #include "adapter/tests/access_fixture.h"
+#include "base/bytes.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/last_error.h"
 
@@ -23,7 +23,7 @@ uint16_t word(const UilRequest& r, size_t i) {
 }
 
 class Connection : public AccessMachine {
-protected:
+  protected:
     // Opens the installed driver's connection as the applet does, and runs
     // body on it.
     void withConnection(const std::function<void(DriverConnection*)>& body) {
@@ -37,8 +37,8 @@ protected:
     }
     void SetUp() override {
         driver_ = &installDriver();
-        driverPath_ = std::string("System\\CurrentControlSet\\Control\\Class\\") + kNetClassGuid +
-                      "\\0000";
+        driverPath_ =
+            std::string("System\\CurrentControlSet\\Control\\Class\\") + kNetClassGuid + "\\0000";
     }
     TestDriver* driver_ = nullptr;
     std::string driverPath_;
@@ -67,8 +67,11 @@ TEST_F(Connection, DriverVariantsAreAcceptedWhenTheirRangesOverlap) {
         uint16_t variant, bottom, top;
         uint32_t result;
     } cases[] = {
-        {51, 7, 7, UIL_SUCCESS},     {50, 7, 7, UIL_ERR_INCOMP_DRV}, {41, 0, 1, UIL_SUCCESS},
-        {52, 99, 120, UIL_SUCCESS},  {48, 100, 120, UIL_ERR_INCOMP_DRV},
+        {51, 7, 7, UIL_SUCCESS},
+        {50, 7, 7, UIL_ERR_INCOMP_DRV},
+        {41, 0, 1, UIL_SUCCESS},
+        {52, 99, 120, UIL_SUCCESS},
+        {48, 100, 120, UIL_ERR_INCOMP_DRV},
         {46, 0, 0, UIL_ERR_INCOMP_DRV},
     };
     for (const auto& c : cases) {
@@ -94,7 +97,8 @@ TEST_F(Connection, DriverBusyWithAnotherToolIsRetriedTenTimesAHundredMillisecond
         int busy;
         uint32_t result;
         sched::Nanos waited;
-    } cases[] = {{3, UIL_SUCCESS, sched::ms(300)}, {9, UIL_SUCCESS, sched::ms(900)},
+    } cases[] = {{3, UIL_SUCCESS, sched::ms(300)},
+                 {9, UIL_SUCCESS, sched::ms(900)},
                  {10, UIL_ERR_IN_USE, sched::ms(900)}};
     for (const auto& c : cases) {
         driver_->faults.inUseConnects = c.busy;
@@ -170,7 +174,7 @@ TEST_F(Connection, GetSendsTenParameterWordsAndCopiesBackWithinTheCallersLength)
         EXPECT_EQ(sent.length, 20);
         EXPECT_EQ(word(sent, 9), 9);
         EXPECT_EQ(word(sent, 10), 0);  // no more than ten parameters
-        EXPECT_EQ(ltv[0], 30);          // the answer's length
+        EXPECT_EQ(ltv[0], 30);         // the answer's length
         EXPECT_EQ(ltv[1], 0xFD42);
         EXPECT_EQ(ltv[20], 0x100 + 18);
         EXPECT_EQ(ltv[21], 0xAAAA);
@@ -271,13 +275,15 @@ TEST_F(Connection, TwoToolTasksKeepTheirOwnLibraryStateAndLastError) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         firstConnected.set();
         secondLooked.wait();
-        firstAfter = {0, accessState().globalConnection != nullptr, accessState().osKnown, GetLastError()};
+        firstAfter = {0, accessState().globalConnection != nullptr, accessState().osKnown,
+                      GetLastError()};
         firstLooked.set();
         uil_disconnect();
     });
     spawnTool([&] {
         firstConnected.wait();
-        second = {0, accessState().globalConnection != nullptr, accessState().osKnown, GetLastError()};
+        second = {0, accessState().globalConnection != nullptr, accessState().osKnown,
+                  GetLastError()};
         SetLastError(ERROR_ACCESS_DENIED);
         secondLooked.set();
         firstLooked.wait();  // the first looks while this tool's state lives

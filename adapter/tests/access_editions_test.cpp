@@ -17,7 +17,7 @@ namespace accesstest {
 namespace {
 
 class Editions : public AccessMachine {
-protected:
+  protected:
     uint32_t connectResult() {
         uint32_t result = 0xFFFF;
         runTool([&] {
@@ -54,7 +54,8 @@ TEST_F(Editions, ResultsWhenTheDriverCannotBeHad) {
         {Edition::WinXP, UnacceptedVariant, UIL_ERR_INCOMP_DRV},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(editionName(c.edition)) + " scenario " + std::to_string(c.scenario));
+        SCOPED_TRACE(std::string(editionName(c.edition)) + " scenario " +
+                     std::to_string(c.scenario));
         win32::testing::TempMachine machine({c.edition, false});
         ScopedDevices devices;
         TestDriver driver;

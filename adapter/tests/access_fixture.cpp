@@ -15,7 +15,9 @@ bool win9x() {
     return e == Edition::Win95 || e == Edition::Win98 || e == Edition::WinME;
 }
 
-std::string enumRoot() { return win9x() ? "Enum" : "System\\CurrentControlSet\\Enum"; }
+std::string enumRoot() {
+    return win9x() ? "Enum" : "System\\CurrentControlSet\\Enum";
+}
 
 std::string classRoot() {
     return win9x() ? "System\\CurrentControlSet\\Services\\Class"
@@ -30,7 +32,9 @@ bool startsWith(const std::string& s, const char* prefix) {
 
 }  // namespace
 
-std::string usbId() { return DeviceIdList[1]; }
+std::string usbId() {
+    return DeviceIdList[1];
+}
 
 InstalledAdapter adapterOf(const std::string& id, const std::string& netCfgInstanceId) {
     InstalledAdapter a;
@@ -49,12 +53,14 @@ std::string installAdapter(const InstalledAdapter& a) {
         enumName = a.id + "&SUBSYS_00000000&REV_01";
     }
     const std::string instanceKey = enumRoot() + "\\" + bus + "\\" + enumName + "\\" + a.instance;
-    const std::string driverValue = (win9x() ? std::string("Net") : kNetClassGuid) + "\\" + a.classIndex;
+    const std::string driverValue =
+        (win9x() ? std::string("Net") : kNetClassGuid) + "\\" + a.classIndex;
     const std::string driverKey = classRoot() + "\\" + driverValue;
     HKEY hklm = HKEY_LOCAL_MACHINE;
     reg::writeString(hklm, instanceKey, "HardwareID", a.id);
     if (a.hasDriverValue) reg::writeString(hklm, instanceKey, "Driver", driverValue);
-    if (!a.friendlyName.empty()) reg::writeString(hklm, instanceKey, "FriendlyName", a.friendlyName);
+    if (!a.friendlyName.empty())
+        reg::writeString(hklm, instanceKey, "FriendlyName", a.friendlyName);
     if (!a.deviceDesc.empty()) reg::writeString(hklm, instanceKey, "DeviceDesc", a.deviceDesc);
     reg::writeString(hklm, driverKey, "DriverDesc", a.driverDesc);
     if (a.vendorDescription) reg::writeString(hklm, driverKey, "VendorDescription", "Tarnet");
@@ -66,12 +72,15 @@ std::string installAdapter(const InstalledAdapter& a) {
 std::string installNt4Service(int n, bool pci) {
     const std::string key =
         "System\\CurrentControlSet\\Services\\QLKIV52" + std::to_string(n) + "\\Parameters";
-    reg::writeString(HKEY_LOCAL_MACHINE, key, "VendorDescription", "Tarnet RQ480 " + std::to_string(n));
+    reg::writeString(HKEY_LOCAL_MACHINE, key, "VendorDescription",
+                     "Tarnet RQ480 " + std::to_string(n));
     reg::writeDword(HKEY_LOCAL_MACHINE, key, "BusType", pci ? 5 : 1);
     return key;
 }
 
-void AccessMachine::setEdition(Edition edition) { machine_.setEdition(edition); }
+void AccessMachine::setEdition(Edition edition) {
+    machine_.setEdition(edition);
+}
 
 TestDriver& AccessMachine::installDriver(const std::string& instanceId) {
     TestDriver& driver = drivers_.emplace_back(0x00C0FFEE + static_cast<uint32_t>(drivers_.size()));

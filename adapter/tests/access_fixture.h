@@ -42,7 +42,7 @@ std::string usbId();
 InstalledAdapter adapterOf(const std::string& id, const std::string& netCfgInstanceId = "");
 
 class AccessMachine : public ::testing::Test {
-protected:
+  protected:
     explicit AccessMachine(win32::Edition edition = win32::Edition::WinXP)
         : machine_(win32::testing::TempMachine::Options{edition, false}) {}
 
@@ -50,7 +50,8 @@ protected:
     // A driver, installed and reachable the way the edition reaches it:
     // 2000/XP by an adapter with its NetCfgInstanceId, NT 4 by service 1,
     // 95/98/ME through the relay's own file (registered with it).
-    TestDriver& installDriver(const std::string& instanceId = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    TestDriver& installDriver(
+        const std::string& instanceId = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
 
     // Runs body as a tool: a task of its own on the simulated CPU with its
     // own copy of the library's state, until it ends.

@@ -23,7 +23,7 @@ namespace {
 using Found = std::tuple<std::string, std::string, int>;  // driver key path, name, bus kind
 
 class Locator : public AccessMachine {
-protected:
+  protected:
     std::vector<Found> walk(DeviceIds ids = DeviceIdList) {
         std::vector<Found> found;
         EnumAdapterKeys(
@@ -57,8 +57,8 @@ TEST(AdapterIds, BusKindByPrefixIgnoringCase) {
 
 TEST_F(Locator, FindsUsbPciAndPcCardAdaptersOnEveryPlugAndPlayEdition) {
     const std::array<const char*, 4> ids{DeviceIdList[0], kPciId, DeviceIdList[1], nullptr};
-    for (Edition e : {Edition::Win95, Edition::Win98, Edition::WinME, Edition::Win2000,
-                      Edition::WinXP}) {
+    for (Edition e :
+         {Edition::Win95, Edition::Win98, Edition::WinME, Edition::Win2000, Edition::WinXP}) {
         SCOPED_TRACE(std::string(editionName(e)));
         ScopedAccessState fresh;
         setEdition(e);
@@ -104,8 +104,8 @@ TEST_F(Locator, EnumAdapterKeysCountsUntilTheCallbackSaysStop) {
     installAdapter(adapter(usbId(), "1", "0000"));
     installAdapter(adapter(usbId(), "2", "0001"));
     int calls = 0;
-    EXPECT_EQ(EnumAdapterKeys([&](auto&, auto&, int) { return ++calls < 2 ? 1 : 0; },
-                              DeviceIdList, "KIV"),
+    EXPECT_EQ(EnumAdapterKeys([&](auto&, auto&, int) { return ++calls < 2 ? 1 : 0; }, DeviceIdList,
+                              "KIV"),
               1);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(EnumAdapterKeys([](auto&, auto&, int) { return 1; }, DeviceIds{}, "KIV"), 0);
@@ -133,7 +133,7 @@ TEST_F(Locator, APcCardIsFoundAtInstanceZeroOn9xAndInstanceOneOn2000AndXp) {
         const char* instance;
         int found;
     } cases[] = {
-        {Edition::Win98, "0", 1}, {Edition::Win98, "1", 0}, {Edition::WinXP, "1", 1},
+        {Edition::Win98, "0", 1}, {Edition::Win98, "1", 0},   {Edition::WinXP, "1", 1},
         {Edition::WinXP, "0", 0}, {Edition::Win2000, "1", 1},
     };
     for (const auto& c : cases) {
@@ -158,13 +158,13 @@ TEST_F(Locator, FindInstalledAdapterNeedsAVendorDescriptionAndEmptiesThePathOthe
     EXPECT_EQ(FindInstalledAdapter(DeviceIdList), 0);
     EXPECT_EQ(driverKeyPath(), "");
 
-    reg::writeString(HKEY_LOCAL_MACHINE,
-                     std::string("System\\CurrentControlSet\\Control\\Class\\") + kNetClassGuid +
-                         "\\0000",
-                     "VendorDescription", "Tarnet");
+    reg::writeString(
+        HKEY_LOCAL_MACHINE,
+        std::string("System\\CurrentControlSet\\Control\\Class\\") + kNetClassGuid + "\\0000",
+        "VendorDescription", "Tarnet");
     EXPECT_EQ(FindInstalledAdapter(DeviceIdList), 1);
-    EXPECT_EQ(driverKeyPath(),
-              std::string("System\\CurrentControlSet\\Control\\Class\\") + kNetClassGuid + "\\0000");
+    EXPECT_EQ(driverKeyPath(), std::string("System\\CurrentControlSet\\Control\\Class\\") +
+                                   kNetClassGuid + "\\0000");
 }
 
 TEST_F(Locator, Nt4InstalledAdapterIsTheFirstServiceWithAVendorDescription) {

@@ -27,10 +27,12 @@ struct OsCase {
 
 TEST(GetOSType, ClassifiesEveryVersionAndDescribesIt) {
     const OsCase cases[] = {
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0x040003B6, "", OS_WIN95, "WIN95 Versie 4.00  Build 950"},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0x040003B6, "", OS_WIN95,
+         "WIN95 Versie 4.00  Build 950"},
         {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0x040A08AE, " A ", OS_WIN98,
          "WIN98 Versie 4.10  A  Build 2222"},
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 90, 0x045A0BB8, "", OS_WIN98, "WIN98 Versie 4.90  Build 3000"},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 90, 0x045A0BB8, "", OS_WIN98,
+         "WIN98 Versie 4.90  Build 3000"},
         {VER_PLATFORM_WIN32_NT, 4, 0, 1381, "Service Pack 6", OS_NT4,
          "WINNT Versie 4.00 Service Pack 6 Build 1381"},
         {VER_PLATFORM_WIN32_NT, 5, 0, 2195, "Service Pack 4", OS_WIN2000,
@@ -64,7 +66,7 @@ TEST(GetOSType, FailureIsUnknownAndAnotherPlatformKeepsTheText) {
 }
 
 class RegistryHelpers : public AccessMachine {
-protected:
+  protected:
     ScopedAccessState state_;
     const char* key_ = "Software\\Test";
 };

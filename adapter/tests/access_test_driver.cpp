@@ -34,7 +34,8 @@ uint32_t TestDriver::query(std::span<uint8_t> buffer, uint32_t& written) {
     request->status = UIL_SUCCESS;
     serve(*request, written);
     written += kUilWrittenBase;
-    writeUilRequest(*request, buffer, std::min<size_t>(buffer.size() - kUilDataOffset, kUilDataBytes));
+    writeUilRequest(*request, buffer,
+                    std::min<size_t>(buffer.size() - kUilDataOffset, kUilDataBytes));
     return kNdisSuccess;
 }
 
@@ -75,8 +76,9 @@ void TestDriver::serve(UilRequest& r, uint32_t& written) {
 }
 
 int TestDriver::count(uint16_t function) const {
-    return static_cast<int>(std::count_if(received.begin(), received.end(),
-                                          [&](const UilRequest& r) { return r.function == function; }));
+    return static_cast<int>(
+        std::count_if(received.begin(), received.end(),
+                      [&](const UilRequest& r) { return r.function == function; }));
 }
 
 }  // namespace accesstest

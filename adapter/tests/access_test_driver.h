@@ -20,14 +20,14 @@ using fakedriver::kNdisSuccess;
 using fakedriver::ScopedDevices;
 
 class TestDriver : public fakedriver::Driver {
-public:
+  public:
     struct Faults {
-        int inUseConnects = 0;        // this many connects answer 68 as if another tool held it
-        bool failCalls = false;       // every request fails at the device-control level
-        bool zeroHandle = false;      // connect answers success without a handle
-        bool untouched = false;       // requests come back as they went
+        int inUseConnects = 0;    // this many connects answer 68 as if another tool held it
+        bool failCalls = false;   // every request fails at the device-control level
+        bool zeroHandle = false;  // connect answers success without a handle
+        bool untouched = false;   // requests come back as they went
         std::optional<uint16_t> getStatus;  // status of every get not of 0x0827
-        uint16_t variant = 51;        // the supplier range answered for 0x0827
+        uint16_t variant = 51;              // the supplier range answered for 0x0827
         uint16_t bottom = 7;
         uint16_t top = 7;
     };
@@ -44,7 +44,7 @@ public:
     uint32_t handle() const { return handle_; }
     int count(uint16_t function) const;
 
-private:
+  private:
     void serve(UilRequest& r, uint32_t& written);
     uint32_t handle_;
 };

@@ -30,7 +30,7 @@ using ValueGet = uint32_t(uint32_t*);
 using ValueSet = uint32_t(uint32_t);
 
 class Frame : public LibraryMachine {
-protected:
+  protected:
     uint32_t call(const char* name) {
         uint32_t r = 0;
         run([&] { r = fn<Plain>(name)(); });
@@ -44,7 +44,7 @@ protected:
 };
 
 class FrameWithDriver : public Frame {
-protected:
+  protected:
     FrameWithDriver() { plugDriver(); }
 };
 
@@ -60,8 +60,9 @@ TEST_F(FrameWithDriver, ConnectTwiceSendsOneConnectAndRequestsUseTheHeldConnecti
     EXPECT_EQ(call("QLDisconnect"), QL_SUCCESS);
     EXPECT_FALSE(driver_.connected());
     EXPECT_EQ(call("QLDisconnect"), QL_NOT_CONNECTED);
-    EXPECT_EQ(returnString(),
-              "\n<<< function <QLDisconnect> returned [!Connected] (QL_NOT_CONNECTED, 0x2330, 9008)\n");
+    EXPECT_EQ(
+        returnString(),
+        "\n<<< function <QLDisconnect> returned [!Connected] (QL_NOT_CONNECTED, 0x2330, 9008)\n");
 }
 
 TEST_F(FrameWithDriver, WhileTheLibraryHoldsTheConnectionOtherToolsAreRefused) {
@@ -103,7 +104,7 @@ TEST_F(FrameWithDriver, APutIsFollowedByAnApplyExactlyWhereTheRuleSays) {
         uint16_t type;
         bool apply;
     };
-    const Case cases[] = {{0xFC00, true}, {0xFC03, true}, {0xFC02, false}, {0xFC7F, true},
+    const Case cases[] = {{0xFC00, true},  {0xFC03, true},  {0xFC02, false}, {0xFC7F, true},
                           {0xFC80, false}, {0xFC81, false}, {0x0900, false}, {0x0901, true},
                           {0x0902, true},  {0xFFF6, false}, {0xFD40, false}};
     ASSERT_EQ(call("QLConnect"), QL_SUCCESS);
@@ -127,11 +128,20 @@ TEST_F(FrameWithDriver, APutOrApplyThatFailsIsReportedAndTheApplyIsStillSent) {
     };
     const Case cases[] = {
         {"both succeed", {}, {}, QL_SUCCESS, ""},
-        {"the put fails", UIL_ERR_TIME_OUT, {}, QL_DATA_NOT_WRITEABLE,
+        {"the put fails",
+         UIL_ERR_TIME_OUT,
+         {},
+         QL_DATA_NOT_WRITEABLE,
          "low level error code [UIL_ERR_TIME_OUT] (0x4, 4)"},
-        {"the apply fails", {}, UIL_ERR_BUSY, QL_DATA_NOT_WRITEABLE,
+        {"the apply fails",
+         {},
+         UIL_ERR_BUSY,
+         QL_DATA_NOT_WRITEABLE,
          "low level error code [UIL_ERR_BUSY] (0x6, 6)"},
-        {"the put fails with a control-layer code", uint16_t{136}, {}, QL_DATA_NOT_WRITEABLE,
+        {"the put fails with a control-layer code",
+         uint16_t{136},
+         {},
+         QL_DATA_NOT_WRITEABLE,
          "low level error code [CXF_ERR_DEFUNCT_FREEZE] (0x88, 136)"},
     };
     for (const auto& c : cases) {
@@ -266,7 +276,8 @@ TEST_F(FrameWithDriver, TheKeyTextNeverReachesTheLog) {
     EXPECT_EQ(result, QL_SUCCESS);
     const std::string log = logContent();
     EXPECT_EQ(log.find(key.substr(0, 8)), std::string::npos);
-    EXPECT_NE(log.find("String of size <103> has value <" + std::string(103, 'x') + ">"), std::string::npos);
+    EXPECT_NE(log.find("String of size <103> has value <" + std::string(103, 'x') + ">"),
+              std::string::npos);
     EXPECT_EQ(driver_.count(UIL_FUNC_PUT_INFO, 0x0900), 1);
     // The 102 characters alone, with nothing behind them to read.
     const std::vector<char> exact(key.begin(), key.end());
@@ -287,11 +298,11 @@ TEST_F(Frame, ProfilesLoadThroughTheLoadedLibraryWithoutAnAdapter) {
 
 namespace {
 class Frame98 : public LibraryMachine {
-protected:
+  protected:
     Frame98() : LibraryMachine(Edition::Win98) { plugDriver(); }
 };
 class VariantTwo : public LibraryMachine {
-protected:
+  protected:
     VariantTwo() : LibraryMachine(Edition::WinXP, "QAKIV51B.DLL") { plugDriver(); }
 };
 }  // namespace

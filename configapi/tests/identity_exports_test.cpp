@@ -21,7 +21,7 @@ using RangeGet = uint32_t(CompatibilityRangeBuffer*);
 using Compatibility = uint32_t(CompatibilityRangeBuffer*, uint32_t);
 
 class IdentityExports : public LibraryMachine {
-protected:
+  protected:
     IdentityExports() { plugDriver(); }
 
     template <class B, class F>
@@ -60,7 +60,8 @@ TEST_F(IdentityExports, IdentitiesOfTheCardTheDriverAndTheLibraryReadBack) {
     }
     auto d = typedBuffer<DownloadBuffer>(DownloadBufferType);
     EXPECT_EQ((get<DownloadBuffer, uint32_t(DownloadBuffer*)>("QLDownloadGet", d)), QL_SUCCESS);
-    EXPECT_EQ(std::vector<uint32_t>(d.Word, d.Word + 3), (std::vector<uint32_t>{0x0000, 0x0080, 1024}));
+    EXPECT_EQ(std::vector<uint32_t>(d.Word, d.Word + 3),
+              (std::vector<uint32_t>{0x0000, 0x0080, 1024}));
 }
 
 TEST_F(IdentityExports, RangesOfEveryPartReadBack) {
@@ -109,7 +110,9 @@ TEST_F(IdentityExports, ARangeRecordIsTakenOnlyWhenEveryFieldIsInRange) {
         {{0, 3, 100, 1, 1}, QL_INVALID_PARAMETER, 1, "!INTERVAL (0, <=, Vbt->Variant, <=, 99)"},
         {{0, 3, 2, 0, 1}, QL_INVALID_PARAMETER, 1, "!INTERVAL (1, <=, Vbt->Bottom, <=, 255)"},
         {{0, 3, 2, 1, 256}, QL_INVALID_PARAMETER, 1, "!INTERVAL (1, <=, Vbt->Top, <=, 255)"},
-        {{2, 3, 2, 1, 1}, QL_INVALID_PARAMETER, 1,
+        {{2, 3, 2, 1, 1},
+         QL_INVALID_PARAMETER,
+         1,
          "!((Val->Role == COMP_ROLE_SUPL) || (Val->Role == COMP_ROLE_ACT))"},
     };
     createLogFile();
@@ -124,7 +127,8 @@ TEST_F(IdentityExports, ARangeRecordIsTakenOnlyWhenEveryFieldIsInRange) {
     driver_.faults.getStatus = UIL_ERR_TIME_OUT;
     auto untouched = typedBuffer<CompatibilityRangeBuffer>(CompatibilityRangeBufferType, 0x5A);
     const auto before = untouched;
-    EXPECT_EQ((get<CompatibilityRangeBuffer, RangeGet>("QLPRISupRangeGet", untouched)), QL_DATA_NOT_AVAILABLE);
+    EXPECT_EQ((get<CompatibilityRangeBuffer, RangeGet>("QLPRISupRangeGet", untouched)),
+              QL_DATA_NOT_AVAILABLE);
     EXPECT_EQ(std::memcmp(&untouched, &before, sizeof before), 0);
 }
 
@@ -146,7 +150,8 @@ TEST_F(IdentityExports, ABufferOfAnotherTypeOrSizeIsRefusedUntouched) {
         EXPECT_EQ((get<IdentityBuffer, IdentityGet>("QLSTAIdentityGet", b)), QL_INVALID_PARAMETER);
         EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
         EXPECT_EQ(driver_.requests.size(), requests);
-        EXPECT_NE(returnString().find(std::string("[") + c.text + "]"), std::string::npos) << c.text;
+        EXPECT_NE(returnString().find(std::string("[") + c.text + "]"), std::string::npos)
+            << c.text;
     }
     uint32_t result = 0;
     run([&] { result = fn<IdentityGet>("QLDRVIdentityGet")(nullptr); });
@@ -164,13 +169,15 @@ TEST_F(IdentityExports, SupportedRatesGiveTheirBasicFlagsAndMegabits) {
         {{0, 0, 0, 0, 0}, {}},
         // More than the buffer holds, or than the record brings: no more
         // than are there.
-        {{12, 0x8482, 0x160B, 0x0202, 0x0404}, {{1, 1}, {1, 2}, {0, 5.5}, {0, 11}, {0, 1}, {0, 1}, {0, 2}, {0, 2}}},
+        {{12, 0x8482, 0x160B, 0x0202, 0x0404},
+         {{1, 1}, {1, 2}, {0, 5.5}, {0, 11}, {0, 1}, {0, 1}, {0, 2}, {0, 2}}},
         {{3, 0x8482}, {{1, 1.0}, {1, 2.0}}},
     };
     for (const auto& c : cases) {
         driver_.setCard(0xFDC6, c.record);
         auto b = typedBuffer<SupportedDataRateBuffer>(SupportedDataRateBufferType);
-        EXPECT_EQ((get<SupportedDataRateBuffer, uint32_t(SupportedDataRateBuffer*)>("QLSupportedDataRatesGet", b)),
+        EXPECT_EQ((get<SupportedDataRateBuffer, uint32_t(SupportedDataRateBuffer*)>(
+                      "QLSupportedDataRatesGet", b)),
                   QL_SUCCESS);
         ASSERT_EQ(b.Num, c.rates.size());
         for (size_t i = 0; i < c.rates.size(); ++i) {
@@ -192,8 +199,9 @@ struct CompatibilityCase {
     std::vector<std::string> mismatches;
 };
 
-class CompatibilityOfTheBuilds : public LibraryMachine, public ::testing::WithParamInterface<const char*> {
-protected:
+class CompatibilityOfTheBuilds : public LibraryMachine,
+                                 public ::testing::WithParamInterface<const char*> {
+  protected:
     CompatibilityOfTheBuilds() : LibraryMachine(win32::Edition::WinXP, GetParam()) {}
 };
 
@@ -207,7 +215,13 @@ const std::array<uint32_t, 3> k766{1, 7, 66};
 const CompatibilityCase kCompatibility[] = {
     {"QAKIV51.DLL", 1, k764, {1, 1, 1}, 0, QL_COMPATIBLE, {}},
     {"QAKIV51.DLL", 2, k764, {1, 1, 1}, 0, QL_INCOMPATIBLE, {kDriver}},
-    {"QAKIV51.DLL", 1, std::array<uint32_t, 3>{2, 7, 64}, {1, 1, 1}, 0, QL_INCOMPATIBLE, {kRegistry}},
+    {"QAKIV51.DLL",
+     1,
+     std::array<uint32_t, 3>{2, 7, 64},
+     {1, 1, 1},
+     0,
+     QL_INCOMPATIBLE,
+     {kRegistry}},
     {"QAKIV51.DLL", 1, std::nullopt, {1, 1, 1}, 0, QL_INCOMPATIBLE, {kRegistry}},
     {"QAKIV51.DLL", 1, k764, {2, 1, 1}, 0, QL_INCOMPATIBLE, {kActor}},
     {"QAKIV51.DLL", 1, k764, {1, 2, 3}, 0, QL_INCOMPATIBLE, {kActor}},
@@ -226,15 +240,19 @@ TEST_P(CompatibilityOfTheBuilds, EachBuildAgainstEachDriverAndRegisteredIdentity
     createLogFile();
     for (const auto& c : kCompatibility) {
         if (std::string(c.module) != GetParam()) continue;
-        SCOPED_TRACE(testing::Message() << "driver " << c.driverVariant << ", actor variant " << c.actor.Variant
-                                        << " " << c.actor.Bottom << "-" << c.actor.Top << ", mode " << c.mode);
+        SCOPED_TRACE(testing::Message()
+                     << "driver " << c.driverVariant << ", actor variant " << c.actor.Variant << " "
+                     << c.actor.Bottom << "-" << c.actor.Top << ", mode " << c.mode);
         driver_.identity[1] = c.driverVariant;
         for (const char* name : {"DriverVariant", "DriverMajor", "DriverMinor"})
             win32::reg::deleteValue(win32::HKEY_LOCAL_MACHINE, driverKey, name);
         if (c.registry) {
-            win32::reg::writeDword(win32::HKEY_LOCAL_MACHINE, driverKey, "DriverVariant", (*c.registry)[0]);
-            win32::reg::writeDword(win32::HKEY_LOCAL_MACHINE, driverKey, "DriverMajor", (*c.registry)[1]);
-            win32::reg::writeDword(win32::HKEY_LOCAL_MACHINE, driverKey, "DriverMinor", (*c.registry)[2]);
+            win32::reg::writeDword(win32::HKEY_LOCAL_MACHINE, driverKey, "DriverVariant",
+                                   (*c.registry)[0]);
+            win32::reg::writeDword(win32::HKEY_LOCAL_MACHINE, driverKey, "DriverMajor",
+                                   (*c.registry)[1]);
+            win32::reg::writeDword(win32::HKEY_LOCAL_MACHINE, driverKey, "DriverMinor",
+                                   (*c.registry)[2]);
         }
         // Each check starts from a profile store without the last case's
         // identity.
@@ -251,11 +269,13 @@ TEST_P(CompatibilityOfTheBuilds, EachBuildAgainstEachDriverAndRegisteredIdentity
         std::string expected;
         for (const auto& line : c.mismatches) expected += line;
         EXPECT_EQ(found, expected);
-        EXPECT_NE(log.find(std::string("DAI Compatibility: ") + std::string(CodeName(c.result))), std::string::npos);
+        EXPECT_NE(log.find(std::string("DAI Compatibility: ") + std::string(CodeName(c.result))),
+                  std::string::npos);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, CompatibilityOfTheBuilds, ::testing::Values("QAKIV51.DLL", "QAKIV51B.DLL"));
+INSTANTIATE_TEST_SUITE_P(Builds, CompatibilityOfTheBuilds,
+                         ::testing::Values("QAKIV51.DLL", "QAKIV51B.DLL"));
 
 TEST_F(IdentityExports, AnIdentityOfAnotherVariantNamesTheFieldAndTheCheckEndsEarlyWithoutADriver) {
     driver_.identity[1] = 2;
@@ -264,14 +284,18 @@ TEST_F(IdentityExports, AnIdentityOfAnotherVariantNamesTheFieldAndTheCheckEndsEa
     uint32_t result = 0;
     run([&] { result = fn<Compatibility>("QLDAICompatibilityGet")(&actor, 0); });
     EXPECT_EQ(result, QL_INCOMPATIBLE);
-    EXPECT_NE(logContent().find("<QLIdentityCheck> returned [Id1->Variant != Id2->Variant] (QL_INCOMPATIBLE"),
+    EXPECT_NE(logContent().find(
+                  "<QLIdentityCheck> returned [Id1->Variant != Id2->Variant] (QL_INCOMPATIBLE"),
               std::string::npos);
-    EXPECT_NE(logContent().find("DAI Identity: (C, V, M, m) = (51, 1, 7, 64)\n"), std::string::npos);
-    EXPECT_NE(logContent().find("DAI Sup Range:\nRole 0, Id 7\n1: Variant 1, Bottom 1, Top 1\n"), std::string::npos);
+    EXPECT_NE(logContent().find("DAI Identity: (C, V, M, m) = (51, 1, 7, 64)\n"),
+              std::string::npos);
+    EXPECT_NE(logContent().find("DAI Sup Range:\nRole 0, Id 7\n1: Variant 1, Bottom 1, Top 1\n"),
+              std::string::npos);
 
     driver_.faults.failCalls = true;
     run([&] { result = fn<Compatibility>("QLDAICompatibilityGet")(&actor, 0); });
     EXPECT_EQ(result, QL_DATA_NOT_AVAILABLE);
-    EXPECT_EQ(returnString(), "\n<<< function <QLDAICompatibilityGet> returned [QLDRVIdentityGet (&DRV) != "
-                              "QL_SUCCESS] (QL_DATA_NOT_AVAILABLE, 0x232d, 9005)\n");
+    EXPECT_EQ(returnString(),
+              "\n<<< function <QLDAICompatibilityGet> returned [QLDRVIdentityGet (&DRV) != "
+              "QL_SUCCESS] (QL_DATA_NOT_AVAILABLE, 0x232d, 9005)\n");
 }

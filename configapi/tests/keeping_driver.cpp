@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "adapter/shared/record_types.h"
-#include "base/bytes.h"
 #include "adapter/shared/wep_record.h"
+#include "base/bytes.h"
 #include "platform/win32/errors.h"
 
 using namespace win32;
@@ -32,7 +32,7 @@ constexpr uint16_t kMaxDataLength = 1508;
 // The records whose value word a put replaces, with the defaults the
 // driver's registry table gives them.
 const std::map<uint16_t, uint16_t> kKeptValueDefaults{
-    {0xFC00, 1}, {0xFC03, 0}, {0xFC06, 1}, {0xFC09, 0},   {0xFC0B, 1},
+    {0xFC00, 1},   {0xFC03, 0},    {0xFC06, 1}, {0xFC09, 0},      {0xFC0B, 1},
     {0xFC0C, 100}, {0xFC83, 2347}, {0xFC84, 3}, {RID_AP_MODE, 0},
 };
 // The records a put replaces whole: their room in words, length word
@@ -69,7 +69,8 @@ const WholeRecord* wholeRecord(uint16_t type) {
 }
 
 const char* functionName(uint16_t f) {
-    static constexpr const char* kNames[] = {"connect", "disconnect", "action", "diag", "get", "put"};
+    static constexpr const char* kNames[] = {"connect", "disconnect", "action",
+                                             "diag",    "get",        "put"};
     return f < std::size(kNames) ? kNames[f] : "?";
 }
 
@@ -106,8 +107,9 @@ KeepingDriver::KeepingDriver()
 }
 
 int KeepingDriver::count(uint16_t function) const {
-    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
-                                          [&](const Request& r) { return r.function == function; }));
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const Request& r) {
+        return r.function == function;
+    }));
 }
 
 int KeepingDriver::count(uint16_t function, uint16_t type) const {
@@ -132,7 +134,8 @@ std::string KeepingDriver::sequence(size_t from) const {
 }
 
 std::optional<std::vector<uint16_t>> KeepingDriver::kept(uint16_t type) const {
-    if (auto v = keptValues_.find(type); v != keptValues_.end()) return std::vector<uint16_t>{v->second};
+    if (auto v = keptValues_.find(type); v != keptValues_.end())
+        return std::vector<uint16_t>{v->second};
     if (auto w = keptWhole_.find(type); w != keptWhole_.end() && w->second.size() > 2)
         return std::vector<uint16_t>(w->second.begin() + 2, w->second.end());
     return std::nullopt;
@@ -148,11 +151,14 @@ uint32_t KeepingDriver::query(std::span<uint8_t> buffer, uint32_t& written) {
     written = 0;
     auto request = readUilRequest(buffer);
     if (!request) return kNdisInvalidLength;
-    Request& seen = requests.emplace_back(Request{request->function, request->type, request->length, {}, {}});
+    Request& seen =
+        requests.emplace_back(Request{request->function, request->type, request->length, {}, {}});
     if (!checkUilRequestLength(buffer).ok) return kNdisInvalidLength;
     if (request->function == UIL_FUNC_PUT_INFO) seen.value = valueWords(*request);
     if (request->function == UIL_FUNC_SEND_DIAG_MSG)
-        seen.message.assign(request->data.begin(), request->data.begin() + std::min<size_t>(request->length, kUilDataBytes));
+        seen.message.assign(
+            request->data.begin(),
+            request->data.begin() + std::min<size_t>(request->length, kUilDataBytes));
     request->status = UIL_SUCCESS;
     serve(*request, written);
     written += kUilWrittenBase;
@@ -165,15 +171,20 @@ void KeepingDriver::serve(UilRequest& r, uint32_t& written) {
     switch (r.function) {
         case UIL_FUNC_ACTION:
             if (r.type == UIL_ACT_APPLY) {
-                if (faults.applyStatus) r.status = *faults.applyStatus;
-                else apply();
+                if (faults.applyStatus)
+                    r.status = *faults.applyStatus;
+                else
+                    apply();
             } else if (r.type == UIL_ACT_SCAN) {
-                if (faults.scanStatus) r.status = *faults.scanStatus;
-                else if (portOn_) radio_->scan();
+                if (faults.scanStatus)
+                    r.status = *faults.scanStatus;
+                else if (portOn_)
+                    radio_->scan();
             }
             return;
         case UIL_FUNC_SEND_DIAG_MSG:
-            radio_->send(std::span<const uint8_t>(r.data).first(std::min<size_t>(r.length, kUilDataBytes)));
+            radio_->send(
+                std::span<const uint8_t>(r.data).first(std::min<size_t>(r.length, kUilDataBytes)));
             written += 2u * r.length;
             return;
         case UIL_FUNC_GET_INFO:
@@ -191,7 +202,8 @@ void KeepingDriver::get(UilRequest& r, uint32_t& written) {
         std::array<uint16_t, kDriverInfoLength - 1> info{};
         info[10] = static_cast<uint16_t>(kAdapterPresent | (portOn_ ? kPortOn : 0));
         words.assign(info.begin(), info.end());
-        const size_t n = r.length >= 1 && r.length <= 16 ? r.length : 16u;  // words from the length word
+        const size_t n =
+            r.length >= 1 && r.length <= 16 ? r.length : 16u;  // words from the length word
         words.resize(std::min(words.size(), n > 1 ? n - 2 : 0));
         storeWords(r, words);
         r.length = kDriverInfoLength;
@@ -257,7 +269,8 @@ void KeepingDriver::put(UilRequest& r, uint32_t& written) {
         keptWhole_[type] = whole;
     }
     written += 2u * r.length;
-    if (type == kEncryption || type == RID_AP_MODE || type == kDriverEnable || type == 0xFC00) return;
+    if (type == kEncryption || type == RID_AP_MODE || type == kDriverEnable || type == 0xFC00)
+        return;
     if (!blocked_) cardPut(type, value);
 }
 
@@ -274,7 +287,8 @@ void KeepingDriver::apply() {
 
 void KeepingDriver::cardPut(uint16_t type, std::vector<uint16_t> value) {
     const auto* rule = card_.rule(type);
-    if (!rule || rule->access == sim::rq630::Access::ReadOnly || !card_.lengthFits(*rule, value.size()))
+    if (!rule || rule->access == sim::rq630::Access::ReadOnly ||
+        !card_.lengthFits(*rule, value.size()))
         return;  // the adapter ignores it
     card_.store(type, std::move(value));
 }
@@ -299,7 +313,8 @@ void KeepingDriver::replay() {
     auto single = [&](uint16_t type, uint16_t v) { cardPut(type, {v}); };
     single(0xFC07, kMaxDataLength);
     single(0xFC06, value(0xFC06));
-    if (value(0xFC03) == 0 && (value(0xFC81) == 1 || value(RID_AP_MODE) == 1)) keptValues_[0xFC03] = 10;
+    if (value(0xFC03) == 0 && (value(0xFC81) == 1 || value(RID_AP_MODE) == 1))
+        keptValues_[0xFC03] = 10;
     single(0xFC03, value(0xFC03));
     single(0xFC83, value(0xFC83));
     single(0xFC25, kMicrowaveRobustness);

@@ -16,8 +16,8 @@
 // behind the request relay (95, 98, ME), which succeeds whatever it answers.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,7 +35,7 @@
 namespace configapitest {
 
 class KeepingDriver : public fakedriver::Driver {
-public:
+  public:
     struct Faults {
         std::optional<uint16_t> putStatus;    // every put answers this, nothing kept or sent
         std::optional<uint16_t> applyStatus;  // every apply answers this and does nothing
@@ -49,7 +49,7 @@ public:
         uint16_t function;
         uint16_t type;
         uint16_t length;
-        std::vector<uint16_t> value;  // value words of a put
+        std::vector<uint16_t> value;   // value words of a put
         std::vector<uint8_t> message;  // the bytes of a diagnostic message
     };
 
@@ -68,7 +68,9 @@ public:
 
     const sim::rq630::RecordStore& card() const { return card_; }
     // A value the card holds, as its firmware would have it.
-    void setCard(uint16_t type, std::vector<uint16_t> value) { card_.store(type, std::move(value)); }
+    void setCard(uint16_t type, std::vector<uint16_t> value) {
+        card_.store(type, std::move(value));
+    }
     std::optional<std::vector<uint16_t>> kept(uint16_t type) const;
     bool connected() const { return connected_; }
     bool portOn() const { return portOn_; }
@@ -84,7 +86,7 @@ public:
     MessageRing& queue() { return ring_; }
     const Tallies& tallies() const { return tallies_; }
 
-private:
+  private:
     static constexpr uint32_t kHandle = 0x51A7C0DE;
 
     void serve(UilRequest& r, uint32_t& written);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/record_types.h"
+#include "base/bytes.h"
 #include "platform/win32/ansi_case.h"
 
 namespace configapitest {
@@ -21,7 +21,9 @@ constexpr size_t kTxFrames = 0, kTxGroupFrames = 1, kTxOctets = 3, kTxGroupOctet
 constexpr size_t kRxFrames = 10, kRxGroupFrames = 11, kRxOctets = 13, kRxGroupOctets = 14;
 constexpr uint16_t kPortDisabled = 1, kPortConnected = 4;
 
-std::vector<uint8_t> textBytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> textBytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // Counted strings hold the adapter's texts; "any" in any case means any
 // network, as does an empty name.
@@ -43,11 +45,14 @@ KeepingRadio::KeepingRadio(sim::air::Air& air, sim::rq630::RecordStore& card, Me
     air_.attach(this);
 }
 
-KeepingRadio::~KeepingRadio() { air_.detach(this); }
+KeepingRadio::~KeepingRadio() {
+    air_.detach(this);
+}
 
 sim::air::MacAddress KeepingRadio::address() const {
     sim::air::MacAddress mac{};
-    for (size_t i = 0; i < mac.size(); ++i) mac[i] = static_cast<uint8_t>(card_.value(RID_OWN_MAC_ADDRESS, i / 2) >> (8 * (i % 2)));
+    for (size_t i = 0; i < mac.size(); ++i)
+        mac[i] = static_cast<uint8_t>(card_.value(RID_OWN_MAC_ADDRESS, i / 2) >> (8 * (i % 2)));
     return mac;
 }
 
@@ -57,7 +62,8 @@ const sim::air::AccessPoint* KeepingRadio::joined() const {
 
 bool KeepingRadio::fits(const sim::air::AccessPoint& ap) const {
     const auto* desired = card_.data(RID_DESIRED_SSID);
-    const std::vector<uint8_t> name = desired ? sim::rq630::countedStringBytes(*desired) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> name =
+        desired ? sim::rq630::countedStringBytes(*desired) : std::vector<uint8_t>{};
     if (!anyNetwork(name) && name != textBytes(ap.ssid)) return false;
     const bool encrypting = card_.value(RID_ENCRYPTION_SWITCH) != 0;
     if (ap.privacy() != encrypting) return false;
@@ -68,7 +74,8 @@ bool KeepingRadio::fits(const sim::air::AccessPoint& ap) const {
     const size_t at = 8u * ap.key->index;
     if ((*keys)[at] != ap.key->bytes.size()) return false;
     for (size_t i = 0; i < ap.key->bytes.size(); ++i)
-        if (static_cast<uint8_t>((*keys)[at + 1 + i / 2] >> (8 * (i % 2))) != ap.key->bytes[i]) return false;
+        if (static_cast<uint8_t>((*keys)[at + 1 + i / 2] >> (8 * (i % 2))) != ap.key->bytes[i])
+            return false;
     return true;
 }
 
@@ -101,13 +108,15 @@ void KeepingRadio::leave() {
 }
 
 void KeepingRadio::airChanged() {
-    if (const sim::air::AccessPoint* ap = joined()) card_.store(RID_COMMS_QUALITY, {linkQuality(*ap), ap->signal, ap->noise});
+    if (const sim::air::AccessPoint* ap = joined())
+        card_.store(RID_COMMS_QUALITY, {linkQuality(*ap), ap->signal, ap->noise});
 }
 
 void KeepingRadio::scan() {
     later_.after(scanDelay, [this] {
         const auto* wanted = card_.data(RID_SCAN_SSID);
-        const std::vector<uint8_t> name = wanted ? sim::rq630::countedStringBytes(*wanted) : std::vector<uint8_t>{};
+        const std::vector<uint8_t> name =
+            wanted ? sim::rq630::countedStringBytes(*wanted) : std::vector<uint8_t>{};
         const uint16_t channels = card_.value(RID_CHANNEL_LIST);
         bytes::Builder b;
         size_t entries = 0;
@@ -158,7 +167,8 @@ void KeepingRadio::hear(const sim::air::Heard& heard) {
     if (!(f[0] & 1) && !std::equal(own.begin(), own.end(), f.begin())) return;
     count(false, f);
     const bool linkTest = f.size() >= kFrameHeaderBytes + kLinkTestSnapHeader.size() &&
-                          std::equal(kLinkTestSnapHeader.begin(), kLinkTestSnapHeader.end(), f.begin() + kFrameHeaderBytes);
+                          std::equal(kLinkTestSnapHeader.begin(), kLinkTestSnapHeader.end(),
+                                     f.begin() + kFrameHeaderBytes);
     if (!linkTest) return;  // the upper edge's, which this driver has not
     bytes::Builder d;
     d.u16(kInfoFrameStatus);

@@ -18,8 +18,9 @@ inline constexpr size_t kTallyCount = 28;
 using Tallies = std::array<uint32_t, kTallyCount>;
 
 class KeepingRadio : public sim::air::Radio {
-public:
-    KeepingRadio(sim::air::Air& air, sim::rq630::RecordStore& card, MessageRing& ring, Tallies& tallies);
+  public:
+    KeepingRadio(sim::air::Air& air, sim::rq630::RecordStore& card, MessageRing& ring,
+                 Tallies& tallies);
     ~KeepingRadio() override;
     KeepingRadio(const KeepingRadio&) = delete;
     KeepingRadio& operator=(const KeepingRadio&) = delete;
@@ -40,7 +41,7 @@ public:
     // Within what the tools wait for after a scan.
     sched::Nanos scanDelay = sched::ms(120);
 
-private:
+  private:
     bool fits(const sim::air::AccessPoint& ap) const;
     void join(const sim::air::AccessPoint& ap);
     void leave();

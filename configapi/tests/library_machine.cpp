@@ -43,8 +43,10 @@ void LibraryMachine::plugDriver() {
     // The driver built for the edition: variant 1 for 98 and ME, 2 for the
     // NT family.
     driver_.identity[1] = win9x() ? 1 : 2;
-    if (win9x()) devices_->addRelay("QUKIV51.VXD", &driver_);
-    else devices_->addNdisDevice(kInstanceId, &driver_);
+    if (win9x())
+        devices_->addRelay("QUKIV51.VXD", &driver_);
+    else
+        devices_->addNdisDevice(kInstanceId, &driver_);
     win32::setDeviceNamespace(devices_);
 }
 
@@ -57,7 +59,9 @@ void* LibraryMachine::exportOf(const char* name) {
     return p;
 }
 
-void LibraryMachine::run(const std::function<void()>& body) { cpu_.runTask(body); }
+void LibraryMachine::run(const std::function<void()>& body) {
+    cpu_.runTask(body);
+}
 
 std::string LibraryMachine::returnString() {
     char text[256] = {};

@@ -16,7 +16,7 @@
 namespace configapitest {
 
 class LibraryMachine : public StoreMachine {
-protected:
+  protected:
     explicit LibraryMachine(win32::Edition edition = win32::Edition::WinXP,
                             const char* module = "QAKIV51.DLL");
     ~LibraryMachine() override;

@@ -20,5 +20,6 @@ TEST(LinkQuality, TheRatingFollowsTheQualityAndInTheMiddleTheNoise) {
         {26, -50, 5}, {25, -95, 4}, {16, -50, 4}, {15, -90, 3}, {10, -90, 3},
         {10, -89, 2}, {2, -50, 2},  {1, -100, 1}, {0, -100, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(QualityRating(c.quality, c.noise), c.rating) << c.quality << " " << c.noise;
+    for (const auto& c : cases)
+        EXPECT_EQ(QualityRating(c.quality, c.noise), c.rating) << c.quality << " " << c.noise;
 }

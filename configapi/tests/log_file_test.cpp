@@ -22,7 +22,8 @@ class LogFile : public StoreMachine {};
 
 constexpr const char* kHead =
     "\n *** logfile opened *** \n"
-    ">>> CompilationMode = 0, 0/1 = ANSI/UNICODE, DAI COMPATIBILITY is QL_COMPATIBILITY_UNCHECKED\n";
+    ">>> CompilationMode = 0, 0/1 = ANSI/UNICODE, DAI COMPATIBILITY is "
+    "QL_COMPATIBILITY_UNCHECKED\n";
 
 }  // namespace
 
@@ -63,8 +64,10 @@ TEST_F(LogFile, AWorkingFolderBelowTheProgramsOwnFolderGetsTheLog) {
     uint32_t number = 0;
     QLCurrentProfileNumberGet(&number);
     EXPECT_EQ(QLLog("%s\n", "below"), 0);
-    if (saved) ::setenv("TARNET_BIN_DIR", savedBin.c_str(), 1);
-    else ::unsetenv("TARNET_BIN_DIR");
+    if (saved)
+        ::setenv("TARNET_BIN_DIR", savedBin.c_str(), 1);
+    else
+        ::unsetenv("TARNET_BIN_DIR");
     EXPECT_TRUE(logContent().starts_with(kHead)) << logContent();
     EXPECT_TRUE(logContent().ends_with("\nbelow\n"));
 }
@@ -96,8 +99,8 @@ TEST_F(LogFile, ValueLoggersWriteTheirForms) {
          {'a', 'b', 'c', 0, '%', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'},
          " 61 62 63 00 25 66 67 68 69 6A 6B 6C 6D 6E 6F 70  | abc.%fghijklmnop\n"},
         {"20 bytes",
-         {'a', 'b', 'c', 0, '%', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 1, 0xA0, 0x7F,
-          'z'},
+         {'a', 'b', 'c', 0,   '%', 'f', 'g', 'h',  'i',  'j',
+          'k', 'l', 'm', 'n', 'o', 'p', 1,   0xA0, 0x7F, 'z'},
          " 61 62 63 00 25 66 67 68 69 6A 6B 6C 6D 6E 6F 70  | abc.%fghijklmnop\n"
          " 01 A0 7F 7A                                      | .\xA0.z\n"},
     };

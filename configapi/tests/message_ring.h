@@ -12,7 +12,7 @@
 namespace configapitest {
 
 class MessageRing {
-public:
+  public:
     static constexpr size_t kWords = 1024;
     static constexpr uint16_t kType = 0x0820;
 
@@ -24,9 +24,12 @@ public:
 
     size_t size() const { return records_.size(); }
     uint32_t overflows() const { return overflows_; }
-    void clear() { records_.clear(); used_ = 0; }
+    void clear() {
+        records_.clear();
+        used_ = 0;
+    }
 
-private:
+  private:
     std::deque<std::vector<uint16_t>> records_;  // length word, type, data
     size_t used_ = 0;
     uint32_t overflows_ = 0;

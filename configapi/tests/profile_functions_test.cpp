@@ -25,7 +25,7 @@ using TextSet = uint32_t(const char*, uint32_t);
 using TextGet = uint32_t(char*, uint32_t*);
 
 class ProfileFunctions : public LibraryMachine {
-public:
+  public:
     template <class F, class... A>
     uint32_t call(const char* name, A... args) {
         uint32_t r = 0;
@@ -33,7 +33,7 @@ public:
         return r;
     }
 
-protected:
+  protected:
     ProfileFunctions() {
         plugDriver();
         driverKey_ = installAdapter();
@@ -80,7 +80,8 @@ TEST_F(ProfileFunctions, AProfileIsMadeListedSelectedAndPushedAndTheAdapterJoins
     // Listed, and loaded back from the registry.
     uint32_t first = 0, next = 0;
     EXPECT_EQ(call<NumberOut>("QLFirstProfileHandleGet", &first), QL_SUCCESS);
-    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t*)>("QLNextProfileHandleGet", first, &next), QL_SUCCESS);
+    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t*)>("QLNextProfileHandleGet", first, &next),
+              QL_SUCCESS);
     EXPECT_EQ(next, 2u);
     ASSERT_EQ(call<Number>("QLCurrentProfileGet", 1u), QL_SUCCESS);
     ASSERT_EQ(call<Number>("QLCurrentProfileGet", 2u), QL_SUCCESS);
@@ -91,7 +92,8 @@ TEST_F(ProfileFunctions, AProfileIsMadeListedSelectedAndPushedAndTheAdapterJoins
     const size_t before = driver_.requests.size();
     ASSERT_NO_FATAL_FAILURE(pushOfficeProfile(*this, driverKey_));
     EXPECT_EQ(driver_.sequence(before),
-              "get 0827, put FC03, apply, put FC81, put 0900, put FC02, put FC00, apply, put FC09, apply, "
+              "get 0827, put FC03, apply, put FC81, put 0900, put FC02, put FC00, apply, put FC09, "
+              "apply, "
               "put 0902, apply, apply");
     EXPECT_FALSE(driver_.connected());
 
@@ -107,7 +109,10 @@ TEST_F(ProfileFunctions, AProfileIsMadeListedSelectedAndPushedAndTheAdapterJoins
 
 TEST_F(ProfileFunctions, TheWordAnyIsSentAsAnyNetworkOnlyInItsTwoSpellings) {
     const std::pair<std::string, std::vector<uint16_t>> cases[] = {
-        {"any", {0}}, {"ANY", {0}}, {"Any", {3, 'A' | 'n' << 8, 'y'}}, {"tarnet", {6, 't' | 'a' << 8}},
+        {"any", {0}},
+        {"ANY", {0}},
+        {"Any", {3, 'A' | 'n' << 8, 'y'}},
+        {"tarnet", {6, 't' | 'a' << 8}},
     };
     for (const auto& [ssid, head] : cases) {
         SCOPED_TRACE(ssid);
@@ -116,7 +121,9 @@ TEST_F(ProfileFunctions, TheWordAnyIsSentAsAnyNetworkOnlyInItsTwoSpellings) {
         EXPECT_EQ(call<NumberOut>("QLActiveProfileSet", &active), QL_SUCCESS);
         const auto* sent = driver_.card().data(0xFC02);
         ASSERT_NE(sent, nullptr);
-        EXPECT_EQ(std::vector<uint16_t>(sent->begin(), sent->begin() + static_cast<long>(head.size())), head);
+        EXPECT_EQ(
+            std::vector<uint16_t>(sent->begin(), sent->begin() + static_cast<long>(head.size())),
+            head);
         const bool emptied = head[0] == 0;
         EXPECT_EQ(getText("QLCurrentProfileDesiredSSIDGet"), emptied ? "" : ssid);
     }
@@ -141,7 +148,8 @@ TEST_F(ProfileFunctions, TheFieldsCheckTheirOwnRanges) {
     const Case cases[] = {
         {"QLCurrentProfileChannelSet", 0, 9001, "!INTERVAL (1, <=, Val, <=, 14)"},
         {"QLCurrentProfileChannelSet", 14, 0, nullptr},
-        {"QLCurrentProfileNetworkTypeSet", 7, 9001, "!INTERVAL (0, <=, Val, <, MAX_INFRASTRUCTURE)"},
+        {"QLCurrentProfileNetworkTypeSet", 7, 9001,
+         "!INTERVAL (0, <=, Val, <, MAX_INFRASTRUCTURE)"},
         {"QLCurrentProfileNetworkTypeSet", 6, 0, nullptr},
         {"QLCurrentProfilePortTypeSet", 4, 9001, "!INTERVAL (1, <=, Val, <=, 3)"},
         {"QLCurrentProfilePMEnabledSet", 2, 0, nullptr},
@@ -149,7 +157,8 @@ TEST_F(ProfileFunctions, TheFieldsCheckTheirOwnRanges) {
         {"QLCurrentProfileCreateIBSSSet", 1, 0, nullptr},
         {"QLCurrentProfileTCPIPBehaviorSet", 2, 9001, "!INTERVAL (0, <=, Val, <=, 1)"},
         {"QLCurrentProfileEncryptionEnabledSet", 2, 9001, "!((Val == FALSE) || (Val == TRUE))"},
-        {"QLCurrentProfileEncryptionActiveKeySet", 4, 9001, "!INTERVAL (0, <=, Val, <, MAX_NUM_KEYS)"},
+        {"QLCurrentProfileEncryptionActiveKeySet", 4, 9001,
+         "!INTERVAL (0, <=, Val, <, MAX_NUM_KEYS)"},
         {"QLCurrentProfileEncryptionActiveKeySet", 3, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -159,8 +168,10 @@ TEST_F(ProfileFunctions, TheFieldsCheckTheirOwnRanges) {
         getter.back() = 't', getter[getter.size() - 3] = 'G';
         uint32_t v = 0xFFFF;
         EXPECT_EQ(call<NumberOut>(getter.c_str(), &v), QL_SUCCESS);
-        if (!c.text) EXPECT_EQ(v, c.value);
-        else EXPECT_NE(returnString().find("QLCurrentProfile"), std::string::npos);
+        if (!c.text)
+            EXPECT_EQ(v, c.value);
+        else
+            EXPECT_NE(returnString().find("QLCurrentProfile"), std::string::npos);
     }
     EXPECT_EQ(call<Number>("QLCurrentProfileChannelSet", 0u), QL_INVALID_PARAMETER);
     EXPECT_NE(returnString().find("[!INTERVAL (1, <=, Val, <=, 14)]"), std::string::npos);
@@ -173,14 +184,16 @@ TEST_F(ProfileFunctions, TextFieldsWantTheirWholeRoomAndKeepTheirZero) {
     EXPECT_NE(returnString().find("[*Size < SIZEOF (recTarnetInfo.szOwnSSID)]"), std::string::npos);
     EXPECT_EQ(call<TextGet>("QLCurrentProfileSSIDGet", text, nullptr), QL_INVALID_PARAMETER);
     EXPECT_EQ(call<TextSet>("QLCurrentProfileNameSet", "x", 257u), QL_INVALID_PARAMETER);
-    EXPECT_NE(returnString().find("[Size > SIZEOF (recTarnetInfo.szConfigName)]"), std::string::npos);
+    EXPECT_NE(returnString().find("[Size > SIZEOF (recTarnetInfo.szConfigName)]"),
+              std::string::npos);
     const std::string full(256, 'n');
     EXPECT_EQ(setText("QLCurrentProfileNameSet", full), QL_SUCCESS);
     EXPECT_EQ(getText("QLCurrentProfileNameGet"), full.substr(0, 255));
     // A name set takes no more than the bytes given, and names the slot.
     EXPECT_EQ(call<TextSet>("QLCurrentProfileNameSet", "Lab and more", 3u), QL_SUCCESS);
     size = sizeof text;
-    EXPECT_EQ(call<uint32_t(uint32_t, char*, uint32_t*)>("QLConfigNameGet", 1u, text, &size), QL_SUCCESS);
+    EXPECT_EQ(call<uint32_t(uint32_t, char*, uint32_t*)>("QLConfigNameGet", 1u, text, &size),
+              QL_SUCCESS);
     EXPECT_STREQ(text, "Lab");
 }
 
@@ -193,8 +206,10 @@ TEST_F(ProfileFunctions, KeysComeBackMaskedInTheFormTheyFit) {
     };
     const Case cases[] = {
         {keysRecord({"abcde", "fghij", "klmno", "pqrst"}), QL_SUCCESS, QL_KEYASC, {5, 5, 5, 5}},
-        {keysRecord({"abcde", std::string("\x01\x02\x03\x04\x05", 5), "", "thirteen-char"}), QL_SUCCESS,
-         QL_KEYHEX, {10, 10, 0, 26}},
+        {keysRecord({"abcde", std::string("\x01\x02\x03\x04\x05", 5), "", "thirteen-char"}),
+         QL_SUCCESS,
+         QL_KEYHEX,
+         {10, 10, 0, 26}},
         // A key of neither form: filled and masked all the same.
         {keysRecord({"seven77"}), QL_DATA_NOT_AVAILABLE, QL_KEYHEX, {14, 0, 0, 0}},
     };
@@ -207,22 +222,23 @@ TEST_F(ProfileFunctions, KeysComeBackMaskedInTheFormTheyFit) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(b.Key[i].Len, c.lens[i]) << i;
             EXPECT_EQ(std::string(b.Key[i].Keypos, b.Key[i].Len), std::string(c.lens[i], '*')) << i;
-            EXPECT_EQ(static_cast<uint8_t>(b.Key[i].Keypos[c.lens[i]]), 0xEE) << i;  // nothing behind
+            EXPECT_EQ(static_cast<uint8_t>(b.Key[i].Keypos[c.lens[i]]), 0xEE)
+                << i;  // nothing behind
         }
     }
 }
 
 TEST_F(ProfileFunctions, OneKeyIsSetInEitherFormAndReadBackMasked) {
-    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t, const char*, uint32_t)>("QLCurrentProfileEncryptionKeySet", 2u,
-                                                                         1u, "0a1B2c3D4e", 10u),
+    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t, const char*, uint32_t)>(
+                  "QLCurrentProfileEncryptionKeySet", 2u, 1u, "0a1B2c3D4e", 10u),
               QL_SUCCESS);
     const auto& key = driver_;  // keep the driver out of it: nothing is sent
     EXPECT_EQ(key.count(UIL_FUNC_PUT_INFO), 0);
     uint32_t asc = 9;
     char text[32] = {};
     uint32_t len = 26;
-    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t*, char*, uint32_t*)>("QLCurrentProfileEncryptionKeyGet", 2u, &asc,
-                                                                     text, &len),
+    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t*, char*, uint32_t*)>(
+                  "QLCurrentProfileEncryptionKeyGet", 2u, &asc, text, &len),
               QL_SUCCESS);
     EXPECT_EQ(asc, 1u);
     EXPECT_EQ(len, 10u);
@@ -234,16 +250,17 @@ TEST_F(ProfileFunctions, OneKeyIsSetInEitherFormAndReadBackMasked) {
     const auto record = decodeEncryptionText({scrambled, size});
     ASSERT_TRUE(record);
     EXPECT_EQ(record->keys[2].length, 5);
-    EXPECT_EQ(std::vector<uint8_t>(record->keys[2].bytes.begin(), record->keys[2].bytes.begin() + 5),
-              (std::vector<uint8_t>{0x0A, 0x1B, 0x2C, 0x3D, 0x4E}));
+    EXPECT_EQ(
+        std::vector<uint8_t>(record->keys[2].bytes.begin(), record->keys[2].bytes.begin() + 5),
+        (std::vector<uint8_t>{0x0A, 0x1B, 0x2C, 0x3D, 0x4E}));
 
     len = 25;
-    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t*, char*, uint32_t*)>("QLCurrentProfileEncryptionKeyGet", 2u, &asc,
-                                                                     text, &len),
+    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t*, char*, uint32_t*)>(
+                  "QLCurrentProfileEncryptionKeyGet", 2u, &asc, text, &len),
               QL_INVALID_PARAMETER);
     EXPECT_NE(returnString().find("[*KeyLen < 2*13]"), std::string::npos);
-    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t, const char*, uint32_t)>("QLCurrentProfileEncryptionKeySet", 0u,
-                                                                         0u, "sixsix", 6u),
+    EXPECT_EQ(call<uint32_t(uint32_t, uint32_t, const char*, uint32_t)>(
+                  "QLCurrentProfileEncryptionKeySet", 0u, 0u, "sixsix", 6u),
               QL_INVALID_PARAMETER);
     EXPECT_NE(returnString().find("[asc_hex (KeyVal, KeyLen) != QL_SUCCESS]"), std::string::npos);
 }
@@ -252,9 +269,11 @@ TEST_F(ProfileFunctions, AFreeSlotOrABadKeyTextLoadsNothingAndAFullStoreTakesNoM
     ASSERT_EQ(setText("QLCurrentProfileNameSet", "Kept"), QL_SUCCESS);
     EXPECT_EQ(call<Number>("QLCurrentProfileGet", 7u), QL_DATA_NOT_AVAILABLE);
     EXPECT_EQ(getText("QLCurrentProfileNameGet"), "Kept");
-    EXPECT_EQ(setText("QLCurrentProfileEncryptedSet", std::string(101, 'A')), QL_DATA_NOT_AVAILABLE);
+    EXPECT_EQ(setText("QLCurrentProfileEncryptedSet", std::string(101, 'A')),
+              QL_DATA_NOT_AVAILABLE);
 
-    win32::reg::writeString(win32::HKEY_LOCAL_MACHINE, std::string(kStoreKey) + "\\Config01", "Encryption", "short");
+    win32::reg::writeString(win32::HKEY_LOCAL_MACHINE, std::string(kStoreKey) + "\\Config01",
+                            "Encryption", "short");
     EXPECT_EQ(call<Number>("QLCurrentProfileGet", 1u), QL_DATA_NOT_AVAILABLE);
     EXPECT_NE(returnString().find("WEPDecode"), std::string::npos);
 

@@ -31,13 +31,13 @@ std::string returnString() {
 }
 
 class ProfileStore : public StoreMachine {
-protected:
+  protected:
     TarnetInfo& info() { return profileStore().recTarnetInfo; }
     std::string profileKey(int n) { return profileKeyPath(static_cast<uint32_t>(n)); }
 };
 
 class ProfileStore98 : public ProfileStore {
-protected:
+  protected:
     ProfileStore98() { setEdition(Edition::Win98); }
 };
 
@@ -126,20 +126,20 @@ TEST_F(ProfileStore, NumbersAreWrittenInTheFormOfTheEdition) {
         bool ioBaseWritten;
     };
     const Case cases[] = {
-        {Edition::WinXP, REG_DWORD, false},
-        {Edition::Win2000, REG_DWORD, false},
-        {Edition::NT4, REG_DWORD, true},
-        {Edition::Win98, REG_SZ, false},
+        {Edition::WinXP, REG_DWORD, false}, {Edition::Win2000, REG_DWORD, false},
+        {Edition::NT4, REG_DWORD, true},    {Edition::Win98, REG_SZ, false},
         {Edition::WinME, REG_SZ, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(editionName(c.edition));
         setEdition(c.edition);
         QLTestResetState();
-        const std::string driverKey = c.edition == Edition::NT4
-                                          ? std::string("System\\CurrentControlSet\\Services\\QLKIV521\\Parameters")
-                                          : installAdapter();
-        if (c.edition == Edition::NT4) reg::writeString(kHklm, driverKey, "VendorDescription", "Tarnet");
+        const std::string driverKey =
+            c.edition == Edition::NT4
+                ? std::string("System\\CurrentControlSet\\Services\\QLKIV521\\Parameters")
+                : installAdapter();
+        if (c.edition == Edition::NT4)
+            reg::writeString(kHklm, driverKey, "VendorDescription", "Tarnet");
         ASSERT_EQ(QLInitializeProfiles(), QL_SUCCESS);
         ASSERT_EQ(driverKeyPath(), driverKey);
         info().ownChannel = 7;
@@ -237,7 +237,8 @@ TEST_F(ProfileStore, AWriteThatFailsIsReportedAndTheOtherValuesAreStillWritten) 
     EXPECT_EQ(WriteProfileFields(ProfileTarget::ActiveConfiguration), QL_DATA_NOT_WRITEABLE);
     // The radio switch of the driver key could not be set.
     EXPECT_EQ(QLInitializeProfiles(), QL_DATA_NOT_WRITEABLE);
-    EXPECT_NE(returnString().find("[RegistryWrite () != QL_SUCCESS] (QL_DATA_NOT_WRITEABLE, 0x232e, 9006)"),
+    EXPECT_NE(returnString().find(
+                  "[RegistryWrite () != QL_SUCCESS] (QL_DATA_NOT_WRITEABLE, 0x232e, 9006)"),
               std::string::npos);
     EXPECT_EQ(ProfileNameGet(1), "Home");  // loaded all the same
     ASSERT_EQ(regtest::unprotectKey(kHklm, driverKey), ERROR_SUCCESS);
@@ -287,8 +288,11 @@ TEST_F(ProfileStore, HandlesWalkTheUsedSlotsWithinOneTo99) {
         uint32_t result;
         uint32_t next;
     };
-    const Case cases[] = {{1, QL_SUCCESS, 2}, {2, QL_SUCCESS, 99}, {99, QL_DATA_NOT_AVAILABLE, 0},
-                          {0, QL_INVALID_PARAMETER, 77}, {100, QL_INVALID_PARAMETER, 77},
+    const Case cases[] = {{1, QL_SUCCESS, 2},
+                          {2, QL_SUCCESS, 99},
+                          {99, QL_DATA_NOT_AVAILABLE, 0},
+                          {0, QL_INVALID_PARAMETER, 77},
+                          {100, QL_INVALID_PARAMETER, 77},
                           {0xFFFFFFFF, QL_INVALID_PARAMETER, 77}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cur);
@@ -313,7 +317,8 @@ TEST_F(ProfileStore, ConfigNameGetWantsRoomForTheWholeField) {
     char name[256] = {};
     uint32_t size = 255;
     EXPECT_EQ(QLConfigNameGet(2, name, &size), QL_INVALID_PARAMETER);
-    EXPECT_NE(returnString().find("[*Size < SIZEOF (recTarnetInfo.szConfigName)]"), std::string::npos);
+    EXPECT_NE(returnString().find("[*Size < SIZEOF (recTarnetInfo.szConfigName)]"),
+              std::string::npos);
     EXPECT_EQ(QLConfigNameGet(2, name, nullptr), QL_INVALID_PARAMETER);
     EXPECT_EQ(QLConfigNameGet(2, nullptr, &size), QL_INVALID_PARAMETER);
     size = 0xFFFFFFFF;

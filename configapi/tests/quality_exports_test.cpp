@@ -16,7 +16,7 @@ using namespace configapitest;
 namespace {
 
 class QualityExports : public LibraryMachine {
-protected:
+  protected:
     QualityExports() { plugDriver(); }
 
     template <class B>
@@ -40,8 +40,10 @@ TEST_F(QualityExports, WordRecordsFillTheirBuffersZeroExtended) {
     EXPECT_EQ(get("QLCardProfileGet", profile), QL_SUCCESS);
     EXPECT_EQ(get("QLScaleThresholdGet", scale), QL_SUCCESS);
     EXPECT_EQ(get("QLAuthenticationAlgorithmGet", auth), QL_SUCCESS);
-    EXPECT_EQ(std::vector<uint32_t>(profile.Word, profile.Word + 3), (std::vector<uint32_t>{1, 0x8001, 0xFFFF}));
-    EXPECT_EQ(std::vector<uint32_t>(scale.Word, scale.Word + 6), (std::vector<uint32_t>{10, 20, 30, 40, 50, 0xFFFF}));
+    EXPECT_EQ(std::vector<uint32_t>(profile.Word, profile.Word + 3),
+              (std::vector<uint32_t>{1, 0x8001, 0xFFFF}));
+    EXPECT_EQ(std::vector<uint32_t>(scale.Word, scale.Word + 6),
+              (std::vector<uint32_t>{10, 20, 30, 40, 50, 0xFFFF}));
     EXPECT_EQ(std::vector<uint32_t>(auth.Word, auth.Word + 2), (std::vector<uint32_t>{1, 2}));
 
     // A record that cannot be had, or comes short, leaves the buffer as it was.
@@ -52,7 +54,8 @@ TEST_F(QualityExports, WordRecordsFillTheirBuffersZeroExtended) {
         EXPECT_EQ(get("QLCardProfileGet", b), QL_DATA_NOT_AVAILABLE);
         EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
     }
-    EXPECT_NE(logContent().find("<QLCardProfileBufferGet> returned [NORMAL RETURN] (QL_DATA_NOT_AVAILABLE"),
+    EXPECT_NE(logContent().find(
+                  "<QLCardProfileBufferGet> returned [NORMAL RETURN] (QL_DATA_NOT_AVAILABLE"),
               std::string::npos);
 }
 
@@ -66,7 +69,8 @@ TEST_F(QualityExports, TheLinkQualityOfTheJoinedAccessPointInDbmAndRating) {
     EXPECT_EQ(q.Rating, 5u);
     EXPECT_EQ(q.RawSignal, 120u);
     EXPECT_EQ(q.RawNoise, 45u);
-    EXPECT_EQ(driver_.sequence(), "get 0827, get FD43, get 0827, get FD40");  // and the port status after it
+    EXPECT_EQ(driver_.sequence(),
+              "get 0827, get FD43, get 0827, get FD40");  // and the port status after it
 
     driver_.setCard(0xFD43, {10, 100, 59});
     EXPECT_EQ(get("QLCommunicationsQualityGet", q), QL_SUCCESS);
@@ -88,7 +92,8 @@ TEST_F(QualityExports, DefaultKeysGoToTheAdapterInPlainAndOnlyWithValidLengths) 
     expected[1] = 0x0201, expected[2] = 0x0403, expected[3] = 0x0005;
     expected[16] = 13;
     const std::string t = "thirteen-char";
-    for (size_t i = 0; i < t.size(); ++i) expected[17 + i / 2] |= static_cast<uint16_t>(uint8_t(t[i]) << (8 * (i % 2)));
+    for (size_t i = 0; i < t.size(); ++i)
+        expected[17 + i / 2] |= static_cast<uint16_t>(uint8_t(t[i]) << (8 * (i % 2)));
     ASSERT_NE(driver_.card().data(0xFCB0), nullptr);
     EXPECT_EQ(*driver_.card().data(0xFCB0), expected);
     EXPECT_EQ(driver_.count(UIL_FUNC_ACTION, UIL_ACT_APPLY), 0);
@@ -97,9 +102,11 @@ TEST_F(QualityExports, DefaultKeysGoToTheAdapterInPlainAndOnlyWithValidLengths) 
     keys.Key[1].Len = 6;
     EXPECT_EQ(get("QLDefaultKeysSet", keys), QL_INVALID_PARAMETER);
     EXPECT_EQ(driver_.requests.size(), before);
-    EXPECT_NE(logContent().find("<QLKeyInfoBufferSet> returned [!( (Key->Len == 0) || (Key->Len == 5) || (Key->Len == "
-                                "13) )] (QL_INVALID_PARAMETER"),
-              std::string::npos);
+    EXPECT_NE(
+        logContent().find(
+            "<QLKeyInfoBufferSet> returned [!( (Key->Len == 0) || (Key->Len == 5) || (Key->Len == "
+            "13) )] (QL_INVALID_PARAMETER"),
+        std::string::npos);
     // The keys never reach the log.
     EXPECT_EQ(logContent().find("thirteen-char"), std::string::npos);
     keys.TS.Size = 151;
@@ -113,7 +120,8 @@ TEST_F(QualityExports, TestRecordsReadAndWriteTheirFamiliesForms) {
     run([&] { result = fn<uint32_t(uint32_t*)>("QLClkCtlGet")(&v); });
     EXPECT_EQ(result, QL_SUCCESS);
     EXPECT_EQ(v, 0x1234u);
-    EXPECT_EQ(returnString(), "\n<<< function <QLClkCTlGet> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
+    EXPECT_EQ(returnString(),
+              "\n<<< function <QLClkCTlGet> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
 
     const uint8_t group[6] = {0x01, 0x00, 0x5E, 0x00, 0x00, 0x01};
     run([&] { result = fn<uint32_t(const uint8_t*)>("QLOwnMACAdrSet")(group); });

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/bytes.h"
 #include "configapi/ql_codes.h"
 #include "configapi/tests/library_machine.h"
 #include "configapi/tests/typed_buffer_testing.h"
@@ -27,8 +27,8 @@ const sim::air::MacAddress kAp2{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x02};
 const sim::air::MacAddress kOwnMac{0x00, 0x60, 0x1D, 0x12, 0x34, 0x56};
 
 // One scan entry as the adapter reports it.
-std::vector<uint16_t> entry(uint16_t channel, const sim::air::MacAddress& bssid, uint16_t ssidLength,
-                            const std::string& ssid) {
+std::vector<uint16_t> entry(uint16_t channel, const sim::air::MacAddress& bssid,
+                            uint16_t ssidLength, const std::string& ssid) {
     bytes::Builder b;
     b.u16(channel);
     b.u16(45);
@@ -36,7 +36,8 @@ std::vector<uint16_t> entry(uint16_t channel, const sim::air::MacAddress& bssid,
     b.put(bssid);
     b.u16(100);
     b.u16(1);
-    auto counted = sim::rq630::countedString({reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()});
+    auto counted =
+        sim::rq630::countedString({reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()});
     counted[0] = ssidLength;
     for (uint16_t w : counted) b.u16(w);
     std::vector<uint16_t> words;
@@ -46,7 +47,8 @@ std::vector<uint16_t> entry(uint16_t channel, const sim::air::MacAddress& bssid,
 }
 
 // A link-test reply from sender, as the driver queues it.
-std::vector<uint16_t> reply(const sim::air::MacAddress& sender, const std::string& name, uint8_t subtype = 1) {
+std::vector<uint16_t> reply(const sim::air::MacAddress& sender, const std::string& name,
+                            uint8_t subtype = 1) {
     bytes::Builder b;
     b.u16(0x6000);
     b.zeros(44);
@@ -68,7 +70,7 @@ std::vector<uint16_t> reply(const sim::air::MacAddress& sender, const std::strin
 }
 
 class ScanExports : public LibraryMachine {
-protected:
+  protected:
     ScanExports() { plugDriver(); }
 
     uint32_t count(const char* name, uint32_t& num) {
@@ -105,7 +107,8 @@ TEST_F(ScanExports, AScanListsTheAccessPointsOfTheAir) {
         uint32_t capability;
         std::string ssid;
     };
-    const Expected expected[] = {{3, -29, -102, kAp1, 0x0001, "tarnet"}, {11, -54, -101, kAp2, 0x0011, "tarnet-office"}};
+    const Expected expected[] = {{3, -29, -102, kAp1, 0x0001, "tarnet"},
+                                 {11, -54, -101, kAp2, 0x0011, "tarnet-office"}};
     for (uint32_t i = 0; i < 2; ++i) {
         ScanResultBuffer b;
         EXPECT_EQ(entryOf("QLScanNetworkResultGet", i + 1, b), QL_SUCCESS);
@@ -119,7 +122,8 @@ TEST_F(ScanExports, AScanListsTheAccessPointsOfTheAir) {
         EXPECT_STREQ(b.SSID, e.ssid.c_str());
         EXPECT_STREQ(b.Name, "u n k n o w n");
     }
-    EXPECT_EQ(driver_.sequence(), "get 0827, put FCB2, action 0006, get 0820");  // the driver check first
+    EXPECT_EQ(driver_.sequence(),
+              "get 0827, put FCB2, action 0006, get 0820");  // the driver check first
     EXPECT_FALSE(driver_.connected());
 }
 
@@ -231,7 +235,8 @@ TEST_F(ScanExports, AScanRecordGivesItsEntriesAndNoMoreThanTheListHolds) {
         SCOPED_TRACE(c.entries);
         std::vector<uint16_t> record;
         for (size_t i = 0; i < c.entries; ++i) {
-            const auto e = entry(static_cast<uint16_t>(1 + i % 14), kAp1, c.ssidLength, "abcdefghijklmnopqrstuvwxyz0123456789");
+            const auto e = entry(static_cast<uint16_t>(1 + i % 14), kAp1, c.ssidLength,
+                                 "abcdefghijklmnopqrstuvwxyz0123456789");
             record.insert(record.end(), e.begin(), e.end());
         }
         driver_.queue().clear();

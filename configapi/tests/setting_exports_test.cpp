@@ -35,7 +35,8 @@ using BytesSet = uint32_t(const uint8_t*, uint32_t);
 
 std::vector<uint16_t> wordsOf(std::span<const uint8_t> bytes) {
     std::vector<uint16_t> w((bytes.size() + 1) / 2, 0);
-    for (size_t i = 0; i < bytes.size(); ++i) w[i / 2] = static_cast<uint16_t>(w[i / 2] | bytes[i] << (8 * (i % 2)));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        w[i / 2] = static_cast<uint16_t>(w[i / 2] | bytes[i] << (8 * (i % 2)));
     return w;
 }
 
@@ -44,7 +45,7 @@ std::span<const uint8_t> bytesOf(std::string_view s) {
 }
 
 class SettingExports : public LibraryMachine {
-protected:
+  protected:
     SettingExports() { plugDriver(); }
 
     // What a getter gives back, as bytes (a value as its 32-bit integer).
@@ -104,11 +105,13 @@ protected:
                     break;
                 case SettingFamily::String: {
                     const std::string text(value.begin(), value.end());
-                    result = fn<TextSet>(row.setName)(text.c_str(), static_cast<uint32_t>(text.size()));
+                    result =
+                        fn<TextSet>(row.setName)(text.c_str(), static_cast<uint32_t>(text.size()));
                     break;
                 }
                 case SettingFamily::ByteList:
-                    result = fn<BytesSet>(row.setName)(value.data(), static_cast<uint32_t>(value.size()));
+                    result = fn<BytesSet>(row.setName)(value.data(),
+                                                       static_cast<uint32_t>(value.size()));
                     break;
                 case SettingFamily::Encryption:
                     result = fn<TextSet>(row.setName)(reinterpret_cast<const char*>(value.data()),
@@ -132,7 +135,8 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
     uint16_t distinct = 0x1200;
     std::map<uint16_t, std::vector<uint16_t>> held;
     for (const auto& row : SettingTable()) {
-        if (!row.getName || row.family == SettingFamily::RadioStatus || row.record == RID_AP_MODE) continue;
+        if (!row.getName || row.family == SettingFamily::RadioStatus || row.record == RID_AP_MODE)
+            continue;
         const auto* rule = driver_.card().rule(row.record);
         ASSERT_NE(rule, nullptr) << row.getName;
         std::vector<uint16_t> words(rule->length ? rule->length - 1u : 6u);
@@ -149,19 +153,22 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") + (row.getLogName ? row.getLogName : row.getName) +
+        EXPECT_EQ(returnString(), std::string("\n<<< function <") +
+                                      (row.getLogName ? row.getLogName : row.getName) +
                                       "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
         switch (row.family) {
             case SettingFamily::Value: {
                 const uint32_t expected = row.record == RID_AP_MODE ? 0 : held[row.record][0];
-                EXPECT_EQ(std::vector<uint8_t>(got), std::vector<uint8_t>({uint8_t(expected), uint8_t(expected >> 8), 0, 0}));
+                EXPECT_EQ(std::vector<uint8_t>(got),
+                          std::vector<uint8_t>({uint8_t(expected), uint8_t(expected >> 8), 0, 0}));
                 break;
             }
             case SettingFamily::RadioStatus:
                 EXPECT_EQ(got, std::vector<uint8_t>({1, 0, 0, 0}));
                 break;
             case SettingFamily::String:
-                EXPECT_EQ(std::string(got.begin(), got.end()), row.record == 0xFD11 ? "ETSI" : row.getName);
+                EXPECT_EQ(std::string(got.begin(), got.end()),
+                          row.record == 0xFD11 ? "ETSI" : row.getName);
                 break;
             case SettingFamily::Address:
             case SettingFamily::ByteList:
@@ -175,31 +182,38 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
 
 TEST_F(SettingExports, EverySetterHasTheEffectItsRecordAllowsAtTheApply) {
     const std::array<uint8_t, 6> mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
-    const std::vector<uint8_t> groups{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01, 0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
+    const std::vector<uint8_t> groups{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01,
+                                      0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
     const std::string keyText(defaultEncryptionText());
     const std::string keyTextAndZero(keyText.c_str(), keyText.size() + 1);
     struct Case {
         const char* setter;
-        uint32_t number;            // value setters
+        uint32_t number;             // value setters
         std::vector<uint8_t> bytes;  // the others
-        uint32_t readBack;          // what the value getter gives afterwards
+        uint32_t readBack;           // what the value getter gives afterwards
         const char* why;
     };
     std::vector<Case> cases;
     for (const auto& v : configapitest::kValueSetterOutcomes)
         cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
-    cases.insert(cases.end(), {
-        {"QLOwnMACAddressSet", 0, {mac.begin(), mac.end()}, 0, "no registry address to replay"},
-        {"QLWDSAddressSet", 0, {mac.begin(), mac.end()}, 0, "the card keeps it"},
-        {"QLSSIDSet", 0, {'T', 'a', 'r', 'n', 'e', 't'}, 0, "kept and replayed"},
-        {"QLOwnNameSet", 0, {'S', 'T', 'A', '-', '7'}, 0, "kept and replayed"},
-        {"QLDesiredSSIDSet", 0, {'H', 'o', 'm', 'e'}, 0, "no apply"},
-        {"QLScanSSIDSet", 0, {'P', 'r', 'o', 'b', 'e'}, 0, "no apply"},
-        {"QLGroupAddressesSet", 0, groups, 0, "no apply"},
-        {"QLEncryptionSet", 0, {keyTextAndZero.begin(), keyTextAndZero.end()}, 0, "kept for the next start"},
-        {"QLRadioStatusSet", 0, {}, 0, "the radio goes off at the apply"},
-        {"QLAPModeSet", 1, {}, 1, "the driver answers its kept value"},
-    });
+    cases.insert(
+        cases.end(),
+        {
+            {"QLOwnMACAddressSet", 0, {mac.begin(), mac.end()}, 0, "no registry address to replay"},
+            {"QLWDSAddressSet", 0, {mac.begin(), mac.end()}, 0, "the card keeps it"},
+            {"QLSSIDSet", 0, {'T', 'a', 'r', 'n', 'e', 't'}, 0, "kept and replayed"},
+            {"QLOwnNameSet", 0, {'S', 'T', 'A', '-', '7'}, 0, "kept and replayed"},
+            {"QLDesiredSSIDSet", 0, {'H', 'o', 'm', 'e'}, 0, "no apply"},
+            {"QLScanSSIDSet", 0, {'P', 'r', 'o', 'b', 'e'}, 0, "no apply"},
+            {"QLGroupAddressesSet", 0, groups, 0, "no apply"},
+            {"QLEncryptionSet",
+             0,
+             {keyTextAndZero.begin(), keyTextAndZero.end()},
+             0,
+             "kept for the next start"},
+            {"QLRadioStatusSet", 0, {}, 0, "the radio goes off at the apply"},
+            {"QLAPModeSet", 1, {}, 1, "the driver answers its kept value"},
+        });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setter) + ": " + c.why);
         const SettingRow* row = rowBySetter(c.setter);
@@ -207,7 +221,8 @@ TEST_F(SettingExports, EverySetterHasTheEffectItsRecordAllowsAtTheApply) {
         const size_t before = driver_.requests.size();
         const int applies = driver_.count(UIL_FUNC_ACTION, UIL_ACT_APPLY);
         EXPECT_EQ(set(*row, c.bytes, c.number), QL_SUCCESS);
-        EXPECT_EQ(driver_.count(UIL_FUNC_ACTION, UIL_ACT_APPLY) - applies, appliesAfterPut(row->setRecord) ? 1 : 0);
+        EXPECT_EQ(driver_.count(UIL_FUNC_ACTION, UIL_ACT_APPLY) - applies,
+                  appliesAfterPut(row->setRecord) ? 1 : 0);
         EXPECT_NE(driver_.sequence(before).find("put"), std::string::npos);
         uint32_t result = 0;
         switch (row->family) {
@@ -249,8 +264,9 @@ TEST_F(SettingExports, AValueOutsideItsRangeIsRefusedWithItsTextAndNothingIsSent
             const size_t before = driver_.requests.size();
             EXPECT_EQ(set(row, {}, v), QL_INVALID_PARAMETER);
             EXPECT_EQ(driver_.requests.size(), before);
-            EXPECT_EQ(returnString(), std::string("\n<<< function <") + row.setName + "> returned [" +
-                                          row.rangeText + "] (QL_INVALID_PARAMETER, 0x2329, 9001)\n");
+            EXPECT_EQ(returnString(), std::string("\n<<< function <") + row.setName +
+                                          "> returned [" + row.rangeText +
+                                          "] (QL_INVALID_PARAMETER, 0x2329, 9001)\n");
         }
     }
     EXPECT_EQ(set(*rowBySetter("QLChannelSet"), {}, 0), QL_SUCCESS);
@@ -268,10 +284,24 @@ TEST_F(SettingExports, SizeAndContentChecksRefuseWithTheirOwnResults) {
     char text[64] = {};
     uint8_t bytes[9000] = {};
     uint32_t size = 0;
-    auto textGet = [&](const char* n, uint32_t s) { return [&, n, s] { size = s; return fn<TextGet>(n)(text, &size); }; };
-    auto textSet = [&](const char* n, const char* v, uint32_t s) { return [&, n, v, s] { return fn<TextSet>(n)(v, s); }; };
-    auto bytesGet = [&](const char* n, uint32_t s) { return [&, n, s] { size = s; return fn<BytesGet>(n)(bytes, &size); }; };
-    auto bytesSet = [&](const char* n, uint32_t s) { return [&, n, s] { return fn<BytesSet>(n)(bytes, s); }; };
+    auto textGet = [&](const char* n, uint32_t s) {
+        return [&, n, s] {
+            size = s;
+            return fn<TextGet>(n)(text, &size);
+        };
+    };
+    auto textSet = [&](const char* n, const char* v, uint32_t s) {
+        return [&, n, v, s] { return fn<TextSet>(n)(v, s); };
+    };
+    auto bytesGet = [&](const char* n, uint32_t s) {
+        return [&, n, s] {
+            size = s;
+            return fn<BytesGet>(n)(bytes, &size);
+        };
+    };
+    auto bytesSet = [&](const char* n, uint32_t s) {
+        return [&, n, s] { return fn<BytesSet>(n)(bytes, s); };
+    };
     const std::string keyText(defaultEncryptionText());
     std::string badKey = keyText;
     badKey[50] = 'z';
@@ -282,21 +312,29 @@ TEST_F(SettingExports, SizeAndContentChecksRefuseWithTheirOwnResults) {
         {"QLRegulatoryDomainsGet", textGet("QLRegulatoryDomainsGet", 9), 9004, "*Size < 10"},
         {"QLDesiredSSIDSet", textSet("QLDesiredSSIDSet", "x", 33), 9004, "Size > 32"},
         {"QLSSIDSet", textSet("QLSSIDSet", "x", 33), 9001, "Size > 32"},
-        {"QLOwnNameSet", textSet("QLOwnNameSet", "tab\there", 8), 9001, "QLIsPrintString (Val, Size) != 1"},
-        {"QLOwnNameSet", textSet("QLOwnNameSet", "short", 8), 9001, "QLIsPrintString (Val, Size) != 1"},
+        {"QLOwnNameSet", textSet("QLOwnNameSet", "tab\there", 8), 9001,
+         "QLIsPrintString (Val, Size) != 1"},
+        {"QLOwnNameSet", textSet("QLOwnNameSet", "short", 8), 9001,
+         "QLIsPrintString (Val, Size) != 1"},
         {"QLOwnNameSet", textSet("QLOwnNameSet", nullptr, 8), 9001, "Val == NULL"},
-        {"QLOwnNameGet", [&] { return fn<TextGet>("QLOwnNameGet")(text, nullptr); }, 9001, "Size == NULL"},
+        {"QLOwnNameGet", [&] { return fn<TextGet>("QLOwnNameGet")(text, nullptr); }, 9001,
+         "Size == NULL"},
         {"QLCISGet", bytesGet("QLCISGet", 479), 9004, "*Size < 480"},
         {"QLNICSerialNumberGet", bytesGet("QLNICSerialNumberGet", 0), 9004, "*Size < 12"},
         {"QLGroupAddressesSet", bytesSet("QLGroupAddressesSet", 193), 9001, "Size > 192"},
         {"QLGroupAddressesSet", bytesSet("QLGroupAddressesSet", 8193), 9001, "Size > 8192"},
         {"QLGroupAddressesSet", bytesSet("QLGroupAddressesSet", 0xFFFFFFFF), 9001, "Size > 8192"},
         {"QLEncryptionSet", textSet("QLEncryptionSet", keyText.c_str(), 0), 9001, "Size == 0"},
-        {"QLEncryptionSet", textSet("QLEncryptionSet", keyText.c_str(), 101), 9001, "(Size != 102) && (Size != 103)"},
-        {"QLEncryptionSet", textSet("QLEncryptionSet", keyText.c_str(), 0xFFFFFFFF), 9001, "Size > 8192"},
-        {"QLEncryptionSet", textSet("QLEncryptionSet", badKey.c_str(), 103), 9001, "!IsEncryptionText (Val)"},
-        {"QLEncryptionSet", textSet("QLEncryptionSet", "short", 103), 9001, "!IsEncryptionText (Val)"},
-        {"QLOwnMACAddressSet", [&] { return fn<AddressSet>("QLOwnMACAddressSet")(group); }, 9001, "(Val [0] & 1) == 1"},
+        {"QLEncryptionSet", textSet("QLEncryptionSet", keyText.c_str(), 101), 9001,
+         "(Size != 102) && (Size != 103)"},
+        {"QLEncryptionSet", textSet("QLEncryptionSet", keyText.c_str(), 0xFFFFFFFF), 9001,
+         "Size > 8192"},
+        {"QLEncryptionSet", textSet("QLEncryptionSet", badKey.c_str(), 103), 9001,
+         "!IsEncryptionText (Val)"},
+        {"QLEncryptionSet", textSet("QLEncryptionSet", "short", 103), 9001,
+         "!IsEncryptionText (Val)"},
+        {"QLOwnMACAddressSet", [&] { return fn<AddressSet>("QLOwnMACAddressSet")(group); }, 9001,
+         "(Val [0] & 1) == 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.text);
@@ -305,7 +343,8 @@ TEST_F(SettingExports, SizeAndContentChecksRefuseWithTheirOwnResults) {
         run([&] { result = c.call(); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(driver_.requests.size(), before);
-        EXPECT_NE(returnString().find(std::string("> returned [") + c.text + "]"), std::string::npos);
+        EXPECT_NE(returnString().find(std::string("> returned [") + c.text + "]"),
+                  std::string::npos);
     }
 }
 
@@ -378,9 +417,12 @@ TEST_F(SettingExports, StringAndByteListGettersHandBackWhatCameAndNoMore) {
     const std::vector<uint16_t> serial = wordsOf(bytesOf("SN0123456789"));
     const Case cases[] = {
         {"QLSSIDGet", counted("", 0), 64, QL_SUCCESS, "", 0, true},
-        {"QLSSIDGet", counted(std::string(32, 's'), 32), 32, QL_SUCCESS, std::string(32, 's'), 32, false},
-        {"QLSSIDGet", counted(std::string(32, 's'), 0xFFFF), 64, QL_SUCCESS, std::string(32, 's'), 32, true},
-        {"QLRegulatoryDomainsGet", counted("0123456789AB", 12), 10, QL_INPUT_BUFFER_INSUFFICIENT, "", 10, false},
+        {"QLSSIDGet", counted(std::string(32, 's'), 32), 32, QL_SUCCESS, std::string(32, 's'), 32,
+         false},
+        {"QLSSIDGet", counted(std::string(32, 's'), 0xFFFF), 64, QL_SUCCESS, std::string(32, 's'),
+         32, true},
+        {"QLRegulatoryDomainsGet", counted("0123456789AB", 12), 10, QL_INPUT_BUFFER_INSUFFICIENT,
+         "", 10, false},
         {"QLNICSerialNumberGet", serial, 12, QL_SUCCESS, "SN0123456789", 12, false},
         {"QLNICSerialNumberGet", serial, 13, QL_SUCCESS, "SN0123456789", 12, true},
     };

@@ -17,13 +17,17 @@ StoreMachine::StoreMachine(win32::Edition edition)
     fs::current_path(workDir());
 }
 
-StoreMachine::~StoreMachine() { resetLibraryState(); }
+StoreMachine::~StoreMachine() {
+    resetLibraryState();
+}
 
 std::string StoreMachine::installAdapter() {
     return accesstest::installAdapter(accesstest::adapterOf(accesstest::usbId(), kInstanceId));
 }
 
-void StoreMachine::createLogFile() const { std::ofstream(workDir() / "qllog.txt"); }
+void StoreMachine::createLogFile() const {
+    std::ofstream(workDir() / "qllog.txt");
+}
 
 std::string StoreMachine::rawLogContent() const {
     std::ifstream in(workDir() / "qllog.txt", std::ios::binary);

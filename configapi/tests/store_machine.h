@@ -18,7 +18,7 @@ inline constexpr const char* kStoreKey = "Software\\norvex wireless networking\\
 inline constexpr const char* kInstanceId = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 
 class StoreMachine : public ::testing::Test {
-protected:
+  protected:
     explicit StoreMachine(win32::Edition edition = win32::Edition::WinXP);
     ~StoreMachine() override;
 

@@ -18,7 +18,8 @@ B typedBuffer(int32_t type, uint8_t fill = 0) {
     return b;
 }
 
-inline CompatibilityRangeBuffer rangeBuffer(uint32_t role, uint32_t id, const VariantBottomTop& triple) {
+inline CompatibilityRangeBuffer rangeBuffer(uint32_t role, uint32_t id,
+                                            const VariantBottomTop& triple) {
     auto b = typedBuffer<CompatibilityRangeBuffer>(CompatibilityRangeBufferType);
     b.Role = role;
     b.Id = id;

@@ -11,10 +11,10 @@
 #include "driver/core/ql_adapter.h"
 #include "driver/core/scan.h"
 #include "driver/core/signal_level.h"
+#include "driver/core/upper.h"
 #include "driver/core/wep_requests.h"
 #include "driver/cxf/cxf.h"
 #include "driver/instance_table.h"
-#include "driver/core/upper.h"
 #include "driver/usb/requests.h"
 
 using namespace kern;

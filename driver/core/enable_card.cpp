@@ -11,8 +11,8 @@
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
-#include "driver/relay_link/relay_link.h"
 #include "driver/driver_globals.h"
+#include "driver/relay_link/relay_link.h"
 
 using namespace kern;
 
@@ -73,7 +73,8 @@ void readMacAddress(QLAdapter& a) {
         bytes::unpackWords(mac.words, a.permanentMac);
     a.currentMac = a.permanentMac;
     const auto& kept = a.kept.macAddress;
-    if (!ap && kept.length() == 4) bytes::unpackWords(std::span(kept.w).subspan(2, 3), a.currentMac);
+    if (!ap && kept.length() == 4)
+        bytes::unpackWords(std::span(kept.w).subspan(2, 3), a.currentMac);
 }
 
 enum class Firmware { Ready, Retry, Failed };
@@ -155,7 +156,8 @@ void QLEnableCard(QLAdapter* a) {
         kern::InterlockedExchange(&a->cardState, kCardDisabled);
         return;
     }
-    kern::InterlockedExchange(&a->cardState, CXFEnablePort(ifb, 0) == CXF_SUCCESS ? kCardEnabled : kCardDisabled);
+    kern::InterlockedExchange(&a->cardState,
+                              CXFEnablePort(ifb, 0) == CXF_SUCCESS ? kCardEnabled : kCardDisabled);
     kern::InterlockedExchange(&a->controlGuard, 0);
     CXFControl(ifb, CXF_CTL_BUSY_CLEAR);
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Puts that replace only the kept value word.
 constexpr std::array<uint16_t, 9> kValueWordTypes{
     RID_PORT_TYPE, 0xFC03, 0xFC06, 0xFC09, 0xFC0B, 0xFC0C, 0xFC83, 0xFC84, RID_AP_MODE,
@@ -17,8 +16,13 @@ constexpr std::array<uint16_t, 9> kValueWordTypes{
 
 // Puts that replace the kept record whole, length word and all.
 constexpr std::array<uint16_t, 14> kWholeRecordTypes{
-    RID_KEY_TEXT, RID_DRIVER_ENABLE, 0xFC02, 0xFC04, 0xFC0E, 0xFC05, 0xFC0D,
-    0xFC10,   0xFC17,        0xFC18, 0xFC21, 0xFC22, 0xFC24, 0xFC81,
+    RID_KEY_TEXT, RID_DRIVER_ENABLE,
+    0xFC02,       0xFC04,
+    0xFC0E,       0xFC05,
+    0xFC0D,       0xFC10,
+    0xFC17,       0xFC18,
+    0xFC21,       0xFC22,
+    0xFC24,       0xFC81,
 };
 
 template <size_t N>
@@ -50,7 +54,8 @@ uint16_t keepPut(QLAdapter& a, const LTV& record) {
 }
 
 bool putReachesCard(uint16_t type) {
-    return type != RID_KEY_TEXT && type != RID_AP_MODE && type != RID_DRIVER_ENABLE && type != RID_PORT_TYPE;
+    return type != RID_KEY_TEXT && type != RID_AP_MODE && type != RID_DRIVER_ENABLE &&
+           type != RID_PORT_TYPE;
 }
 
 bool putRefusedFromTools(uint16_t type) {

@@ -1,8 +1,8 @@
 // The media state the core last handed to the upper edge.
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
-#include "driver/instance_table.h"
 #include "driver/core/upper.h"
+#include "driver/instance_table.h"
 
 using namespace kern;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "adapter/shared/record_types.h"
-#include "base/bytes.h"
 #include "adapter/shared/uil_request.h"
+#include "base/bytes.h"
 #include "driver/core/core.h"
 #include "driver/core/keep_tables.h"
 #include "driver/core/ql_adapter.h"

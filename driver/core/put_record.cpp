@@ -3,8 +3,7 @@
 #include "adapter/shared/record_types.h"
 #include "driver/core/kept_records.h"
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 uint16_t putRecord(IFB& ifb, uint16_t type, std::initializer_list<uint16_t> words) {
     return CXFPutInfo(ifb, LTV{type, std::vector<uint16_t>(words), true});

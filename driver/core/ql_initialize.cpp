@@ -10,11 +10,11 @@
 #include "driver/core/enable_lock.h"
 #include "driver/core/error_log.h"
 #include "driver/core/ql_adapter.h"
+#include "driver/core/upper.h"
 #include "driver/cxf/cxf.h"
-#include "driver/relay_link/relay_link.h"
 #include "driver/driver_globals.h"
 #include "driver/instance_table.h"
-#include "driver/core/upper.h"
+#include "driver/relay_link/relay_link.h"
 
 using namespace kern;
 
@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint16_t kDrvInfoLength = 15;
 constexpr uint16_t kDriverVersionWord = 0x0740;  // 7.64
-constexpr ULONG kLinkSpeed11Mbit = 110000;  // in 100 bit/s
+constexpr ULONG kLinkSpeed11Mbit = 110000;       // in 100 bit/s
 constexpr ULONG kLookahead = 242;
 
 void freeIfb(QLAdapter* a) {

@@ -1,8 +1,8 @@
 // The NDIS reset of the card and its completion, which waits for the link.
 #include "driver/core/core.h"
 #include "driver/core/ql_adapter.h"
-#include "driver/instance_table.h"
 #include "driver/core/upper.h"
+#include "driver/instance_table.h"
 
 using namespace kern;
 

@@ -47,49 +47,49 @@ void putAdapterMode(IFB& ifb, uint16_t word) {
 uint16_t CXFControl(IFB& ifb, uint16_t code) {
     auto& f = ifb.f;
     switch (code) {
-    case CXF_CTL_SELF_TEST:
-        // The outcome arrives later as record 0x0821 in the ring.
-        CXFInitialize(ifb, CXF_INIT_SELF_TEST);
-        cxfChipCommand(ifb, CHIP_SELF_TEST, 0xDC23, 0x23DC, 0);
-        return CXF_SUCCESS;
-    case CXF_CTL_TALLIES:
-        if (ifb.present()) cxfChipCommand(ifb, CHIP_INQUIRE, RID_TALLIES);
-        return CXF_SUCCESS;
-    case CXF_CTL_SCAN:
-    case CXF_CTL_SCAN_2:
-        if (ifb.present()) cxfChipCommand(ifb, CHIP_INQUIRE, RID_SCAN_RESULTS);
-        return CXF_SUCCESS;
-    case CXF_CTL_BUSY_UP:
-        ++f.busy;
-        return CXF_SUCCESS;
-    case CXF_CTL_BUSY_DOWN:
-        return --f.busy;
-    case CXF_CTL_BUSY_CLEAR:
-        f.busy = 0;
-        return CXF_SUCCESS;
-    case CXF_CTL_INITIALIZE: {
-        putAdapterMode(ifb, 16);
-        // The access-point flag put earlier still holds: without its mode
-        // bit the station check would refuse the access-point firmware and
-        // leave the card disabled at its next enable.
-        f.status = IFB_STATUS_PRESENT | (f.apFlag != 0 ? IFB_STATUS_AP_MODE : 0);
-        const uint16_t result = CXFInitialize(ifb, CXF_INIT_FULL);
-        if (result == CXF_SUCCESS) {
-            const uint16_t mask = f.portMask;
-            for (uint16_t port = 0; port <= 6; ++port)
-                if (mask & (1u << port)) CXFEnablePort(ifb, static_cast<uint16_t>(port << 8));
+        case CXF_CTL_SELF_TEST:
+            // The outcome arrives later as record 0x0821 in the ring.
+            CXFInitialize(ifb, CXF_INIT_SELF_TEST);
+            cxfChipCommand(ifb, CHIP_SELF_TEST, 0xDC23, 0x23DC, 0);
+            return CXF_SUCCESS;
+        case CXF_CTL_TALLIES:
+            if (ifb.present()) cxfChipCommand(ifb, CHIP_INQUIRE, RID_TALLIES);
+            return CXF_SUCCESS;
+        case CXF_CTL_SCAN:
+        case CXF_CTL_SCAN_2:
+            if (ifb.present()) cxfChipCommand(ifb, CHIP_INQUIRE, RID_SCAN_RESULTS);
+            return CXF_SUCCESS;
+        case CXF_CTL_BUSY_UP:
+            ++f.busy;
+            return CXF_SUCCESS;
+        case CXF_CTL_BUSY_DOWN:
+            return --f.busy;
+        case CXF_CTL_BUSY_CLEAR:
+            f.busy = 0;
+            return CXF_SUCCESS;
+        case CXF_CTL_INITIALIZE: {
+            putAdapterMode(ifb, 16);
+            // The access-point flag put earlier still holds: without its mode
+            // bit the station check would refuse the access-point firmware and
+            // leave the card disabled at its next enable.
+            f.status = IFB_STATUS_PRESENT | (f.apFlag != 0 ? IFB_STATUS_AP_MODE : 0);
+            const uint16_t result = CXFInitialize(ifb, CXF_INIT_FULL);
+            if (result == CXF_SUCCESS) {
+                const uint16_t mask = f.portMask;
+                for (uint16_t port = 0; port <= 6; ++port)
+                    if (mask & (1u << port)) CXFEnablePort(ifb, static_cast<uint16_t>(port << 8));
+            }
+            return result;
         }
-        return result;
-    }
-    case CXF_CTL_KEEP_PORT_BITS:
-        f.status &= IFB_STATUS_PORT_ENABLED | IFB_STATUS_AP_MODE;
-        return CXF_SUCCESS;
-    case CXF_CTL_18:
-        putAdapterMode(ifb, 18);
-        f.status |= IFB_STATUS_CONTROL_18;
-        return CXF_SUCCESS;
-    default:
-        return CXF_SUCCESS;
+        case CXF_CTL_KEEP_PORT_BITS:
+            f.status &= IFB_STATUS_PORT_ENABLED | IFB_STATUS_AP_MODE;
+            return CXF_SUCCESS;
+        case CXF_CTL_18:
+            putAdapterMode(ifb, 18);
+            f.status |= IFB_STATUS_CONTROL_18;
+            return CXF_SUCCESS;
+        default:
+            return CXF_SUCCESS;
     }
 }
 
@@ -112,7 +112,8 @@ uint16_t CXFInitialize(IFB& ifb, uint16_t mode) {
     bool ok = setCompat(Compat::HardwareInterface, RID_DRV_ACT_RANGES_HSI, RID_HSI_SUP_RANGE);
     ok = setCompat(Compat::Primary, RID_DRV_ACT_RANGES_PRI, RID_PRI_SUP_RANGE) && ok;
     ok = setCompat(Compat::UsbBoard, RID_DRV_ACT_RANGES_USB_BOARD, RID_USB_BOARD_SUP_RANGE) && ok;
-    ok = setCompat(Compat::UsbLoader, RID_DRV_ACT_RANGES_USB_LOADER, RID_USB_LOADER_SUP_RANGE) && ok;
+    ok =
+        setCompat(Compat::UsbLoader, RID_DRV_ACT_RANGES_USB_LOADER, RID_USB_LOADER_SUP_RANGE) && ok;
     // An incompatible component ends the check here: nothing after it may
     // mark the adapter ready.
     if (!ok) {
@@ -130,7 +131,8 @@ uint16_t CXFInitialize(IFB& ifb, uint16_t mode) {
     if (const uint16_t r = CXFGetInfo(ifb, download); r != CXF_SUCCESS) return r;
     f.recordBuffer[0] = download.length();
     f.recordBuffer[1] = download.type;
-    for (size_t i = 0; i < download.words.size() && i < 3; ++i) f.recordBuffer[2 + i] = download.words[i];
+    for (size_t i = 0; i < download.words.size() && i < 3; ++i)
+        f.recordBuffer[2 + i] = download.words[i];
 
     if (mode == CXF_INIT_FULL) {
         setCompat(Compat::Station, RID_DRV_ACT_RANGES_STA, RID_STA_SUP_RANGE);
@@ -183,7 +185,9 @@ uint16_t CXFSendDiagMsg(IFB& ifb, uint16_t /*messageType*/, std::span<const uint
     return ifb.device->sendDiag(bytes);
 }
 
-void IfbSetLinkStatus(IFB& ifb, uint16_t value) { ifb.f.linkStatus = value; }
+void IfbSetLinkStatus(IFB& ifb, uint16_t value) {
+    ifb.f.linkStatus = value;
+}
 
 void IfbAddTallies(IFB& ifb, std::span<const uint32_t, kIfbAdapterTallies> counters) {
     // The tallies get clears them on a passive path.

@@ -29,7 +29,7 @@ inline constexpr uint16_t CXF_CTL_KEEP_PORT_BITS = 17;
 inline constexpr uint16_t CXF_CTL_18 = 18;
 
 // Modes of CXFInitialize.
-inline constexpr uint16_t CXF_INIT_FULL = 0;       // with the station firmware check
+inline constexpr uint16_t CXF_INIT_FULL = 0;  // with the station firmware check
 inline constexpr uint16_t CXF_INIT_SELF_TEST = 1;
 inline constexpr uint16_t CXF_INIT_ENABLE_START = 2;
 

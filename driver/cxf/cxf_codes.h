@@ -15,11 +15,13 @@ inline constexpr uint16_t CXF_ERR_INCOMP_STA = 10;
 inline constexpr uint16_t CXF_ERR_INCOMP_FEATURE = 11;
 // The firmware download's own range: 128 to 159 pass up as they are.
 inline constexpr uint16_t CXF_ERR_DL_FIRST = 128;
-inline constexpr uint16_t CXF_ERR_DL_PDA_PLUG = 138;   // production-data plug missing or of another length
+inline constexpr uint16_t CXF_ERR_DL_PDA_PLUG =
+    138;  // production-data plug missing or of another length
 inline constexpr uint16_t CXF_ERR_DL_INFO_PLUG = 139;  // information record longer than its plug
 inline constexpr uint16_t CXF_ERR_DL_PDA_READ = 145;   // production data could not be read
 inline constexpr uint16_t CXF_ERR_DL_FAILED = 146;     // any other download failure
-inline constexpr uint16_t CXF_ERR_DL_IMAGE_KIND = 147; // the image is neither station nor access point
+inline constexpr uint16_t CXF_ERR_DL_IMAGE_KIND =
+    147;  // the image is neither station nor access point
 inline constexpr uint16_t CXF_ERR_DL_LAST = 159;
 // A call this layer refuses outright: a port beyond 7, or a registration
 // record (ring, filter table) that only the driver's internal calls may make.

@@ -9,7 +9,7 @@
 #include "adapter/shared/ltv.h"
 
 class CxfDevice {
-public:
+  public:
     virtual ~CxfDevice() = default;
 
     // One record request, passive level, waiting for the answer. A put

@@ -11,7 +11,8 @@
 uint16_t cxfAdapterPut(IFB& ifb, uint16_t type, std::span<const uint16_t> words);
 
 // ChipCommand {subCode, p1, p2, p3}; the busy count is raised around it.
-uint16_t cxfChipCommand(IFB& ifb, uint16_t subCode, uint16_t p1 = 0, uint16_t p2 = 0, uint16_t p3 = 0);
+uint16_t cxfChipCommand(IFB& ifb, uint16_t subCode, uint16_t p1 = 0, uint16_t p2 = 0,
+                        uint16_t p3 = 0);
 
 // Get 0x0820: the oldest ring record under its own type, cut to the caller's
 // length, or {1, 0x0820} when the ring is empty.

@@ -7,29 +7,29 @@
 #include "platform/sched/scheduler.h"
 
 class RingLock {
-public:
+  public:
     void acquire() { old_ = lock_.acquire(); }
     void release() { lock_.release(old_); }
 
-private:
+  private:
     sched::SpinLock lock_;
     sched::Level old_ = sched::Level::Passive;
 };
 
 class RingGuard {
-public:
+  public:
     explicit RingGuard(RingLock& lock) : lock_(lock) { lock_.acquire(); }
     ~RingGuard() { lock_.release(); }
     RingGuard(const RingGuard&) = delete;
     RingGuard& operator=(const RingGuard&) = delete;
 
-private:
+  private:
     RingLock& lock_;
 };
 
 // Held for a whole download; waiting needs passive level.
 class DownloadMutexGuard {
-public:
+  public:
     DownloadMutexGuard();
     ~DownloadMutexGuard();
     DownloadMutexGuard(const DownloadMutexGuard&) = delete;

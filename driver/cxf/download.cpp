@@ -10,8 +10,8 @@
 
 #include "adapter/shared/record_types.h"
 #include "base/words.h"
-#include "firmware/crc16.h"
 #include "driver/cxf/cxf.h"
+#include "firmware/crc16.h"
 
 namespace {
 
@@ -32,26 +32,50 @@ struct RecordRead {
     uint16_t length;  // words, the type word among them
 };
 constexpr std::array<RecordRead, 23> kReads{{
-    {RID_PRODUCTION_DATA, 1023}, {0xFD00, 2}, {RID_PRI_SUP_RANGE, 6}, {RID_WARNING, 3},
-    {RID_DRV_IDENTITY, 5}, {0xFD02, 5}, {0xFD0B, 5}, {RID_STA_IDENTITY, 5},
-    {RID_DRV_SUP_RANGE, 6}, {RID_HSI_SUP_RANGE, 6}, {0xFD0C, 6}, {RID_STA_SUP_RANGE, 6},
-    {0xFD0D, 6}, {RID_DRV_ACT_RANGES_PRI, 63}, {RID_DRV_ACT_RANGES_STA, 63}, {RID_DRV_ACT_RANGES_HSI, 63},
-    {0xFD04, 63}, {RID_MFI_ACT_RANGES, 63}, {RID_CFI_ACT_RANGES_STA, 63}, {0xFC01, 4},
-    {RID_DOWNLOAD, 4}, {0xFD0A, 7}, {0xFDC0, 2},
+    {RID_PRODUCTION_DATA, 1023},
+    {0xFD00, 2},
+    {RID_PRI_SUP_RANGE, 6},
+    {RID_WARNING, 3},
+    {RID_DRV_IDENTITY, 5},
+    {0xFD02, 5},
+    {0xFD0B, 5},
+    {RID_STA_IDENTITY, 5},
+    {RID_DRV_SUP_RANGE, 6},
+    {RID_HSI_SUP_RANGE, 6},
+    {0xFD0C, 6},
+    {RID_STA_SUP_RANGE, 6},
+    {0xFD0D, 6},
+    {RID_DRV_ACT_RANGES_PRI, 63},
+    {RID_DRV_ACT_RANGES_STA, 63},
+    {RID_DRV_ACT_RANGES_HSI, 63},
+    {0xFD04, 63},
+    {RID_MFI_ACT_RANGES, 63},
+    {RID_CFI_ACT_RANGES_STA, 63},
+    {0xFC01, 4},
+    {RID_DOWNLOAD, 4},
+    {0xFD0A, 7},
+    {0xFDC0, 2},
 }};
 
 // Codes for which the image's own default record stands in.
 constexpr std::array<uint16_t, 6> kDefaultedCodes{0x0005, 0x0108, 0x0109, 0x0150, 0x0160, 0x0161};
 
-bool passesUp(uint16_t r) { return r == CXF_SUCCESS || r == CXF_ERR_NO_NIC || (r >= CXF_ERR_DL_FIRST && r <= CXF_ERR_DL_LAST); }
-uint16_t mapResult(uint16_t r) { return passesUp(r) ? r : CXF_ERR_DL_FAILED; }
+bool passesUp(uint16_t r) {
+    return r == CXF_SUCCESS || r == CXF_ERR_NO_NIC ||
+           (r >= CXF_ERR_DL_FIRST && r <= CXF_ERR_DL_LAST);
+}
+uint16_t mapResult(uint16_t r) {
+    return passesUp(r) ? r : CXF_ERR_DL_FAILED;
+}
 
-LTV room(uint16_t type, size_t length) { return LTV{type, std::vector<uint16_t>(length - 1), true}; }
+LTV room(uint16_t type, size_t length) {
+    return LTV{type, std::vector<uint16_t>(length - 1), true};
+}
 
 // A record {length, type, data} found by walking lengths in [from, to) of
 // words; its words stay inside them.
-std::optional<std::span<const uint16_t>> findRecord(std::span<const uint16_t> words, size_t from, size_t to,
-                                                    uint32_t type) {
+std::optional<std::span<const uint16_t>> findRecord(std::span<const uint16_t> words, size_t from,
+                                                    size_t to, uint32_t type) {
     to = std::min(to, words.size());
     for (size_t p = from; p + 1 < to;) {
         const size_t length = words[p];
@@ -67,8 +91,9 @@ std::array<uint16_t, 2> lowWordFirst(uint32_t v) {
 }
 
 class Download {
-public:
-    Download(IFB& ifb, const LTV& pri, const DownloadImage& image) : ifb_(ifb), pri_(pri), image_(image) {}
+  public:
+    Download(IFB& ifb, const LTV& pri, const DownloadImage& image)
+        : ifb_(ifb), pri_(pri), image_(image) {}
 
     uint16_t run() {
         if (uint16_t r = readAdapter()) return r;
@@ -85,7 +110,7 @@ public:
         return put(RID_DL_END, {});
     }
 
-private:
+  private:
     uint16_t put(uint16_t type, std::span<const uint16_t> words) {
         return CXFPutInfo(ifb_, LTV{type, std::vector<uint16_t>(words.begin(), words.end()), true});
     }
@@ -101,8 +126,10 @@ private:
     // Step 1.
     uint16_t readAdapter() {
         LTV first = room(RID_PRODUCTION_DATA, kAreaWords + 1);
-        if (const uint16_t r = CXFGetInfo(ifb_, first); !passesUp(r)) return CXF_ERR_DL_PDA_READ;
-        else if (r != CXF_SUCCESS) return r;
+        if (const uint16_t r = CXFGetInfo(ifb_, first); !passesUp(r))
+            return CXF_ERR_DL_PDA_READ;
+        else if (r != CXF_SUCCESS)
+            return r;
         for (const RecordRead& read : kReads) {
             LTV rec = room(read.type, read.length);
             if (const uint16_t r = get(rec)) return r;
@@ -147,15 +174,17 @@ private:
     // Step 4.
     uint16_t kind() {
         const uint16_t t = image_.identity.type;
-        return t == kImageKindStation || t == kImageKindAccessPoint ? CXF_SUCCESS : CXF_ERR_DL_IMAGE_KIND;
+        return t == kImageKindStation || t == kImageKindAccessPoint ? CXF_SUCCESS
+                                                                    : CXF_ERR_DL_IMAGE_KIND;
     }
 
     // Step 5.
     bool compatible() {
         auto slotMatches = [&](uint16_t slotType, uint16_t supplierType) {
-            return std::any_of(image_.compatibility.begin(), image_.compatibility.end(), [&](const LTV& slot) {
-                return slot.type == slotType && downloadRangesMatch(slot, record(supplierType));
-            });
+            return std::any_of(
+                image_.compatibility.begin(), image_.compatibility.end(), [&](const LTV& slot) {
+                    return slot.type == slotType && downloadRangesMatch(slot, record(supplierType));
+                });
         };
         return slotMatches(RID_MFI_ACT_RANGES, RID_MFI_SUP_RANGE) &&
                slotMatches(RID_CFI_ACT_RANGES_STA, RID_CFI_SUP_RANGE);
@@ -187,7 +216,8 @@ private:
     bool writeImage(uint32_t address, uint32_t plugLength, std::span<const uint8_t> data) {
         for (ImageSegment& s : image_.segments) {
             const uint64_t begin = s.loadAddress, end = begin + s.bytes.size();
-            if (address < begin || uint64_t{address} + plugLength > end || data.size() > plugLength) continue;
+            if (address < begin || uint64_t{address} + plugLength > end || data.size() > plugLength)
+                continue;
             std::copy(data.begin(), data.end(), s.bytes.begin() + (address - begin));
             return true;
         }
@@ -198,7 +228,8 @@ private:
         if (code == 0x0110 || code == 0x0120)
             if (auto r = findRecord(area_, 0, endRecord_, code + 1)) return r;
         if (auto r = findRecord(area_, 0, endRecord_, code)) return r;
-        if (std::find(kDefaultedCodes.begin(), kDefaultedCodes.end(), code) != kDefaultedCodes.end())
+        if (std::find(kDefaultedCodes.begin(), kDefaultedCodes.end(), code) !=
+            kDefaultedCodes.end())
             return findRecord(image_.defaultRecords, 0, image_.defaultRecords.size(), code);
         return std::nullopt;
     }
@@ -213,7 +244,8 @@ private:
             }
             const std::span<const uint16_t> data = rec->subspan(2);
             if (2 * data.size() != plug.length) return CXF_ERR_DL_PDA_PLUG;
-            if (!writeImage(plug.address, plug.length, bytes::bytesOf(data))) return CXF_ERR_DL_PDA_PLUG;
+            if (!writeImage(plug.address, plug.length, bytes::bytesOf(data)))
+                return CXF_ERR_DL_PDA_PLUG;
         }
         return CXF_SUCCESS;
     }
@@ -265,8 +297,12 @@ private:
 
 }  // namespace
 
-DownloadMutexGuard::DownloadMutexGuard() { downloadTurn().wait(); }
-DownloadMutexGuard::~DownloadMutexGuard() { downloadTurn().set(); }
+DownloadMutexGuard::DownloadMutexGuard() {
+    downloadTurn().wait();
+}
+DownloadMutexGuard::~DownloadMutexGuard() {
+    downloadTurn().set();
+}
 
 bool downloadRangesMatch(const LTV& actor, const LTV& supplier) {
     if (actor.words.size() < 5 || supplier.words.size() < 5) return false;
@@ -274,9 +310,11 @@ bool downloadRangesMatch(const LTV& actor, const LTV& supplier) {
     const bool supplierHigh = (supplier.words[3] & 0xFF) == 0;
     auto a = [&](uint16_t w) { return actorLow ? w & 0xFF : w >> 8; };
     auto s = [&](uint16_t w) { return supplierHigh ? w >> 8 : w & 0xFF; };
-    const int variant = s(supplier.words[2]), bottom = s(supplier.words[3]), top = s(supplier.words[4]);
+    const int variant = s(supplier.words[2]), bottom = s(supplier.words[3]),
+              top = s(supplier.words[4]);
     for (size_t i = 2; i + 3 <= actor.words.size(); i += 3) {
-        if (a(actor.words[i]) == variant && a(actor.words[i + 1]) <= top && a(actor.words[i + 2]) >= bottom)
+        if (a(actor.words[i]) == variant && a(actor.words[i + 1]) <= top &&
+            a(actor.words[i + 2]) >= bottom)
             return true;
     }
     return false;

@@ -41,12 +41,14 @@ uint16_t CXFCheckRange(IFB& ifb, uint16_t actorType, uint16_t supplierType) {
     if (CXFGetInfo(ifb, supplier) != CXF_SUCCESS) return 0;
     // {role, id, variant, bottom, top}; an old hardware interface does not
     // report its range and is taken as variant 1, version 1.
-    if (supplier.words.empty() && supplierType == RID_HSI_SUP_RANGE) supplier.words = {0, 0, 1, 1, 1};
+    if (supplier.words.empty() && supplierType == RID_HSI_SUP_RANGE)
+        supplier.words = {0, 0, 1, 1, 1};
     if (supplier.words.size() < 5) return 0;  // missing or cut short: not compatible
     const uint16_t variant = supplier.words[2], bottom = supplier.words[3], top = supplier.words[4];
     for (size_t i = 2; i + 3 <= actor->words.size(); i += 3) {
         const uint16_t* t = &actor->words[i];
-        if (t[0] == variant && t[1] <= top && t[2] >= bottom) return static_cast<uint16_t>(top << 8 | bottom);
+        if (t[0] == variant && t[1] <= top && t[2] >= bottom)
+            return static_cast<uint16_t>(top << 8 | bottom);
     }
     return 0;
 }

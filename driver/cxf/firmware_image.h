@@ -15,8 +15,8 @@ inline constexpr uint16_t kImageKindStation = 0xFD20;
 inline constexpr uint16_t kImageKindAccessPoint = 0x014B;
 
 struct ImageSegment {
-    uint32_t loadAddress = 0;  // never 0: that ends a segment list
-    bool crc = false;          // the last 2 bytes carry the CRC-16/ARC of the rest
+    uint32_t loadAddress = 0;    // never 0: that ends a segment list
+    bool crc = false;            // the last 2 bytes carry the CRC-16/ARC of the rest
     std::vector<uint8_t> bytes;  // at most 0xFFFF
 };
 
@@ -31,8 +31,9 @@ struct DownloadImage {
     uint32_t startAddress = 0;
     std::vector<ImagePlug> productionPlugs;
     std::vector<ImagePlug> infoPlugs;
-    std::vector<LTV> compatibility;  // MFI (0xFD22) and CFI (0xFD23) actor ranges, station supplier range
-    LTV identity;                    // type: kind; words: component, variant, major, minor
+    std::vector<LTV>
+        compatibility;  // MFI (0xFD22) and CFI (0xFD23) actor ranges, station supplier range
+    LTV identity;       // type: kind; words: component, variant, major, minor
     // Production-data records, back to back, that stand in for those an
     // adapter lacks (codes 0x0005, 0x0108, 0x0109, 0x0150, 0x0160, 0x0161).
     std::vector<uint16_t> defaultRecords;

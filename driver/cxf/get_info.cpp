@@ -92,26 +92,26 @@ uint16_t CXFGetInfo(IFB& ifb, LTV& record) {
 
     const uint16_t type = record.type;
     switch (type) {
-    case RID_MESSAGE_QUEUE:
-        cxfRingTake(ifb, record);
-        return CXF_SUCCESS;
-    case RID_WARNING: {
-        const std::array<uint16_t, 2> value{ifb.f.warnings, ifb.f.errors};
-        return answerCut(record, type, value, kWarningLength);
-    }
-    case RID_IFB_IMAGE: {
-        const auto image = CXFImage(ifb);
-        std::array<uint16_t, kIfbImageBytes / 2> words{};
-        for (size_t i = 0; i < words.size(); ++i)
-            words[i] = static_cast<uint16_t>(image[2 * i] | image[2 * i + 1] << 8);
-        return answerCut(record, type, words, kImageLength);
-    }
-    case RID_TALLIES_CLEAR:
-        return getTallies(ifb, record, true);
-    case RID_TALLIES:
-        return getTallies(ifb, record, false);
-    default:
-        break;
+        case RID_MESSAGE_QUEUE:
+            cxfRingTake(ifb, record);
+            return CXF_SUCCESS;
+        case RID_WARNING: {
+            const std::array<uint16_t, 2> value{ifb.f.warnings, ifb.f.errors};
+            return answerCut(record, type, value, kWarningLength);
+        }
+        case RID_IFB_IMAGE: {
+            const auto image = CXFImage(ifb);
+            std::array<uint16_t, kIfbImageBytes / 2> words{};
+            for (size_t i = 0; i < words.size(); ++i)
+                words[i] = static_cast<uint16_t>(image[2 * i] | image[2 * i + 1] << 8);
+            return answerCut(record, type, words, kImageLength);
+        }
+        case RID_TALLIES_CLEAR:
+            return getTallies(ifb, record, true);
+        case RID_TALLIES:
+            return getTallies(ifb, record, false);
+        default:
+            break;
     }
     if (const LTV* held = CXFDriverRecord(type)) {
         // Cut to the caller's length without complaint: the tools ask for
@@ -120,23 +120,26 @@ uint16_t CXFGetInfo(IFB& ifb, LTV& record) {
         return CXF_SUCCESS;
     }
     if (!ifb.present()) return CXF_ERR_NO_NIC;
-    if (type >= RID_USB_BOARD_IDENTITY && type <= RID_USB_LOADER_ACT_RANGES) return getBoardRecord(ifb, record);
+    if (type >= RID_USB_BOARD_IDENTITY && type <= RID_USB_LOADER_ACT_RANGES)
+        return getBoardRecord(ifb, record);
 
     std::array<uint16_t, kParameterWords> params{};
     switch (type) {
-    case RID_PRODUCTION_DATA:
-    case RID_PRODUCTION_DATA_ANSWER:
-    case RID_PARAM_READ_2:
-    case RID_PARAM_READ_6:
-        std::copy_n(record.words.begin(), std::min(record.words.size(), params.size()), params.begin());
-        if (type == RID_PRODUCTION_DATA) {
-            // Offset 0, as many words as the caller has room for, flags 0.
-            params[0] = 0;
-            params[1] = static_cast<uint16_t>(std::min<size_t>(record.words.size(), kMaxProductionWords));
-            params[2] = 0;
-        }
-        return ifb.device->request(type, params, &record);
-    default:
-        return ifb.device->request(type, {}, &record);
+        case RID_PRODUCTION_DATA:
+        case RID_PRODUCTION_DATA_ANSWER:
+        case RID_PARAM_READ_2:
+        case RID_PARAM_READ_6:
+            std::copy_n(record.words.begin(), std::min(record.words.size(), params.size()),
+                        params.begin());
+            if (type == RID_PRODUCTION_DATA) {
+                // Offset 0, as many words as the caller has room for, flags 0.
+                params[0] = 0;
+                params[1] = static_cast<uint16_t>(
+                    std::min<size_t>(record.words.size(), kMaxProductionWords));
+                params[2] = 0;
+            }
+            return ifb.device->request(type, params, &record);
+        default:
+            return ifb.device->request(type, {}, &record);
     }
 }

@@ -14,7 +14,8 @@
 // Status word.
 inline constexpr uint16_t IFB_STATUS_PRESENT = 0x8000;
 inline constexpr uint16_t IFB_STATUS_PORT_ENABLED = 0x4000;
-inline constexpr uint16_t IFB_STATUS_INCOMP_PRI = 0x2000;  // primary firmware, hardware interface, USB board or loader
+inline constexpr uint16_t IFB_STATUS_INCOMP_PRI =
+    0x2000;  // primary firmware, hardware interface, USB board or loader
 inline constexpr uint16_t IFB_STATUS_INCOMP_STA = 0x1000;
 inline constexpr uint16_t IFB_STATUS_FEATURE_WARNING = 0x0800;
 inline constexpr uint16_t IFB_STATUS_NO_STA_IDENTITY = 0x0400;

@@ -28,7 +28,8 @@ void copyToFilters(IFB& ifb, uint16_t type, std::span<const uint16_t> data) {
         if (e.type == 0) break;
         if (e.type != type) continue;
         // The entry's own room bounds the copy, whatever maximum it claims.
-        const size_t n = std::min({size_t{e.maxLength}, length, e.buffer.size() > 0 ? e.buffer.size() - 1 : 0});
+        const size_t n =
+            std::min({size_t{e.maxLength}, length, e.buffer.size() > 0 ? e.buffer.size() - 1 : 0});
         if (n == 0) continue;
         e.buffer[0] = static_cast<uint16_t>(n);
         e.buffer[1] = type;
@@ -48,7 +49,8 @@ void CXFQueueRecord(IFB& ifb, uint16_t type, std::span<const uint16_t> data) {
     auto& f = ifb.f;
     const size_t size = f.ring.size();
     const size_t length = data.size() + 1;
-    const size_t free = f.ringRead > f.ringWrite ? size_t(f.ringRead - f.ringWrite) : size - f.ringWrite + f.ringRead;
+    const size_t free = f.ringRead > f.ringWrite ? size_t(f.ringRead - f.ringWrite)
+                                                 : size - f.ringWrite + f.ringRead;
     // The record, its length word and the 0 word after it must fit without
     // the write index reaching the read index.
     if (size == 0 || length + 2 >= free) {

@@ -7,7 +7,9 @@
 
 namespace {
 
-uint16_t firstWord(const LTV& record) { return record.words.empty() ? 0 : record.words[0]; }
+uint16_t firstWord(const LTV& record) {
+    return record.words.empty() ? 0 : record.words[0];
+}
 
 // Encryption asked of an adapter: does its card profile offer it?
 void checkEncryptionOffered(IFB& ifb) {
@@ -25,14 +27,16 @@ uint16_t CXFPutRecord(IFB& ifb, const LTV& record) {
     auto& f = ifb.f;
     const uint16_t value = firstWord(record);
     if (record.type == RID_ENCRYPTION_SWITCH) {
-        f.warnings &= static_cast<uint16_t>(~(IFB_WARN_ENCRYPTION_VERSION | IFB_WARN_ENCRYPTION_ABSENT));
+        f.warnings &=
+            static_cast<uint16_t>(~(IFB_WARN_ENCRYPTION_VERSION | IFB_WARN_ENCRYPTION_ABSENT));
         if (value != 0) checkEncryptionOffered(ifb);
     }
     if (!ifb.apMode()) {
         const uint16_t station = ifb.compat(Compat::Station);
         if (record.type == RID_POWER_MANAGEMENT && station < 0x0300) {
-            f.warnings = static_cast<uint16_t>(value != 0 ? f.warnings | IFB_WARN_POWER_MANAGEMENT
-                                                          : f.warnings & ~IFB_WARN_POWER_MANAGEMENT);
+            f.warnings =
+                static_cast<uint16_t>(value != 0 ? f.warnings | IFB_WARN_POWER_MANAGEMENT
+                                                 : f.warnings & ~IFB_WARN_POWER_MANAGEMENT);
         }
         if (record.type == RID_ENCRYPTION_SWITCH && station < 0x0600) {
             f.warnings &= static_cast<uint16_t>(~IFB_WARN_ENCRYPTION_VERSION);
@@ -51,37 +55,38 @@ uint16_t CXFPutInfo(IFB& ifb, const LTV& record) {
     auto& f = ifb.f;
     const uint16_t type = record.type;
     switch (type) {
-    case RID_RING_REGISTER:
-    case RID_FILTER_REGISTER:
-        // These named buffers by address; the core registers them through
-        // CXFRegisterRing and CXFRegisterFilterTable, and nothing else may.
-        return CXF_ERR_BAD_ARG;
-    case RID_RING_POST:
-        CXFQueueRecord(ifb, RID_RING_POST, record.words);
-        return CXF_SUCCESS;
-    case RID_ERROR_BITS: {
-        const uint16_t bits = record.words.size() > 1 ? record.words[1] : 0;
-        if (firstWord(record) == 1)
-            f.errors &= static_cast<uint16_t>(~bits);
-        else
-            f.errors |= bits;
-        return CXF_SUCCESS;
-    }
-    case RID_AP_FLAG:
-        f.apFlag = firstWord(record);
-        f.status &= static_cast<uint16_t>(~IFB_STATUS_AP_MODE);
-        if (f.apFlag != 0) f.status |= IFB_STATUS_AP_MODE;
-        return CXF_SUCCESS;
-    case RID_KEPT_0836:
-        f.kept0836Words = static_cast<uint16_t>(std::min(record.words.size(), f.kept0836.size()));
-        f.kept0836 = {};
-        std::copy_n(record.words.begin(), f.kept0836Words, f.kept0836.begin());
-        return CXF_SUCCESS;
-    case RID_PORT_STATE:
-        // Only a flag nobody reads changed here; the put is accepted.
-        return CXF_SUCCESS;
-    default:
-        break;
+        case RID_RING_REGISTER:
+        case RID_FILTER_REGISTER:
+            // These named buffers by address; the core registers them through
+            // CXFRegisterRing and CXFRegisterFilterTable, and nothing else may.
+            return CXF_ERR_BAD_ARG;
+        case RID_RING_POST:
+            CXFQueueRecord(ifb, RID_RING_POST, record.words);
+            return CXF_SUCCESS;
+        case RID_ERROR_BITS: {
+            const uint16_t bits = record.words.size() > 1 ? record.words[1] : 0;
+            if (firstWord(record) == 1)
+                f.errors &= static_cast<uint16_t>(~bits);
+            else
+                f.errors |= bits;
+            return CXF_SUCCESS;
+        }
+        case RID_AP_FLAG:
+            f.apFlag = firstWord(record);
+            f.status &= static_cast<uint16_t>(~IFB_STATUS_AP_MODE);
+            if (f.apFlag != 0) f.status |= IFB_STATUS_AP_MODE;
+            return CXF_SUCCESS;
+        case RID_KEPT_0836:
+            f.kept0836Words =
+                static_cast<uint16_t>(std::min(record.words.size(), f.kept0836.size()));
+            f.kept0836 = {};
+            std::copy_n(record.words.begin(), f.kept0836Words, f.kept0836.begin());
+            return CXF_SUCCESS;
+        case RID_PORT_STATE:
+            // Only a flag nobody reads changed here; the put is accepted.
+            return CXF_SUCCESS;
+        default:
+            break;
     }
     if (type >= RID_DL_FIRST && type <= RID_DL_END) return cxfAdapterPut(ifb, type, record.words);
     return CXFPutRecord(ifb, record);

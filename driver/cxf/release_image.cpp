@@ -14,13 +14,16 @@ std::vector<ImagePlug> plugsOf(const fw::Plug* plugs) {
 
 }  // namespace
 
-DownloadImage downloadImageOf(const fw::FirmwareImage& image, std::span<const uint16_t> defaultRecords) {
+DownloadImage downloadImageOf(const fw::FirmwareImage& image,
+                              std::span<const uint16_t> defaultRecords) {
     DownloadImage d;
-    for (size_t i = 0; image.segments && i < kMaxEntries && image.segments[i].loadAddress != 0; ++i) {
+    for (size_t i = 0; image.segments && i < kMaxEntries && image.segments[i].loadAddress != 0;
+         ++i) {
         const fw::Segment& s = image.segments[i];
         const uint8_t* bytes = s.data ? s.data + 4 : nullptr;  // after the spare header room
-        d.segments.push_back({s.loadAddress, s.crcFlag != 0, bytes ? std::vector<uint8_t>(bytes, bytes + s.length)
-                                                                   : std::vector<uint8_t>{}});
+        d.segments.push_back(
+            {s.loadAddress, s.crcFlag != 0,
+             bytes ? std::vector<uint8_t>(bytes, bytes + s.length) : std::vector<uint8_t>{}});
     }
     d.startAddress = image.startAddress;
     d.productionPlugs = plugsOf(image.productionPlugs);
@@ -37,11 +40,13 @@ DownloadImage downloadImageOf(const fw::FirmwareImage& image, std::span<const ui
 }
 
 const DownloadImage& stationDownloadImage() {
-    static const DownloadImage image = downloadImageOf(fw::stationImage(), fw::defaultProductionRecords());
+    static const DownloadImage image =
+        downloadImageOf(fw::stationImage(), fw::defaultProductionRecords());
     return image;
 }
 
 const DownloadImage& accessPointDownloadImage() {
-    static const DownloadImage image = downloadImageOf(fw::accessPointImage(), fw::defaultProductionRecords());
+    static const DownloadImage image =
+        downloadImageOf(fw::accessPointImage(), fw::defaultProductionRecords());
     return image;
 }

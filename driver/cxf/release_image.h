@@ -9,7 +9,8 @@
 
 // The release's descriptor in the download's form; the release's data is
 // only read. Lists are walked to their end markers, within sane bounds.
-DownloadImage downloadImageOf(const fw::FirmwareImage& image, std::span<const uint16_t> defaultRecords);
+DownloadImage downloadImageOf(const fw::FirmwareImage& image,
+                              std::span<const uint16_t> defaultRecords);
 
 const DownloadImage& stationDownloadImage();
 const DownloadImage& accessPointDownloadImage();

@@ -9,7 +9,9 @@ namespace {
 constexpr uint32_t kNtFamilyOsLevel = 0x31;
 }  // namespace
 
-bool relayLinkWanted(uint32_t loadVxD, uint32_t osLevel) { return loadVxD == 1 && osLevel < kNtFamilyOsLevel; }
+bool relayLinkWanted(uint32_t loadVxD, uint32_t osLevel) {
+    return loadVxD == 1 && osLevel < kNtFamilyOsLevel;
+}
 
 bool relayLinkRegister(RelayQueryFunction query, NDIS_HANDLE context) {
     if (VXDLDR_LoadDevice(kRelayFileName, VXDLDR_INIT_DEVICE).carry) return false;

@@ -71,7 +71,7 @@ int DriverMachine::addCard(sim::rq630::AdapterOptions options, bool plugged) {
 kern::NdisAdapter* DriverMachine::start(int card, std::vector<kern::NDIS_MEDIUM> media) {
     kern::NdisAdapter* a = nullptr;
     kern::AdapterSetup setup{"adapter" + std::to_string(card), configs_.at(card),
-                           bus.port(card).deviceObject(), std::move(media), ""};
+                             bus.port(card).deviceObject(), std::move(media), ""};
     run([&] { a = ndis.startAdapter(*ndis.driver(), setup); });
     started_.push_back(a);
     runFor(sched::ms(1));

@@ -52,7 +52,7 @@ TEST_F(CxfTest, EnableStartThenControl16GiveTheStartUpExchange) {
 
 struct CompatCase {
     const char* name;
-    uint16_t type;  // adapter record, or a board record
+    uint16_t type;               // adapter record, or a board record
     std::optional<Words> value;  // nullopt: the adapter does not have it
     bool apMode;
     uint16_t result;
@@ -91,16 +91,24 @@ TEST_P(CompatTest, InitializeChecksEachComponentRange) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, CompatTest,
     ::testing::Values(
-        CompatCase{"HardwareInterfaceVariant", RID_HSI_SUP_RANGE, Words{0, 6, 4, 1, 1}, false, 9, IFB_STATUS_INCOMP_PRI},
+        CompatCase{"HardwareInterfaceVariant", RID_HSI_SUP_RANGE, Words{0, 6, 4, 1, 1}, false, 9,
+                   IFB_STATUS_INCOMP_PRI},
         CompatCase{"HardwareInterfaceSilent", RID_HSI_SUP_RANGE, std::nullopt, false, 0, 0},
-        CompatCase{"PrimaryTooNew", RID_PRI_SUP_RANGE, Words{0, 3, 2, 2, 3}, false, 9, IFB_STATUS_INCOMP_PRI},
-        CompatCase{"PrimaryMissing", RID_PRI_SUP_RANGE, std::nullopt, false, 9, IFB_STATUS_INCOMP_PRI},
-        CompatCase{"UsbBoardVariant", RID_USB_BOARD_SUP_RANGE, Words{0, 25, 4, 1, 1}, false, 9, IFB_STATUS_INCOMP_PRI},
-        CompatCase{"UsbBoardMissing", RID_USB_BOARD_SUP_RANGE, std::nullopt, false, 9, IFB_STATUS_INCOMP_PRI},
-        CompatCase{"UsbLoaderTooNew", RID_USB_LOADER_SUP_RANGE, Words{0, 26, 1, 2, 2}, false, 9, IFB_STATUS_INCOMP_PRI},
+        CompatCase{"PrimaryTooNew", RID_PRI_SUP_RANGE, Words{0, 3, 2, 2, 3}, false, 9,
+                   IFB_STATUS_INCOMP_PRI},
+        CompatCase{"PrimaryMissing", RID_PRI_SUP_RANGE, std::nullopt, false, 9,
+                   IFB_STATUS_INCOMP_PRI},
+        CompatCase{"UsbBoardVariant", RID_USB_BOARD_SUP_RANGE, Words{0, 25, 4, 1, 1}, false, 9,
+                   IFB_STATUS_INCOMP_PRI},
+        CompatCase{"UsbBoardMissing", RID_USB_BOARD_SUP_RANGE, std::nullopt, false, 9,
+                   IFB_STATUS_INCOMP_PRI},
+        CompatCase{"UsbLoaderTooNew", RID_USB_LOADER_SUP_RANGE, Words{0, 26, 1, 2, 2}, false, 9,
+                   IFB_STATUS_INCOMP_PRI},
         CompatCase{"StationInRange", RID_STA_SUP_RANGE, Words{0, 4, 1, 9, 10}, false, 0, 0},
-        CompatCase{"StationTooNew", RID_STA_SUP_RANGE, Words{0, 4, 1, 13, 14}, false, 10, IFB_STATUS_INCOMP_STA},
-        CompatCase{"StationTooNewInAccessPointMode", RID_STA_SUP_RANGE, Words{0, 4, 1, 13, 14}, true, 0, 0}),
+        CompatCase{"StationTooNew", RID_STA_SUP_RANGE, Words{0, 4, 1, 13, 14}, false, 10,
+                   IFB_STATUS_INCOMP_STA},
+        CompatCase{"StationTooNewInAccessPointMode", RID_STA_SUP_RANGE, Words{0, 4, 1, 13, 14},
+                   true, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CxfTest, StationRangeValueIsSuppliersTopAndBottom) {

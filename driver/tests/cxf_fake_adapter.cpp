@@ -2,8 +2,8 @@
 
 #include "adapter/shared/record_types.h"
 #include "base/bytes.h"
-#include "firmware/crc16.h"
 #include "driver/cxf/cxf_codes.h"
+#include "firmware/crc16.h"
 
 std::vector<uint16_t> productionData(const std::vector<std::vector<uint16_t>>& records) {
     std::vector<uint16_t> words;
@@ -36,7 +36,8 @@ FakeAdapter::FakeAdapter() {
         {RID_DOWNLOAD, {0x0100, 0, 256}},
         {0xFDC0, {4}},
         {0xFC01, {0x5402, 0x064E, 0x0130}},
-        {RID_PRODUCTION_DATA, productionData({{0x0101, 0x5402, 0x064E, 0x0130}, {0x0110, 0x1111, 0x2222}})},
+        {RID_PRODUCTION_DATA,
+         productionData({{0x0101, 0x5402, 0x064E, 0x0130}, {0x0110, 0x1111, 0x2222}})},
     };
     boardRecords = {
         {RID_USB_BOARD_IDENTITY, {25, 1, 1, 0}},
@@ -90,30 +91,30 @@ uint16_t FakeAdapter::request(uint16_t type, std::span<const uint16_t> data, LTV
         return CXF_SUCCESS;
     }
     switch (type) {
-    case RID_CHIP_COMMAND:
-        if (onChipCommand) onChipCommand(data);
-        break;
-    case RID_DL_START:
-        if (data.size() == 2) startAddress = data[0] | uint32_t{data[1]} << 16;
-        break;
-    case RID_DL_ADDRESS:
-        if (data.size() == 2) loaded.push_back({data[0] | uint32_t{data[1]} << 16, {}, {}});
-        break;
-    case RID_DL_DATA:
-        if (!loaded.empty()) {
-            for (uint16_t w : data) {
-                loaded.back().bytes.push_back(static_cast<uint8_t>(w));
-                loaded.back().bytes.push_back(static_cast<uint8_t>(w >> 8));
+        case RID_CHIP_COMMAND:
+            if (onChipCommand) onChipCommand(data);
+            break;
+        case RID_DL_START:
+            if (data.size() == 2) startAddress = data[0] | uint32_t{data[1]} << 16;
+            break;
+        case RID_DL_ADDRESS:
+            if (data.size() == 2) loaded.push_back({data[0] | uint32_t{data[1]} << 16, {}, {}});
+            break;
+        case RID_DL_DATA:
+            if (!loaded.empty()) {
+                for (uint16_t w : data) {
+                    loaded.back().bytes.push_back(static_cast<uint8_t>(w));
+                    loaded.back().bytes.push_back(static_cast<uint8_t>(w >> 8));
+                }
+                loaded.back().chunks.push_back(2 * data.size());
             }
-            loaded.back().chunks.push_back(2 * data.size());
-        }
-        break;
-    case RID_DL_END:
-        downloadComplete = true;
-        if (!identityAfterDownload.empty()) records[RID_STA_IDENTITY] = identityAfterDownload;
-        break;
-    default:
-        records[type] = {data.begin(), data.end()};
+            break;
+        case RID_DL_END:
+            downloadComplete = true;
+            if (!identityAfterDownload.empty()) records[RID_STA_IDENTITY] = identityAfterDownload;
+            break;
+        default:
+            records[type] = {data.begin(), data.end()};
     }
     return CXF_SUCCESS;
 }

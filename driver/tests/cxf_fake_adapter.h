@@ -19,7 +19,7 @@ struct FakeRequest {
 };
 
 class FakeAdapter : public CxfDevice {
-public:
+  public:
     // A station adapter (resident firmware 8.40) that every check accepts.
     FakeAdapter();
 
@@ -35,7 +35,7 @@ public:
     void setBoardRecord(uint16_t type, std::vector<uint16_t> value);
 
     std::map<uint16_t, std::vector<uint16_t>> records;  // value words by type
-    std::map<uint16_t, uint16_t> failures;              // every request of the type gets this result
+    std::map<uint16_t, uint16_t> failures;  // every request of the type gets this result
     std::vector<FakeRequest> log;
     std::vector<uint8_t> board;  // {byte count, records}
     std::map<uint16_t, std::vector<uint16_t>> boardRecords;
@@ -54,7 +54,7 @@ public:
     bool downloadComplete = false;
     std::vector<uint16_t> identityAfterDownload;  // 0xFD20 once 0x0855 arrives
 
-private:
+  private:
     void rebuildBoard();
 };
 

@@ -10,7 +10,7 @@
 #include "platform/sched/scheduler.h"
 
 class CxfTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CXFConnect(ifb, 0);
         CXFRegisterRing(ifb, ring);
@@ -27,7 +27,9 @@ protected:
         if (result) *result = r;
         return record;
     }
-    uint16_t put(uint16_t type, std::vector<uint16_t> words) { return CXFPutInfo(ifb, LTV{type, std::move(words), true}); }
+    uint16_t put(uint16_t type, std::vector<uint16_t> words) {
+        return CXFPutInfo(ifb, LTV{type, std::move(words), true});
+    }
     size_t puts() const {
         size_t n = 0;
         for (const auto& r : adapter.log) n += !r.get;

@@ -84,13 +84,15 @@ TEST_F(CxfTest, TalliesAccumulateAndTheClearingGetAsksForMore) {
     EXPECT_EQ(cleared.words, kept.words);
     EXPECT_EQ(ifb.f.tallies[0], 0u);
     EXPECT_EQ(ifb.f.tallies[22], 0u);
-    EXPECT_EQ(adapter.requestsOf(RID_CHIP_COMMAND).at(0).data, (Words{CHIP_INQUIRE, RID_TALLIES, 0, 0}));
+    EXPECT_EQ(adapter.requestsOf(RID_CHIP_COMMAND).at(0).data,
+              (Words{CHIP_INQUIRE, RID_TALLIES, 0, 0}));
 }
 
 TEST_F(CxfTest, BoardRecordsComeFromTheDescriptorWithinTheCallersLength) {
     initialize();
     uint16_t result;
-    EXPECT_EQ(get(RID_USB_BOARD_IDENTITY, 5, &result), (LTV{RID_USB_BOARD_IDENTITY, {25, 1, 1, 0}}));
+    EXPECT_EQ(get(RID_USB_BOARD_IDENTITY, 5, &result),
+              (LTV{RID_USB_BOARD_IDENTITY, {25, 1, 1, 0}}));
     EXPECT_EQ(result, CXF_SUCCESS);
     EXPECT_EQ(get(RID_USB_BOARD_IDENTITY, 3, &result), (LTV{RID_USB_BOARD_IDENTITY, {25, 1}}));
     EXPECT_EQ(result, CXF_ERR_LEN);
@@ -102,9 +104,9 @@ TEST_F(CxfTest, BoardRecordsComeFromTheDescriptorWithinTheCallersLength) {
 TEST_F(CxfTest, HostileBoardDescriptorIsWalkedWithinItsBytes) {
     initialize();
     const std::vector<std::vector<uint8_t>> boards{
-        {},                                  // no descriptor at all
-        {0xFF, 0xFF, 6, 0, 0x81, 0x08, 0},   // count beyond the bytes, record cut short
-        {8, 0, 0xFF, 0xFF, 0x81, 0x08},      // a length word far beyond the count
+        {},                                          // no descriptor at all
+        {0xFF, 0xFF, 6, 0, 0x81, 0x08, 0},           // count beyond the bytes, record cut short
+        {8, 0, 0xFF, 0xFF, 0x81, 0x08},              // a length word far beyond the count
         {4, 0, 0, 0, 0x81, 0x08, 1, 1, 1, 1, 1, 1},  // an empty record, then nothing counted
     };
     for (const auto& b : boards) {
@@ -139,7 +141,8 @@ TEST_F(CxfTest, ParametrizedReadsSendTheirFirstTenWords) {
 
     const auto sent = adapter.log;
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[0].data, (Words{0, 1000, 0, 0x5555, 0x5555, 0x5555, 0x5555, 0x5555, 0x5555, 0x5555}));
+    EXPECT_EQ(sent[0].data,
+              (Words{0, 1000, 0, 0x5555, 0x5555, 0x5555, 0x5555, 0x5555, 0x5555, 0x5555}));
     EXPECT_EQ(sent[1].data[1], 20);
     EXPECT_EQ(sent[2].data, (Words{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(sent[3].data, (Words{1, 2, 0, 0, 0, 0, 0, 0, 0, 0}));

@@ -50,8 +50,10 @@ TEST_F(CxfTest, RingRecordThatWrapsReadsBackWhole) {
         SCOPED_TRACE(round);
         CXFQueueRecord(ifb, 0x0A00, counting(4, static_cast<uint16_t>(10 * round)));
         CXFQueueRecord(ifb, 0x0B00, counting(5, static_cast<uint16_t>(100 * round)));
-        EXPECT_EQ(get(RID_MESSAGE_QUEUE, 20), (LTV{0x0A00, counting(4, static_cast<uint16_t>(10 * round))}));
-        EXPECT_EQ(get(RID_MESSAGE_QUEUE, 20), (LTV{0x0B00, counting(5, static_cast<uint16_t>(100 * round))}));
+        EXPECT_EQ(get(RID_MESSAGE_QUEUE, 20),
+                  (LTV{0x0A00, counting(4, static_cast<uint16_t>(10 * round))}));
+        EXPECT_EQ(get(RID_MESSAGE_QUEUE, 20),
+                  (LTV{0x0B00, counting(5, static_cast<uint16_t>(100 * round))}));
     }
     EXPECT_EQ(ifb.f.ringOverflow, 0u);
     EXPECT_EQ(ifb.f.ringNextLength, 0);

@@ -22,7 +22,8 @@ uint16_t SimDevice::request(uint16_t type, std::span<const uint16_t> data, LTV* 
     host_.sendReliable(type, data);
     std::optional<sim::rq630::Ltv> got;
     auto matches = [&](uint16_t t) {
-        return t == type || t == kAnyAnswer || (type == RID_PRODUCTION_DATA && t == RID_PRODUCTION_DATA_ANSWER);
+        return t == type || t == kAnyAnswer ||
+               (type == RID_PRODUCTION_DATA && t == RID_PRODUCTION_DATA_ANSWER);
     };
     auto& received = host_.received();
     sched::Scheduler::current().runUntil(

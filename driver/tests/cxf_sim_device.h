@@ -10,7 +10,7 @@
 #include "testing/simulated_adapter.h"
 
 class SimDevice : public CxfDevice {
-public:
+  public:
     explicit SimDevice(sim::rq630::AdapterOptions options = {});
 
     uint16_t request(uint16_t type, std::span<const uint16_t> data, LTV* answer) override;
@@ -20,7 +20,7 @@ public:
     sim::rq630::Rq630& adapter() { return device_; }
     bool opened() const { return opened_; }
 
-private:
+  private:
     sim::rq630::Rq630 device_;
     sim::test::TestHost host_{device_};
     std::vector<uint8_t> board_;

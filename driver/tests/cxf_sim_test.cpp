@@ -36,7 +36,8 @@ struct SimFixture {
 TEST(CxfSim, StartUpAndPortControlsReachTheAdapter) {
     SimFixture f;
     ASSERT_TRUE(f.device.opened());
-    EXPECT_EQ(CXFInitialize(f.ifb, CXF_INIT_ENABLE_START), CXF_ERR_INCOMP_PRI);  // not yet known present
+    EXPECT_EQ(CXFInitialize(f.ifb, CXF_INIT_ENABLE_START),
+              CXF_ERR_INCOMP_PRI);  // not yet known present
     EXPECT_EQ(CXFControl(f.ifb, CXF_CTL_INITIALIZE), CXF_SUCCESS);
     EXPECT_EQ(f.ifb.f.status, IFB_STATUS_PRESENT);
     EXPECT_TRUE(f.ifb.readyForDiag());
@@ -88,7 +89,8 @@ TEST(CxfSim, StationDownloadRunsAndTheAdapterReportsTheImage) {
     SimFixture f;
     ASSERT_EQ(CXFControl(f.ifb, CXF_CTL_INITIALIZE), CXF_SUCCESS);
     ASSERT_EQ(f.download(stationDownloadImage(), 0), CXF_SUCCESS);
-    EXPECT_EQ(f.device.adapter().violations().total(), 0u) << f.device.adapter().mac().download().lastError();
+    EXPECT_EQ(f.device.adapter().violations().total(), 0u)
+        << f.device.adapter().mac().download().lastError();
     EXPECT_EQ(f.device.adapter().stats().downloads, 1u);
     EXPECT_EQ(CXFControl(f.ifb, CXF_CTL_INITIALIZE), CXF_SUCCESS);
     EXPECT_EQ(f.ifb.stationVersion(), 8 * 256 + 42);
@@ -99,7 +101,8 @@ TEST(CxfSim, AccessPointDownloadRunsTheAccessPointImage) {
     SimFixture f;
     ASSERT_EQ(CXFControl(f.ifb, CXF_CTL_INITIALIZE), CXF_SUCCESS);
     ASSERT_EQ(f.download(accessPointDownloadImage(), 1), CXF_SUCCESS);
-    EXPECT_EQ(f.device.adapter().violations().total(), 0u) << f.device.adapter().mac().download().lastError();
+    EXPECT_EQ(f.device.adapter().violations().total(), 0u)
+        << f.device.adapter().mac().download().lastError();
     const auto& started = f.device.adapter().mac().download().started();
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(started->kind, kImageKindAccessPoint);

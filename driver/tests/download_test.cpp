@@ -1,13 +1,14 @@
 // The firmware download against the fake adapter: what goes over the wire,
 // the plugs, and every failure's code.
+#include "driver/cxf/download.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
 
 #include "adapter/shared/record_types.h"
-#include "firmware/crc16.h"
-#include "driver/cxf/download.h"
 #include "driver/tests/cxf_fixture.h"
+#include "firmware/crc16.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ DownloadImage stationImage() {
     DownloadImage image;
     image.segments = {{0x00010000, false, pattern(1000, 1)}, {0x00020000, true, pattern(64, 7)}};
     image.startAddress = 0x00010040;
-    image.productionPlugs = {{0x0101, 0x00010010, 6}, {0x0110, 0x00010020, 4}, {0xFF10, 0x00010030, 2}};
+    image.productionPlugs = {
+        {0x0101, 0x00010010, 6}, {0x0110, 0x00010020, 4}, {0xFF10, 0x00010030, 2}};
     image.infoPlugs = {{RID_STA_IDENTITY, 0x00020004, 16}};
-    image.compatibility = {{0xFD22, {1, 1, 1, 1, 1}}, {0xFD23, {1, 2, 1, 1, 1}}, {0xFD21, {0, 4, 1, 8, 8}}};
+    image.compatibility = {
+        {0xFD22, {1, 1, 1, 1, 1}}, {0xFD23, {1, 2, 1, 1, 1}}, {0xFD21, {0, 4, 1, 8, 8}}};
     image.identity = {kImageKindStation, {31, 2, 8, 42}};
     image.defaultRecords = {3, 0x0108, 0xAAAA, 0xBBBB};
     return image;
@@ -44,10 +47,12 @@ Bytes le(std::initializer_list<uint16_t> words) {
     return b;
 }
 
-void place(Bytes& b, size_t at, const Bytes& v) { std::copy(v.begin(), v.end(), b.begin() + at); }
+void place(Bytes& b, size_t at, const Bytes& v) {
+    std::copy(v.begin(), v.end(), b.begin() + at);
+}
 
 class DownloadTest : public CxfTest {
-protected:
+  protected:
     void SetUp() override {
         CxfTest::SetUp();
         initialize();
@@ -105,8 +110,9 @@ TEST_F(DownloadTest, RecordsAreReadInOrderBeforeAnythingIsPut) {
         order.push_back(r.type);
     }
     // The driver's own records (0x0823, 0x0826 to 0x082A) are answered here.
-    const Words expected{0x0800, 0x0800, 0xFD00, 0xFD03, 0xFD02, 0xFD0B, 0xFD20, 0xFD09, 0xFD0C, 0xFD21,
-                         0xFD0D, 0xFD04, 0xFD22, 0xFD23, 0xFC01, 0xFD01, 0xFD0A, 0xFDC0, 0xFD20};
+    const Words expected{0x0800, 0x0800, 0xFD00, 0xFD03, 0xFD02, 0xFD0B, 0xFD20,
+                         0xFD09, 0xFD0C, 0xFD21, 0xFD0D, 0xFD04, 0xFD22, 0xFD23,
+                         0xFC01, 0xFD01, 0xFD0A, 0xFDC0, 0xFD20};
     EXPECT_EQ(order, expected);
 }
 
@@ -147,7 +153,8 @@ struct FailureCase {
     bool anythingPut;
 };
 
-class DownloadFailureTest : public DownloadTest, public ::testing::WithParamInterface<FailureCase> {};
+class DownloadFailureTest : public DownloadTest,
+                            public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailureTest, EndsWithItsCode) {
     const FailureCase& c = GetParam();
@@ -158,56 +165,106 @@ TEST_P(DownloadFailureTest, EndsWithItsCode) {
     EXPECT_FALSE(adapter.downloadComplete);
 }
 
-void corruptCrc(FakeAdapter& a, IFB&, DownloadImage&) { a.records[RID_PRODUCTION_DATA].back() ^= 1; }
+void corruptCrc(FakeAdapter& a, IFB&, DownloadImage&) {
+    a.records[RID_PRODUCTION_DATA].back() ^= 1;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, DownloadFailureTest,
     ::testing::Values(
         FailureCase{"BadProductionDataCrc", corruptCrc, 146, false},
-        FailureCase{"NoEndRecord", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.records[RID_PRODUCTION_DATA] = {3, 0x0101, 1, 2}; }, 146, false},
-        FailureCase{"ProductionDataTimesOut", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.failures[RID_PRODUCTION_DATA] = CXF_ERR_TIME_OUT; }, 145, false},
-        FailureCase{"AdapterGone", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.failures[RID_PRODUCTION_DATA] = CXF_ERR_NO_NIC; }, 5, false},
-        FailureCase{"NotPresent", [](FakeAdapter&, IFB& i, DownloadImage&) {
-            i.f.status = 0; }, 5, false},
-        FailureCase{"IncompatibleFlagged", [](FakeAdapter&, IFB& i, DownloadImage&) {
-            i.f.status |= IFB_STATUS_INCOMP_PRI; }, 146, false},
-        FailureCase{"PrimaryRangeMismatch", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.records[RID_PRI_SUP_RANGE] = {0, 3, 2, 2, 3}; }, 146, false},
-        FailureCase{"UnknownKind", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.identity.type = 0x1234; }, 147, false},
-        FailureCase{"MfiMismatch", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.records[0xFD0C] = {0, 1, 2, 1, 1}; }, 146, false},
-        FailureCase{"CfiSlotMissing", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.compatibility.erase(m.compatibility.begin() + 1); }, 146, false},
-        FailureCase{"ChunkSizeZero", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.records[RID_DOWNLOAD] = {0x0100, 0, 0}; }, 146, false},
-        FailureCase{"ChunkSizeOne", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.records[RID_DOWNLOAD] = {0x0100, 0, 1}; }, 146, false},
-        FailureCase{"RangeReadTimesOut", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.failures[0xFD23] = CXF_ERR_TIME_OUT; }, 146, false},
-        FailureCase{"ProductionPlugMissing", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.productionPlugs.push_back({0x0130, 0x00010040, 2}); }, 138, false},
-        FailureCase{"ProductionPlugOneWordShort", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.productionPlugs[1].length = 2; }, 138, false},
-        FailureCase{"ProductionPlugOutsideSegments", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.productionPlugs[1].address = 0x000103E6; }, 138, false},
-        FailureCase{"InfoRecordLongerThanPlug", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.infoPlugs[0].length = 10; }, 139, false},
-        FailureCase{"LaterPlugDoesNotClearError", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.infoPlugs[0].length = 10;
-            m.infoPlugs.push_back({RID_STA_IDENTITY, 0x00030000, 16}); }, 139, false},
-        FailureCase{"InfoPlugOutsideSegments", [](FakeAdapter&, IFB&, DownloadImage& m) {
-            m.infoPlugs[0].address = 0x0002003C; }, 139, false},
-        FailureCase{"InfoRecordsOverflowTheArea", [](FakeAdapter& a, IFB&, DownloadImage& m) {
-            a.records[0xFD47] = Words(600, 1);
-            m.infoPlugs = {{0xFD47, 0x00010000, 2000}, {0xFD47, 0x00010000, 2000}}; }, 146, false},
-        FailureCase{"SegmentPutFails", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.failures[RID_DL_DATA] = CXF_ERR_BUSY; }, 146, true},
-        FailureCase{"EndPutTimesOut", [](FakeAdapter& a, IFB&, DownloadImage&) {
-            a.failures[RID_DL_END] = CXF_ERR_TIME_OUT; }, 146, true}),
+        FailureCase{"NoEndRecord",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.records[RID_PRODUCTION_DATA] = {3, 0x0101, 1, 2};
+                    },
+                    146, false},
+        FailureCase{"ProductionDataTimesOut",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.failures[RID_PRODUCTION_DATA] = CXF_ERR_TIME_OUT;
+                    },
+                    145, false},
+        FailureCase{"AdapterGone",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.failures[RID_PRODUCTION_DATA] = CXF_ERR_NO_NIC;
+                    },
+                    5, false},
+        FailureCase{"NotPresent", [](FakeAdapter&, IFB& i, DownloadImage&) { i.f.status = 0; }, 5,
+                    false},
+        FailureCase{
+            "IncompatibleFlagged",
+            [](FakeAdapter&, IFB& i, DownloadImage&) { i.f.status |= IFB_STATUS_INCOMP_PRI; }, 146,
+            false},
+        FailureCase{"PrimaryRangeMismatch",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.records[RID_PRI_SUP_RANGE] = {0, 3, 2, 2, 3};
+                    },
+                    146, false},
+        FailureCase{"UnknownKind",
+                    [](FakeAdapter&, IFB&, DownloadImage& m) { m.identity.type = 0x1234; }, 147,
+                    false},
+        FailureCase{"MfiMismatch",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.records[0xFD0C] = {0, 1, 2, 1, 1};
+                    },
+                    146, false},
+        FailureCase{"CfiSlotMissing",
+                    [](FakeAdapter&, IFB&, DownloadImage& m) {
+                        m.compatibility.erase(m.compatibility.begin() + 1);
+                    },
+                    146, false},
+        FailureCase{"ChunkSizeZero",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.records[RID_DOWNLOAD] = {0x0100, 0, 0};
+                    },
+                    146, false},
+        FailureCase{"ChunkSizeOne",
+                    [](FakeAdapter& a, IFB&, DownloadImage&) {
+                        a.records[RID_DOWNLOAD] = {0x0100, 0, 1};
+                    },
+                    146, false},
+        FailureCase{
+            "RangeReadTimesOut",
+            [](FakeAdapter& a, IFB&, DownloadImage&) { a.failures[0xFD23] = CXF_ERR_TIME_OUT; },
+            146, false},
+        FailureCase{"ProductionPlugMissing",
+                    [](FakeAdapter&, IFB&, DownloadImage& m) {
+                        m.productionPlugs.push_back({0x0130, 0x00010040, 2});
+                    },
+                    138, false},
+        FailureCase{"ProductionPlugOneWordShort",
+                    [](FakeAdapter&, IFB&, DownloadImage& m) { m.productionPlugs[1].length = 2; },
+                    138, false},
+        FailureCase{
+            "ProductionPlugOutsideSegments",
+            [](FakeAdapter&, IFB&, DownloadImage& m) { m.productionPlugs[1].address = 0x000103E6; },
+            138, false},
+        FailureCase{"InfoRecordLongerThanPlug",
+                    [](FakeAdapter&, IFB&, DownloadImage& m) { m.infoPlugs[0].length = 10; }, 139,
+                    false},
+        FailureCase{"LaterPlugDoesNotClearError",
+                    [](FakeAdapter&, IFB&, DownloadImage& m) {
+                        m.infoPlugs[0].length = 10;
+                        m.infoPlugs.push_back({RID_STA_IDENTITY, 0x00030000, 16});
+                    },
+                    139, false},
+        FailureCase{
+            "InfoPlugOutsideSegments",
+            [](FakeAdapter&, IFB&, DownloadImage& m) { m.infoPlugs[0].address = 0x0002003C; }, 139,
+            false},
+        FailureCase{"InfoRecordsOverflowTheArea",
+                    [](FakeAdapter& a, IFB&, DownloadImage& m) {
+                        a.records[0xFD47] = Words(600, 1);
+                        m.infoPlugs = {{0xFD47, 0x00010000, 2000}, {0xFD47, 0x00010000, 2000}};
+                    },
+                    146, false},
+        FailureCase{
+            "SegmentPutFails",
+            [](FakeAdapter& a, IFB&, DownloadImage&) { a.failures[RID_DL_DATA] = CXF_ERR_BUSY; },
+            146, true},
+        FailureCase{
+            "EndPutTimesOut",
+            [](FakeAdapter& a, IFB&, DownloadImage&) { a.failures[RID_DL_END] = CXF_ERR_TIME_OUT; },
+            146, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, PlugsPreferTheNewerRecordAndFallBackToDefaults) {
@@ -260,7 +317,8 @@ TEST_F(DownloadTest, DownloadsOfTwoAdaptersDoNotOverlap) {
 }
 
 TEST(Crc16Arc, KnownValues) {
-    const std::pair<std::string_view, uint16_t> cases[] = {{"123456789", 0xBB3D}, {"abc", 0x9738}, {"", 0}};
+    const std::pair<std::string_view, uint16_t> cases[] = {
+        {"123456789", 0xBB3D}, {"abc", 0x9738}, {"", 0}};
     for (const auto& [text, crc] : cases) {
         const auto* p = reinterpret_cast<const uint8_t*>(text.data());
         EXPECT_EQ(fw::crc16Arc({p, text.size()}), crc) << text;
@@ -275,14 +333,14 @@ struct MatchCase {
 
 TEST(DownloadRanges, BytewiseMatchPicksTheBytesByRoleAndBottom) {
     const MatchCase cases[] = {
-        {{1, 3, 2, 1, 1, 1, 1, 2}, {0, 3, 1, 1, 1}, true},        // actor low bytes, supplier low bytes
-        {{1, 3, 2, 1, 1}, {0, 3, 1, 1, 1}, false},                 // another variant
-        {{1, 3, 0x0102, 0x0101, 0x0101}, {0, 3, 2, 1, 1}, true},   // only the low bytes count
-        {{0, 3, 0x0200, 0x0100, 0x0200}, {0, 3, 2, 1, 1}, true},   // role 0: high bytes
-        {{1, 3, 1, 1, 1}, {0, 3, 0x0100, 0x0100, 0x0100}, true},   // bottom's low byte 0: high bytes
-        {{1, 3, 1, 2, 3}, {0, 3, 1, 4, 5}, false},                 // no overlap
-        {{1, 3}, {0, 3, 1, 1, 1}, false},                          // no triple
-        {{1, 3, 1, 1, 1}, {}, false},                              // no supplier record
+        {{1, 3, 2, 1, 1, 1, 1, 2}, {0, 3, 1, 1, 1}, true},  // actor low bytes, supplier low bytes
+        {{1, 3, 2, 1, 1}, {0, 3, 1, 1, 1}, false},          // another variant
+        {{1, 3, 0x0102, 0x0101, 0x0101}, {0, 3, 2, 1, 1}, true},  // only the low bytes count
+        {{0, 3, 0x0200, 0x0100, 0x0200}, {0, 3, 2, 1, 1}, true},  // role 0: high bytes
+        {{1, 3, 1, 1, 1}, {0, 3, 0x0100, 0x0100, 0x0100}, true},  // bottom's low byte 0: high bytes
+        {{1, 3, 1, 2, 3}, {0, 3, 1, 4, 5}, false},                // no overlap
+        {{1, 3}, {0, 3, 1, 1, 1}, false},                         // no triple
+        {{1, 3, 1, 1, 1}, {}, false},                             // no supplier record
     };
     for (const MatchCase& c : cases)
         EXPECT_EQ(downloadRangesMatch(LTV{0x0828, c.actor}, LTV{0xFD03, c.supplier}), c.match)

@@ -26,7 +26,6 @@ using infotest::wepBytes;
 
 namespace {
 
-
 struct KeyRig : CoreRig {
     explicit KeyRig(const std::function<void(MapConfigSource&)>& values = {}) {
         start(values);
@@ -40,7 +39,9 @@ struct KeyRig : CoreRig {
     uint32_t wepStatus() { return infotest::query(*m, adapter, OID_802_11_WEP_STATUS, 4).u32(); }
     recEncryption kept() const { return keptKeys(a->kept.encryption).value_or(recEncryption{}); }
     // The keys record last sent, {33, 0xFCB0}: key n's length word.
-    uint16_t sentKeyLength(size_t n) const { return putsOf(RID_DEFAULT_KEYS).back().data.at(8 * n); }
+    uint16_t sentKeyLength(size_t n) const {
+        return putsOf(RID_DEFAULT_KEYS).back().data.at(8 * n);
+    }
 };
 
 std::vector<uint8_t> thirteen() {

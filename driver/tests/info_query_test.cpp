@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "driver/core/ql_adapter.h"
+#include "driver/driver_globals.h"
 #include "driver/tests/frame_fixture.h"
 #include "driver/tests/info_fixture.h"
-#include "driver/driver_globals.h"
 
 using namespace kern;
 using infotest::Answer;

@@ -5,9 +5,9 @@
 
 #include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
-#include "driver/tests/core_machine.h"
 #include "driver/driver_globals.h"
 #include "driver/instance_table.h"
+#include "driver/tests/core_machine.h"
 
 using namespace kern;
 using coretest::DriverMachine;
@@ -131,7 +131,8 @@ namespace {
 TEST(DriverBuild, EachBuildCarriesItsOwnVariantInTheDriversIdentity) {
     const LTV* identity = CXFDriverRecord(RID_DRV_IDENTITY);
     ASSERT_NE(identity, nullptr);
-    EXPECT_EQ(identity->words, (std::vector<uint16_t>{51, kBuildNdis51 ? uint16_t{2} : uint16_t{1}, 7, 64}));
+    EXPECT_EQ(identity->words,
+              (std::vector<uint16_t>{51, kBuildNdis51 ? uint16_t{2} : uint16_t{1}, 7, 64}));
 }
 
 }  // namespace

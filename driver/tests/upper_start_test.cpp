@@ -11,9 +11,9 @@
 #include "driver/core/error_log.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/cxf/cxf_codes.h"
-#include "driver/tests/core_machine.h"
 #include "driver/driver_globals.h"
 #include "driver/instance_table.h"
+#include "driver/tests/core_machine.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/usb_values.h"
 
@@ -222,8 +222,9 @@ TEST(AdapterStart, CardComesUpJoinsTheNetworkAndHaltLeavesNothing) {
     // NDIS 5.1 starts out believing the medium is connected; the driver
     // says otherwise once, then the join is indicated.
     const std::vector<NDIS_STATUS> initial =
-        kBuildNdis51 ? std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_DISCONNECT, NDIS_STATUS_MEDIA_CONNECT}
-                     : std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_CONNECT};
+        kBuildNdis51
+            ? std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_DISCONNECT, NDIS_STATUS_MEDIA_CONNECT}
+            : std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_CONNECT};
     EXPECT_EQ(a->protocol().statuses, initial);
 
     m.halt(a);

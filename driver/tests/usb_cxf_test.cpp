@@ -7,8 +7,8 @@
 #include "driver/cxf/cxf.h"
 #include "driver/cxf/download.h"
 #include "driver/cxf/release_image.h"
-#include "driver/tests/usb_sim_fixture.h"
 #include "driver/instance_table.h"
+#include "driver/tests/usb_sim_fixture.h"
 
 using namespace usbtest;
 

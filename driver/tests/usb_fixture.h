@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
 #include "adapter/shared/ltv.h"
+#include "base/bytes.h"
 #include "driver/tests/usb_test_device.h"
 #include "driver/usb/device.h"
 #include "driver/usb/requests.h"

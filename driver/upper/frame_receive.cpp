@@ -8,8 +8,8 @@
 
 #include "base/bytes.h"
 #include "driver/core/ql_adapter.h"
-#include "driver/upper/frame_format.h"
 #include "driver/instance_table.h"
+#include "driver/upper/frame_format.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 #include "driver/usb/message.h"

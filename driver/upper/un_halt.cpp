@@ -4,9 +4,9 @@
 // the instance entry is cleared, and only then are the core and the control
 // block freed.
 #include "driver/core/core.h"
-#include "driver/upper/deferred_timer.h"
 #include "driver/driver_globals.h"
 #include "driver/instance_table.h"
+#include "driver/upper/deferred_timer.h"
 #include "driver/upper/un_adapter.h"
 #include "driver/upper/upper.h"
 #include "driver/usb/device.h"

@@ -73,8 +73,9 @@ void UNReturnReceived(UNAdapter* adapter);
 // Hands a query or set to the core through a work item: NDIS_STATUS_PENDING,
 // or NDIS_STATUS_RESOURCES when no record or work item could be had. The
 // buffer and the out-pointers stay valid until NDIS sees the completion.
-kern::NDIS_STATUS UNQueueRequest(UNAdapter* adapter, kern::NDIS_OID oid, kern::PVOID buffer, kern::ULONG length,
-                                 kern::ULONG* bytesDone, kern::ULONG* bytesNeeded, bool query);
+kern::NDIS_STATUS UNQueueRequest(UNAdapter* adapter, kern::NDIS_OID oid, kern::PVOID buffer,
+                                 kern::ULONG length, kern::ULONG* bytesDone,
+                                 kern::ULONG* bytesNeeded, bool query);
 // The work item: runs the request in the core at passive level, leaves its
 // status for the deferred timer and frees the record.
 void UNRequestWorker(kern::NDIS_WORK_ITEM* workItem, kern::PVOID record);

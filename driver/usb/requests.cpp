@@ -39,7 +39,8 @@ bool usable(const USBDevice* d) {
 // type and must not end this one.
 bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
     if (type == kAnyAnswer) return true;
-    if (type != expected && !(expected == RID_PRODUCTION_DATA && type == RID_PRODUCTION_DATA_ANSWER))
+    if (type != expected &&
+        !(expected == RID_PRODUCTION_DATA && type == RID_PRODUCTION_DATA_ANSWER))
         return false;
     return get ? length != 1 : length <= 1;
 }
@@ -202,7 +203,8 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
         uint16_t cached = kSuccess;
         if (answer && data.empty() && USBCacheLookup(d, type, answer, &cached)) return cached;
         // The tallies come back by themselves when the bridge reads again.
-        if (type == RID_CHIP_COMMAND && data.size() >= 2 && data[0] == 0x11 && data[1] == RID_TALLIES)
+        if (type == RID_CHIP_COMMAND && data.size() >= 2 && data[0] == 0x11 &&
+            data[1] == RID_TALLIES)
             return kSuccess;
     }
     if (type == RID_POWER_MANAGEMENT) followPowerSave(d, data);

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::span<const uint8_t> text(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> text(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 TEST(Firmware, Crc16ArcCheckValues) {
     EXPECT_EQ(fw::crc16Arc(text("123456789")), 0xBB3D);
@@ -18,7 +20,8 @@ TEST(Firmware, ImagesHaveTwoSegmentsAndTheirIdentities) {
     struct Case {
         fw::FirmwareImage& image;
         uint16_t kind, component, variant;
-    } cases[] = {{fw::stationImage(), fw::kKindStation, 31, 2}, {fw::accessPointImage(), fw::kKindAccessPoint, 331, 1}};
+    } cases[] = {{fw::stationImage(), fw::kKindStation, 31, 2},
+                 {fw::accessPointImage(), fw::kKindAccessPoint, 331, 1}};
     for (auto& c : cases) {
         size_t n = 0;
         for (auto* s = c.image.segments; s->loadAddress; ++s) ++n;
@@ -49,7 +52,8 @@ TEST(Firmware, ProductionDataEndsWithItsCrc) {
         ASSERT_GE(words.size(), 3u);
         ASSERT_EQ(words[words.size() - 3], 2);  // end record {2, 0, crc}
         ASSERT_EQ(words[words.size() - 2], 0);
-        EXPECT_EQ(fw::crc16Arc(std::span<const uint8_t>(bytes).first(bytes.size() - 2)), words.back());
+        EXPECT_EQ(fw::crc16Arc(std::span<const uint8_t>(bytes).first(bytes.size() - 2)),
+                  words.back());
         EXPECT_LE(words.size(), 1000u);
     }
 }

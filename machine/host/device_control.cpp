@@ -9,18 +9,25 @@ namespace machine {
 namespace {
 
 bool endsWithNoCase(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && win32::upperAnsi(s.substr(s.size() - suffix.size())) == suffix;
+    return s.size() >= suffix.size() &&
+           win32::upperAnsi(s.substr(s.size() - suffix.size())) == suffix;
 }
 
-IoResult fail(win32::LONG error) { return IoResult{false, uint32_t(error), 0}; }
+IoResult fail(win32::LONG error) {
+    return IoResult{false, uint32_t(error), 0};
+}
 
 win32::LONG errorOfNdis(kern::NDIS_STATUS s) {
     switch (s) {
         case kern::NDIS_STATUS_INVALID_LENGTH:
-        case kern::NDIS_STATUS_BUFFER_TOO_SHORT: return win32::ERROR_INSUFFICIENT_BUFFER;
-        case kern::NDIS_STATUS_NOT_SUPPORTED: return win32::ERROR_NOT_SUPPORTED;
-        case kern::NDIS_STATUS_CLOSING: return win32::ERROR_DEVICE_NOT_CONNECTED;
-        default: return win32::ERROR_GEN_FAILURE;
+        case kern::NDIS_STATUS_BUFFER_TOO_SHORT:
+            return win32::ERROR_INSUFFICIENT_BUFFER;
+        case kern::NDIS_STATUS_NOT_SUPPORTED:
+            return win32::ERROR_NOT_SUPPORTED;
+        case kern::NDIS_STATUS_CLOSING:
+            return win32::ERROR_DEVICE_NOT_CONNECTED;
+        default:
+            return win32::ERROR_GEN_FAILURE;
     }
 }
 
@@ -29,7 +36,8 @@ win32::LONG errorOfNdis(kern::NDIS_STATUS s) {
 DeviceControl::DeviceControl(kern::Kernel& kernel, kern::Ndis* ndis, kern::VxdEnvironment* vxd)
     : kernel_(kernel), ndis_(ndis), vxd_(vxd) {}
 
-void DeviceControl::registerKernelDevice(const std::string& kernelName, kern::NdisAdapter* adapter) {
+void DeviceControl::registerKernelDevice(const std::string& kernelName,
+                                         kern::NdisAdapter* adapter) {
     kernelDevices_[win32::upperAnsi(kernelName)] = adapter;
 }
 
@@ -66,7 +74,8 @@ IoResult DeviceControl::open(const std::string& path, uint32_t* handle) {
         }
         case win32::Edition::Win2000:
         case win32::Edition::WinXP:
-            if (!ndis_ || !ndis_->adapterByInstanceId(name)) return fail(win32::ERROR_FILE_NOT_FOUND);
+            if (!ndis_ || !ndis_->adapterByInstanceId(name))
+                return fail(win32::ERROR_FILE_NOT_FOUND);
             o.ndisName = name;
             break;
     }
@@ -82,8 +91,8 @@ kern::NdisAdapter* DeviceControl::adapterFor(const Open& o) {
     return it != kernelDevices_.end() && it->second->started() ? it->second : nullptr;
 }
 
-IoResult DeviceControl::query(kern::NdisAdapter* adapter, uint32_t code, std::span<const uint8_t> in,
-                              std::span<uint8_t> out) {
+IoResult DeviceControl::query(kern::NdisAdapter* adapter, uint32_t code,
+                              std::span<const uint8_t> in, std::span<uint8_t> out) {
     if (code != IOCTL_NDIS_QUERY_GLOBAL_STATS) return fail(win32::ERROR_INVALID_FUNCTION);
     bytes::Reader input(in);
     const kern::NDIS_OID oid = input.u32();
@@ -100,7 +109,8 @@ IoResult DeviceControl::query(kern::NdisAdapter* adapter, uint32_t code, std::sp
     return IoResult{true, 0, written};
 }
 
-IoResult DeviceControl::ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) {
+IoResult DeviceControl::ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in,
+                              std::span<uint8_t> out) {
     auto it = handles_.find(handle);
     if (it == handles_.end()) return fail(win32::ERROR_INVALID_HANDLE);
     const Open o = it->second;  // the handle may close while the call waits
@@ -111,9 +121,11 @@ IoResult DeviceControl::ioctl(uint32_t handle, uint32_t code, std::span<const ui
     return r;
 }
 
-IoResult DeviceControl::forward(const Open& o, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) {
+IoResult DeviceControl::forward(const Open& o, uint32_t code, std::span<const uint8_t> in,
+                                std::span<uint8_t> out) {
     if (o.vxd) {
-        auto r = vxd_->control(o.vxd, code, in.data(), uint32_t(in.size()), out.data(), uint32_t(out.size()));
+        auto r = vxd_->control(o.vxd, code, in.data(), uint32_t(in.size()), out.data(),
+                               uint32_t(out.size()));
         return IoResult{r.ok, r.error, r.bytesReturned};
     }
     kern::NdisAdapter* a = adapterFor(o);

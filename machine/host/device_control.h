@@ -41,7 +41,7 @@ struct IoResult {
 };
 
 class DeviceControl {
-public:
+  public:
     DeviceControl(kern::Kernel& kernel, kern::Ndis* ndis, kern::VxdEnvironment* vxd);
 
     // NT 4: a kernel device name served by a miniport adapter.
@@ -50,28 +50,32 @@ public:
     // As DefineDosDevice and QueryDosDevice: 0 or a Windows error.
     win32::LONG defineDosDevice(uint32_t flags, const std::string& name,
                                 const std::optional<std::string>& target);
-    win32::LONG queryDosDevice(const std::optional<std::string>& name, std::vector<std::string>& out) const;
+    win32::LONG queryDosDevice(const std::optional<std::string>& name,
+                               std::vector<std::string>& out) const;
 
     // name: the NAME of "\\.\NAME" (the whole path is taken too). handle
     // out: a non-zero token.
     IoResult open(const std::string& name, uint32_t* handle);
     // out holds the caller's bytes on the way in, the device's on the way out.
-    IoResult ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
+    IoResult ioctl(uint32_t handle, uint32_t code, std::span<const uint8_t> in,
+                   std::span<uint8_t> out);
     IoResult close(uint32_t handle);
     size_t openHandles() const { return handles_.size(); }
     // Keeps every private request's action, get and put in log from now on
     // (nullptr: none); the log outlives the calls made while it is set.
     void setRequestLog(RequestLog* log) { requestLog_ = log; }
 
-private:
+  private:
     struct Open {
         std::string ndisName;    // 2000/XP: NetCfgInstanceId, looked up again at each call
         std::string kernelName;  // NT 4: upper-case kernel device name
         const kern::VxD_Desc_Block* vxd = nullptr;
     };
     kern::NdisAdapter* adapterFor(const Open& o);
-    IoResult forward(const Open& o, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
-    IoResult query(kern::NdisAdapter* adapter, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
+    IoResult forward(const Open& o, uint32_t code, std::span<const uint8_t> in,
+                     std::span<uint8_t> out);
+    IoResult query(kern::NdisAdapter* adapter, uint32_t code, std::span<const uint8_t> in,
+                   std::span<uint8_t> out);
 
     kern::Kernel& kernel_;
     kern::Ndis* ndis_;

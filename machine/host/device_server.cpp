@@ -109,7 +109,8 @@ Outcome serveRequest(DeviceControl& control, Connection& c, host::Request q) {
 
 void DeviceServer::State::acceptReady() {
     for (int i = 0; i < kAcceptsAtOnce && !closing; ++i) {
-        host::Fd fd(::accept4(listener.socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        host::Fd fd(
+            ::accept4(listener.socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -136,7 +137,8 @@ void DeviceServer::State::acceptReady() {
         auto c = std::make_shared<Connection>();
         c->fd = std::move(fd);
         Connection* raw = c.get();
-        c->watch = sched->watch(raw->fd.get(), Scheduler::kReadable, [this, raw](uint32_t) { readReady(*raw); });
+        c->watch = sched->watch(raw->fd.get(), Scheduler::kReadable,
+                                [this, raw](uint32_t) { readReady(*raw); });
         open.push_back(std::move(c));
         openCount = open.size();
     }
@@ -224,13 +226,16 @@ bool DeviceServer::State::writeReply(Connection& c, const host::Reply& reply) {
     const std::vector<uint8_t> frame = host::encodeReplyFrame(reply);
     size_t sent = host::writeWithoutWaiting(c.fd.get(), frame);
     while (sent < frame.size()) {
-        if (closing || c.ended || !Scheduler::waitIo(c.fd.get(), Scheduler::kWritable, limits.frameStall)) return false;
+        if (closing || c.ended ||
+            !Scheduler::waitIo(c.fd.get(), Scheduler::kWritable, limits.frameStall))
+            return false;
         const size_t n = host::writeWithoutWaiting(c.fd.get(), std::span(frame).subspan(sent));
         if (n == 0) {
             // Writable and still nothing taken: the peer is gone.
             int error = 0;
             socklen_t len = sizeof error;
-            if (::getsockopt(c.fd.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error) return false;
+            if (::getsockopt(c.fd.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error)
+                return false;
         }
         sent += n;
     }
@@ -300,12 +305,22 @@ DeviceServer::DeviceServer(Scheduler& scheduler, DeviceControl& control, DeviceS
     state_->limits = limits;
 }
 
-DeviceServer::~DeviceServer() { close(); }
+DeviceServer::~DeviceServer() {
+    close();
+}
 
-uint64_t DeviceServer::dropped() const { return state_->dropped.load(); }
-uint64_t DeviceServer::refused() const { return state_->refused.load(); }
-uint64_t DeviceServer::served() const { return state_->served.load(); }
-size_t DeviceServer::connections() const { return state_->openCount.load(); }
+uint64_t DeviceServer::dropped() const {
+    return state_->dropped.load();
+}
+uint64_t DeviceServer::refused() const {
+    return state_->refused.load();
+}
+uint64_t DeviceServer::served() const {
+    return state_->served.load();
+}
+size_t DeviceServer::connections() const {
+    return state_->openCount.load();
+}
 
 void DeviceServer::serve(host::Listener listener, Handlers handlers) {
     State& s = *state_;
@@ -316,6 +331,8 @@ void DeviceServer::serve(host::Listener listener, Handlers handlers) {
     s.listenWatch = s.sched->watch(fd, Scheduler::kReadable, [&s](uint32_t) { s.acceptReady(); });
 }
 
-void DeviceServer::close() { state_->closeAll(); }
+void DeviceServer::close() {
+    state_->closeAll();
+}
 
 }  // namespace machine

@@ -46,7 +46,8 @@ class DeviceServer {
         // Takes the machine to its sleep (true) or out of it; the report.
         std::function<std::string(bool sleep)> power;
     };
-    DeviceServer(sched::Scheduler& scheduler, DeviceControl& control, DeviceServerLimits limits = {});
+    DeviceServer(sched::Scheduler& scheduler, DeviceControl& control,
+                 DeviceServerLimits limits = {});
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;

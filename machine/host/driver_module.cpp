@@ -13,8 +13,8 @@ DriverModule::~DriverModule() {
 }
 
 DriverModule::Loaded DriverModule::load(const fs::path& folder, const std::string& fileName) {
-    if (fileName.empty() || fileName.find_first_of("/\\") != std::string::npos ||
-        fileName == "." || fileName == "..")
+    if (fileName.empty() || fileName.find_first_of("/\\") != std::string::npos || fileName == "." ||
+        fileName == "..")
         return {nullptr, "\"" + fileName + "\" is not a module file name"};
     std::error_code ec;
     fs::path found;

@@ -16,7 +16,8 @@ std::string hex32(uint32_t v) {
 
 std::string errorLogLine(const kern::ErrorLogEntry& e) {
     std::string line = "  error log " + hex32(e.code) + " {";
-    for (size_t i = 0; i < e.values.size(); ++i) line += (i ? ", " : "") + std::to_string(e.values[i]);
+    for (size_t i = 0; i < e.values.size(); ++i)
+        line += (i ? ", " : "") + std::to_string(e.values[i]);
     return line + "}";
 }
 
@@ -46,13 +47,16 @@ std::string HostReport::text() const {
     return t;
 }
 
-std::string nt4KernelDevice(int number) { return "\\Device\\QLKIV52" + std::to_string(number); }
+std::string nt4KernelDevice(int number) {
+    return "\\Device\\QLKIV52" + std::to_string(number);
+}
 
 Host::Host(sched::Scheduler& scheduler, HostConfig config)
     : config_(std::move(config)),
       kernel_(scheduler, kern::KernelConfig{config_.edition, config_.cpus, config_.cDrive}),
       ndis_(kernel_),
-      vxd_(nineX(config_.edition) ? std::make_unique<kern::VxdEnvironment>(config_.moduleFolder) : nullptr),
+      vxd_(nineX(config_.edition) ? std::make_unique<kern::VxdEnvironment>(config_.moduleFolder)
+                                  : nullptr),
       air_(config_.scenario),
       control_(kernel_, &ndis_, vxd_.get()) {
     for (const HostAdapter& a : config_.adapters) {
@@ -78,10 +82,12 @@ HostReport Host::start() {
     for (size_t i = 0; i < rq630s_.size(); ++i)
         for (const sim::air::FaultPlan& plan : config_.scenario.faults)
             if (plan.appliesTo(config_.adapters[i].number)) rq630s_[i]->startFaultPlan(plan);
-    if (!modems_.attach(config_.scenario.modems, kernel_.scheduler(), report.lines)) report.ok = false;
+    if (!modems_.attach(config_.scenario.modems, kernel_.scheduler(), report.lines))
+        report.ok = false;
     if (!config_.driver) {
-        const std::string title =
-            config_.editionTitle.empty() ? std::string(win32::editionName(config_.edition)) : config_.editionTitle;
+        const std::string title = config_.editionTitle.empty()
+                                      ? std::string(win32::editionName(config_.edition))
+                                      : config_.editionTitle;
         report.lines.push_back("no driver runs on " + title + ": the tools find none");
         return report;
     }
@@ -106,13 +112,14 @@ HostReport Host::start() {
     kern::NdisDriver* driver = ndis_.driver();
     if (status != kern::STATUS_SUCCESS || !driver || !driver->registered) {
         report.ok = false;
-        report.lines.push_back("driver " + d.title() + ": DriverEntry failed with " + hex32(uint32_t(status)));
+        report.lines.push_back("driver " + d.title() + ": DriverEntry failed with " +
+                               hex32(uint32_t(status)));
         for (const HostAdapter& a : config_.adapters)
             report.lines.push_back(adapterTitle(a) + ": not started, no driver");
         return report;
     }
-    report.lines.push_back("driver " + d.title() + ": registered as NDIS " + std::to_string(driver->major) + "." +
-                           std::to_string(driver->minor));
+    report.lines.push_back("driver " + d.title() + ": registered as NDIS " +
+                           std::to_string(driver->major) + "." + std::to_string(driver->minor));
     HostReport adapters = startAdapters(*driver);
     report.ok = adapters.ok;
     report.lines.insert(report.lines.end(), adapters.lines.begin(), adapters.lines.end());
@@ -134,7 +141,8 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
         adapters_[i] = adapter;
         if (adapter->started()) {
             report.lines.push_back(adapterTitle(a) + ": started");
-            if (config_.edition == win32::Edition::NT4) control_.registerKernelDevice(nt4KernelDevice(a.number), adapter);
+            if (config_.edition == win32::Edition::NT4)
+                control_.registerKernelDevice(nt4KernelDevice(a.number), adapter);
         } else {
             report.ok = false;
             report.lines.push_back(adapterTitle(a) + ": initialization failed with NDIS status " +
@@ -172,12 +180,13 @@ HostReport Host::stop() {
         ports_[i]->unplug();
     }
     if (kern::NdisDriver* d = ndis_.driver(); d && config_.driver)
-        report.lines.push_back("driver " + config_.driver->title() +
-                               (d->wrapperOpen ? ": stopped, its wrapper still open" : ": stopped"));
+        report.lines.push_back(
+            "driver " + config_.driver->title() +
+            (d->wrapperOpen ? ": stopped, its wrapper still open" : ": stopped"));
     const auto pool = kernel_.poolInUse();
     if (pool.allocations) {
-        report.lines.push_back("pool: " + std::to_string(pool.allocations) + " blocks (" + std::to_string(pool.bytes) +
-                               " bytes) left allocated");
+        report.lines.push_back("pool: " + std::to_string(pool.allocations) + " blocks (" +
+                               std::to_string(pool.bytes) + " bytes) left allocated");
     }
     return report;
 }
@@ -191,8 +200,9 @@ HostReport Host::suspend() {
         const kern::NdisAdapter* a = adapters_[i];
         if (!a || a->sleeping() == kern::NdisAdapter::Sleep::Awake) continue;
         report.lines.push_back(adapterTitle(config_.adapters[i]) +
-                               (a->sleeping() == kern::NdisAdapter::Sleep::Halted ? ": halted for the sleep"
-                                                                                   : ": powered down"));
+                               (a->sleeping() == kern::NdisAdapter::Sleep::Halted
+                                    ? ": halted for the sleep"
+                                    : ": powered down"));
     }
     return report;
 }
@@ -209,7 +219,8 @@ HostReport Host::resume() {
         if (!asleep[i]) continue;
         const bool up = adapters_[i]->started();
         report.ok = report.ok && up;
-        report.lines.push_back(adapterTitle(config_.adapters[i]) + (up ? ": awake" : ": did not start again"));
+        report.lines.push_back(adapterTitle(config_.adapters[i]) +
+                               (up ? ": awake" : ": did not start again"));
     }
     return report;
 }

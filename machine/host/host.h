@@ -73,7 +73,7 @@ struct HostReport {
 std::string nt4KernelDevice(int number);
 
 class Host {
-public:
+  public:
     Host(sched::Scheduler& scheduler, HostConfig config);
     ~Host();
     Host(const Host&) = delete;
@@ -107,7 +107,7 @@ public:
     // Null until start() started it (or tried to).
     kern::NdisAdapter* ndisAdapter(size_t i) { return adapters_.at(i); }
 
-private:
+  private:
     HostReport startAdapters(kern::NdisDriver& driver);
 
     HostConfig config_;

@@ -123,7 +123,9 @@ int runHostProcess(const HostProcess& p) {
             p.say(halted.substr(at, end - at));
             at = end == std::string::npos ? halted.size() : end + 1;
         }
-        if (faults) p.say(std::to_string(faults.load()) + " kernel faults (where Windows would have stopped), see the host's log");
+        if (faults)
+            p.say(std::to_string(faults.load()) +
+                  " kernel faults (where Windows would have stopped), see the host's log");
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return 0;

@@ -12,7 +12,8 @@ using win32::LONG;
 template <class Link>
 class LocalDevice : public win32::DeviceObject {
   public:
-    LocalDevice(std::shared_ptr<Link> link, uint32_t handle) : link_(std::move(link)), handle_(handle) {}
+    LocalDevice(std::shared_ptr<Link> link, uint32_t handle)
+        : link_(std::move(link)), handle_(handle) {}
 
     LONG ioControl(DWORD code, std::span<const win32::BYTE> in, std::span<win32::BYTE> out,
                    DWORD& bytesReturned) override {
@@ -32,11 +33,16 @@ class LocalDevice : public win32::DeviceObject {
 
 }  // namespace
 
-LocalDevices::LocalDevices(DeviceControl& control) : link_(std::make_shared<Link>(Link{&control})) {}
+LocalDevices::LocalDevices(DeviceControl& control)
+    : link_(std::make_shared<Link>(Link{&control})) {}
 
-LocalDevices::~LocalDevices() { detach(); }
+LocalDevices::~LocalDevices() {
+    detach();
+}
 
-void LocalDevices::detach() { link_->control = nullptr; }
+void LocalDevices::detach() {
+    link_->control = nullptr;
+}
 
 LocalDevices::Opened LocalDevices::open(const std::string& name, DWORD, DWORD) {
     if (!link_->control) return {win32::ERROR_FILE_NOT_FOUND, nullptr};
@@ -52,7 +58,8 @@ LONG LocalDevices::defineDosDevice(DWORD flags, const std::string& name,
     return link_->control->defineDosDevice(flags, name, target);
 }
 
-LONG LocalDevices::queryDosDevice(const std::optional<std::string>& name, std::vector<std::string>& out) {
+LONG LocalDevices::queryDosDevice(const std::optional<std::string>& name,
+                                  std::vector<std::string>& out) {
     if (!link_->control) return win32::ERROR_FILE_NOT_FOUND;
     return link_->control->queryDosDevice(name, out);
 }

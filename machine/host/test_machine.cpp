@@ -14,11 +14,11 @@
 #include "platform/tests/temp_folder.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/devices.h"
-#include "platform/win32/process_log.h"
-#include "platform/win32/services.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/process_log.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_testing.h"
+#include "platform/win32/services.h"
 
 namespace machine {
 
@@ -67,12 +67,13 @@ TestMachine::TestMachine(TestMachineOptions options) : options_(std::move(option
 net::LinkState TestMachine::linkOf(const net::Interface& i) {
     if (!i.wireless) return {true, true};
     for (size_t n = 0; n < host_->adapterCount(); ++n) {
-        if (!win32::equalsIgnoreCaseAnsi(host_->config().adapters[n].driverKey, i.driverKey)) continue;
+        if (!win32::equalsIgnoreCaseAnsi(host_->config().adapters[n].driverKey, i.driverKey))
+            continue;
         kern::NdisAdapter* a = host_->ndisAdapter(n);
         if (!a || !a->started()) return {};
         kern::ULONG status = 1, done = 0, needed = 0;
-        const bool ok = a->request(true, kern::OID_GEN_MEDIA_CONNECT_STATUS, &status, sizeof status, &done,
-                                   &needed) == kern::NDIS_STATUS_SUCCESS;
+        const bool ok = a->request(true, kern::OID_GEN_MEDIA_CONNECT_STATUS, &status, sizeof status,
+                                   &done, &needed) == kern::NDIS_STATUS_SUCCESS;
         return {true, ok && status == 0};
     }
     return {};
@@ -124,16 +125,20 @@ void TestMachine::setDriverText(int adapter, const std::string& name, const std:
 
 void TestMachine::deleteDriverValue(int adapter, const std::string& name) {
     win32::HKEY key = nullptr;
-    if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, driverKey(adapter).c_str(), 0, win32::KEY_ALL_ACCESS,
-                            &key) != win32::ERROR_SUCCESS)
+    if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, driverKey(adapter).c_str(), 0,
+                            win32::KEY_ALL_ACCESS, &key) != win32::ERROR_SUCCESS)
         return;
     win32::RegDeleteValue(key, name.c_str());
     win32::RegCloseKey(key);
 }
 
-sim::rq630::Rq630& TestMachine::device(int adapter) { return host_->device(size_t(adapter - 1)); }
+sim::rq630::Rq630& TestMachine::device(int adapter) {
+    return host_->device(size_t(adapter - 1));
+}
 
-kern::NdisAdapter* TestMachine::ndisAdapter(int adapter) { return host_->ndisAdapter(size_t(adapter - 1)); }
+kern::NdisAdapter* TestMachine::ndisAdapter(int adapter) {
+    return host_->ndisAdapter(size_t(adapter - 1));
+}
 
 HostReport TestMachine::start() {
     HostReport report;
@@ -151,8 +156,12 @@ HostReport TestMachine::stop() {
     return report;
 }
 
-void TestMachine::run(std::function<void()> body) { sched_.runTask(std::move(body), {"tool thread"}); }
+void TestMachine::run(std::function<void()> body) {
+    sched_.runTask(std::move(body), {"tool thread"});
+}
 
-std::vector<std::string> TestMachine::takeFaults() { return std::exchange(faults_, {}); }
+std::vector<std::string> TestMachine::takeFaults() {
+    return std::exchange(faults_, {});
+}
 
 }  // namespace machine

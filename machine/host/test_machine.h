@@ -41,9 +41,9 @@ namespace machine {
 
 struct TestMachineOptions {
     win32::Edition edition = win32::Edition::WinXP;
-    int adapters = 1;  // 0 to 4
-    int wired = 0;     // wired Ethernet adapters after them, 0 to 4
-    bool winsock2 = false;  // WS2_32.DLL on 95
+    int adapters = 1;                  // 0 to 4
+    int wired = 0;                     // wired Ethernet adapters after them, 0 to 4
+    bool winsock2 = false;             // WS2_32.DLL on 95
     std::vector<std::string> without;  // the machine's programs left out
     int cpus = 1;
     bool admin = true;
@@ -60,7 +60,7 @@ struct TestMachineOptions {
 };
 
 class TestMachine {
-public:
+  public:
     explicit TestMachine(TestMachineOptions options = {});
     explicit TestMachine(win32::Edition edition);
     ~TestMachine();
@@ -99,7 +99,7 @@ public:
 
     std::vector<std::string> takeFaults();
 
-private:
+  private:
     net::LinkState linkOf(const net::Interface& i);
 
     TestMachineOptions options_;

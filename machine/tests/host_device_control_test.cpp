@@ -28,13 +28,16 @@ struct HostFixture : kerntest::KernelFixture {
         if (e != win32::Edition::Win95 && e != win32::Edition::NT4)
             run([&] {
                 ndis.loadDriver(kerntest::TestDriverEntry, "QLTEST");
-                adapter = ndis.startAdapter(*ndis.driver(), {"a", config, nullptr, {NdisMedium802_3}, kGuid});
+                adapter = ndis.startAdapter(*ndis.driver(),
+                                            {"a", config, nullptr, {NdisMedium802_3}, kGuid});
             });
     }
     ~HostFixture() { kerntest::gMiniport = nullptr; }
 };
 
-std::vector<uint8_t> oidBytes(uint32_t oid) { return {uint8_t(oid), uint8_t(oid >> 8), uint8_t(oid >> 16), uint8_t(oid >> 24)}; }
+std::vector<uint8_t> oidBytes(uint32_t oid) {
+    return {uint8_t(oid), uint8_t(oid >> 8), uint8_t(oid >> 16), uint8_t(oid >> 24)};
+}
 
 TEST(HostDeviceControl, NdisQueryOnTheAdapterNamedByItsInstanceId) {
     HostFixture f(win32::Edition::WinXP);
@@ -47,7 +50,8 @@ TEST(HostDeviceControl, NdisQueryOnTheAdapterNamedByItsInstanceId) {
         EXPECT_TRUE(f.devices.close(h).ok);
         ASSERT_TRUE(f.devices.open(kGuid, &h).ok);
         std::vector<uint8_t> out(8204, 0xAA);
-        IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(kerntest::OID_TEST_PENDING), out);
+        IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS,
+                                     oidBytes(kerntest::OID_TEST_PENDING), out);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.bytesReturned, 4u);
         EXPECT_EQ(std::memcmp(out.data(), "DONE", 4), 0);
@@ -74,7 +78,8 @@ TEST(HostDeviceControl, Nt4ReachesATestMiniportThroughADosDeviceName) {
     config->setDword("Environment", 1);
     f.run([&] {
         ASSERT_EQ(f.ndis.loadDriver(kerntest::TestDriverEntry, "QLKIV521"), STATUS_SUCCESS);
-        f.adapter = f.ndis.startAdapter(*f.ndis.driver(), {"a", config, nullptr, {NdisMedium802_3}, ""});
+        f.adapter =
+            f.ndis.startAdapter(*f.ndis.driver(), {"a", config, nullptr, {NdisMedium802_3}, ""});
     });
     f.devices.registerKernelDevice("\\Device\\QLKIV521", f.adapter);
     f.run([&] {
@@ -82,19 +87,23 @@ TEST(HostDeviceControl, Nt4ReachesATestMiniportThroughADosDeviceName) {
         std::vector<std::string> targets;
         EXPECT_EQ(f.devices.queryDosDevice("QLKIV521", targets), win32::ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(f.devices.open("QLKIV521", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
-        EXPECT_EQ(f.devices.defineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"), 0);
+        EXPECT_EQ(
+            f.devices.defineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"),
+            0);
         EXPECT_EQ(f.devices.queryDosDevice("qlkiv521", targets), 0);
         EXPECT_EQ(targets, std::vector<std::string>{"\\Device\\QLKIV521"});
         ASSERT_TRUE(f.devices.open("QLKIV521", &h).ok);
         std::vector<uint8_t> out(8204, 0);
-        IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(kerntest::OID_TEST_PENDING), out);
+        IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS,
+                                     oidBytes(kerntest::OID_TEST_PENDING), out);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.bytesReturned, 4u);
         r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(0x0D010101), out);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(f.devices.close(h).ok);
-        EXPECT_EQ(f.devices.defineDosDevice(win32::DDD_REMOVE_DEFINITION | win32::DDD_EXACT_MATCH_ON_REMOVE,
-                                            "QLKIV521", "\\Device\\QLKIV521"),
+        EXPECT_EQ(f.devices.defineDosDevice(
+                      win32::DDD_REMOVE_DEFINITION | win32::DDD_EXACT_MATCH_ON_REMOVE, "QLKIV521",
+                      "\\Device\\QLKIV521"),
                   0);
         EXPECT_EQ(f.devices.open("QLKIV521", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
     });
@@ -133,7 +142,8 @@ TEST(HostDeviceControl, Win98OpensTheVirtualDeviceByFileName) {
         EXPECT_EQ(f.devices.open("QUKIV48.VXD", &h).error, uint32_t(win32::ERROR_FILE_NOT_FOUND));
         ASSERT_TRUE(f.devices.open("QUKIV51.VXD", &h).ok);
         std::vector<uint8_t> out(8204, 0);
-        IoResult r = f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(0xFF020401), out);
+        IoResult r =
+            f.devices.ioctl(h, machine::IOCTL_NDIS_QUERY_GLOBAL_STATS, oidBytes(0xFF020401), out);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, 100u);
         Relay::registered = true;

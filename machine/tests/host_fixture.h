@@ -31,12 +31,15 @@ inline std::string toolDevice(machine::TestMachine& m) {
     switch (m.edition()) {
         case win32::Edition::Win95:
         case win32::Edition::Win98:
-        case win32::Edition::WinME: return kRelayFile;
+        case win32::Edition::WinME:
+            return kRelayFile;
         case win32::Edition::NT4:
-            EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"));
+            EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521",
+                                               "\\Device\\QLKIV521"));
             return "QLKIV521";
         case win32::Edition::Win2000:
-        case win32::Edition::WinXP: return m.installed(1).netCfgInstanceId;
+        case win32::Edition::WinXP:
+            return m.installed(1).netCfgInstanceId;
     }
     return {};
 }

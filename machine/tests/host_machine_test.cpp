@@ -20,7 +20,8 @@ using namespace hosttest;
 namespace {
 
 bool hasLine(const machine::HostReport& r, const std::string& text) {
-    return std::any_of(r.lines.begin(), r.lines.end(), [&](const std::string& l) { return l == text; });
+    return std::any_of(r.lines.begin(), r.lines.end(),
+                       [&](const std::string& l) { return l == text; });
 }
 
 struct RoadCase {
@@ -29,8 +30,8 @@ struct RoadCase {
     uint32_t oid;
     bool ok;
     win32::DWORD returned;
-    win32::DWORD ntError;  // 2000/XP and NT 4: NDIS's status as Windows maps it
-    win32::DWORD vxdError; // 98/ME: the relay's
+    win32::DWORD ntError;   // 2000/XP and NT 4: NDIS's status as Windows maps it
+    win32::DWORD vxdError;  // 98/ME: the relay's
 };
 
 // clang-format off
@@ -69,9 +70,11 @@ TEST_P(EditionRoad, ToolReachesTheDriverWithTheSameBytesAndItsRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EditionRoad,
-                         ::testing::Values(Edition::Win98, Edition::WinME, Edition::NT4, Edition::Win2000,
-                                           Edition::WinXP),
-                         [](const auto& info) { return std::string(win32::editionName(info.param)); });
+                         ::testing::Values(Edition::Win98, Edition::WinME, Edition::NT4,
+                                           Edition::Win2000, Edition::WinXP),
+                         [](const auto& info) {
+                             return std::string(win32::editionName(info.param));
+                         });
 
 TEST(HostMachine, EachAdapterStartsWithItsOwnDriverKey) {
     TestMachine m(withTestDriver(Edition::WinXP, 2));
@@ -79,7 +82,8 @@ TEST(HostMachine, EachAdapterStartsWithItsOwnDriverKey) {
     const machine::HostReport report = m.start();
     EXPECT_TRUE(report.ok) << report.text();
     EXPECT_TRUE(hasLine(report, "driver HOSTTEST.SYS: registered as NDIS 5.1")) << report.text();
-    EXPECT_TRUE(hasLine(report, "adapter 2 (" + m.installed(2).name + "): started")) << report.text();
+    EXPECT_TRUE(hasLine(report, "adapter 2 (" + m.installed(2).name + "): started"))
+        << report.text();
     m.run([&] {
         for (int n : {1, 2}) {
             const win32::HANDLE device = openDevice(m.installed(n).netCfgInstanceId);
@@ -111,16 +115,20 @@ TEST(HostMachine, MissingDriverModuleLeavesTheAdaptersUnstarted) {
     const machine::HostReport report = m.start();
     EXPECT_FALSE(report.ok);
     ASSERT_EQ(report.lines.size(), 2u) << report.text();
-    EXPECT_TRUE(report.lines[0].starts_with("driver NOSUCH.SYS: NOSUCH.SYS is not in ")) << report.text();
+    EXPECT_TRUE(report.lines[0].starts_with("driver NOSUCH.SYS: NOSUCH.SYS is not in "))
+        << report.text();
     EXPECT_EQ(report.lines[1], "adapter 1 (" + m.installed(1).name + "): not started, no driver");
-    m.run([&] { EXPECT_EQ(openDevice(m.installed(1).netCfgInstanceId), win32::INVALID_HANDLE_VALUE); });
+    m.run([&] {
+        EXPECT_EQ(openDevice(m.installed(1).netCfgInstanceId), win32::INVALID_HANDLE_VALUE);
+    });
 }
 
 TEST(HostMachine, NoDriverRunsOn95AndTheToolsFindNone) {
     TestMachine m(Edition::Win95);
     const machine::HostReport report = m.start();
     EXPECT_TRUE(report.ok);
-    EXPECT_TRUE(hasLine(report, "no driver runs on Windows 95: the tools find none")) << report.text();
+    EXPECT_TRUE(hasLine(report, "no driver runs on Windows 95: the tools find none"))
+        << report.text();
     m.run([&] {
         EXPECT_EQ(openDevice("QUKIV41.VXD"), win32::INVALID_HANDLE_VALUE);
         EXPECT_EQ(win32::GetLastError(), win32::DWORD(win32::ERROR_FILE_NOT_FOUND));
@@ -141,7 +149,8 @@ TEST(HostMachine, NoDriverRunsOnNt4AndItsDosNameLeadsNowhere) {
         char target[64];
         EXPECT_EQ(win32::QueryDosDevice("QLKIV521", target, sizeof target), 0u);
         EXPECT_EQ(win32::GetLastError(), win32::DWORD(win32::ERROR_FILE_NOT_FOUND));
-        EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"));
+        EXPECT_TRUE(
+            win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"));
         EXPECT_EQ(openDevice("QLKIV521"), win32::INVALID_HANDLE_VALUE);
         EXPECT_EQ(win32::GetLastError(), win32::DWORD(win32::ERROR_FILE_NOT_FOUND));
     });

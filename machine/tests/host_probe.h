@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
+#include "base/bytes.h"
 #include "platform/win32/devices.h"
 #include "platform/win32/files.h"
 #include "platform/win32/last_error.h"
@@ -35,7 +35,8 @@ inline std::vector<uint8_t> probeRequest(uint16_t function, uint16_t length) {
 // What the test driver makes of a probe it answers.
 inline std::vector<uint8_t> answeredProbe(uint16_t function, uint16_t length, uint32_t tag) {
     std::vector<uint8_t> r = probeRequest(function, length);
-    for (size_t i = kUilDataOffset; i < kUilWrittenBase + 2 * size_t(length); ++i) r[i] = uint8_t(~r[i]);
+    for (size_t i = kUilDataOffset; i < kUilWrittenBase + 2 * size_t(length); ++i)
+        r[i] = uint8_t(~r[i]);
     bytes::store32(r, kUilHandleOffset, tag);
     bytes::store16(r, kUilStatusOffset, UIL_SUCCESS);
     return r;
@@ -71,8 +72,8 @@ inline ProbeResult sendProbe(win32::HANDLE device, uint16_t function, uint16_t l
 
 inline win32::HANDLE openDevice(const std::string& name) {
     return win32::CreateFile(("\\\\.\\" + name).c_str(), win32::GENERIC_READ,
-                             win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE, nullptr, win32::OPEN_EXISTING,
-                             0, nullptr);
+                             win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE, nullptr,
+                             win32::OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace hosttest

@@ -1,6 +1,8 @@
 // The host's socket in one process: a tool's calls over it carry the same
 // bytes and answers as the in-process road; malformed frames cost only their
 // own connection; the socket is the machine owner's alone.
+#include "platform/win32/host_socket.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -22,7 +24,6 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/host_devices.h"
 #include "platform/win32/host_protocol.h"
-#include "platform/win32/host_socket.h"
 
 using machine::TestMachine;
 using win32::Edition;
@@ -37,7 +38,8 @@ struct ServedMachine {
     TestMachine m;
     machine::DeviceServer server{m.scheduler(), m.host().devices()};
     std::shared_ptr<win32::DeviceNamespace> socket = std::make_shared<win32::HostDevices>();
-    std::shared_ptr<win32::DeviceNamespace> local = std::make_shared<machine::LocalDevices>(m.host().devices());
+    std::shared_ptr<win32::DeviceNamespace> local =
+        std::make_shared<machine::LocalDevices>(m.host().devices());
     std::atomic<int> stops{0};
     std::atomic<bool> stopped{false};
 
@@ -46,15 +48,15 @@ struct ServedMachine {
         std::string error;
         auto listener = host::listenHost(m.dir(), error);
         EXPECT_TRUE(listener) << error;
-        server.serve(std::move(*listener), {[this] {
-                                                ++stops;
-                                                return std::string("halted by the test\n");
-                                            },
-                                            [this] { stopped = true; },
-                                            [this](bool sleep) {
-                                                return (sleep ? m.host().suspend() : m.host().resume())
-                                                    .text();
-                                            }});
+        server.serve(std::move(*listener),
+                     {[this] {
+                          ++stops;
+                          return std::string("halted by the test\n");
+                      },
+                      [this] { stopped = true; },
+                      [this](bool sleep) {
+                          return (sleep ? m.host().suspend() : m.host().resume()).text();
+                      }});
         win32::setDeviceNamespace(socket);
     }
     ~ServedMachine() { server.close(); }
@@ -73,8 +75,11 @@ std::vector<ProbeResult> probeAll(TestMachine& m, std::shared_ptr<win32::DeviceN
     m.run([&] {
         const win32::HANDLE device = openDevice(toolDevice(m));
         ASSERT_NE(device, win32::INVALID_HANDLE_VALUE);
-        for (auto [function, length] : {std::pair{UIL_FUNC_GET_INFO, 20}, {UIL_FUNC_GET_INFO, 4097},
-                                        {kTestPend, 7}, {kTestRefuse, 2}, {UIL_FUNC_GET_INFO, 4098}})
+        for (auto [function, length] : {std::pair{UIL_FUNC_GET_INFO, 20},
+                                        {UIL_FUNC_GET_INFO, 4097},
+                                        {kTestPend, 7},
+                                        {kTestRefuse, 2},
+                                        {UIL_FUNC_GET_INFO, 4098}})
             results.push_back(sendProbe(device, function, uint16_t(length)));
         results.push_back(sendProbe(device, UIL_FUNC_GET_INFO, 2, 0x00010101));
         win32::CloseHandle(device);
@@ -101,13 +106,17 @@ TEST_P(SocketRoad, CarriesTheSameBytesAsTheInProcessRoad) {
     EXPECT_EQ(s.server.dropped(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, SocketRoad, ::testing::Values(Edition::Win98, Edition::NT4, Edition::WinXP),
-                         [](const auto& info) { return std::string(win32::editionName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Editions, SocketRoad,
+                         ::testing::Values(Edition::Win98, Edition::NT4, Edition::WinXP),
+                         [](const auto& info) {
+                             return std::string(win32::editionName(info.param));
+                         });
 
 TEST(HostSocket, DosNamesAreTheMachinesOneTable) {
     ServedMachine s(Edition::NT4);
     s.m.run([&] {
-        EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV522", "\\Device\\QLKIV522"));
+        EXPECT_TRUE(
+            win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV522", "\\Device\\QLKIV522"));
         char buffer[64];
         EXPECT_EQ(win32::QueryDosDevice(nullptr, buffer, sizeof buffer), 10u);
         EXPECT_EQ(std::string(buffer, 10), std::string("QLKIV522\0\0", 10));
@@ -137,7 +146,9 @@ std::vector<uint8_t> requestFrame(host::Op op, const std::string& name = {}) {
 bool hostHangsUp(const fs::path& dir, std::vector<uint8_t> bytesOut, bool halfClose) {
     auto fd = host::connectHost(dir);
     if (!fd) return false;
-    if (::send(fd->get(), bytesOut.data(), bytesOut.size(), MSG_NOSIGNAL) != ssize_t(bytesOut.size())) return false;
+    if (::send(fd->get(), bytesOut.data(), bytesOut.size(), MSG_NOSIGNAL) !=
+        ssize_t(bytesOut.size()))
+        return false;
     if (halfClose) ::shutdown(fd->get(), SHUT_WR);
     std::vector<uint8_t> body;
     host::ReadStatus status;
@@ -152,8 +163,8 @@ TEST(HostSocket, MalformedFrameDropsOnlyItsOwnConnection) {
     win32::HANDLE device = win32::INVALID_HANDLE_VALUE;
     s.m.run([&] { device = openDevice(name); });
 
-    std::vector<uint8_t> zero(4, 0), huge(4), partial = frame(std::vector<uint8_t>(100, 1)), unknown = frame(
-                                                                                              std::vector<uint8_t>{9});
+    std::vector<uint8_t> zero(4, 0), huge(4), partial = frame(std::vector<uint8_t>(100, 1)),
+                                              unknown = frame(std::vector<uint8_t>{9});
     bytes::store32(huge, 0, uint32_t(host::kMaxFrameBody + 1));
     partial.resize(20);
     std::vector<uint8_t> openTwice = requestFrame(host::Op::Open, name);
@@ -274,7 +285,8 @@ TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
         files.rlim_cur = std::min<rlim_t>(files.rlim_max, 2 * kFlood + 1024);
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
-    if (files.rlim_cur < kFlood + limits.connections + 256) GTEST_SKIP() << "too few descriptors allowed";
+    if (files.rlim_cur < kFlood + limits.connections + 256)
+        GTEST_SKIP() << "too few descriptors allowed";
 
     ServedMachine s(Edition::WinXP);
     std::vector<host::Fd> flood;
@@ -290,7 +302,8 @@ TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
             (void)::send(fd->get(), header.data(), header.size(), MSG_NOSIGNAL);
             flood.push_back(std::move(*fd));
         }
-        for (int i = 0; i < 10000 && s.server.connections() + s.server.refused() < kFlood; ++i) ::usleep(1000);
+        for (int i = 0; i < 10000 && s.server.connections() + s.server.refused() < kFlood; ++i)
+            ::usleep(1000);
         heapDuring = heapInUse();
         threadsDuring = threadsOfThisProcess();
         for (const host::Fd& fd : flood) {
@@ -324,7 +337,8 @@ TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
 
 TEST(HostSocket, TheSocketIsTheOwnersAloneAndServesOneHost) {
     ServedMachine s(Edition::WinXP);
-    struct stat folder {}, socket {};
+    struct stat folder {
+    }, socket{};
     ASSERT_EQ(::lstat(host::hostFolder(s.m.dir()).c_str(), &folder), 0);
     ASSERT_EQ(::lstat(host::socketPath(s.m.dir()).c_str(), &socket), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -332,7 +346,8 @@ TEST(HostSocket, TheSocketIsTheOwnersAloneAndServesOneHost) {
     EXPECT_TRUE(S_ISSOCK(socket.st_mode));
     std::string error;
     EXPECT_FALSE(host::listenHost(s.m.dir(), error));
-    EXPECT_EQ(error, "a host already runs for this machine (pid " + std::to_string(::getpid()) + ")");
+    EXPECT_EQ(error,
+              "a host already runs for this machine (pid " + std::to_string(::getpid()) + ")");
     EXPECT_EQ(host::runningHostPid(s.m.dir()), ::getpid());
 }
 
@@ -388,7 +403,8 @@ TEST(HostSocket, WithoutAHostThereAreNoDevicesAndDosNamesStayInTheTool) {
         EXPECT_EQ(openDevice("QLKIV521"), win32::INVALID_HANDLE_VALUE);
         EXPECT_EQ(win32::GetLastError(), win32::DWORD(win32::ERROR_FILE_NOT_FOUND));
         char buffer[64];
-        EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"));
+        EXPECT_TRUE(
+            win32::DefineDosDevice(win32::DDD_RAW_TARGET_PATH, "QLKIV521", "\\Device\\QLKIV521"));
         EXPECT_EQ(win32::QueryDosDevice("QLKIV521", buffer, sizeof buffer), 18u);
         EXPECT_TRUE(win32::DefineDosDevice(win32::DDD_REMOVE_DEFINITION, "QLKIV521", nullptr));
         EXPECT_EQ(win32::QueryDosDevice("QLKIV521", buffer, sizeof buffer), 0u);

@@ -1,12 +1,12 @@
 // HOSTRLY.VXD: the relay of the host's test driver (host_test_driver.h), a
 // virtual device that hands a tool's device-control request to the query
 // function registered with it.
-#include "base/bytes.h"
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
+#include "base/bytes.h"
+#include "machine/tests/host_test_driver.h"
 #include "platform/kernel/ndis.h"
 #include "platform/kernel/vxd.h"
-#include "machine/tests/host_test_driver.h"
 
 using namespace kern;
 
@@ -35,20 +35,23 @@ void control(VxdRegs& r) {
     }
     if (!gQuery) return fail(r, hosttest::kRelayNotRegistered);
     uint32_t oid = 0;
-    const std::span<const uint8_t> in(static_cast<const uint8_t*>(p->lpvInBuffer), p->lpvInBuffer ? p->cbInBuffer : 0);
+    const std::span<const uint8_t> in(static_cast<const uint8_t*>(p->lpvInBuffer),
+                                      p->lpvInBuffer ? p->cbInBuffer : 0);
     if (p->dwIoControlCode != 0x170002 || !bytes::load32(in, 0, oid) || oid != OID_UIL_REQUEST ||
         !p->lpvOutBuffer || p->cbOutBuffer < kUilDataOffset)
         return fail(r, hosttest::kRelayRefused);
     ULONG written = 0, needed = 0;
-    const NDIS_STATUS s =
-        gQuery(reinterpret_cast<NDIS_HANDLE>(gContext), oid, p->lpvOutBuffer, p->cbOutBuffer, &written, &needed);
+    const NDIS_STATUS s = gQuery(reinterpret_cast<NDIS_HANDLE>(gContext), oid, p->lpvOutBuffer,
+                                 p->cbOutBuffer, &written, &needed);
     if (s != NDIS_STATUS_SUCCESS) return fail(r, hosttest::kRelayQueryFailed);
     if (p->lpcbBytesReturned) *p->lpcbBytesReturned = written;
     r.eax = 0;
     r.carry = false;
 }
 
-void version(VxdRegs& r) { r.eax = 0x20000; }
+void version(VxdRegs& r) {
+    r.eax = 0x20000;
+}
 
 void registerQuery(VxdRegs& r) {
     gQuery = reinterpret_cast<Query>(r.eax);

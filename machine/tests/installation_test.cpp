@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "sim/air/scenario.h"
-
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -14,6 +12,7 @@
 #include "machine/tests/temp_machine_dir.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/registry.h"
+#include "sim/air/scenario.h"
 
 namespace machine {
 namespace {

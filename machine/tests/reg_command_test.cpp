@@ -88,8 +88,9 @@ TEST_F(RegCommand, ImportChangesTheMachineOrOnAnErrorNothing) {
     // A folder or a pipe is no registry file, and is said to be none.
     const std::string pipe = (dir.root() / "pipe.reg").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const auto& [file, said] : {std::pair{dir.root().string(), "is a folder, not a registry file"},
-                                     std::pair{pipe, "is not a regular file"}}) {
+    for (const auto& [file, said] :
+         {std::pair{dir.root().string(), "is a folder, not a registry file"},
+          std::pair{pipe, "is not a regular file"}}) {
         const ToolRun odd = tool({"reg", "import", file});
         EXPECT_EQ(odd.code, kExitFailed);
         EXPECT_NE(odd.err.find(said), std::string::npos) << odd.err;

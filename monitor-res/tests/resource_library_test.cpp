@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kPath = "C:\\Program Files\\Tarnet\\smkivnls.dll";
 
 class ResourceLibrary : public ::testing::Test {
-protected:
+  protected:
     win32::testing::TempMachine machine;
     sched::Scheduler cpu;
     ui::Desktop desk;
@@ -66,7 +66,8 @@ TEST_F(ResourceLibrary, CarriesProductVersion1290AndItsNames) {
     EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
     ASSERT_TRUE(VerQueryValue(data.data(), "\\StringFileInfo\\040704E4\\ProductName", &p, &len));
     EXPECT_STREQ(static_cast<const char*>(p), "smkiv Executable");
-    ASSERT_TRUE(VerQueryValue(data.data(), "\\StringFileInfo\\040704E4\\OriginalFilename", &p, &len));
+    ASSERT_TRUE(
+        VerQueryValue(data.data(), "\\StringFileInfo\\040704E4\\OriginalFilename", &p, &len));
     EXPECT_STREQ(static_cast<const char*>(p), "smkiv.exe");
 }
 
@@ -96,7 +97,9 @@ TEST_F(ResourceLibrary, StringsReadAsThe1252TextsAndMissingIdsAsEmpty) {
         {1490, "Stelmon"},
         {1505, "Software\\norvex wireless networking\\Driver"},
         {1613, "log\\link.log"},
-        {1519, "norvex wireless PC card RQ480,norvex wireless USB RQ630,Brenlow RQ480 PC Card,Brenlow RQ630 USB Adapter"},
+        {1519,
+         "norvex wireless PC card RQ480,norvex wireless USB RQ630,Brenlow RQ480 PC Card,Brenlow "
+         "RQ630 USB Adapter"},
         {1612, "Überwachungsprotokollsitzung"},
         {2070, "Suche nach Netzwerk\t: %D\nKanal\t\t\t: %C\nVerschlüsselung\t\t: %E"},
         {2531, "Groß"},
@@ -151,13 +154,20 @@ TEST_F(ResourceLibrary, DialogTemplatesHaveTheirIdsCaptionsAndSizes) {
         SHORT cx, cy;
     };
     const Case cases[] = {
-        {102, nullptr, 0, 0},           {104, "Karte prüfen", 407, 173},
-        {105, "Testergebnisse", 407, 196}, {150, "Auswahl", 407, 196},
-        {151, "Standort überwachen", 407, 196}, {153, "Auswahl", 407, 196},
-        {154, "Protokolleinstellungen", 330, 142}, {162, "Testverlauf", 407, 196},
-        {165, "Meldung", 197, 76},      {166, "Funk-PC-Kartendiagnose", 364, 202},
-        {171, "Protokollinformation", 186, 41}, {172, "AP-Namen", 407, 156},
-        {1015, "Zertifizierung", 396, 151}, {1016, "Netzwerkstatus", 308, 113},
+        {102, nullptr, 0, 0},
+        {104, "Karte prüfen", 407, 173},
+        {105, "Testergebnisse", 407, 196},
+        {150, "Auswahl", 407, 196},
+        {151, "Standort überwachen", 407, 196},
+        {153, "Auswahl", 407, 196},
+        {154, "Protokolleinstellungen", 330, 142},
+        {162, "Testverlauf", 407, 196},
+        {165, "Meldung", 197, 76},
+        {166, "Funk-PC-Kartendiagnose", 364, 202},
+        {171, "Protokollinformation", 186, 41},
+        {172, "AP-Namen", 407, 156},
+        {1015, "Zertifizierung", 396, 151},
+        {1016, "Netzwerkstatus", 308, 113},
         {30721, "New", 183, 70},
     };
     const ModuleResources* r = resourcesOf(module);
@@ -217,20 +227,26 @@ TEST_F(ResourceLibrary, Menu212TakesTheTrayMenusOperationsByPosition) {
     EXPECT_TRUE(DeleteMenu(profiles, 0, MF_BYPOSITION));  // the "Leer" placeholder
     const char* names[] = {"Büro", "Zuhause", "Labor"};
     for (UINT i = 0; i < 3; ++i)
-        EXPECT_TRUE(InsertMenu(profiles, i, MF_BYPOSITION | MF_STRING, 32901 + i, ansi(names[i]).c_str()));
-    EXPECT_TRUE(CheckMenuRadioItem(profiles, 0, 3, 1, MF_BYPOSITION));  // the range runs past the names
+        EXPECT_TRUE(
+            InsertMenu(profiles, i, MF_BYPOSITION | MF_STRING, 32901 + i, ansi(names[i]).c_str()));
+    EXPECT_TRUE(
+        CheckMenuRadioItem(profiles, 0, 3, 1, MF_BYPOSITION));  // the range runs past the names
     EXPECT_EQ(GetMenuItemCount(profiles), 5);
     EXPECT_EQ(GetMenuItemID(profiles, 3), 0u);  // the separator kept its place
     EXPECT_EQ(GetMenuItemID(profiles, 4), 32818u);
     EXPECT_EQ(GetMenuState(profiles, 1, MF_BYPOSITION) & MF_CHECKED, MF_CHECKED);
     EXPECT_EQ(EnableMenuItem(tray, static_cast<UINT>(profilePos), MF_BYPOSITION | MF_GRAYED), 0u);
     EXPECT_TRUE(DeleteMenu(tray, static_cast<UINT>(modemPos), MF_BYPOSITION));
-    EXPECT_TRUE(ModifyMenu(tray, 32797, MF_BYCOMMAND | MF_STRING, 32797, ansi("Stelmon &starten").c_str()));
-    EXPECT_TRUE(ModifyMenu(tray, 32817, MF_BYCOMMAND | MF_STRING, 32816, ansi("Funk aktivi&eren").c_str()));
+    EXPECT_TRUE(
+        ModifyMenu(tray, 32797, MF_BYCOMMAND | MF_STRING, 32797, ansi("Stelmon &starten").c_str()));
+    EXPECT_TRUE(
+        ModifyMenu(tray, 32817, MF_BYCOMMAND | MF_STRING, 32816, ansi("Funk aktivi&eren").c_str()));
     std::vector<std::string> shown;
-    for (int i = 0; i < GetMenuItemCount(tray); ++i) shown.push_back(menuText(tray, static_cast<UINT>(i)));
-    EXPECT_EQ(shown, (std::vector<std::string>{"&Hilfe", "", "Stelmon &starten", "Konfigurations&profil",
-                                               "Funk aktivi&eren", "", "Be&enden"}));
+    for (int i = 0; i < GetMenuItemCount(tray); ++i)
+        shown.push_back(menuText(tray, static_cast<UINT>(i)));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"&Hilfe", "", "Stelmon &starten", "Konfigurations&profil",
+                                        "Funk aktivi&eren", "", "Be&enden"}));
     EXPECT_EQ(GetMenuState(tray, 3, MF_BYPOSITION) & MF_GRAYED, MF_GRAYED);
     DestroyMenu(loaded);
 }

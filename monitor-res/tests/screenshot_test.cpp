@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QImage>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,14 +21,18 @@
 using namespace win32;
 
 // The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 namespace {
 
-INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
 
 class Screenshot : public ::testing::Test {
-protected:
+  protected:
     win32::testing::TempMachine machine;
     sched::Scheduler cpu;
     ui::Desktop desk;
@@ -78,8 +81,8 @@ TEST_F(Screenshot, StatusWindowTemplateRendersWithCaptionMenuBarAndSize) {
     EXPECT_EQ(img.width(), 308 * 6 / 4 + 6);
     EXPECT_EQ(img.height(), 113 * 13 / 8 + 6 + 19 + 19);
     const QColor caption = img.pixelColor(8, 10);
-    EXPECT_GT(caption.blue(), caption.red());  // the caption bar's blue
-    EXPECT_GT(dark(img, 4, 23, 200, 41), 20);  // the menu bar's texts
+    EXPECT_GT(caption.blue(), caption.red());   // the caption bar's blue
+    EXPECT_GT(dark(img, 4, 23, 200, 41), 20);   // the menu bar's texts
     EXPECT_GT(dark(img, 10, 60, 400, 200), 0);  // the status texts and the buttons
 }
 
@@ -98,7 +101,12 @@ TEST_F(Screenshot, MessageBoxWithGermanTextRenders) {
     EXPECT_EQ(w->text, ui::utf8ToAnsi("Protokolldatei").value());
     bool found = false;
     for (const auto& c : w->children)
-        found = found || c.text == ui::utf8ToAnsi("Die Datei kann nicht geöffnet werden.\nÜberprüfen Sie Pfad und Dateinamen.").value();
+        found =
+            found ||
+            c.text ==
+                ui::utf8ToAnsi(
+                    "Die Datei kann nicht geöffnet werden.\nÜberprüfen Sie Pfad und Dateinamen.")
+                    .value();
     EXPECT_TRUE(found);
     const std::string path = (out / "messagebox4303.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(snap, box, path));

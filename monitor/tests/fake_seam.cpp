@@ -14,7 +14,8 @@ uint32_t FakeSeam::getInfo(std::span<uint16_t> ltv) {
     if (rid == 0x0820 && !queue.empty()) {
         const std::vector<uint16_t> rec = queue.front();
         queue.pop_front();
-        const size_t words = std::min<size_t>(rec.size(), std::min<size_t>(ltv[0] + 1u, ltv.size()));
+        const size_t words =
+            std::min<size_t>(rec.size(), std::min<size_t>(ltv[0] + 1u, ltv.size()));
         std::copy_n(rec.begin(), words, ltv.begin());
         return 0;
     }

@@ -3,7 +3,6 @@
 // network's access points written, hostile names kept in their field.
 #include "monitor/log_monitor.h"
 
-
 #include "monitor/log_file.h"
 #include "monitor/reg_dword.h"
 #include "monitor/scan_table.h"

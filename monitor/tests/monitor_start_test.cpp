@@ -220,7 +220,8 @@ TEST_F(Start, ASecondFirmsProductCodeIsTriedBeforeTheFirst) {
         if (call.rfind("connect ", 0) == 0 && connects.size() < 2) connects.push_back(call);
     EXPECT_EQ(connects, (std::vector<std::string>{"connect abc", "connect kiv"}));
     int quit = -1;
-    run("C:\\Program Files\\Tarnet\\SMOEM2 /q", "C:\\Program Files\\Tarnet\\SMOEM2", *services, quit);
+    run("C:\\Program Files\\Tarnet\\SMOEM2 /q", "C:\\Program Files\\Tarnet\\SMOEM2", *services,
+        quit);
     cpu.runFor(ms(300));
     EXPECT_EQ(code, 0);
 }

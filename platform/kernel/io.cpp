@@ -14,7 +14,9 @@ namespace kern {
 namespace {
 constexpr ULONG kIrpTag = poolTag('I', 'r', 'p', ' ');
 
-bool validLocation(PIRP irp, int location) { return location >= 1 && location <= irp->StackCount; }
+bool validLocation(PIRP irp, int location) {
+    return location >= 1 && location <= irp->StackCount;
+}
 }  // namespace
 
 PIRP IoAllocateIrp(char stackSize, BOOLEAN) {
@@ -71,13 +73,14 @@ IO_STACK_LOCATION* IoGetCurrentIrpStackLocation(PIRP irp) {
     return &irp->Stack[irp->CurrentLocation - 1];
 }
 
-void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess,
-                            BOOLEAN onError, BOOLEAN onCancel) {
+void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context,
+                            BOOLEAN onSuccess, BOOLEAN onError, BOOLEAN onCancel) {
     IO_STACK_LOCATION* next = IoGetNextIrpStackLocation(irp);
     next->CompletionRoutine = routine;
     next->Context = context;
-    next->Control = UCHAR((onSuccess ? SL_INVOKE_ON_SUCCESS : 0) | (onError ? SL_INVOKE_ON_ERROR : 0) |
-                          (onCancel ? SL_INVOKE_ON_CANCEL : 0));
+    next->Control =
+        UCHAR((onSuccess ? SL_INVOKE_ON_SUCCESS : 0) | (onError ? SL_INVOKE_ON_ERROR : 0) |
+              (onCancel ? SL_INVOKE_ON_CANCEL : 0));
 }
 
 NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp) {
@@ -143,9 +146,9 @@ void IoCompleteRequest(PIRP irp, char) {
     KeLowerIrql(old);
 }
 
-PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input, ULONG inputLength,
-                                   PVOID output, ULONG outputLength, BOOLEAN internal, KEVENT* event,
-                                   IO_STATUS_BLOCK* iosb) {
+PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input,
+                                   ULONG inputLength, PVOID output, ULONG outputLength,
+                                   BOOLEAN internal, KEVENT* event, IO_STATUS_BLOCK* iosb) {
     Kernel& k = Kernel::current();
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) {
         k.fault("IoBuildDeviceIoControlRequest above passive level");
@@ -221,7 +224,8 @@ std::filesystem::path pathOfKernelName(const UNICODE_STRING* name) {
         size_t end = rest.find('\\', start);
         if (end == std::string::npos) end = rest.size();
         const std::string part = rest.substr(start, end - start);
-        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) return {};
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
+            return {};
         p /= part;
         start = end + 1;
     }
@@ -229,7 +233,8 @@ std::filesystem::path pathOfKernelName(const UNICODE_STRING* name) {
 }
 }  // namespace
 
-NTSTATUS ZwCreateFile(HANDLE* file, ULONG, const UNICODE_STRING* name, IO_STATUS_BLOCK* iosb, ULONG disposition) {
+NTSTATUS ZwCreateFile(HANDLE* file, ULONG, const UNICODE_STRING* name, IO_STATUS_BLOCK* iosb,
+                      ULONG disposition) {
     Kernel& k = Kernel::current();
     *file = nullptr;
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) {
@@ -241,11 +246,19 @@ NTSTATUS ZwCreateFile(HANDLE* file, ULONG, const UNICODE_STRING* name, IO_STATUS
     int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
     switch (disposition) {
         case FILE_SUPERSEDE:
-        case FILE_OVERWRITE_IF: flags |= O_CREAT | O_TRUNC; break;
-        case FILE_OPEN_IF: flags |= O_CREAT; break;
-        case FILE_OPEN: break;
-        case FILE_CREATE: flags |= O_CREAT | O_EXCL; break;
-        default: return STATUS_INVALID_PARAMETER;
+        case FILE_OVERWRITE_IF:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case FILE_OPEN_IF:
+            flags |= O_CREAT;
+            break;
+        case FILE_OPEN:
+            break;
+        case FILE_CREATE:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        default:
+            return STATUS_INVALID_PARAMETER;
     }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -278,7 +291,8 @@ NTSTATUS ZwWriteFile(HANDLE file, IO_STATUS_BLOCK* iosb, const void* buffer, ULO
     }
     auto* f = k.object<FileObject>(file);
     if (!f) return STATUS_INVALID_PARAMETER;
-    const ssize_t n = byteOffset ? ::pwrite(f->fd, buffer, length, byteOffset->QuadPart) : ::write(f->fd, buffer, length);
+    const ssize_t n = byteOffset ? ::pwrite(f->fd, buffer, length, byteOffset->QuadPart)
+                                 : ::write(f->fd, buffer, length);
     if (n < 0) return STATUS_UNSUCCESSFUL;
     if (iosb) *iosb = {STATUS_SUCCESS, ULONG_PTR(n)};
     return ULONG(n) == length ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;

@@ -12,7 +12,8 @@ Kernel* gKernel = nullptr;
 constexpr unsigned char kFreshPoolByte = 0xCD;  // pool is not zeroed: make reliance on it show
 }  // namespace
 
-Kernel::Kernel(sched::Scheduler& scheduler, KernelConfig config) : sched_(scheduler), config_(std::move(config)) {
+Kernel::Kernel(sched::Scheduler& scheduler, KernelConfig config)
+    : sched_(scheduler), config_(std::move(config)) {
     if (!win32::isNtFamily(config_.edition)) config_.cpus = 1;
     if (config_.cpus < 1) config_.cpus = 1;
     bootTime_ = sched_.now();
@@ -35,9 +36,13 @@ Kernel& Kernel::current() {
     return *gKernel;
 }
 
-Kernel* Kernel::currentOrNull() { return gKernel; }
+Kernel* Kernel::currentOrNull() {
+    return gKernel;
+}
 
-void Kernel::fault(const std::string& what) { sched_.fault("kernel: " + what); }
+void Kernel::fault(const std::string& what) {
+    sched_.fault("kernel: " + what);
+}
 
 Kernel::PoolStats Kernel::poolInUse(ULONG tag) const {
     PoolStats s;
@@ -92,7 +97,9 @@ void Kernel::free(void* p, ULONG tag, bool checkTag) {
     std::free(p);
 }
 
-bool Kernel::isPool(const void* p) const { return pool_.count(reinterpret_cast<uintptr_t>(p)) != 0; }
+bool Kernel::isPool(const void* p) const {
+    return pool_.count(reinterpret_cast<uintptr_t>(p)) != 0;
+}
 
 bool Kernel::takeWorkItemRefusal() {
     if (refuseWorkItems_ <= 0) return false;
@@ -112,7 +119,9 @@ void Kernel::forgetRange(const void* address, size_t bytes) {
     }
 }
 
-uint64_t Kernel::uptimeMs() const { return uint64_t((sched_.now() - bootTime_) / 1'000'000); }
+uint64_t Kernel::uptimeMs() const {
+    return uint64_t((sched_.now() - bootTime_) / 1'000'000);
+}
 
 // ---- Levels
 
@@ -121,7 +130,9 @@ KIRQL KeGetCurrentIrql() {
 }
 
 namespace {
-sched::Level toLevel(KIRQL irql) { return irql >= DISPATCH_LEVEL ? sched::Level::Dispatch : sched::Level::Passive; }
+sched::Level toLevel(KIRQL irql) {
+    return irql >= DISPATCH_LEVEL ? sched::Level::Dispatch : sched::Level::Passive;
+}
 }  // namespace
 
 void KeRaiseIrql(KIRQL newIrql, KIRQL* oldIrql) {
@@ -129,7 +140,9 @@ void KeRaiseIrql(KIRQL newIrql, KIRQL* oldIrql) {
     if (oldIrql) *oldIrql = old == sched::Level::Dispatch ? DISPATCH_LEVEL : PASSIVE_LEVEL;
 }
 
-void KeLowerIrql(KIRQL newIrql) { sched::Scheduler::lowerLevel(toLevel(newIrql)); }
+void KeLowerIrql(KIRQL newIrql) {
+    sched::Scheduler::lowerLevel(toLevel(newIrql));
+}
 
 // ---- Spin locks
 
@@ -150,21 +163,28 @@ sched::SpinLock* spinLockOf(KSPIN_LOCK* lock) {
 }
 }  // namespace
 
-void KeInitializeSpinLock(KSPIN_LOCK* lock) { Kernel::current().makeObject<SpinLockObject>(lock); }
+void KeInitializeSpinLock(KSPIN_LOCK* lock) {
+    Kernel::current().makeObject<SpinLockObject>(lock);
+}
 
 void KeAcquireSpinLock(KSPIN_LOCK* lock, KIRQL* oldIrql) {
     const sched::Level old = spinLockOf(lock)->acquire();
     *oldIrql = old == sched::Level::Dispatch ? DISPATCH_LEVEL : PASSIVE_LEVEL;
 }
 
-void KeReleaseSpinLock(KSPIN_LOCK* lock, KIRQL oldIrql) { spinLockOf(lock)->release(toLevel(oldIrql)); }
+void KeReleaseSpinLock(KSPIN_LOCK* lock, KIRQL oldIrql) {
+    spinLockOf(lock)->release(toLevel(oldIrql));
+}
 
 void KeAcquireSpinLockAtDpcLevel(KSPIN_LOCK* lock) {
-    if (KeGetCurrentIrql() != DISPATCH_LEVEL) Kernel::current().fault("KeAcquireSpinLockAtDpcLevel below dispatch level");
+    if (KeGetCurrentIrql() != DISPATCH_LEVEL)
+        Kernel::current().fault("KeAcquireSpinLockAtDpcLevel below dispatch level");
     (void)spinLockOf(lock)->acquire();
 }
 
-void KeReleaseSpinLockFromDpcLevel(KSPIN_LOCK* lock) { spinLockOf(lock)->release(sched::Level::Dispatch); }
+void KeReleaseSpinLockFromDpcLevel(KSPIN_LOCK* lock) {
+    spinLockOf(lock)->release(sched::Level::Dispatch);
+}
 
 // ---- Interlocked lists
 
@@ -199,8 +219,12 @@ LIST_ENTRY* ExInterlockedRemoveHeadList(LIST_ENTRY* head, KSPIN_LOCK* lock) {
 PVOID ExAllocatePoolWithTag(POOL_TYPE type, size_t bytes, ULONG tag) {
     return Kernel::current().allocate(type, bytes, tag);
 }
-void ExFreePool(PVOID p) { Kernel::current().free(p, 0, false); }
-void ExFreePoolWithTag(PVOID p, ULONG tag) { Kernel::current().free(p, tag, true); }
+void ExFreePool(PVOID p) {
+    Kernel::current().free(p, 0, false);
+}
+void ExFreePoolWithTag(PVOID p, ULONG tag) {
+    Kernel::current().free(p, tag, true);
+}
 
 // ---- Time
 
@@ -212,7 +236,9 @@ void KeQuerySystemTime(LARGE_INTEGER* time) {
     time->QuadPart = Kernel::current().scheduler().calendarNow() / 100 + kUnixEpochIn1601Units;
 }
 
-ULONG KeQueryTickCountMs() { return ULONG(Kernel::current().uptimeMs()); }
+ULONG KeQueryTickCountMs() {
+    return ULONG(Kernel::current().uptimeMs());
+}
 
 namespace {
 // A relative (negative) or absolute (positive) 100-ns time as a delay.
@@ -229,7 +255,9 @@ sched::Nanos delayOf(LONGLONG t) {
 namespace {
 struct EventObject : Kernel::Object {
     explicit EventObject(EVENT_TYPE type, bool signaled)
-        : event(type == SynchronizationEvent ? sched::Event::Kind::AutoReset : sched::Event::Kind::Manual, signaled) {}
+        : event(type == SynchronizationEvent ? sched::Event::Kind::AutoReset
+                                             : sched::Event::Kind::Manual,
+                signaled) {}
     sched::Event event;
     int waiters = 0;
     std::string busy() const override { return waiters ? "an event that a task waits on" : ""; }
@@ -257,7 +285,9 @@ LONG KeSetEvent(KEVENT* event, LONG, BOOLEAN) {
     return was;
 }
 
-void KeClearEvent(KEVENT* event) { eventOf(event)->event.reset(); }
+void KeClearEvent(KEVENT* event) {
+    eventOf(event)->event.reset();
+}
 
 LONG KeResetEvent(KEVENT* event) {
     EventObject* o = eventOf(event);
@@ -266,9 +296,12 @@ LONG KeResetEvent(KEVENT* event) {
     return was;
 }
 
-LONG KeReadStateEvent(KEVENT* event) { return eventOf(event)->event.isSet() ? 1 : 0; }
+LONG KeReadStateEvent(KEVENT* event) {
+    return eventOf(event)->event.isSet() ? 1 : 0;
+}
 
-NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN, LARGE_INTEGER* timeout) {
+NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN,
+                               LARGE_INTEGER* timeout) {
     EventObject* o = eventOf(object);
     sched::Nanos t = sched::kInfinite;
     if (timeout) t = delayOf(timeout->QuadPart);
@@ -342,7 +375,9 @@ void KeInitializeDpc(KDPC* dpc, PKDEFERRED_ROUTINE routine, PVOID context) {
     o->serial = k.nextSerial();
 }
 
-BOOLEAN KeInsertQueueDpc(KDPC* dpc, PVOID arg1, PVOID arg2) { return queueDpc(dpc, arg1, arg2) ? TRUE : FALSE; }
+BOOLEAN KeInsertQueueDpc(KDPC* dpc, PVOID arg1, PVOID arg2) {
+    return queueDpc(dpc, arg1, arg2) ? TRUE : FALSE;
+}
 
 BOOLEAN KeRemoveQueueDpc(KDPC* dpc) {
     DpcObject* o = dpcOf(dpc);
@@ -396,9 +431,13 @@ BOOLEAN KeSetTimer(KTIMER* timer, LARGE_INTEGER dueTime, KDPC* dpc) {
     return was ? TRUE : FALSE;
 }
 
-BOOLEAN KeCancelTimer(KTIMER* timer) { return timerOf(timer)->timer.cancel() ? TRUE : FALSE; }
+BOOLEAN KeCancelTimer(KTIMER* timer) {
+    return timerOf(timer)->timer.cancel() ? TRUE : FALSE;
+}
 
-BOOLEAN KeReadStateTimer(KTIMER* timer) { return timerOf(timer)->signaled ? TRUE : FALSE; }
+BOOLEAN KeReadStateTimer(KTIMER* timer) {
+    return timerOf(timer)->signaled ? TRUE : FALSE;
+}
 
 // ---- Work items
 
@@ -427,28 +466,63 @@ bool ExQueueWorkItem(WORK_QUEUE_ITEM* item, WORK_QUEUE_TYPE) {
 BOOLEAN IoIsWdmVersionAvailable(UCHAR major, UCHAR minor) {
     int offered = -1;  // minor version of WDM 1.x, -1 for none
     switch (Kernel::current().edition()) {
-        case win32::Edition::Win98: offered = 0x00; break;
-        case win32::Edition::WinME: offered = 0x05; break;
-        case win32::Edition::Win2000: offered = 0x10; break;
-        case win32::Edition::WinXP: offered = 0x20; break;
-        default: break;
+        case win32::Edition::Win98:
+            offered = 0x00;
+            break;
+        case win32::Edition::WinME:
+            offered = 0x05;
+            break;
+        case win32::Edition::Win2000:
+            offered = 0x10;
+            break;
+        case win32::Edition::WinXP:
+            offered = 0x20;
+            break;
+        default:
+            break;
     }
     if (offered < 0) return FALSE;
     if (major < 1) return TRUE;
     return major == 1 && minor <= offered ? TRUE : FALSE;
 }
 
-ULONG KeNumberProcessors() { return ULONG(Kernel::current().config().cpus); }
+ULONG KeNumberProcessors() {
+    return ULONG(Kernel::current().config().cpus);
+}
 
 BOOLEAN PsGetVersion(ULONG* major, ULONG* minor, ULONG* build, void*) {
     ULONG ma = 4, mi = 10, bu = 2222;
     switch (Kernel::current().edition()) {
-        case win32::Edition::Win95: ma = 4; mi = 0; bu = 950; break;
-        case win32::Edition::Win98: ma = 4; mi = 10; bu = 2222; break;
-        case win32::Edition::WinME: ma = 4; mi = 90; bu = 3000; break;
-        case win32::Edition::NT4: ma = 4; mi = 0; bu = 1381; break;
-        case win32::Edition::Win2000: ma = 5; mi = 0; bu = 2195; break;
-        case win32::Edition::WinXP: ma = 5; mi = 1; bu = 2600; break;
+        case win32::Edition::Win95:
+            ma = 4;
+            mi = 0;
+            bu = 950;
+            break;
+        case win32::Edition::Win98:
+            ma = 4;
+            mi = 10;
+            bu = 2222;
+            break;
+        case win32::Edition::WinME:
+            ma = 4;
+            mi = 90;
+            bu = 3000;
+            break;
+        case win32::Edition::NT4:
+            ma = 4;
+            mi = 0;
+            bu = 1381;
+            break;
+        case win32::Edition::Win2000:
+            ma = 5;
+            mi = 0;
+            bu = 2195;
+            break;
+        case win32::Edition::WinXP:
+            ma = 5;
+            mi = 1;
+            bu = 2600;
+            break;
     }
     if (major) *major = ma;
     if (minor) *minor = mi;

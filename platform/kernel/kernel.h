@@ -30,7 +30,7 @@ struct KernelConfig {
 };
 
 class Kernel {
-public:
+  public:
     Kernel(sched::Scheduler& scheduler, KernelConfig config);
     ~Kernel();
     Kernel(const Kernel&) = delete;
@@ -93,7 +93,8 @@ public:
         T* raw = obj.get();
         forgetRange(address, 1);
         objects_[reinterpret_cast<uintptr_t>(address)] = std::move(obj);
-        recent_[recentSlot(reinterpret_cast<uintptr_t>(address))] = {reinterpret_cast<uintptr_t>(address), raw};
+        recent_[recentSlot(reinterpret_cast<uintptr_t>(address))] = {
+            reinterpret_cast<uintptr_t>(address), raw};
         return raw;
     }
     // Why the object at that address may not be forgotten (a set timer, a
@@ -111,7 +112,7 @@ public:
     // Milliseconds since boot.
     uint64_t uptimeMs() const;
 
-private:
+  private:
     struct Block {
         size_t bytes;
         ULONG tag;
@@ -129,7 +130,9 @@ private:
     // The slot from all the address bits: a device's locks and timers lie a
     // few hundred bytes apart, and the low bits alone had them collide.
     static constexpr size_t kRecent = 256;
-    static size_t recentSlot(uintptr_t a) { return size_t((uint64_t(a) * 0x9E3779B97F4A7C15ULL) >> 56); }
+    static size_t recentSlot(uintptr_t a) {
+        return size_t((uint64_t(a) * 0x9E3779B97F4A7C15ULL) >> 56);
+    }
     Object* findObject(uintptr_t address) {
         Recent& r = recent_[recentSlot(address)];
         if (r.object && r.address == address) return r.object;

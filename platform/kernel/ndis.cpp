@@ -26,12 +26,16 @@ auto atDispatch(F&& fn) {
     return fn();
 }
 
-bool passive() { return KeGetCurrentIrql() == PASSIVE_LEVEL; }
+bool passive() {
+    return KeGetCurrentIrql() == PASSIVE_LEVEL;
+}
 }  // namespace
 
 // ---- Ndis
 
-Ndis::Ndis(Kernel& kernel) : kernel_(kernel) { gNdis = this; }
+Ndis::Ndis(Kernel& kernel) : kernel_(kernel) {
+    gNdis = this;
+}
 
 Ndis::~Ndis() {
     adapters_.clear();
@@ -46,9 +50,13 @@ Ndis& Ndis::current() {
     return *gNdis;
 }
 
-Ndis* Ndis::currentOrNull() { return gNdis; }
+Ndis* Ndis::currentOrNull() {
+    return gNdis;
+}
 
-void Ndis::refuseVersion(UCHAR major, UCHAR minor) { refused_.insert({major, minor}); }
+void Ndis::refuseVersion(UCHAR major, UCHAR minor) {
+    refused_.insert({major, minor});
+}
 
 bool Ndis::offers(UCHAR major, UCHAR minor) const {
     if (refused_.count({major, minor})) return false;
@@ -57,9 +65,12 @@ bool Ndis::offers(UCHAR major, UCHAR minor) const {
     switch (kernel_.edition()) {
         case win32::Edition::Win98:
         case win32::Edition::WinME:
-        case win32::Edition::Win2000: return minor == 0;
-        case win32::Edition::WinXP: return minor == 0 || minor == 1;
-        default: return false;  // 95 and NT 4 have no NDIS 5
+        case win32::Edition::Win2000:
+            return minor == 0;
+        case win32::Edition::WinXP:
+            return minor == 0 || minor == 1;
+        default:
+            return false;  // 95 and NT 4 have no NDIS 5
     }
 }
 
@@ -86,7 +97,8 @@ NdisAdapter* Ndis::adapterByInstanceId(const std::string& id) {
         const std::string& mine = a->setup().netCfgInstanceId;
         if (mine.size() != id.size()) continue;
         bool same = true;
-        for (size_t i = 0; i < id.size() && same; ++i) same = std::toupper(mine[i]) == std::toupper(id[i]);
+        for (size_t i = 0; i < id.size() && same; ++i)
+            same = std::toupper(mine[i]) == std::toupper(id[i]);
         if (same && a->started()) return a.get();
     }
     return nullptr;
@@ -153,7 +165,8 @@ void Ndis::initialize(NdisAdapter& adapter) {
     std::vector<NDIS_MEDIUM> media = a->setup_.media;
     UINT selected = UINT(media.size());
     NDIS_STATUS openError = 0;
-    const NDIS_STATUS s = driver.chars.InitializeHandler(&openError, &selected, media.data(), UINT(media.size()), a, a);
+    const NDIS_STATUS s = driver.chars.InitializeHandler(&openError, &selected, media.data(),
+                                                         UINT(media.size()), a, a);
     a->unclosedConfigs_ = int(a->configs_.size());
     for (void* c : a->configs_) NdisCloseConfiguration(c);
     a->configs_.clear();
@@ -186,7 +199,8 @@ void Ndis::haltAdapter(NdisAdapter& a) {
         a.idle_.wait();
     }
     initHaltLock_.wait();
-    if (a.driver_->wrapperOpen && a.driver_->chars.HaltHandler) a.driver_->chars.HaltHandler(a.context_);
+    if (a.driver_->wrapperOpen && a.driver_->chars.HaltHandler)
+        a.driver_->chars.HaltHandler(a.context_);
     a.state_ = NdisAdapter::State::Halted;
     initHaltLock_.set();
     for (NDIS_MINIPORT_TIMER* t : a.timers_) {
@@ -202,7 +216,8 @@ void Ndis::haltAdapter(NdisAdapter& a) {
 void Ndis::removeAdapter(NdisAdapter& a) {
     if (a.state_ != NdisAdapter::State::Running) return;
     a.removed_ = true;
-    W_PNP_EVENT_NOTIFY_HANDLER pnp = a.driver_->minor >= 1 ? a.driver_->chars.PnPEventNotifyHandler : nullptr;
+    W_PNP_EVENT_NOTIFY_HANDLER pnp =
+        a.driver_->minor >= 1 ? a.driver_->chars.PnPEventNotifyHandler : nullptr;
     if (pnp) pnp(a.context_, NdisDevicePnPEventSurpriseRemoved, nullptr, 0);
     haltAdapter(a);
 }
@@ -210,7 +225,8 @@ void Ndis::removeAdapter(NdisAdapter& a) {
 void Ndis::powerProfile(bool acOnline) {
     for (auto& a : adapters_) {
         if (!a->started()) continue;
-        W_PNP_EVENT_NOTIFY_HANDLER pnp = a->driver_->minor >= 1 ? a->driver_->chars.PnPEventNotifyHandler : nullptr;
+        W_PNP_EVENT_NOTIFY_HANDLER pnp =
+            a->driver_->minor >= 1 ? a->driver_->chars.PnPEventNotifyHandler : nullptr;
         ULONG profile = acOnline ? NdisPowerProfileAcOnline : NdisPowerProfileBattery;
         if (pnp) pnp(a->context_, NdisDevicePnPEventPowerProfileChanged, &profile, sizeof profile);
     }
@@ -221,8 +237,8 @@ void Ndis::sleep() {
         if (!a->started() || a->sleep_ != NdisAdapter::Sleep::Awake) continue;
         uint8_t capabilities[64] = {};
         ULONG done = 0, needed = 0;
-        if (a->request(true, OID_PNP_CAPABILITIES, capabilities, sizeof capabilities, &done, &needed) !=
-            NDIS_STATUS_SUCCESS) {
+        if (a->request(true, OID_PNP_CAPABILITIES, capabilities, sizeof capabilities, &done,
+                       &needed) != NDIS_STATUS_SUCCESS) {
             haltingForSleep_ = true;
             haltAdapter(*a);
             haltingForSleep_ = false;
@@ -268,7 +284,8 @@ void Ndis::shutdown() {
 NdisAdapter::NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSetup setup)
     : ndis_(ndis), driver_(&driver), setup_(std::move(setup)) {
     pdoName_ = "\\Device\\" + setup_.name + "-PDO";
-    fdoName_ = "\\Device\\" + (setup_.netCfgInstanceId.empty() ? setup_.name : setup_.netCfgInstanceId);
+    fdoName_ =
+        "\\Device\\" + (setup_.netCfgInstanceId.empty() ? setup_.name : setup_.netCfgInstanceId);
     pdo_.name = pdoName_.c_str();
     fdo_.name = fdoName_.c_str();
     protocol_ = std::make_unique<NdisProtocol>(*this);
@@ -276,8 +293,8 @@ NdisAdapter::NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSetup setup)
 
 NdisAdapter::~NdisAdapter() = default;
 
-NDIS_STATUS NdisAdapter::request(bool query, NDIS_OID oid, void* buffer, ULONG length, ULONG* bytesDone,
-                                 ULONG* bytesNeeded) {
+NDIS_STATUS NdisAdapter::request(bool query, NDIS_OID oid, void* buffer, ULONG length,
+                                 ULONG* bytesDone, ULONG* bytesNeeded) {
     sched::Event done(sched::Event::Kind::Manual);
     NDIS_STATUS result = NDIS_STATUS_PENDING;
     queueRequest({query, oid, buffer, length, 0, 0, [&](NDIS_STATUS s, ULONG d, ULONG n) {
@@ -345,13 +362,14 @@ void NdisAdapter::pump() {
                     requests_.pop_front();
                     Request& r = *outstanding_;
                     const NDIS_STATUS s =
-                        r.query ? driver_->chars.QueryInformationHandler(context_, r.oid, r.buffer, r.length, &r.done,
-                                                                         &r.needed)
-                                : driver_->chars.SetInformationHandler(context_, r.oid, r.buffer, r.length, &r.done,
-                                                                       &r.needed);
+                        r.query ? driver_->chars.QueryInformationHandler(
+                                      context_, r.oid, r.buffer, r.length, &r.done, &r.needed)
+                                : driver_->chars.SetInformationHandler(
+                                      context_, r.oid, r.buffer, r.length, &r.done, &r.needed);
                     if (s != NDIS_STATUS_PENDING) requestComplete(r.query, s);
                 }
-                while (!resetPending_ && !sendHeld_ && !sends_.empty() && state_ == State::Running) {
+                while (!resetPending_ && !sendHeld_ && !sends_.empty() &&
+                       state_ == State::Running) {
                     NDIS_PACKET* p = sends_.front();
                     const NDIS_STATUS s = driver_->chars.SendHandler(context_, p, 0);
                     if (s == NDIS_STATUS_RESOURCES) {
@@ -365,7 +383,8 @@ void NdisAdapter::pump() {
                         protocol_->onSendDone(p, s);
                 }
             }
-            if (!outstanding_ && !resetPending_ && sendsPending_.empty() && requests_.empty() && !resetQueued_)
+            if (!outstanding_ && !resetPending_ && sendsPending_.empty() && requests_.empty() &&
+                !resetQueued_)
                 idle_.set();
             if (state_ == State::Running && !resetPending_ &&
                 ((!outstanding_ && !requests_.empty()) || (!sendHeld_ && !sends_.empty())))
@@ -380,7 +399,8 @@ void NdisAdapter::requestComplete(bool query, NDIS_STATUS status) {
                                    : "NdisMSetInformationComplete with no set pending");
         return;
     }
-    if (status == NDIS_STATUS_PENDING) ndis_.kernel().fault("request completed with NDIS_STATUS_PENDING");
+    if (status == NDIS_STATUS_PENDING)
+        ndis_.kernel().fault("request completed with NDIS_STATUS_PENDING");
     Request r = std::move(*outstanding_);
     outstanding_.reset();
     r.complete(status, r.done, r.needed);
@@ -428,11 +448,12 @@ void NdisAdapter::reissueAddressing() {
     reissue(OID_GEN_CURRENT_PACKET_FILTER, protocol_->packetFilter);
 }
 
-NDIS_STATUS NdisAdapter::transferData(NDIS_HANDLE receiveContext, UINT offset, UINT count, NDIS_PACKET* packet,
-                                      UINT* transferred) {
+NDIS_STATUS NdisAdapter::transferData(NDIS_HANDLE receiveContext, UINT offset, UINT count,
+                                      NDIS_PACKET* packet, UINT* transferred) {
     *transferred = 0;
     if (!driver_->chars.TransferDataHandler) return NDIS_STATUS_NOT_SUPPORTED;
-    return driver_->chars.TransferDataHandler(packet, transferred, context_, receiveContext, offset, count);
+    return driver_->chars.TransferDataHandler(packet, transferred, context_, receiveContext, offset,
+                                              count);
 }
 
 // ---- Protocol
@@ -466,10 +487,13 @@ int NdisProtocol::send(std::vector<Piece> pieces) {
 
 void NdisProtocol::query(NDIS_OID oid, ULONG length) {
     auto buffer = std::make_shared<std::vector<uint8_t>>(length, 0);
-    adapter_.queueRequest({true, oid, buffer->data(), length, 0, 0, [this, oid, buffer](NDIS_STATUS s, ULONG d, ULONG n) {
+    adapter_.queueRequest({true, oid, buffer->data(), length, 0, 0,
+                           [this, oid, buffer](NDIS_STATUS s, ULONG d, ULONG n) {
                                RequestDone r{true, oid, s, d, n, {}};
                                if (s == NDIS_STATUS_SUCCESS)
-                                   r.data.assign(buffer->begin(), buffer->begin() + std::min<size_t>(d, buffer->size()));
+                                   r.data.assign(
+                                       buffer->begin(),
+                                       buffer->begin() + std::min<size_t>(d, buffer->size()));
                                requestsDone.push_back(std::move(r));
                                events.push_back("request-done");
                            }});
@@ -487,7 +511,9 @@ void NdisProtocol::set(NDIS_OID oid, std::vector<uint8_t> value) {
                            }});
 }
 
-void NdisProtocol::reset() { adapter_.queueReset(); }
+void NdisProtocol::reset() {
+    adapter_.queueReset();
+}
 
 void NdisProtocol::onReceive(NDIS_HANDLE receiveContext, const uint8_t* header, UINT headerSize,
                              const uint8_t* lookahead, UINT lookaheadSize, UINT packetSize) {
@@ -497,7 +523,8 @@ void NdisProtocol::onReceive(NDIS_HANDLE receiveContext, const uint8_t* header, 
     r.packetSize = packetSize;
     if (plan_) {
         // The destination chain, cut as the plan says.
-        std::vector<UINT> cuts = plan_->pieces.empty() ? std::vector<UINT>{plan_->count} : plan_->pieces;
+        std::vector<UINT> cuts =
+            plan_->pieces.empty() ? std::vector<UINT>{plan_->count} : plan_->pieces;
         std::vector<std::vector<uint8_t>> storage;
         std::vector<NDIS_BUFFER> buffers(cuts.size());
         storage.reserve(cuts.size());
@@ -515,7 +542,8 @@ void NdisProtocol::onReceive(NDIS_HANDLE receiveContext, const uint8_t* header, 
         }
         UINT got = 0;
         r.transferred = true;
-        r.transferStatus = adapter_.transferData(receiveContext, plan_->offset, plan_->count, &packet, &got);
+        r.transferStatus =
+            adapter_.transferData(receiveContext, plan_->offset, plan_->count, &packet, &got);
         r.transferredBytes = got;
         for (auto& s : storage) r.data.insert(r.data.end(), s.begin(), s.end());
         r.data.resize(std::min<size_t>(r.data.size(), got));
@@ -591,7 +619,8 @@ void NdisTerminateWrapper(NDIS_HANDLE wrapperHandle, PVOID) {
     if (!n.haltingForSleep()) d->wrapperOpen = false;
 }
 
-NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle, const NDIS50_MINIPORT_CHARACTERISTICS* c, UINT length) {
+NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle,
+                                  const NDIS50_MINIPORT_CHARACTERISTICS* c, UINT length) {
     Ndis& n = Ndis::current();
     NdisDriver* d = n.driverOf(wrapperHandle);
     if (!d || !d->wrapperOpen || !c) return NDIS_STATUS_FAILURE;
@@ -600,15 +629,17 @@ NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle, const NDIS50_MINIPO
         return s;
     };
     const UCHAR ma = c->MajorNdisVersion, mi = c->MinorNdisVersion;
-    const size_t need = mi >= 1 ? sizeof(NDIS51_MINIPORT_CHARACTERISTICS) : sizeof(NDIS50_MINIPORT_CHARACTERISTICS);
+    const size_t need =
+        mi >= 1 ? sizeof(NDIS51_MINIPORT_CHARACTERISTICS) : sizeof(NDIS50_MINIPORT_CHARACTERISTICS);
     if (!n.offers(ma, mi)) return attempt(ma, mi, NDIS_STATUS_BAD_VERSION);
     if (length < need) return attempt(ma, mi, NDIS_STATUS_BAD_CHARACTERISTICS);
-    if (!c->InitializeHandler || !c->HaltHandler || !c->QueryInformationHandler || !c->SetInformationHandler ||
-        !c->ResetHandler || !c->SendHandler || c->CheckForHangHandler || c->DisableInterruptHandler ||
-        c->EnableInterruptHandler || c->HandleInterruptHandler || c->ISRHandler || c->ReconfigureHandler ||
-        c->ReturnPacketHandler || c->SendPacketsHandler || c->AllocateCompleteHandler || c->CoCreateVcHandler ||
-        c->CoDeleteVcHandler || c->CoActivateVcHandler || c->CoDeactivateVcHandler || c->CoSendPacketsHandler ||
-        c->CoRequestHandler)
+    if (!c->InitializeHandler || !c->HaltHandler || !c->QueryInformationHandler ||
+        !c->SetInformationHandler || !c->ResetHandler || !c->SendHandler ||
+        c->CheckForHangHandler || c->DisableInterruptHandler || c->EnableInterruptHandler ||
+        c->HandleInterruptHandler || c->ISRHandler || c->ReconfigureHandler ||
+        c->ReturnPacketHandler || c->SendPacketsHandler || c->AllocateCompleteHandler ||
+        c->CoCreateVcHandler || c->CoDeleteVcHandler || c->CoActivateVcHandler ||
+        c->CoDeactivateVcHandler || c->CoSendPacketsHandler || c->CoRequestHandler)
         return attempt(ma, mi, NDIS_STATUS_BAD_CHARACTERISTICS);
     NDIS51_MINIPORT_CHARACTERISTICS all;
     static_cast<NDIS50_MINIPORT_CHARACTERISTICS&>(all) = *c;
@@ -625,7 +656,8 @@ NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle, const NDIS50_MINIPO
     return attempt(ma, mi, NDIS_STATUS_SUCCESS);
 }
 
-void NdisMSetAttributesEx(NDIS_HANDLE handle, NDIS_HANDLE context, UINT checkForHang, ULONG flags, NDIS_INTERFACE_TYPE) {
+void NdisMSetAttributesEx(NDIS_HANDLE handle, NDIS_HANDLE context, UINT checkForHang, ULONG flags,
+                          NDIS_INTERFACE_TYPE) {
     NdisAdapter* a = adapterFor(handle, "NdisMSetAttributesEx");
     if (!a) return;
     if (a->state_ != NdisAdapter::State::Initializing) {
@@ -642,8 +674,8 @@ void NdisMSetAttributesEx(NDIS_HANDLE handle, NDIS_HANDLE context, UINT checkFor
     a->attributes_ = flags;
 }
 
-void NdisMGetDeviceProperty(NDIS_HANDLE handle, PDEVICE_OBJECT* pdo, PDEVICE_OBJECT* fdo, PDEVICE_OBJECT* next,
-                            void** allocated, void** translated) {
+void NdisMGetDeviceProperty(NDIS_HANDLE handle, PDEVICE_OBJECT* pdo, PDEVICE_OBJECT* fdo,
+                            PDEVICE_OBJECT* next, void** allocated, void** translated) {
     NdisAdapter* a = adapterFor(handle, "NdisMGetDeviceProperty");
     if (pdo) *pdo = a ? &a->pdo_ : nullptr;
     if (fdo) *fdo = a ? &a->fdo_ : nullptr;
@@ -652,7 +684,8 @@ void NdisMGetDeviceProperty(NDIS_HANDLE handle, PDEVICE_OBJECT* pdo, PDEVICE_OBJ
     if (translated) *translated = nullptr;
 }
 
-void NdisMRegisterAdapterShutdownHandler(NDIS_HANDLE handle, PVOID context, ADAPTER_SHUTDOWN_HANDLER handler) {
+void NdisMRegisterAdapterShutdownHandler(NDIS_HANDLE handle, PVOID context,
+                                         ADAPTER_SHUTDOWN_HANDLER handler) {
     if (NdisAdapter* a = adapterFor(handle, "NdisMRegisterAdapterShutdownHandler")) {
         a->shutdownHandler_ = handler;
         a->shutdownContext_ = context;
@@ -686,34 +719,59 @@ NDIS_STATUS NdisAllocateMemoryWithTag(PVOID* va, UINT length, ULONG tag) {
     return *va ? NDIS_STATUS_SUCCESS : NDIS_STATUS_FAILURE;
 }
 
-void NdisFreeMemory(PVOID va, UINT, UINT) { Kernel::current().free(va, 0, false); }
-void NdisZeroMemory(PVOID d, ULONG n) { std::memset(d, 0, n); }
-void NdisMoveMemory(PVOID d, const void* s, ULONG n) { std::memmove(d, s, n); }
+void NdisFreeMemory(PVOID va, UINT, UINT) {
+    Kernel::current().free(va, 0, false);
+}
+void NdisZeroMemory(PVOID d, ULONG n) {
+    std::memset(d, 0, n);
+}
+void NdisMoveMemory(PVOID d, const void* s, ULONG n) {
+    std::memmove(d, s, n);
+}
 
 // ---- Spin locks and lists
 
-void NdisAllocateSpinLock(PNDIS_SPIN_LOCK lock) { KeInitializeSpinLock(&lock->SpinLock); }
-void NdisFreeSpinLock(PNDIS_SPIN_LOCK lock) { Kernel::current().forgetRange(&lock->SpinLock, sizeof(KSPIN_LOCK)); }
-void NdisAcquireSpinLock(PNDIS_SPIN_LOCK lock) { KeAcquireSpinLock(&lock->SpinLock, &lock->OldIrql); }
-void NdisReleaseSpinLock(PNDIS_SPIN_LOCK lock) { KeReleaseSpinLock(&lock->SpinLock, lock->OldIrql); }
-void NdisDprAcquireSpinLock(PNDIS_SPIN_LOCK lock) { KeAcquireSpinLockAtDpcLevel(&lock->SpinLock); }
-void NdisDprReleaseSpinLock(PNDIS_SPIN_LOCK lock) { KeReleaseSpinLockFromDpcLevel(&lock->SpinLock); }
+void NdisAllocateSpinLock(PNDIS_SPIN_LOCK lock) {
+    KeInitializeSpinLock(&lock->SpinLock);
+}
+void NdisFreeSpinLock(PNDIS_SPIN_LOCK lock) {
+    Kernel::current().forgetRange(&lock->SpinLock, sizeof(KSPIN_LOCK));
+}
+void NdisAcquireSpinLock(PNDIS_SPIN_LOCK lock) {
+    KeAcquireSpinLock(&lock->SpinLock, &lock->OldIrql);
+}
+void NdisReleaseSpinLock(PNDIS_SPIN_LOCK lock) {
+    KeReleaseSpinLock(&lock->SpinLock, lock->OldIrql);
+}
+void NdisDprAcquireSpinLock(PNDIS_SPIN_LOCK lock) {
+    KeAcquireSpinLockAtDpcLevel(&lock->SpinLock);
+}
+void NdisDprReleaseSpinLock(PNDIS_SPIN_LOCK lock) {
+    KeReleaseSpinLockFromDpcLevel(&lock->SpinLock);
+}
 
-LIST_ENTRY* NdisInterlockedInsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry, PNDIS_SPIN_LOCK lock) {
+LIST_ENTRY* NdisInterlockedInsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry,
+                                          PNDIS_SPIN_LOCK lock) {
     return ExInterlockedInsertHeadList(head, entry, &lock->SpinLock);
 }
-LIST_ENTRY* NdisInterlockedInsertTailList(LIST_ENTRY* head, LIST_ENTRY* entry, PNDIS_SPIN_LOCK lock) {
+LIST_ENTRY* NdisInterlockedInsertTailList(LIST_ENTRY* head, LIST_ENTRY* entry,
+                                          PNDIS_SPIN_LOCK lock) {
     return ExInterlockedInsertTailList(head, entry, &lock->SpinLock);
 }
 LIST_ENTRY* NdisInterlockedRemoveHeadList(LIST_ENTRY* head, PNDIS_SPIN_LOCK lock) {
     return ExInterlockedRemoveHeadList(head, &lock->SpinLock);
 }
-LONG NdisInterlockedIncrement(volatile LONG* v) { return InterlockedIncrement(v); }
-LONG NdisInterlockedDecrement(volatile LONG* v) { return InterlockedDecrement(v); }
+LONG NdisInterlockedIncrement(volatile LONG* v) {
+    return InterlockedIncrement(v);
+}
+LONG NdisInterlockedDecrement(volatile LONG* v) {
+    return InterlockedDecrement(v);
+}
 
 // ---- Packets
 
-void NdisQueryPacket(PNDIS_PACKET packet, UINT* physical, UINT* count, PNDIS_BUFFER* first, UINT* total) {
+void NdisQueryPacket(PNDIS_PACKET packet, UINT* physical, UINT* count, PNDIS_BUFFER* first,
+                     UINT* total) {
     UINT n = 0, bytes = 0;
     for (NDIS_BUFFER* b = packet->Head; b; b = b->Next) {
         ++n;
@@ -730,9 +788,13 @@ void NdisQueryBufferSafe(PNDIS_BUFFER buffer, PVOID* va, UINT* length, MM_PAGE_P
     if (length) *length = buffer->Length;
 }
 
-void NdisGetNextBuffer(PNDIS_BUFFER buffer, PNDIS_BUFFER* next) { *next = buffer ? buffer->Next : nullptr; }
+void NdisGetNextBuffer(PNDIS_BUFFER buffer, PNDIS_BUFFER* next) {
+    *next = buffer ? buffer->Next : nullptr;
+}
 
-void NdisInitUnicodeString(NDIS_STRING* dest, const WCHAR* source) { RtlInitUnicodeString(dest, source); }
+void NdisInitUnicodeString(NDIS_STRING* dest, const WCHAR* source) {
+    RtlInitUnicodeString(dest, source);
+}
 
 // ---- Timers
 
@@ -745,11 +807,13 @@ void ndisTimerDpc(KDPC*, PVOID context, PVOID, PVOID) {
         n.kernel().fault("miniport timer fired after its adapter halted");
         return;
     }
-    if (t->MiniportTimerFunction) t->MiniportTimerFunction(nullptr, t->MiniportTimerContext, nullptr, nullptr);
+    if (t->MiniportTimerFunction)
+        t->MiniportTimerFunction(nullptr, t->MiniportTimerContext, nullptr, nullptr);
 }
 }  // namespace
 
-void NdisMInitializeTimer(PNDIS_MINIPORT_TIMER timer, NDIS_HANDLE handle, PNDIS_TIMER_FUNCTION fn, PVOID context) {
+void NdisMInitializeTimer(PNDIS_MINIPORT_TIMER timer, NDIS_HANDLE handle, PNDIS_TIMER_FUNCTION fn,
+                          PVOID context) {
     NdisAdapter* a = adapterFor(handle, "NdisMInitializeTimer");
     timer->MiniportTimerFunction = fn;
     timer->MiniportTimerContext = context;
@@ -787,7 +851,8 @@ void NdisInitializeWorkItem(PNDIS_WORK_ITEM item, NDIS_PROC routine, PVOID conte
 }
 
 NDIS_STATUS NdisScheduleWorkItem(PNDIS_WORK_ITEM item) {
-    return ExQueueWorkItem(&item->system, DelayedWorkQueue) ? NDIS_STATUS_SUCCESS : NDIS_STATUS_FAILURE;
+    return ExQueueWorkItem(&item->system, DelayedWorkQueue) ? NDIS_STATUS_SUCCESS
+                                                            : NDIS_STATUS_FAILURE;
 }
 
 // ---- Indications and completions
@@ -795,7 +860,8 @@ NDIS_STATUS NdisScheduleWorkItem(PNDIS_WORK_ITEM item) {
 namespace {
 NdisAdapter* indicatingAdapter(NDIS_HANDLE handle, const char* call) {
     NdisAdapter* a = adapterFor(handle, call);
-    if (a && a->state() != NdisAdapter::State::Running && a->state() != NdisAdapter::State::Halting &&
+    if (a && a->state() != NdisAdapter::State::Running &&
+        a->state() != NdisAdapter::State::Halting &&
         a->state() != NdisAdapter::State::Initializing) {
         Ndis::current().kernel().fault(std::string(call) + " after the adapter halted");
         return nullptr;
@@ -804,18 +870,21 @@ NdisAdapter* indicatingAdapter(NDIS_HANDLE handle, const char* call) {
 }
 }  // namespace
 
-void NdisMEthIndicateReceive(NDIS_HANDLE handle, NDIS_HANDLE receiveContext, PVOID header, UINT headerSize,
-                             PVOID lookahead, UINT lookaheadSize, UINT packetSize) {
+void NdisMEthIndicateReceive(NDIS_HANDLE handle, NDIS_HANDLE receiveContext, PVOID header,
+                             UINT headerSize, PVOID lookahead, UINT lookaheadSize,
+                             UINT packetSize) {
     if (NdisAdapter* a = indicatingAdapter(handle, "NdisMEthIndicateReceive"))
         atDispatch([&] {
             a->protocol().onReceive(receiveContext, static_cast<const uint8_t*>(header), headerSize,
-                                    static_cast<const uint8_t*>(lookahead), lookaheadSize, packetSize);
+                                    static_cast<const uint8_t*>(lookahead), lookaheadSize,
+                                    packetSize);
             return 0;
         });
 }
 
 void NdisMEthIndicateReceiveComplete(NDIS_HANDLE handle) {
-    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMEthIndicateReceiveComplete")) a->protocol().onReceiveComplete();
+    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMEthIndicateReceiveComplete"))
+        a->protocol().onReceiveComplete();
 }
 
 void NdisMSendComplete(NDIS_HANDLE handle, PNDIS_PACKET packet, NDIS_STATUS status) {
@@ -823,27 +892,33 @@ void NdisMSendComplete(NDIS_HANDLE handle, PNDIS_PACKET packet, NDIS_STATUS stat
 }
 
 void NdisMSendResourcesAvailable(NDIS_HANDLE handle) {
-    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMSendResourcesAvailable")) a->resourcesAvailable();
+    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMSendResourcesAvailable"))
+        a->resourcesAvailable();
 }
 
 void NdisMIndicateStatus(NDIS_HANDLE handle, NDIS_STATUS status, PVOID, UINT) {
-    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMIndicateStatus")) a->protocol().onStatus(status);
+    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMIndicateStatus"))
+        a->protocol().onStatus(status);
 }
 
 void NdisMIndicateStatusComplete(NDIS_HANDLE handle) {
-    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMIndicateStatusComplete")) a->protocol().onStatusComplete();
+    if (NdisAdapter* a = indicatingAdapter(handle, "NdisMIndicateStatusComplete"))
+        a->protocol().onStatusComplete();
 }
 
 void NdisMQueryInformationComplete(NDIS_HANDLE handle, NDIS_STATUS status) {
-    if (NdisAdapter* a = adapterFor(handle, "NdisMQueryInformationComplete")) a->requestComplete(true, status);
+    if (NdisAdapter* a = adapterFor(handle, "NdisMQueryInformationComplete"))
+        a->requestComplete(true, status);
 }
 
 void NdisMSetInformationComplete(NDIS_HANDLE handle, NDIS_STATUS status) {
-    if (NdisAdapter* a = adapterFor(handle, "NdisMSetInformationComplete")) a->requestComplete(false, status);
+    if (NdisAdapter* a = adapterFor(handle, "NdisMSetInformationComplete"))
+        a->requestComplete(false, status);
 }
 
 void NdisMResetComplete(NDIS_HANDLE handle, NDIS_STATUS status, BOOLEAN addressing) {
-    if (NdisAdapter* a = adapterFor(handle, "NdisMResetComplete")) a->resetComplete(status, addressing);
+    if (NdisAdapter* a = adapterFor(handle, "NdisMResetComplete"))
+        a->resetComplete(status, addressing);
 }
 
 }  // namespace kern

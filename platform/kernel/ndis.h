@@ -35,7 +35,9 @@ using UINT = uint32_t;
 using PNDIS_STATUS = NDIS_STATUS*;
 using PNDIS_HANDLE = NDIS_HANDLE*;
 
-constexpr NDIS_STATUS ndisStatus(uint32_t v) { return static_cast<NDIS_STATUS>(v); }
+constexpr NDIS_STATUS ndisStatus(uint32_t v) {
+    return static_cast<NDIS_STATUS>(v);
+}
 
 inline constexpr NDIS_STATUS NDIS_STATUS_SUCCESS = 0;
 inline constexpr NDIS_STATUS NDIS_STATUS_PENDING = 0x00000103;
@@ -70,7 +72,12 @@ inline constexpr NDIS_ERROR_CODE NDIS_ERROR_CODE_UNSUPPORTED_CONFIGURATION = 0xC
 
 // ---- Media, packets and buffers
 
-enum NDIS_MEDIUM { NdisMedium802_3 = 0, NdisMedium802_5 = 1, NdisMediumFddi = 2, NdisMediumWan = 3 };
+enum NDIS_MEDIUM {
+    NdisMedium802_3 = 0,
+    NdisMedium802_5 = 1,
+    NdisMediumFddi = 2,
+    NdisMediumWan = 3
+};
 using PNDIS_MEDIUM = NDIS_MEDIUM*;
 
 // A buffer of a packet's chain. The protocol owns packets and buffers; the
@@ -169,25 +176,31 @@ enum NDIS_DEVICE_PNP_EVENT {
 inline constexpr ULONG NdisPowerProfileBattery = 0;
 inline constexpr ULONG NdisPowerProfileAcOnline = 1;
 
-using W_INITIALIZE_HANDLER = NDIS_STATUS (*)(PNDIS_STATUS openErrorStatus, UINT* selectedMediumIndex,
-                                             PNDIS_MEDIUM mediumArray, UINT mediumArraySize,
+using W_INITIALIZE_HANDLER = NDIS_STATUS (*)(PNDIS_STATUS openErrorStatus,
+                                             UINT* selectedMediumIndex, PNDIS_MEDIUM mediumArray,
+                                             UINT mediumArraySize,
                                              NDIS_HANDLE miniportAdapterHandle,
                                              NDIS_HANDLE wrapperConfigurationContext);
 using W_HALT_HANDLER = void (*)(NDIS_HANDLE miniportAdapterContext);
-using W_QUERY_INFORMATION_HANDLER = NDIS_STATUS (*)(NDIS_HANDLE miniportAdapterContext, NDIS_OID oid,
-                                                    PVOID informationBuffer, ULONG informationBufferLength,
+using W_QUERY_INFORMATION_HANDLER = NDIS_STATUS (*)(NDIS_HANDLE miniportAdapterContext,
+                                                    NDIS_OID oid, PVOID informationBuffer,
+                                                    ULONG informationBufferLength,
                                                     ULONG* bytesWritten, ULONG* bytesNeeded);
 using W_SET_INFORMATION_HANDLER = NDIS_STATUS (*)(NDIS_HANDLE miniportAdapterContext, NDIS_OID oid,
-                                                  PVOID informationBuffer, ULONG informationBufferLength,
-                                                  ULONG* bytesRead, ULONG* bytesNeeded);
-using W_RESET_HANDLER = NDIS_STATUS (*)(BOOLEAN* addressingReset, NDIS_HANDLE miniportAdapterContext);
-using W_SEND_HANDLER = NDIS_STATUS (*)(NDIS_HANDLE miniportAdapterContext, PNDIS_PACKET packet, UINT flags);
+                                                  PVOID informationBuffer,
+                                                  ULONG informationBufferLength, ULONG* bytesRead,
+                                                  ULONG* bytesNeeded);
+using W_RESET_HANDLER = NDIS_STATUS (*)(BOOLEAN* addressingReset,
+                                        NDIS_HANDLE miniportAdapterContext);
+using W_SEND_HANDLER = NDIS_STATUS (*)(NDIS_HANDLE miniportAdapterContext, PNDIS_PACKET packet,
+                                       UINT flags);
 using W_TRANSFER_DATA_HANDLER = NDIS_STATUS (*)(PNDIS_PACKET packet, UINT* bytesTransferred,
                                                 NDIS_HANDLE miniportAdapterContext,
                                                 NDIS_HANDLE miniportReceiveContext, UINT byteOffset,
                                                 UINT bytesToTransfer);
-using W_PNP_EVENT_NOTIFY_HANDLER = void (*)(NDIS_HANDLE miniportAdapterContext, NDIS_DEVICE_PNP_EVENT event,
-                                            PVOID informationBuffer, ULONG informationBufferLength);
+using W_PNP_EVENT_NOTIFY_HANDLER = void (*)(NDIS_HANDLE miniportAdapterContext,
+                                            NDIS_DEVICE_PNP_EVENT event, PVOID informationBuffer,
+                                            ULONG informationBufferLength);
 using ADAPTER_SHUTDOWN_HANDLER = void (*)(PVOID shutdownContext);
 using W_CHECK_FOR_HANG_HANDLER = BOOLEAN (*)(NDIS_HANDLE miniportAdapterContext);
 // Handlers this NDIS does not call: registration fails when one is set.
@@ -238,7 +251,8 @@ using NDIS_MINIPORT_CHARACTERISTICS = NDIS51_MINIPORT_CHARACTERISTICS;
 // short length, a missing required handler (Initialize, Halt, Query, Set,
 // Reset, Send) or an unused one set. Once accepted, NDIS starts adapters
 // with Initialize as the machine plugs them (see ndis_host.h).
-NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle, const NDIS50_MINIPORT_CHARACTERISTICS* characteristics,
+NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle,
+                                  const NDIS50_MINIPORT_CHARACTERISTICS* characteristics,
                                   UINT characteristicsLength);
 
 // ---- Adapter set-up (inside Initialize)
@@ -261,8 +275,9 @@ void NdisMSetAttributesEx(NDIS_HANDLE miniportAdapterHandle, NDIS_HANDLE minipor
 // lower one (the USB bus's object for the port; null when the adapter has
 // no bus below it). The resource lists are always null.
 void NdisMGetDeviceProperty(NDIS_HANDLE miniportAdapterHandle, PDEVICE_OBJECT* physicalDeviceObject,
-                            PDEVICE_OBJECT* functionalDeviceObject, PDEVICE_OBJECT* nextDeviceObject,
-                            void** allocatedResources, void** allocatedResourcesTranslated);
+                            PDEVICE_OBJECT* functionalDeviceObject,
+                            PDEVICE_OBJECT* nextDeviceObject, void** allocatedResources,
+                            void** allocatedResourcesTranslated);
 // The shutdown handler runs once, at passive level, when the machine shuts
 // down (before any Halt). Registered here only by miniports registered
 // below 5.1; the 5.1 characteristics carry their own.
@@ -298,19 +313,23 @@ void NdisReleaseSpinLock(PNDIS_SPIN_LOCK lock);
 void NdisDprAcquireSpinLock(PNDIS_SPIN_LOCK lock);
 void NdisDprReleaseSpinLock(PNDIS_SPIN_LOCK lock);
 
-inline void NdisInitializeListHead(LIST_ENTRY* head) { InitializeListHead(head); }
+inline void NdisInitializeListHead(LIST_ENTRY* head) {
+    InitializeListHead(head);
+}
 // Under the given lock; any level up to dispatch. The remove form returns
 // null when the list is empty.
-LIST_ENTRY* NdisInterlockedInsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry, PNDIS_SPIN_LOCK lock);
-LIST_ENTRY* NdisInterlockedInsertTailList(LIST_ENTRY* head, LIST_ENTRY* entry, PNDIS_SPIN_LOCK lock);
+LIST_ENTRY* NdisInterlockedInsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry,
+                                          PNDIS_SPIN_LOCK lock);
+LIST_ENTRY* NdisInterlockedInsertTailList(LIST_ENTRY* head, LIST_ENTRY* entry,
+                                          PNDIS_SPIN_LOCK lock);
 LIST_ENTRY* NdisInterlockedRemoveHeadList(LIST_ENTRY* head, PNDIS_SPIN_LOCK lock);
 LONG NdisInterlockedIncrement(volatile LONG* addend);
 LONG NdisInterlockedDecrement(volatile LONG* addend);
 
 // ---- Miniport timers
 
-using PNDIS_TIMER_FUNCTION = void (*)(PVOID systemSpecific1, PVOID functionContext, PVOID systemSpecific2,
-                                      PVOID systemSpecific3);
+using PNDIS_TIMER_FUNCTION = void (*)(PVOID systemSpecific1, PVOID functionContext,
+                                      PVOID systemSpecific2, PVOID systemSpecific3);
 
 struct NDIS_MINIPORT_TIMER {
     KTIMER Timer;
@@ -365,14 +384,15 @@ void NdisMEthIndicateReceiveComplete(NDIS_HANDLE miniportAdapterHandle);
 void NdisMSendComplete(NDIS_HANDLE miniportAdapterHandle, PNDIS_PACKET packet, NDIS_STATUS status);
 // NDIS resends the packet it kept after NDIS_STATUS_RESOURCES.
 void NdisMSendResourcesAvailable(NDIS_HANDLE miniportAdapterHandle);
-void NdisMIndicateStatus(NDIS_HANDLE miniportAdapterHandle, NDIS_STATUS generalStatus, PVOID statusBuffer,
-                         UINT statusBufferSize);
+void NdisMIndicateStatus(NDIS_HANDLE miniportAdapterHandle, NDIS_STATUS generalStatus,
+                         PVOID statusBuffer, UINT statusBufferSize);
 void NdisMIndicateStatusComplete(NDIS_HANDLE miniportAdapterHandle);
 // Completes the outstanding pended query or set; a completion with nothing
 // pending is a fault.
 void NdisMQueryInformationComplete(NDIS_HANDLE miniportAdapterHandle, NDIS_STATUS status);
 void NdisMSetInformationComplete(NDIS_HANDLE miniportAdapterHandle, NDIS_STATUS status);
 // Completes a pended reset, exactly once.
-void NdisMResetComplete(NDIS_HANDLE miniportAdapterHandle, NDIS_STATUS status, BOOLEAN addressingReset);
+void NdisMResetComplete(NDIS_HANDLE miniportAdapterHandle, NDIS_STATUS status,
+                        BOOLEAN addressingReset);
 
 }  // namespace kern

@@ -18,12 +18,14 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 // Windows-1252 bytes 0x80 to 0x9F as Unicode; unassigned ones keep their value.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t widen1252(uint8_t c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c); }
+char16_t widen1252(uint8_t c) {
+    return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c);
+}
 
 struct ConfigHandle {
     NdisAdapter* adapter;
@@ -43,17 +45,23 @@ std::string textOf(const ConfigValue& v) {
 bool parseNumber(const std::string& text, bool hex, ULONG* out) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    if (hex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
+    if (hex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        i += 2;
     if (i >= text.size()) return false;
     uint64_t v = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c == ' ') break;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c == ' ')
+            break;
+        else
+            return false;
         v = v * (hex ? 16 : 10) + uint64_t(d);
         if (v > 0xFFFFFFFFull) return false;
     }
@@ -125,8 +133,8 @@ void NdisCloseConfiguration(NDIS_HANDLE handle) {
     delete h;
 }
 
-void NdisReadConfiguration(PNDIS_STATUS status, PNDIS_CONFIGURATION_PARAMETER* value, NDIS_HANDLE handle,
-                           PNDIS_STRING keyword, NDIS_PARAMETER_TYPE type) {
+void NdisReadConfiguration(PNDIS_STATUS status, PNDIS_CONFIGURATION_PARAMETER* value,
+                           NDIS_HANDLE handle, PNDIS_STRING keyword, NDIS_PARAMETER_TYPE type) {
     *status = NDIS_STATUS_FAILURE;
     *value = nullptr;
     ConfigHandle* h = handleOf(handle);
@@ -145,15 +153,17 @@ void NdisReadConfiguration(PNDIS_STATUS status, PNDIS_CONFIGURATION_PARAMETER* v
     if (v->type == kRegDword) {
         if (v->data.size() < 4) return;
         p->ParameterType = NdisParameterInteger;
-        p->ParameterData.IntegerData = ULONG(v->data[0]) | ULONG(v->data[1]) << 8 | ULONG(v->data[2]) << 16 |
-                                       ULONG(v->data[3]) << 24;
-    } else if (v->type == kRegSz && (type == NdisParameterInteger || type == NdisParameterHexInteger)) {
+        p->ParameterData.IntegerData = ULONG(v->data[0]) | ULONG(v->data[1]) << 8 |
+                                       ULONG(v->data[2]) << 16 | ULONG(v->data[3]) << 24;
+    } else if (v->type == kRegSz &&
+               (type == NdisParameterInteger || type == NdisParameterHexInteger)) {
         ULONG n = 0;
         if (!parseNumber(textOf(*v), type == NdisParameterHexInteger, &n)) return;
         p->ParameterType = type;
         p->ParameterData.IntegerData = n;
     } else if (v->type == kRegSz || v->type == kRegMultiSz) {
-        const std::string text = v->type == kRegSz ? textOf(*v) : std::string(v->data.begin(), v->data.end());
+        const std::string text =
+            v->type == kRegSz ? textOf(*v) : std::string(v->data.begin(), v->data.end());
         auto s = std::make_unique<std::u16string>();
         if (nt) {
             for (char c : text) s->push_back(widen1252(uint8_t(c)));

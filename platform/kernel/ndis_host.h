@@ -32,20 +32,20 @@ struct ConfigValue {
 
 // Where NdisReadConfiguration looks: the adapter's driver key.
 class ConfigSource {
-public:
+  public:
     virtual ~ConfigSource() = default;
     virtual std::optional<ConfigValue> read(const std::string& name) = 0;
 };
 
 // For tests: values held in memory.
 class MapConfigSource : public ConfigSource {
-public:
+  public:
     void setDword(const std::string& name, uint32_t v);
     void setString(const std::string& name, const std::string& text);  // REG_SZ, 8-bit text
     void erase(const std::string& name);
     std::optional<ConfigValue> read(const std::string& name) override;
 
-private:
+  private:
     std::vector<std::pair<std::string, ConfigValue>> values_;
 };
 
@@ -66,7 +66,7 @@ struct AdapterSetup {
 class NdisProtocol;
 
 class Ndis {
-public:
+  public:
     explicit Ndis(Kernel& kernel);
     ~Ndis();
     Ndis(const Ndis&) = delete;
@@ -127,7 +127,7 @@ public:
     sched::Event& initHaltLock() { return initHaltLock_; }
     bool haltingForSleep() const { return haltingForSleep_; }
 
-private:
+  private:
     // Initialize of an adapter made or halted before: its state follows.
     void initialize(NdisAdapter& a);
 
@@ -143,7 +143,7 @@ private:
 };
 
 class NdisDriver {
-public:
+  public:
     DRIVER_OBJECT* object = nullptr;
     std::string name;
     bool wrapperOpen = false;
@@ -161,7 +161,7 @@ public:
 
 // One adapter of a driver, with NDIS's serialization around it.
 class NdisAdapter {
-public:
+  public:
     enum class State { Initializing, Running, Halting, Halted, Failed };
     // How the last sleep() left it: awake, powered down to D3, or halted.
     enum class Sleep { Awake, PoweredDown, Halted };
@@ -181,7 +181,8 @@ public:
     // A query or set through NDIS's own queue, from a passive task: waits
     // for its completion (pended or not). The result is the miniport's
     // status; NDIS_STATUS_CLOSING when the adapter is not running.
-    NDIS_STATUS request(bool query, NDIS_OID oid, void* buffer, ULONG length, ULONG* bytesDone, ULONG* bytesNeeded);
+    NDIS_STATUS request(bool query, NDIS_OID oid, void* buffer, ULONG length, ULONG* bytesDone,
+                        ULONG* bytesNeeded);
 
     // ---- internal (the NDIS calls reach these)
     NdisAdapter(Ndis& ndis, NdisDriver& driver, AdapterSetup setup);
@@ -201,8 +202,8 @@ public:
     void sendComplete(NDIS_PACKET* packet, NDIS_STATUS status);
     void resourcesAvailable();
     void resetComplete(NDIS_STATUS status, BOOLEAN addressing);
-    NDIS_STATUS transferData(NDIS_HANDLE receiveContext, UINT offset, UINT count, NDIS_PACKET* packet,
-                             UINT* transferred);
+    NDIS_STATUS transferData(NDIS_HANDLE receiveContext, UINT offset, UINT count,
+                             NDIS_PACKET* packet, UINT* transferred);
     bool handlersAllowed() const { return state_ == State::Running; }
     void pump();
     // The protocol's addressing, set again first of what is queued.
@@ -238,7 +239,7 @@ public:
 
 // The protocol bound above one adapter. It records what NDIS hands up.
 class NdisProtocol {
-public:
+  public:
     explicit NdisProtocol(NdisAdapter& adapter) : adapter_(adapter) {}
     ~NdisProtocol();
 
@@ -305,15 +306,15 @@ public:
     std::optional<std::vector<uint8_t>> packetFilter, multicastList, lookahead;
 
     // ---- from NDIS
-    void onReceive(NDIS_HANDLE receiveContext, const uint8_t* header, UINT headerSize, const uint8_t* lookahead,
-                   UINT lookaheadSize, UINT packetSize);
+    void onReceive(NDIS_HANDLE receiveContext, const uint8_t* header, UINT headerSize,
+                   const uint8_t* lookahead, UINT lookaheadSize, UINT packetSize);
     void onReceiveComplete();
     void onStatus(NDIS_STATUS status);
     void onStatusComplete();
     void onSendDone(NDIS_PACKET* packet, NDIS_STATUS status);
     void onResources();
 
-private:
+  private:
     struct OwnedPacket {
         NDIS_PACKET packet;
         std::vector<NDIS_BUFFER> buffers;

@@ -178,7 +178,7 @@ struct NDIS_802_11_CONFIGURATION {
     ULONG Length;
     ULONG BeaconPeriod;  // Kusec
     ULONG ATIMWindow;
-    ULONG DSConfig;      // kHz
+    ULONG DSConfig;  // kHz
     NDIS_802_11_CONFIGURATION_FH FHConfig;
 };
 static_assert(sizeof(NDIS_802_11_CONFIGURATION) == 32);
@@ -196,7 +196,8 @@ struct NDIS_WLAN_BSSID {
     UCHAR SupportedRates[8];
 };
 static_assert(sizeof(NDIS_WLAN_BSSID) == 104);
-static_assert(offsetof(NDIS_WLAN_BSSID, Ssid) == 12 && offsetof(NDIS_WLAN_BSSID, Configuration) == 60 &&
+static_assert(offsetof(NDIS_WLAN_BSSID, Ssid) == 12 &&
+              offsetof(NDIS_WLAN_BSSID, Configuration) == 60 &&
               offsetof(NDIS_WLAN_BSSID, SupportedRates) == 96);
 
 // NumberOfItems, then that many NDIS_WLAN_BSSID.
@@ -217,6 +218,7 @@ struct NDIS_802_11_STATISTICS {
     uint64_t MulticastReceivedFrameCount;
     uint64_t FCSErrorCount;
 };
-static_assert(sizeof(NDIS_802_11_STATISTICS) == 104 && offsetof(NDIS_802_11_STATISTICS, TransmittedFragmentCount) == 8);
+static_assert(sizeof(NDIS_802_11_STATISTICS) == 104 &&
+              offsetof(NDIS_802_11_STATISTICS, TransmittedFragmentCount) == 8);
 
 }  // namespace kern

@@ -9,12 +9,12 @@
 namespace kern {
 
 class RegistryConfigSource : public ConfigSource {
-public:
+  public:
     // keyPath: below HKEY_LOCAL_MACHINE, e.g. the adapter's class key.
     explicit RegistryConfigSource(std::string keyPath) : keyPath_(std::move(keyPath)) {}
     std::optional<ConfigValue> read(const std::string& name) override;
 
-private:
+  private:
     std::string keyPath_;
 };
 

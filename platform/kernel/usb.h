@@ -41,10 +41,18 @@
 namespace kern {
 
 using USBD_STATUS = LONG;
-constexpr USBD_STATUS usbdStatus(uint32_t v) { return static_cast<USBD_STATUS>(v); }
-constexpr bool USBD_SUCCESS(USBD_STATUS s) { return (uint32_t(s) >> 30) <= 1; }
-constexpr bool USBD_ERROR(USBD_STATUS s) { return (uint32_t(s) >> 30) >= 2; }
-constexpr bool USBD_HALTED(USBD_STATUS s) { return (uint32_t(s) >> 30) == 3; }
+constexpr USBD_STATUS usbdStatus(uint32_t v) {
+    return static_cast<USBD_STATUS>(v);
+}
+constexpr bool USBD_SUCCESS(USBD_STATUS s) {
+    return (uint32_t(s) >> 30) <= 1;
+}
+constexpr bool USBD_ERROR(USBD_STATUS s) {
+    return (uint32_t(s) >> 30) >= 2;
+}
+constexpr bool USBD_HALTED(USBD_STATUS s) {
+    return (uint32_t(s) >> 30) == 3;
+}
 
 inline constexpr USBD_STATUS USBD_STATUS_SUCCESS = 0;
 inline constexpr USBD_STATUS USBD_STATUS_PENDING = usbdStatus(0x40000000);
@@ -100,7 +108,8 @@ inline constexpr size_t kUsbEndpointDescriptorSize = 7;
 
 // False when the bytes are too short or the header is not of that type.
 bool UsbDecodeDeviceDescriptor(std::span<const UCHAR> bytes, USB_DEVICE_DESCRIPTOR* out);
-bool UsbDecodeConfigurationDescriptor(std::span<const UCHAR> bytes, USB_CONFIGURATION_DESCRIPTOR* out);
+bool UsbDecodeConfigurationDescriptor(std::span<const UCHAR> bytes,
+                                      USB_CONFIGURATION_DESCRIPTOR* out);
 // A string descriptor's UTF-16 characters: at most capacity characters are
 // stored (no terminator); returns the count, bounded by bLength and by the
 // bytes there; -1 when the header is not a string descriptor.
@@ -121,7 +130,12 @@ using USBD_PIPE_HANDLE = void*;
 using USBD_CONFIGURATION_HANDLE = void*;
 using USBD_INTERFACE_HANDLE = void*;
 
-enum USBD_PIPE_TYPE { UsbdPipeTypeControl = 0, UsbdPipeTypeIsochronous = 1, UsbdPipeTypeBulk = 2, UsbdPipeTypeInterrupt = 3 };
+enum USBD_PIPE_TYPE {
+    UsbdPipeTypeControl = 0,
+    UsbdPipeTypeIsochronous = 1,
+    UsbdPipeTypeBulk = 2,
+    UsbdPipeTypeInterrupt = 3
+};
 
 inline constexpr ULONG USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE = 4096;
 inline constexpr int USBD_MAX_PIPES = 32;
@@ -139,7 +153,9 @@ struct USBD_PIPE_INFORMATION {
     ULONG MaximumTransferSize;
     ULONG PipeFlags;
 };
-inline bool USB_ENDPOINT_DIRECTION_IN(UCHAR address) { return (address & 0x80) != 0; }
+inline bool USB_ENDPOINT_DIRECTION_IN(UCHAR address) {
+    return (address & 0x80) != 0;
+}
 
 struct USBD_INTERFACE_INFORMATION {
     USHORT Length;
@@ -250,11 +266,11 @@ using PURB = URB*;
 // The builders fill every field of their kind and clear the status.
 void UsbBuildGetDescriptorRequest(URB* urb, USHORT length, UCHAR descriptorType, UCHAR index,
                                   USHORT languageId, PVOID buffer, ULONG bufferLength);
-void UsbBuildInterruptOrBulkTransferRequest(URB* urb, USHORT length, USBD_PIPE_HANDLE pipe, PVOID buffer,
-                                            ULONG bufferLength, ULONG transferFlags);
+void UsbBuildInterruptOrBulkTransferRequest(URB* urb, USHORT length, USBD_PIPE_HANDLE pipe,
+                                            PVOID buffer, ULONG bufferLength, ULONG transferFlags);
 void UsbBuildVendorRequest(URB* urb, USHORT function, USHORT length, ULONG transferFlags,
-                           UCHAR reservedBits, UCHAR request, USHORT value, USHORT index, PVOID buffer,
-                           ULONG bufferLength);
+                           UCHAR reservedBits, UCHAR request, USHORT value, USHORT index,
+                           PVOID buffer, ULONG bufferLength);
 void UsbBuildFeatureRequest(URB* urb, USHORT function, USHORT featureSelector, USHORT index);
 void UsbBuildPipeRequest(URB* urb, USHORT function, USBD_PIPE_HANDLE pipe);
 

@@ -15,7 +15,8 @@ struct UsbPort::Pipe {
 };
 
 struct UsbPort::PendingTransfer : usb::Transfer {
-    PendingTransfer(UsbPort* p, IRP* i, URB* u, Pipe* pp, std::span<const uint8_t> out, size_t capacity)
+    PendingTransfer(UsbPort* p, IRP* i, URB* u, Pipe* pp, std::span<const uint8_t> out,
+                    size_t capacity)
         : port(p), irp(i), urb(u), pipe(pp) {
         endpoint_ = pp->info.EndpointAddress;
         out_ = out;
@@ -39,7 +40,8 @@ UsbPort& UsbBus::addPort() {
     return *ports_.back();
 }
 
-UsbPort::UsbPort(int number) : number_(number), name_("\\Device\\USBPDO-" + std::to_string(number - 1)) {
+UsbPort::UsbPort(int number)
+    : number_(number), name_("\\Device\\USBPDO-" + std::to_string(number - 1)) {
     object_.StackSize = 1;
     object_.handler = this;
     object_.name = name_.c_str();
@@ -72,7 +74,9 @@ void UsbPort::unplug() {
     dropPipes();
 }
 
-void UsbPort::dropPipes() { pipes_.clear(); }
+void UsbPort::dropPipes() {
+    pipes_.clear();
+}
 
 bool UsbPort::endpointHalted(uint8_t endpoint) const {
     for (auto& p : pipes_)
@@ -100,7 +104,8 @@ NTSTATUS UsbPort::finish(IRP* irp, URB* urb, USBD_STATUS usbd, NTSTATUS nt, bool
         return nt;
     }
     Kernel::current().scheduler().spawn(
-        [this, irp, urb, usbd, nt] { completeNow(irp, urb, usbd, nt); }, {"usb completion", sched::Level::Dispatch});
+        [this, irp, urb, usbd, nt] { completeNow(irp, urb, usbd, nt); },
+        {"usb completion", sched::Level::Dispatch});
     return STATUS_PENDING;
 }
 
@@ -119,17 +124,32 @@ usb::ControlResult UsbPort::control(const usb::SetupPacket& setup, std::span<con
 namespace {
 void mapHandshake(usb::Handshake h, USBD_STATUS* usbd, NTSTATUS* nt) {
     switch (h) {
-        case usb::Handshake::Ack: *usbd = USBD_STATUS_SUCCESS; *nt = STATUS_SUCCESS; break;
-        case usb::Handshake::Stall: *usbd = USBD_STATUS_STALL_PID; *nt = STATUS_UNSUCCESSFUL; break;
-        case usb::Handshake::NoResponse: *usbd = USBD_STATUS_DEV_NOT_RESPONDING; *nt = STATUS_UNSUCCESSFUL; break;
-        case usb::Handshake::Overrun: *usbd = USBD_STATUS_DATA_OVERRUN; *nt = STATUS_DATA_OVERRUN; break;
-        case usb::Handshake::Cancelled: *usbd = USBD_STATUS_CANCELED; *nt = STATUS_CANCELLED; break;
+        case usb::Handshake::Ack:
+            *usbd = USBD_STATUS_SUCCESS;
+            *nt = STATUS_SUCCESS;
+            break;
+        case usb::Handshake::Stall:
+            *usbd = USBD_STATUS_STALL_PID;
+            *nt = STATUS_UNSUCCESSFUL;
+            break;
+        case usb::Handshake::NoResponse:
+            *usbd = USBD_STATUS_DEV_NOT_RESPONDING;
+            *nt = STATUS_UNSUCCESSFUL;
+            break;
+        case usb::Handshake::Overrun:
+            *usbd = USBD_STATUS_DATA_OVERRUN;
+            *nt = STATUS_DATA_OVERRUN;
+            break;
+        case usb::Handshake::Cancelled:
+            *usbd = USBD_STATUS_CANCELED;
+            *nt = STATUS_CANCELLED;
+            break;
     }
 }
 }  // namespace
 
-NTSTATUS UsbPort::controlUrb(IRP* irp, URB* urb, const usb::SetupPacket& setup, std::span<const uint8_t> out,
-                             void* inBuffer, ULONG* inLength) {
+NTSTATUS UsbPort::controlUrb(IRP* irp, URB* urb, const usb::SetupPacket& setup,
+                             std::span<const uint8_t> out, void* inBuffer, ULONG* inLength) {
     if (injectedControl_.count > 0) {
         --injectedControl_.count;
         if (inLength) *inLength = 0;
@@ -157,13 +177,15 @@ NTSTATUS UsbPort::dispatch(DEVICE_OBJECT*, IRP* irp) {
     if (loc->MajorFunction != IRP_MJ_INTERNAL_DEVICE_CONTROL ||
         loc->Parameters.DeviceIoControl.IoControlCode != IOCTL_INTERNAL_USB_SUBMIT_URB || !urb)
         return finish(irp, nullptr, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, true);
-    if (!device_) return finish(irp, urb, USBD_STATUS_DEV_NOT_RESPONDING, STATUS_DEVICE_NOT_CONNECTED, true);
+    if (!device_)
+        return finish(irp, urb, USBD_STATUS_DEV_NOT_RESPONDING, STATUS_DEVICE_NOT_CONNECTED, true);
 
     const USHORT fn = urb->UrbHeader.Function;
     switch (fn) {
         case URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE: {
             auto& r = urb->UrbControlDescriptorRequest;
-            usb::SetupPacket s{0x80, usb::kGetDescriptor, USHORT(r.DescriptorType << 8 | r.Index), r.LanguageId,
+            usb::SetupPacket s{0x80, usb::kGetDescriptor, USHORT(r.DescriptorType << 8 | r.Index),
+                               r.LanguageId,
                                USHORT(std::min<ULONG>(r.TransferBufferLength, 0xFFFF))};
             return controlUrb(irp, urb, s, {}, r.TransferBuffer, &r.TransferBufferLength);
         }
@@ -173,8 +195,9 @@ NTSTATUS UsbPort::dispatch(DEVICE_OBJECT*, IRP* irp) {
             auto& r = urb->UrbControlVendorClassRequest;
             const bool in = (r.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
             const uint8_t recipient = uint8_t(fn - URB_FUNCTION_VENDOR_DEVICE);
-            usb::SetupPacket s{uint8_t((in ? 0x80 : 0) | 0x40 | recipient | r.RequestTypeReservedBits), r.Request,
-                               r.Value, r.Index, USHORT(std::min<ULONG>(r.TransferBufferLength, 0xFFFF))};
+            usb::SetupPacket s{
+                uint8_t((in ? 0x80 : 0) | 0x40 | recipient | r.RequestTypeReservedBits), r.Request,
+                r.Value, r.Index, USHORT(std::min<ULONG>(r.TransferBufferLength, 0xFFFF))};
             if (in) return controlUrb(irp, urb, s, {}, r.TransferBuffer, &r.TransferBufferLength);
             std::span<const uint8_t> out(static_cast<const uint8_t*>(r.TransferBuffer),
                                          r.TransferBuffer ? r.TransferBufferLength : 0);
@@ -188,16 +211,22 @@ NTSTATUS UsbPort::dispatch(DEVICE_OBJECT*, IRP* irp) {
         case URB_FUNCTION_CLEAR_FEATURE_TO_ENDPOINT: {
             auto& r = urb->UrbControlFeatureRequest;
             const bool set = fn <= URB_FUNCTION_SET_FEATURE_TO_ENDPOINT;
-            const uint8_t recipient =
-                uint8_t(set ? fn - URB_FUNCTION_SET_FEATURE_TO_DEVICE : fn - URB_FUNCTION_CLEAR_FEATURE_TO_DEVICE);
-            usb::SetupPacket s{recipient, set ? usb::kSetFeature : usb::kClearFeature, r.FeatureSelector, r.Index, 0};
+            const uint8_t recipient = uint8_t(set ? fn - URB_FUNCTION_SET_FEATURE_TO_DEVICE
+                                                  : fn - URB_FUNCTION_CLEAR_FEATURE_TO_DEVICE);
+            usb::SetupPacket s{recipient, set ? usb::kSetFeature : usb::kClearFeature,
+                               r.FeatureSelector, r.Index, 0};
             return controlUrb(irp, urb, s, {}, nullptr, nullptr);
         }
-        case URB_FUNCTION_SELECT_CONFIGURATION: return selectConfiguration(irp, urb);
-        case URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER: return transfer(irp, urb);
+        case URB_FUNCTION_SELECT_CONFIGURATION:
+            return selectConfiguration(irp, urb);
+        case URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER:
+            return transfer(irp, urb);
         case URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL:
-        case URB_FUNCTION_ABORT_PIPE: return pipeRequest(irp, urb);
-        default: return finish(irp, urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, true);
+        case URB_FUNCTION_ABORT_PIPE:
+            return pipeRequest(irp, urb);
+        default:
+            return finish(irp, urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER,
+                          true);
     }
 }
 
@@ -211,22 +240,25 @@ NTSTATUS UsbPort::selectConfiguration(IRP* irp, URB* urb) {
     }
     std::span<const UCHAR> config(sc.ConfigurationDescriptor, sc.ConfigurationDescriptorLength);
     USB_CONFIGURATION_DESCRIPTOR cd;
-    if (!UsbDecodeConfigurationDescriptor(config, &cd) || sc.NumberOfInterfaces > ULONG(USBD_MAX_INTERFACES))
+    if (!UsbDecodeConfigurationDescriptor(config, &cd) ||
+        sc.NumberOfInterfaces > ULONG(USBD_MAX_INTERFACES))
         return finish(irp, urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, true);
     // Every interface asked for must be in the descriptor before anything is sent.
     std::vector<std::vector<USB_ENDPOINT_DESCRIPTOR>> eps(sc.NumberOfInterfaces);
     for (ULONG i = 0; i < sc.NumberOfInterfaces; ++i) {
         USBD_INTERFACE_INFORMATION& info = sc.Interface[i];
         USB_INTERFACE_DESCRIPTOR d;
-        const LONG at = USBD_ParseConfigurationDescriptorEx(config, 0, info.InterfaceNumber, info.AlternateSetting,
-                                                            -1, -1, -1, &d);
+        const LONG at = USBD_ParseConfigurationDescriptorEx(config, 0, info.InterfaceNumber,
+                                                            info.AlternateSetting, -1, -1, -1, &d);
         if (at < 0 || !usbparse::endpointsOf(config, size_t(at), &d, &eps[i]))
             return finish(irp, urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, true);
     }
-    usb::ControlResult r = control({0x00, usb::kSetConfiguration, cd.bConfigurationValue, 0, 0}, {});
+    usb::ControlResult r =
+        control({0x00, usb::kSetConfiguration, cd.bConfigurationValue, 0, 0}, {});
     for (ULONG i = 0; r.handshake == usb::Handshake::Ack && i < sc.NumberOfInterfaces; ++i)
         if (sc.Interface[i].AlternateSetting != 0)
-            r = control({0x01, usb::kSetInterface, sc.Interface[i].AlternateSetting, sc.Interface[i].InterfaceNumber, 0},
+            r = control({0x01, usb::kSetInterface, sc.Interface[i].AlternateSetting,
+                         sc.Interface[i].InterfaceNumber, 0},
                         {});
     if (r.handshake != usb::Handshake::Ack) {
         USBD_STATUS usbd = 0;
@@ -242,7 +274,8 @@ NTSTATUS UsbPort::selectConfiguration(IRP* irp, URB* urb) {
         for (size_t j = 0; j < eps[i].size(); ++j) {
             const USB_ENDPOINT_DESCRIPTOR& ep = eps[i][j];
             USBD_PIPE_INFORMATION& p = info.Pipes[j];
-            const ULONG maxTransfer = p.MaximumTransferSize ? p.MaximumTransferSize : USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE;
+            const ULONG maxTransfer =
+                p.MaximumTransferSize ? p.MaximumTransferSize : USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE;
             p.EndpointAddress = ep.bEndpointAddress;
             p.MaximumPacketSize = ep.wMaxPacketSize;
             p.Interval = ep.bInterval;
@@ -267,7 +300,8 @@ UsbPort::Pipe* UsbPort::pipeOf(USBD_PIPE_HANDLE handle) {
 
 NTSTATUS UsbPort::pipeRequest(IRP* irp, URB* urb) {
     Pipe* pipe = pipeOf(urb->UrbPipeRequest.PipeHandle);
-    if (!pipe) return finish(irp, urb, USBD_STATUS_INVALID_PIPE_HANDLE, STATUS_INVALID_PARAMETER, true);
+    if (!pipe)
+        return finish(irp, urb, USBD_STATUS_INVALID_PIPE_HANDLE, STATUS_INVALID_PARAMETER, true);
     if (urb->UrbHeader.Function == URB_FUNCTION_ABORT_PIPE) {
         std::vector<PendingTransfer*> mine;
         for (PendingTransfer* t : pending_)
@@ -276,7 +310,8 @@ NTSTATUS UsbPort::pipeRequest(IRP* irp, URB* urb) {
             if (device_) device_->cancel(*t);
         return finish(irp, urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, true);
     }
-    usb::SetupPacket s{0x02, usb::kClearFeature, usb::kFeatureEndpointHalt, pipe->info.EndpointAddress, 0};
+    usb::SetupPacket s{0x02, usb::kClearFeature, usb::kFeatureEndpointHalt,
+                       pipe->info.EndpointAddress, 0};
     usb::ControlResult r = control(s, {});
     USBD_STATUS usbd = 0;
     NTSTATUS nt = 0;
@@ -302,9 +337,11 @@ SubmitWatch* submitWatch() {
 NTSTATUS UsbPort::transfer(IRP* irp, URB* urb) {
     auto& r = urb->UrbBulkOrInterruptTransfer;
     Pipe* pipe = pipeOf(r.PipeHandle);
-    if (!pipe || (pipe->info.PipeType != UsbdPipeTypeBulk && pipe->info.PipeType != UsbdPipeTypeInterrupt))
+    if (!pipe ||
+        (pipe->info.PipeType != UsbdPipeTypeBulk && pipe->info.PipeType != UsbdPipeTypeInterrupt))
         return finish(irp, urb, USBD_STATUS_INVALID_PIPE_HANDLE, STATUS_INVALID_PARAMETER, true);
-    if (r.TransferBufferLength > pipe->info.MaximumTransferSize || (r.TransferBufferLength && !r.TransferBuffer))
+    if (r.TransferBufferLength > pipe->info.MaximumTransferSize ||
+        (r.TransferBufferLength && !r.TransferBuffer))
         return finish(irp, urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, true);
     const uint8_t ep = pipe->info.EndpointAddress;
     for (auto it = injectedTransfers_.begin(); it != injectedTransfers_.end(); ++it)
@@ -321,7 +358,9 @@ NTSTATUS UsbPort::transfer(IRP* irp, URB* urb) {
     }
     const bool in = USB_ENDPOINT_DIRECTION_IN(ep);
     std::span<const uint8_t> out;
-    if (!in) out = std::span<const uint8_t>(static_cast<const uint8_t*>(r.TransferBuffer), r.TransferBufferLength);
+    if (!in)
+        out = std::span<const uint8_t>(static_cast<const uint8_t*>(r.TransferBuffer),
+                                       r.TransferBufferLength);
     auto* t = new PendingTransfer(this, irp, urb, pipe, out, in ? r.TransferBufferLength : 0);
     pending_.push_back(t);
     ++transfersSubmitted_;
@@ -334,7 +373,8 @@ NTSTATUS UsbPort::transfer(IRP* irp, URB* urb) {
     return watch.result;
 }
 
-void UsbPort::transferDone(PendingTransfer* t, usb::Handshake handshake, std::span<const uint8_t> in) {
+void UsbPort::transferDone(PendingTransfer* t, usb::Handshake handshake,
+                           std::span<const uint8_t> in) {
     if (t->done) {
         Kernel::current().fault("USB device completed a transfer twice");
         return;
@@ -344,7 +384,8 @@ void UsbPort::transferDone(PendingTransfer* t, usb::Handshake handshake, std::sp
     auto& r = t->urb->UrbBulkOrInterruptTransfer;
     USBD_STATUS usbd = 0;
     NTSTATUS nt = 0;
-    if (handshake == usb::Handshake::Ack && t->isIn() && in.size() > t->inCapacity()) handshake = usb::Handshake::Overrun;
+    if (handshake == usb::Handshake::Ack && t->isIn() && in.size() > t->inCapacity())
+        handshake = usb::Handshake::Overrun;
     mapHandshake(handshake, &usbd, &nt);
     if (handshake == usb::Handshake::Ack) {
         if (t->isIn()) {

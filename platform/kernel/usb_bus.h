@@ -23,7 +23,7 @@ namespace kern {
 class UsbPort;
 
 class UsbBus {
-public:
+  public:
     UsbBus();
     ~UsbBus();
     UsbBus(const UsbBus&) = delete;
@@ -34,12 +34,12 @@ public:
     size_t portCount() const { return ports_.size(); }
     UsbPort& port(size_t i) { return *ports_.at(i); }
 
-private:
+  private:
     std::vector<std::unique_ptr<UsbPort>> ports_;
 };
 
 class UsbPort : private DEVICE_OBJECT::Handler {
-public:
+  public:
     explicit UsbPort(int number);
     ~UsbPort() override;
 
@@ -74,7 +74,7 @@ public:
     size_t transfersOutstanding() const { return pending_.size(); }
     bool endpointHalted(uint8_t endpoint) const;
 
-private:
+  private:
     struct Pipe;
     struct PendingTransfer;
     NTSTATUS dispatch(DEVICE_OBJECT* device, IRP* irp) override;
@@ -85,8 +85,8 @@ private:
     NTSTATUS finish(IRP* irp, URB* urb, USBD_STATUS usbd, NTSTATUS nt, bool inSubmit);
     void completeNow(IRP* irp, URB* urb, USBD_STATUS usbd, NTSTATUS nt);
     usb::ControlResult control(const usb::SetupPacket& setup, std::span<const uint8_t> out);
-    NTSTATUS controlUrb(IRP* irp, URB* urb, const usb::SetupPacket& setup, std::span<const uint8_t> out,
-                        void* inBuffer, ULONG* inLength);
+    NTSTATUS controlUrb(IRP* irp, URB* urb, const usb::SetupPacket& setup,
+                        std::span<const uint8_t> out, void* inBuffer, ULONG* inLength);
     NTSTATUS selectConfiguration(IRP* irp, URB* urb);
     NTSTATUS transfer(IRP* irp, URB* urb);
     NTSTATUS pipeRequest(IRP* irp, URB* urb);

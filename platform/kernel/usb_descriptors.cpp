@@ -26,13 +26,15 @@ bool UsbDecodeDeviceDescriptor(std::span<const UCHAR> bytes, USB_DEVICE_DESCRIPT
     d.iProduct = r.u8();
     d.iSerialNumber = r.u8();
     d.bNumConfigurations = r.u8();
-    if (!r.ok() || d.bLength < kUsbDeviceDescriptorSize || d.bDescriptorType != USB_DEVICE_DESCRIPTOR_TYPE)
+    if (!r.ok() || d.bLength < kUsbDeviceDescriptorSize ||
+        d.bDescriptorType != USB_DEVICE_DESCRIPTOR_TYPE)
         return false;
     *out = d;
     return true;
 }
 
-bool UsbDecodeConfigurationDescriptor(std::span<const UCHAR> bytes, USB_CONFIGURATION_DESCRIPTOR* out) {
+bool UsbDecodeConfigurationDescriptor(std::span<const UCHAR> bytes,
+                                      USB_CONFIGURATION_DESCRIPTOR* out) {
     bytes::Reader r(bytes);
     USB_CONFIGURATION_DESCRIPTOR d{};
     d.bLength = r.u8();
@@ -78,21 +80,24 @@ std::vector<Entry> walk(std::span<const UCHAR> configuration) {
 }
 
 bool decodeInterface(std::span<const UCHAR> bytes, USB_INTERFACE_DESCRIPTOR* out) {
-    if (bytes.size() < kUsbInterfaceDescriptorSize || bytes[1] != USB_INTERFACE_DESCRIPTOR_TYPE) return false;
-    *out = {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8]};
+    if (bytes.size() < kUsbInterfaceDescriptorSize || bytes[1] != USB_INTERFACE_DESCRIPTOR_TYPE)
+        return false;
+    *out = {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
+            bytes[5], bytes[6], bytes[7], bytes[8]};
     return true;
 }
 
 bool decodeEndpoint(std::span<const UCHAR> bytes, USB_ENDPOINT_DESCRIPTOR* out) {
-    if (bytes.size() < kUsbEndpointDescriptorSize || bytes[1] != USB_ENDPOINT_DESCRIPTOR_TYPE) return false;
+    if (bytes.size() < kUsbEndpointDescriptorSize || bytes[1] != USB_ENDPOINT_DESCRIPTOR_TYPE)
+        return false;
     uint16_t mps = 0;
     bytes::load16(bytes, 4, mps);
     *out = {bytes[0], bytes[1], bytes[2], bytes[3], mps, bytes[6]};
     return true;
 }
 
-bool endpointsOf(std::span<const UCHAR> configuration, size_t offset, USB_INTERFACE_DESCRIPTOR* iface,
-                 std::vector<USB_ENDPOINT_DESCRIPTOR>* endpoints) {
+bool endpointsOf(std::span<const UCHAR> configuration, size_t offset,
+                 USB_INTERFACE_DESCRIPTOR* iface, std::vector<USB_ENDPOINT_DESCRIPTOR>* endpoints) {
     const std::vector<Entry> all = walk(configuration);
     endpoints->clear();
     bool found = false;
@@ -115,16 +120,19 @@ bool endpointsOf(std::span<const UCHAR> configuration, size_t offset, USB_INTERF
 
 }  // namespace usbparse
 
-LONG USBD_ParseConfigurationDescriptorEx(std::span<const UCHAR> configuration, LONG start, LONG interfaceNumber,
-                                         LONG alternateSetting, LONG interfaceClass, LONG interfaceSubClass,
+LONG USBD_ParseConfigurationDescriptorEx(std::span<const UCHAR> configuration, LONG start,
+                                         LONG interfaceNumber, LONG alternateSetting,
+                                         LONG interfaceClass, LONG interfaceSubClass,
                                          LONG interfaceProtocol, USB_INTERFACE_DESCRIPTOR* found) {
     for (const usbparse::Entry& e : usbparse::walk(configuration)) {
         if (LONG(e.offset) < start) continue;
         USB_INTERFACE_DESCRIPTOR d;
         if (!usbparse::decodeInterface(e.bytes, &d)) continue;
         auto matches = [](LONG want, UCHAR have) { return want == -1 || want == LONG(have); };
-        if (matches(interfaceNumber, d.bInterfaceNumber) && matches(alternateSetting, d.bAlternateSetting) &&
-            matches(interfaceClass, d.bInterfaceClass) && matches(interfaceSubClass, d.bInterfaceSubClass) &&
+        if (matches(interfaceNumber, d.bInterfaceNumber) &&
+            matches(alternateSetting, d.bAlternateSetting) &&
+            matches(interfaceClass, d.bInterfaceClass) &&
+            matches(interfaceSubClass, d.bInterfaceSubClass) &&
             matches(interfaceProtocol, d.bInterfaceProtocol)) {
             if (found) *found = d;
             return LONG(e.offset);
@@ -133,7 +141,8 @@ LONG USBD_ParseConfigurationDescriptorEx(std::span<const UCHAR> configuration, L
     return -1;
 }
 
-URB* USBD_CreateConfigurationRequestEx(std::span<const UCHAR> configuration, USBD_INTERFACE_LIST_ENTRY* list) {
+URB* USBD_CreateConfigurationRequestEx(std::span<const UCHAR> configuration,
+                                       USBD_INTERFACE_LIST_ENTRY* list) {
     if (!list) return nullptr;
     int count = 0;
     while (list[count].InterfaceDescriptorOffset != -1) {
@@ -144,8 +153,8 @@ URB* USBD_CreateConfigurationRequestEx(std::span<const UCHAR> configuration, USB
     std::vector<std::vector<USB_ENDPOINT_DESCRIPTOR>> eps(n);
     for (int i = 0; i < count; ++i)
         if (list[i].InterfaceDescriptorOffset < 0 ||
-            !usbparse::endpointsOf(configuration, size_t(list[i].InterfaceDescriptorOffset), &ifaces[size_t(i)],
-                                   &eps[size_t(i)]))
+            !usbparse::endpointsOf(configuration, size_t(list[i].InterfaceDescriptorOffset),
+                                   &ifaces[size_t(i)], &eps[size_t(i)]))
             return nullptr;
     void* mem = ExAllocatePoolWithTag(NonPagedPool, sizeof(URB), poolTag('U', 's', 'b', 'C'));
     if (!mem) return nullptr;
@@ -181,8 +190,8 @@ URB* USBD_CreateConfigurationRequestEx(std::span<const UCHAR> configuration, USB
     return urb;
 }
 
-void UsbBuildGetDescriptorRequest(URB* urb, USHORT length, UCHAR descriptorType, UCHAR index, USHORT languageId,
-                                  PVOID buffer, ULONG bufferLength) {
+void UsbBuildGetDescriptorRequest(URB* urb, USHORT length, UCHAR descriptorType, UCHAR index,
+                                  USHORT languageId, PVOID buffer, ULONG bufferLength) {
     _URB_CONTROL_DESCRIPTOR_REQUEST& r = urb->UrbControlDescriptorRequest;
     r = {};
     r.Hdr.Length = length;
@@ -194,8 +203,8 @@ void UsbBuildGetDescriptorRequest(URB* urb, USHORT length, UCHAR descriptorType,
     r.LanguageId = languageId;
 }
 
-void UsbBuildInterruptOrBulkTransferRequest(URB* urb, USHORT length, USBD_PIPE_HANDLE pipe, PVOID buffer,
-                                            ULONG bufferLength, ULONG transferFlags) {
+void UsbBuildInterruptOrBulkTransferRequest(URB* urb, USHORT length, USBD_PIPE_HANDLE pipe,
+                                            PVOID buffer, ULONG bufferLength, ULONG transferFlags) {
     _URB_BULK_OR_INTERRUPT_TRANSFER& r = urb->UrbBulkOrInterruptTransfer;
     r = {};
     r.Hdr.Length = length;
@@ -206,8 +215,9 @@ void UsbBuildInterruptOrBulkTransferRequest(URB* urb, USHORT length, USBD_PIPE_H
     r.TransferBufferLength = bufferLength;
 }
 
-void UsbBuildVendorRequest(URB* urb, USHORT function, USHORT length, ULONG transferFlags, UCHAR reservedBits,
-                           UCHAR request, USHORT value, USHORT index, PVOID buffer, ULONG bufferLength) {
+void UsbBuildVendorRequest(URB* urb, USHORT function, USHORT length, ULONG transferFlags,
+                           UCHAR reservedBits, UCHAR request, USHORT value, USHORT index,
+                           PVOID buffer, ULONG bufferLength) {
     _URB_CONTROL_VENDOR_OR_CLASS_REQUEST& r = urb->UrbControlVendorClassRequest;
     r = {};
     r.Hdr.Length = length;

@@ -40,7 +40,8 @@ enum class Handshake {
 };
 
 struct SetupPacket {
-    uint8_t bmRequestType = 0;  // bit 7: device to host; bits 6..5: 0 standard, 2 vendor; 4..0 recipient
+    uint8_t bmRequestType =
+        0;  // bit 7: device to host; bits 6..5: 0 standard, 2 vendor; 4..0 recipient
     uint8_t bRequest = 0;
     uint16_t wValue = 0;
     uint16_t wIndex = 0;
@@ -54,23 +55,23 @@ struct ControlResult {
 
 // A bulk or interrupt transfer in flight. Owned by the bus.
 class Transfer {
-public:
+  public:
     virtual ~Transfer() = default;
-    uint8_t endpoint() const { return endpoint_; }      // bit 7 set for IN
+    uint8_t endpoint() const { return endpoint_; }  // bit 7 set for IN
     bool isIn() const { return (endpoint_ & 0x80) != 0; }
     std::span<const uint8_t> outData() const { return out_; }  // OUT transfers
-    size_t inCapacity() const { return capacity_; }              // IN transfers
+    size_t inCapacity() const { return capacity_; }            // IN transfers
     // Called once by the device: the handshake and, for IN, the bytes sent.
     virtual void complete(Handshake handshake, std::span<const uint8_t> inData = {}) = 0;
 
-protected:
+  protected:
     uint8_t endpoint_ = 0;
     std::span<const uint8_t> out_;
     size_t capacity_ = 0;
 };
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual ControlResult control(const SetupPacket& setup, std::span<const uint8_t> dataOut) = 0;
     virtual void submit(Transfer& transfer) = 0;

@@ -24,7 +24,7 @@ bool decodeEndpoint(std::span<const UCHAR> bytes, USB_ENDPOINT_DESCRIPTOR* out);
 
 // The endpoints that follow the interface descriptor at offset, up to the
 // next interface descriptor. False when offset names no interface descriptor.
-bool endpointsOf(std::span<const UCHAR> configuration, size_t offset, USB_INTERFACE_DESCRIPTOR* iface,
-                 std::vector<USB_ENDPOINT_DESCRIPTOR>* endpoints);
+bool endpointsOf(std::span<const UCHAR> configuration, size_t offset,
+                 USB_INTERFACE_DESCRIPTOR* iface, std::vector<USB_ENDPOINT_DESCRIPTOR>* endpoints);
 
 }  // namespace kern::usbparse

@@ -24,7 +24,8 @@ void sendControl(const VxD_Desc_Block* d, uint32_t message, VxdRegs& r) {
 }
 }  // namespace
 
-VxdEnvironment::VxdEnvironment(std::filesystem::path systemFolder) : systemFolder_(std::move(systemFolder)) {
+VxdEnvironment::VxdEnvironment(std::filesystem::path systemFolder)
+    : systemFolder_(std::move(systemFolder)) {
     gEnv = this;
 }
 
@@ -33,7 +34,9 @@ VxdEnvironment::~VxdEnvironment() {
     if (gEnv == this) gEnv = nullptr;
 }
 
-VxdEnvironment* VxdEnvironment::currentOrNull() { return gEnv; }
+VxdEnvironment* VxdEnvironment::currentOrNull() {
+    return gEnv;
+}
 
 void VxdEnvironment::registerFile(const std::string& fileName, const VxD_Desc_Block* ddb) {
     registered_[upper(fileName)] = ddb;
@@ -41,7 +44,8 @@ void VxdEnvironment::registerFile(const std::string& fileName, const VxD_Desc_Bl
 
 const VxD_Desc_Block* VxdEnvironment::find(const std::string& fileName) {
     const std::string key = upper(fileName);
-    if (key.empty() || key.find('/') != std::string::npos || key.find('\\') != std::string::npos) return nullptr;
+    if (key.empty() || key.find('/') != std::string::npos || key.find('\\') != std::string::npos)
+        return nullptr;
     if (auto it = registered_.find(key); it != registered_.end()) return it->second;
     if (systemFolder_.empty()) return nullptr;
     // File names compare case-insensitively, as on Windows; only the
@@ -120,7 +124,8 @@ const VxD_Desc_Block* VxdEnvironment::loadedByFile(const std::string& fileName) 
 
 void VxdEnvironment::call(uint16_t deviceId, uint16_t number, VxdRegs& regs) {
     const VxD_Desc_Block* d = loaded(deviceId);
-    if (!d || !d->DDB_Service_Table_Ptr || number >= d->DDB_Service_Table_Size || !d->DDB_Service_Table_Ptr[number]) {
+    if (!d || !d->DDB_Service_Table_Ptr || number >= d->DDB_Service_Table_Size ||
+        !d->DDB_Service_Table_Ptr[number]) {
         regs.carry = true;
         regs.eax = 0xFFFFFFFF;
         return;
@@ -132,7 +137,9 @@ void VxdEnvironment::call(uint16_t deviceId, uint16_t number, VxdRegs& regs) {
 uint32_t VxdEnvironment::open(const std::string& fileName, const VxD_Desc_Block** device) {
     *device = nullptr;
     VxdRegs r = load(fileName, true);
-    if (r.carry) return r.eax == 1 ? uint32_t(win32::ERROR_FILE_NOT_FOUND) : uint32_t(win32::ERROR_GEN_FAILURE);
+    if (r.carry)
+        return r.eax == 1 ? uint32_t(win32::ERROR_FILE_NOT_FOUND)
+                          : uint32_t(win32::ERROR_GEN_FAILURE);
     const auto* d = reinterpret_cast<const VxD_Desc_Block*>(r.eax);
     const Result res = control(d, DIOC_OPEN, nullptr, 0, nullptr, 0);
     if (!res.ok) return res.error ? res.error : uint32_t(win32::ERROR_GEN_FAILURE);
@@ -140,8 +147,9 @@ uint32_t VxdEnvironment::open(const std::string& fileName, const VxD_Desc_Block*
     return 0;
 }
 
-VxdEnvironment::Result VxdEnvironment::control(const VxD_Desc_Block* device, uint32_t code, const void* in,
-                                               uint32_t inLength, void* out, uint32_t outLength) {
+VxdEnvironment::Result VxdEnvironment::control(const VxD_Desc_Block* device, uint32_t code,
+                                               const void* in, uint32_t inLength, void* out,
+                                               uint32_t outLength) {
     Result res;
     uint32_t returned = 0;
     DIOCPARAMETERS p;

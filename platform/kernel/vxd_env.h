@@ -15,7 +15,7 @@
 namespace kern {
 
 class VxdEnvironment {
-public:
+  public:
     explicit VxdEnvironment(std::filesystem::path systemFolder = {});
     ~VxdEnvironment();
     VxdEnvironment(const VxdEnvironment&) = delete;
@@ -43,11 +43,11 @@ public:
         uint32_t bytesReturned = 0;
     };
     uint32_t open(const std::string& fileName, const VxD_Desc_Block** device);
-    Result control(const VxD_Desc_Block* device, uint32_t code, const void* in, uint32_t inLength, void* out,
-                   uint32_t outLength);
+    Result control(const VxD_Desc_Block* device, uint32_t code, const void* in, uint32_t inLength,
+                   void* out, uint32_t outLength);
     void close(const VxD_Desc_Block* device);
 
-private:
+  private:
     const VxD_Desc_Block* find(const std::string& fileName);
     std::filesystem::path systemFolder_;
     std::map<std::string, const VxD_Desc_Block*> registered_;  // upper-case file name

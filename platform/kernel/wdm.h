@@ -33,9 +33,13 @@ using KIRQL = UCHAR;
 inline constexpr BOOLEAN TRUE = 1;
 inline constexpr BOOLEAN FALSE = 0;
 
-constexpr NTSTATUS ntStatus(uint32_t v) { return static_cast<NTSTATUS>(v); }
+constexpr NTSTATUS ntStatus(uint32_t v) {
+    return static_cast<NTSTATUS>(v);
+}
 // Success and informational classes (top bit clear) count as success.
-constexpr bool NT_SUCCESS(NTSTATUS s) { return s >= 0; }
+constexpr bool NT_SUCCESS(NTSTATUS s) {
+    return s >= 0;
+}
 
 inline constexpr NTSTATUS STATUS_SUCCESS = 0;
 inline constexpr NTSTATUS STATUS_TIMEOUT = 0x00000102;
@@ -101,12 +105,17 @@ inline LONG InterlockedExchange(volatile LONG* target, LONG value) {
 }
 inline LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
     LONG expected = comparand;
-    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(target, &expected, exchange, false, __ATOMIC_SEQ_CST,
+                                __ATOMIC_SEQ_CST);
     return expected;
 }
 // Returns the new value.
-inline LONG InterlockedIncrement(volatile LONG* target) { return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedDecrement(volatile LONG* target) { return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedIncrement(volatile LONG* target) {
+    return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
+inline LONG InterlockedDecrement(volatile LONG* target) {
+    return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
 // Returns the old value.
 inline LONG InterlockedExchangeAdd(volatile LONG* target, LONG value) {
     return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
@@ -120,8 +129,12 @@ struct LIST_ENTRY {
 };
 using PLIST_ENTRY = LIST_ENTRY*;
 
-inline void InitializeListHead(LIST_ENTRY* head) { head->Flink = head->Blink = head; }
-inline bool IsListEmpty(const LIST_ENTRY* head) { return head->Flink == head; }
+inline void InitializeListHead(LIST_ENTRY* head) {
+    head->Flink = head->Blink = head;
+}
+inline bool IsListEmpty(const LIST_ENTRY* head) {
+    return head->Flink == head;
+}
 inline void InsertHeadList(LIST_ENTRY* head, LIST_ENTRY* entry) {
     entry->Flink = head->Flink;
     entry->Blink = head;
@@ -258,7 +271,8 @@ struct WORK_QUEUE_ITEM {
     PVOID Parameter = nullptr;
     bool queued = false;  // stand-in bookkeeping
 };
-inline void ExInitializeWorkItem(WORK_QUEUE_ITEM* item, PWORKER_THREAD_ROUTINE routine, PVOID parameter) {
+inline void ExInitializeWorkItem(WORK_QUEUE_ITEM* item, PWORKER_THREAD_ROUTINE routine,
+                                 PVOID parameter) {
     item->WorkerRoutine = routine;
     item->Parameter = parameter;
     item->queued = false;
@@ -337,7 +351,7 @@ struct IRP {
     IO_STACK_LOCATION Stack[kMaxIrpStack + 1];
     // Stand-in bookkeeping: not for the driver.
     DEVICE_OBJECT* holder = nullptr;  // the device the IRP was sent to
-    bool builtByIo = false;      // IoBuildDeviceIoControlRequest: freed by the I/O manager
+    bool builtByIo = false;           // IoBuildDeviceIoControlRequest: freed by the I/O manager
     KEVENT* userEvent = nullptr;
     IO_STATUS_BLOCK* userIosb = nullptr;
     bool inFlight = false;
@@ -391,9 +405,9 @@ void IoCompleteRequest(PIRP irp, char priorityBoost);
 // An internal device-control IRP whose completion sets event and copies the
 // status to iosb, then frees the IRP. Passive level; the caller sends it
 // with IoCallDriver and, on STATUS_PENDING, waits for the event.
-PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input, ULONG inputLength,
-                                   PVOID output, ULONG outputLength, BOOLEAN internal, KEVENT* event,
-                                   IO_STATUS_BLOCK* iosb);
+PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input,
+                                   ULONG inputLength, PVOID output, ULONG outputLength,
+                                   BOOLEAN internal, KEVENT* event, IO_STATUS_BLOCK* iosb);
 
 // What DriverEntry receives: the driver's object and its service key.
 struct DRIVER_OBJECT {

@@ -49,8 +49,8 @@ struct TaskState {
     std::pair<const void*, void*> pointers[Scheduler::kTaskPointers] = {};
     bool retiring = false;  // the record's fiber is to end
     bool inBody = false;    // the task has begun and not ended
-    ctx::fiber fiber;  // the task's own context while it does not run
-    ctx::fiber back;   // the driving loop's, while it runs
+    ctx::fiber fiber;       // the task's own context while it does not run
+    ctx::fiber back;        // the driving loop's, while it runs
     FiberStack stack;
 
     void start(Scheduler* s, std::function<void()> b, TaskOptions options) {
@@ -210,7 +210,8 @@ struct Scheduler::Impl {
         // On the real clock a reading costs more than a short task: while
         // tasks are ready the clock is read every few slices only, and
         // always before the loop would wait.
-        if (self->clock() == Scheduler::Clock::Real && (!readyDispatch.empty() || !readyPassive.empty()) &&
+        if (self->clock() == Scheduler::Clock::Real &&
+            (!readyDispatch.empty() || !readyPassive.empty()) &&
             ++slicesSinceClock < kSlicesPerClockRead)
             return;
         slicesSinceClock = 0;
@@ -264,8 +265,9 @@ struct Scheduler::Impl {
         t->state = TaskState::State::Running;
         tlsTask = t;
         if (!t->fiber) {
-            t->fiber = ctx::fiber(std::allocator_arg, PooledStack{&stacks, &t->stack},
-                                  [this, t](ctx::fiber&& back) { return taskMain(t, std::move(back)); });
+            t->fiber =
+                ctx::fiber(std::allocator_arg, PooledStack{&stacks, &t->stack},
+                           [this, t](ctx::fiber&& back) { return taskMain(t, std::move(back)); });
         }
         switchTo(t);
         tlsTask = nullptr;
@@ -406,7 +408,8 @@ struct Scheduler::Impl {
 
     // Every few slices, so that the clock is not read at each.
     void pollWhileBusy() {
-        if (!anyWatch() || self->clock() != Scheduler::Clock::Real || ++slicesSincePoll < 16) return;
+        if (!anyWatch() || self->clock() != Scheduler::Clock::Real || ++slicesSincePoll < 16)
+            return;
         slicesSincePoll = 0;
         if (self->now() - lastPoll >= kBusyPollInterval) waitForInput(0);
     }
@@ -418,7 +421,9 @@ struct Scheduler::Impl {
         self->makeReady(t);
     }
 
-    Nanos nextDeadline() const { return deadlines.empty() ? kInfinite : deadlines.begin()->first.first; }
+    Nanos nextDeadline() const {
+        return deadlines.empty() ? kInfinite : deadlines.begin()->first.first;
+    }
 };
 
 Scheduler::Scheduler(Clock clock)
@@ -479,7 +484,9 @@ Scheduler::~Scheduler() {
     if (tlsBound == this) tlsBound = nullptr;
 }
 
-Scheduler* Scheduler::currentOrNull() { return tlsTask ? tlsTask->sched : tlsBound; }
+Scheduler* Scheduler::currentOrNull() {
+    return tlsTask ? tlsTask->sched : tlsBound;
+}
 
 Scheduler& Scheduler::current() {
     Scheduler* s = currentOrNull();
@@ -573,9 +580,13 @@ bool Scheduler::runUntil(const std::function<bool()>& done, Nanos limit) {
     }
 }
 
-void Scheduler::run() { runUntil(nullptr); }
+void Scheduler::run() {
+    runUntil(nullptr);
+}
 
-void Scheduler::runFor(Nanos d) { runUntil(nullptr, d); }
+void Scheduler::runFor(Nanos d) {
+    runUntil(nullptr, d);
+}
 
 void Scheduler::runTask(std::function<void()> body, TaskOptions options) {
     bool finished = false;
@@ -638,9 +649,13 @@ TaskState* runningTask(const char* what) {
 }
 }  // namespace
 
-bool Scheduler::inTask() { return tlsTask != nullptr; }
+bool Scheduler::inTask() {
+    return tlsTask != nullptr;
+}
 
-std::string Scheduler::taskName() { return tlsTask ? tlsTask->name : "driving thread"; }
+std::string Scheduler::taskName() {
+    return tlsTask ? tlsTask->name : "driving thread";
+}
 
 void Scheduler::sleep(Nanos d) {
     TaskState* self = runningTask("sleep");
@@ -722,7 +737,9 @@ TaskState* Scheduler::holder() {
     return &current().impl_->driverTask;
 }
 
-Level Scheduler::level() { return holder()->level; }
+Level Scheduler::level() {
+    return holder()->level;
+}
 
 uint64_t& Scheduler::taskLocal(unsigned slot) {
     thread_local uint64_t plain[kTaskLocalSlots] = {};
@@ -734,7 +751,9 @@ uint64_t& Scheduler::taskLocal(unsigned slot) {
 
 void*& Scheduler::taskPointer(const void* key) {
     thread_local std::pair<const void*, void*> plain[kTaskPointers] = {};
-    auto* slots = tlsTask ? tlsTask->pointers : tlsBound ? tlsBound->impl_->driverTask.pointers : plain;
+    auto* slots = tlsTask    ? tlsTask->pointers
+                  : tlsBound ? tlsBound->impl_->driverTask.pointers
+                             : plain;
     for (unsigned i = 0; i < kTaskPointers; ++i)
         if (slots[i].first == key) return slots[i].second;
     for (unsigned i = 0; i < kTaskPointers; ++i)
@@ -789,7 +808,9 @@ void Event::set() {
     t->sched->makeReady(t);
 }
 
-void Event::reset() { signaled_ = false; }
+void Event::reset() {
+    signaled_ = false;
+}
 
 bool Event::wait(Nanos timeout) {
     if (signaled_) {
@@ -809,7 +830,9 @@ bool Event::wait(Nanos timeout) {
 
 // ---- Timer
 
-Timer::~Timer() { cancel(); }
+Timer::~Timer() {
+    cancel();
+}
 
 void Timer::set(Nanos due, std::function<void()> routine, Level level, Nanos period,
                 std::string name) {
@@ -857,6 +880,8 @@ void SpinLock::release(Level old) {
     self->level = old;
 }
 
-bool SpinLock::heldByCurrent() const { return owner_ && owner_ == Scheduler::holder(); }
+bool SpinLock::heldByCurrent() const {
+    return owner_ && owner_ == Scheduler::holder();
+}
 
 }  // namespace sched

@@ -35,9 +35,15 @@ namespace sched {
 
 using Nanos = int64_t;
 inline constexpr Nanos kInfinite = -1;
-constexpr Nanos ms(int64_t v) { return v * 1'000'000; }
-constexpr Nanos us(int64_t v) { return v * 1'000; }
-constexpr Nanos seconds(int64_t v) { return v * 1'000'000'000; }
+constexpr Nanos ms(int64_t v) {
+    return v * 1'000'000;
+}
+constexpr Nanos us(int64_t v) {
+    return v * 1'000;
+}
+constexpr Nanos seconds(int64_t v) {
+    return v * 1'000'000'000;
+}
 
 enum class Level : uint8_t { Passive = 0, Dispatch = 2 };
 
@@ -52,20 +58,20 @@ struct TaskOptions {
 // Signalled state with waiters, as kernel and Win32 events. set() and reset()
 // may be called at any level from a task; wait() only at passive level.
 class Event {
-public:
+  public:
     enum class Kind { AutoReset, Manual };
     explicit Event(Kind kind = Kind::AutoReset, bool signaled = false);
     ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    void set();    // wakes all waiters (manual) or one (auto-reset, which then clears)
+    void set();  // wakes all waiters (manual) or one (auto-reset, which then clears)
     void reset();
     bool isSet() const { return signaled_; }
     // Returns false when the time-out passed first. A zero time-out polls.
     bool wait(Nanos timeout = kInfinite);
 
-private:
+  private:
     friend class Scheduler;
     Kind kind_;
     bool signaled_;
@@ -76,7 +82,7 @@ private:
 // level (Dispatch for DPC-style routines). Destroying the timer cancels it; a
 // routine already started runs to its end.
 class Timer {
-public:
+  public:
     Timer() = default;
     ~Timer();
     Timer(const Timer&) = delete;
@@ -89,7 +95,7 @@ public:
     bool cancel();
     bool pending() const { return pending_; }
 
-private:
+  private:
     friend class Scheduler;
     Scheduler* owner_ = nullptr;
     bool pending_ = false;
@@ -104,17 +110,17 @@ private:
 // Spin lock with the level rules of the kernel: acquire raises to dispatch
 // level and release restores the level given back.
 class SpinLock {
-public:
+  public:
     Level acquire();
     void release(Level old);
     bool heldByCurrent() const;
 
-private:
+  private:
     TaskState* owner_ = nullptr;
 };
 
 class Scheduler {
-public:
+  public:
     enum class Clock { Simulated, Real };
     using FaultHandler = std::function<void(const std::string&)>;
 
@@ -196,7 +202,7 @@ public:
     // Tasks that never finished when the scheduler was destroyed.
     uint64_t abandonedTasks() const { return abandoned_; }
 
-private:
+  private:
     friend class Event;
     friend class Timer;
     friend class SpinLock;

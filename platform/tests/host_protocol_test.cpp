@@ -1,12 +1,13 @@
 // What tools and the host say over the socket: every request and reply
 // reads back as written, and a body that is short, long or out of range is
 // refused as a whole.
+#include "platform/win32/host_protocol.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "base/bytes.h"
-#include "platform/win32/host_protocol.h"
 #include "platform/win32/host_socket.h"
 
 using namespace win32::host;
@@ -20,13 +21,14 @@ Request request(Op op) {
 }
 
 bool same(const Request& a, const Request& b) {
-    return a.op == b.op && a.access == b.access && a.share == b.share && a.code == b.code && a.flags == b.flags &&
-           a.sleep == b.sleep && a.name == b.name && a.target == b.target && a.in == b.in && a.out == b.out;
+    return a.op == b.op && a.access == b.access && a.share == b.share && a.code == b.code &&
+           a.flags == b.flags && a.sleep == b.sleep && a.name == b.name && a.target == b.target &&
+           a.in == b.in && a.out == b.out;
 }
 
 bool same(const Reply& a, const Reply& b) {
-    return a.op == b.op && a.error == b.error && a.returned == b.returned && a.out == b.out && a.names == b.names &&
-           a.report == b.report;
+    return a.op == b.op && a.error == b.error && a.returned == b.returned && a.out == b.out &&
+           a.names == b.names && a.report == b.report;
 }
 
 TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
@@ -120,16 +122,17 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
     longBuffer.u32(0);
     const std::vector<std::vector<uint8_t>> bad = {
         {},
-        body({0}),                                // no such operation
+        body({0}),  // no such operation
         body({7}),
-        body({uint8_t(Op::Power)}),               // sleep or wake is missing
+        body({uint8_t(Op::Power)}),  // sleep or wake is missing
         body({uint8_t(Op::Power), 2}),
         trailing,
         cut,
-        body({uint8_t(Op::Open)}, 9),             // its name's length is missing
-        body({uint8_t(Op::Query), 2}),            // a presence byte is 0 or 1
+        body({uint8_t(Op::Open)}, 9),   // its name's length is missing
+        body({uint8_t(Op::Query), 2}),  // a presence byte is 0 or 1
         body({uint8_t(Op::Define), 0, 0, 0, 0, 1, 0, 'A', 2}),
-        body({uint8_t(Op::Control), 2, 0, 0x17, 0, 0xFF, 0xFF, 0xFF, 0xFF}),  // a length beyond the body
+        body({uint8_t(Op::Control), 2, 0, 0x17, 0, 0xFF, 0xFF, 0xFF,
+              0xFF}),  // a length beyond the body
         longText.take(),
         longBuffer.take(),
     };

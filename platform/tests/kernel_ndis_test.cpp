@@ -26,7 +26,9 @@ struct NdisFixture : KernelFixture {
     }
     NdisAdapter* start(const std::string& name = "adapter") {
         NdisAdapter* a = nullptr;
-        run([&] { a = ndis.startAdapter(*ndis.driver(), {name, config, nullptr, {NdisMedium802_3}, ""}); });
+        run([&] {
+            a = ndis.startAdapter(*ndis.driver(), {name, config, nullptr, {NdisMedium802_3}, ""});
+        });
         return a;
     }
     void halt(NdisAdapter* a) {
@@ -44,11 +46,26 @@ TEST(NdisRegistration, VersionAcceptedByEditionAndKnobs) {
         UCHAR minor;
     } cases[] = {
         {win32::Edition::WinXP, {}, {NDIS_STATUS_SUCCESS}, STATUS_SUCCESS, 1},
-        {win32::Edition::Win2000, {}, {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_SUCCESS}, STATUS_SUCCESS, 0},
-        {win32::Edition::WinXP, {{5, 1}}, {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_SUCCESS}, STATUS_SUCCESS, 0},
-        {win32::Edition::WinXP, {{5, 1}, {5, 0}}, {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_BAD_VERSION},
-         STATUS_UNSUCCESSFUL, 0},
-        {win32::Edition::Win98, {}, {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_SUCCESS}, STATUS_SUCCESS, 0},
+        {win32::Edition::Win2000,
+         {},
+         {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_SUCCESS},
+         STATUS_SUCCESS,
+         0},
+        {win32::Edition::WinXP,
+         {{5, 1}},
+         {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_SUCCESS},
+         STATUS_SUCCESS,
+         0},
+        {win32::Edition::WinXP,
+         {{5, 1}, {5, 0}},
+         {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_BAD_VERSION},
+         STATUS_UNSUCCESSFUL,
+         0},
+        {win32::Edition::Win98,
+         {},
+         {NDIS_STATUS_BAD_VERSION, NDIS_STATUS_SUCCESS},
+         STATUS_SUCCESS,
+         0},
     };
     for (const Case& c : cases) {
         NdisFixture f(c.edition);
@@ -58,8 +75,10 @@ TEST(NdisRegistration, VersionAcceptedByEditionAndKnobs) {
         EXPECT_EQ(f.mp.registrations, c.attempts);
         ASSERT_NE(f.ndis.driver(), nullptr);
         EXPECT_EQ(f.ndis.driver()->registered, c.entry == STATUS_SUCCESS);
-        if (c.entry == STATUS_SUCCESS) EXPECT_EQ(f.ndis.driver()->minor, c.minor);
-        else EXPECT_EQ(f.ndis.driver()->terminateCount, 1);
+        if (c.entry == STATUS_SUCCESS)
+            EXPECT_EQ(f.ndis.driver()->minor, c.minor);
+        else
+            EXPECT_EQ(f.ndis.driver()->terminateCount, 1);
     }
 }
 
@@ -71,7 +90,8 @@ TEST(NdisRegistration, CharacteristicsWithAHangCheckOrShortLengthAreRefused) {
     c.MajorNdisVersion = 5;
     c.MinorNdisVersion = 1;
     f.run([&] {
-        EXPECT_EQ(NdisMRegisterMiniport(d, &c, sizeof(NDIS50_MINIPORT_CHARACTERISTICS)), NDIS_STATUS_BAD_CHARACTERISTICS);
+        EXPECT_EQ(NdisMRegisterMiniport(d, &c, sizeof(NDIS50_MINIPORT_CHARACTERISTICS)),
+                  NDIS_STATUS_BAD_CHARACTERISTICS);
         c.CheckForHangHandler = [](NDIS_HANDLE) -> BOOLEAN { return FALSE; };
         EXPECT_EQ(NdisMRegisterMiniport(d, &c, sizeof c), NDIS_STATUS_BAD_CHARACTERISTICS);
     });
@@ -83,7 +103,9 @@ TEST(NdisConfiguration, IntegersAndStringsAsTheEditionHandsThemOut) {
         std::vector<uint8_t> name;
         NDIS_PARAMETER_TYPE type;
     } cases[] = {
-        {win32::Edition::WinXP, {'A', 0, 'b', 0, 0xAC, 0x20}, NdisParameterString},  // 0x80 is the euro sign
+        {win32::Edition::WinXP,
+         {'A', 0, 'b', 0, 0xAC, 0x20},
+         NdisParameterString},  // 0x80 is the euro sign
         {win32::Edition::Win98, {'A', 'b', 0x80}, NdisParameterString},
     };
     for (const Case& c : cases) {
@@ -125,14 +147,17 @@ TEST(NdisSerialization, InitializeAndHaltNeverOverlapDriverWide) {
     std::vector<NdisAdapter*> adapters(3, nullptr);
     for (int i = 0; i < 3; ++i)
         f.sched.spawn([&, i] {
-            adapters[size_t(i)] = f.ndis.startAdapter(*f.ndis.driver(), {"a" + std::to_string(i), f.config, nullptr, {NdisMedium802_3}, ""});
+            adapters[size_t(i)] = f.ndis.startAdapter(
+                *f.ndis.driver(),
+                {"a" + std::to_string(i), f.config, nullptr, {NdisMedium802_3}, ""});
         });
     f.sched.run();
     for (NdisAdapter* a : adapters) ASSERT_TRUE(a && a->started());
     for (NdisAdapter* a : adapters) f.sched.spawn([&f, a] { f.ndis.haltAdapter(*a); });
     f.sched.run();
     EXPECT_EQ(f.mp.maxInitHalt, 1);
-    EXPECT_EQ(f.mp.calls, (std::vector<std::string>{"initialize", "initialize", "initialize", "halt", "halt", "halt"}));
+    EXPECT_EQ(f.mp.calls, (std::vector<std::string>{"initialize", "initialize", "initialize",
+                                                    "halt", "halt", "halt"}));
     EXPECT_EQ(f.sched.now(), sched::ms(3 * 300 + 3 * 200));
 }
 
@@ -147,7 +172,8 @@ TEST(NdisSerialization, OneRequestOutstandingAndPendedQueriesCompleteInOrder) {
     ASSERT_EQ(a->protocol().requestsDone.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(a->protocol().requestsDone[size_t(i)].status, NDIS_STATUS_SUCCESS);
-        EXPECT_EQ(a->protocol().requestsDone[size_t(i)].data, (std::vector<uint8_t>{'D', 'O', 'N', 'E'}));
+        EXPECT_EQ(a->protocol().requestsDone[size_t(i)].data,
+                  (std::vector<uint8_t>{'D', 'O', 'N', 'E'}));
     }
     EXPECT_EQ(f.sched.now(), sched::ms(1000));
     EXPECT_FALSE(f.mp.handlerAtWrongLevel);
@@ -157,7 +183,9 @@ TEST(NdisSerialization, NoHandlerBeforeInitializeSucceedsOrAfterHaltStarts) {
     NdisFixture f;
     f.mp.initWaitMs = 500;
     f.load();
-    f.sched.spawn([&] { f.ndis.startAdapter(*f.ndis.driver(), {"a", f.config, nullptr, {NdisMedium802_3}, ""}); });
+    f.sched.spawn([&] {
+        f.ndis.startAdapter(*f.ndis.driver(), {"a", f.config, nullptr, {NdisMedium802_3}, ""});
+    });
     f.sched.runFor(sched::ms(100));
     ASSERT_EQ(f.ndis.adapters().size(), 1u);
     NdisAdapter* a = f.ndis.adapters()[0];
@@ -195,7 +223,8 @@ TEST(NdisSend, ResourcesHoldThePacketUntilTheMiniportSaysSo) {
     std::vector<uint8_t> frame(60);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i);
     // A header split over three buffers.
-    p.send({{{frame.begin(), frame.begin() + 6}, true}, {{frame.begin() + 6, frame.begin() + 13}, true},
+    p.send({{{frame.begin(), frame.begin() + 6}, true},
+            {{frame.begin() + 6, frame.begin() + 13}, true},
             {{frame.begin() + 13, frame.end()}, true}});
     const int held = p.send(frame);
     p.send(frame);
@@ -209,7 +238,8 @@ TEST(NdisSend, ResourcesHoldThePacketUntilTheMiniportSaysSo) {
     ASSERT_EQ(p.sendsDone.size(), 3u);
     EXPECT_EQ(p.sendsDone[1].id, held);
     // An unmappable buffer is the miniport's to refuse.
-    p.send({{{frame.begin(), frame.begin() + 14}, true}, {{frame.begin() + 14, frame.end()}, false}});
+    p.send(
+        {{{frame.begin(), frame.begin() + 14}, true}, {{frame.begin() + 14, frame.end()}, false}});
     f.settle();
     EXPECT_EQ(f.mp.sent.size(), 3u);
     EXPECT_EQ(p.resourcesAvailable, 1);
@@ -229,8 +259,10 @@ TEST(NdisReceive, IndicationWithTransferDataInsideAndOneCompletePerBatch) {
     EXPECT_EQ(p.receives[0].header.size(), 14u);
     EXPECT_EQ(p.receives[0].packetSize, 40u);
     EXPECT_EQ(p.receives[0].transferStatus, NDIS_STATUS_SUCCESS);
-    EXPECT_EQ(p.receives[0].data, std::vector<uint8_t>(f.mp.frame.begin() + 24, f.mp.frame.begin() + 44));
-    EXPECT_EQ(p.events, (std::vector<std::string>{"receive", "receive-complete", "status", "status-complete"}));
+    EXPECT_EQ(p.receives[0].data,
+              std::vector<uint8_t>(f.mp.frame.begin() + 24, f.mp.frame.begin() + 44));
+    EXPECT_EQ(p.events, (std::vector<std::string>{"receive", "receive-complete", "status",
+                                                  "status-complete"}));
     EXPECT_EQ(p.statuses, std::vector<NDIS_STATUS>{NDIS_STATUS_MEDIA_CONNECT});
     f.halt(a);
 }
@@ -263,7 +295,8 @@ TEST(NdisPnp, UnplugGivesSurpriseRemovalThenHaltOnlyTo51Drivers) {
         UsbPort& port = bus.addPort();
         NdisAdapter* a = nullptr;
         f.run([&] {
-            a = f.ndis.startAdapter(*f.ndis.driver(), {"usb", f.config, port.deviceObject(), {NdisMedium802_3}, ""});
+            a = f.ndis.startAdapter(*f.ndis.driver(),
+                                    {"usb", f.config, port.deviceObject(), {NdisMedium802_3}, ""});
             f.ndis.powerProfile(false);
             f.ndis.powerProfile(true);
             f.ndis.removeAdapter(*a);
@@ -272,7 +305,8 @@ TEST(NdisPnp, UnplugGivesSurpriseRemovalThenHaltOnlyTo51Drivers) {
             EXPECT_EQ(f.mp.pnpEvents, (std::vector<ULONG>{NdisDevicePnPEventPowerProfileChanged,
                                                           NdisDevicePnPEventPowerProfileChanged,
                                                           NdisDevicePnPEventSurpriseRemoved}));
-            EXPECT_EQ(f.mp.powerProfiles, (std::vector<ULONG>{NdisPowerProfileBattery, NdisPowerProfileAcOnline}));
+            EXPECT_EQ(f.mp.powerProfiles,
+                      (std::vector<ULONG>{NdisPowerProfileBattery, NdisPowerProfileAcOnline}));
         } else {
             EXPECT_TRUE(f.mp.pnpEvents.empty());
         }
@@ -289,7 +323,10 @@ TEST(NdisPower, SleepHaltsAMiniportWithoutPowerManagementAndWakeInitializesItAga
         std::vector<ULONG> powerStates;
     } cases[] = {
         {false, {"query", "halt"}, {"initialize", "set"}, NdisAdapter::Sleep::Halted, {}},
-        {true, {"query", "query", "set"}, {"set"}, NdisAdapter::Sleep::PoweredDown,
+        {true,
+         {"query", "query", "set"},
+         {"set"},
+         NdisAdapter::Sleep::PoweredDown,
          {NdisDeviceStateD3, NdisDeviceStateD0}},
     };
     for (const Case& c : cases) {

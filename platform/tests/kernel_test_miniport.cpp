@@ -1,8 +1,9 @@
 #include "platform/tests/kernel_test_miniport.h"
-#include "platform/tests/test_miniport_support.h"
 
 #include <cstring>
 #include <new>
+
+#include "platform/tests/test_miniport_support.h"
 
 using namespace kern;
 
@@ -44,8 +45,9 @@ void timerFunction(PVOID, PVOID context, PVOID, PVOID) {
     gMiniport->calls.push_back("timer");
     const std::vector<uint8_t>& f = gMiniport->frame;
     if (f.size() >= 14) {
-        NdisMEthIndicateReceive(a->handle, const_cast<uint8_t*>(f.data()), const_cast<uint8_t*>(f.data()), 14,
-                                const_cast<uint8_t*>(f.data()) + 14, UINT(f.size() - 14), UINT(f.size() - 14));
+        NdisMEthIndicateReceive(
+            a->handle, const_cast<uint8_t*>(f.data()), const_cast<uint8_t*>(f.data()), 14,
+            const_cast<uint8_t*>(f.data()) + 14, UINT(f.size() - 14), UINT(f.size() - 14));
         NdisMEthIndicateReceiveComplete(a->handle);
     }
     NdisMIndicateStatus(a->handle, NDIS_STATUS_MEDIA_CONNECT, nullptr, 0);
@@ -68,8 +70,8 @@ void resetWork(NDIS_WORK_ITEM*, PVOID context) {
     NdisMResetComplete(a->handle, NDIS_STATUS_SUCCESS, TRUE);
 }
 
-NDIS_STATUS initialize(NDIS_STATUS* openError, UINT* selected, NDIS_MEDIUM* media, UINT count, NDIS_HANDLE handle,
-                       NDIS_HANDLE configContext) {
+NDIS_STATUS initialize(NDIS_STATUS* openError, UINT* selected, NDIS_MEDIUM* media, UINT count,
+                       NDIS_HANDLE handle, NDIS_HANDLE configContext) {
     note("initialize", PASSIVE_LEVEL);
     enterInitHalt();
     struct Leave {
@@ -98,19 +100,22 @@ NDIS_STATUS initialize(NDIS_STATUS* openError, UINT* selected, NDIS_MEDIUM* medi
     UINT length;
     NdisReadNetworkAddress(&s, &address, &length, config);
     if (s == NDIS_STATUS_SUCCESS)
-        gMiniport->networkAddress.assign(static_cast<uint8_t*>(address), static_cast<uint8_t*>(address) + length);
+        gMiniport->networkAddress.assign(static_cast<uint8_t*>(address),
+                                         static_cast<uint8_t*>(address) + length);
     NdisCloseConfiguration(config);
 
     void* mem;
     if (NdisAllocateMemoryWithTag(&mem, sizeof(Adapter), kTestTag) != NDIS_STATUS_SUCCESS) {
-        NdisWriteErrorLogEntry(handle, NDIS_ERROR_CODE_OUT_OF_RESOURCES, 3, ULONG(0), ULONG(0x554E), ULONG(401));
+        NdisWriteErrorLogEntry(handle, NDIS_ERROR_CODE_OUT_OF_RESOURCES, 3, ULONG(0), ULONG(0x554E),
+                               ULONG(401));
         return NDIS_STATUS_RESOURCES;
     }
     auto* a = new (mem) Adapter();
     a->handle = handle;
     a->memory = mem;
-    NdisMSetAttributesEx(handle, a, 0, NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
-                         NdisInterfaceInternal);
+    NdisMSetAttributesEx(
+        handle, a, 0, NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
+        NdisInterfaceInternal);
     NdisMInitializeTimer(&a->timer, handle, timerFunction, a);
     if (gMiniport->registerShutdown)
         NdisMRegisterAdapterShutdownHandler(handle, a, [](PVOID) { ++gMiniport->shutdowns; });
@@ -132,7 +137,8 @@ void halt(NDIS_HANDLE context) {
     if (!keepTimer) NdisFreeMemory(a->memory, sizeof(Adapter), 0);
 }
 
-NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* written, ULONG* needed) {
+NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* written,
+                  ULONG* needed) {
     note("query", DISPATCH_LEVEL);
     auto* a = static_cast<Adapter*>(context);
     gMiniport->maxOutstanding = std::max(gMiniport->maxOutstanding, ++gMiniport->outstanding);
@@ -194,7 +200,8 @@ NDIS_STATUS reset(BOOLEAN* addressing, NDIS_HANDLE context) {
     auto* a = static_cast<Adapter*>(context);
     *addressing = TRUE;
     NdisInitializeWorkItem(&a->resetWork, resetWork, a);
-    return NdisScheduleWorkItem(&a->resetWork) == NDIS_STATUS_SUCCESS ? NDIS_STATUS_PENDING : NDIS_STATUS_RESOURCES;
+    return NdisScheduleWorkItem(&a->resetWork) == NDIS_STATUS_SUCCESS ? NDIS_STATUS_PENDING
+                                                                      : NDIS_STATUS_RESOURCES;
 }
 
 NDIS_STATUS send(NDIS_HANDLE, PNDIS_PACKET packet, UINT) {
@@ -203,7 +210,8 @@ NDIS_STATUS send(NDIS_HANDLE, PNDIS_PACKET packet, UINT) {
     (void)n;
     static int sends = 0;
     ++sends;
-    if (gMiniport->resourcesForSend > 0 && int(gMiniport->sent.size()) + 1 == gMiniport->resourcesForSend) {
+    if (gMiniport->resourcesForSend > 0 &&
+        int(gMiniport->sent.size()) + 1 == gMiniport->resourcesForSend) {
         gMiniport->resourcesForSend = 0;
         return NDIS_STATUS_RESOURCES;
     }
@@ -224,8 +232,8 @@ NDIS_STATUS send(NDIS_HANDLE, PNDIS_PACKET packet, UINT) {
     return NDIS_STATUS_SUCCESS;
 }
 
-NDIS_STATUS transferData(PNDIS_PACKET packet, UINT* transferred, NDIS_HANDLE, NDIS_HANDLE receiveContext,
-                         UINT offset, UINT count) {
+NDIS_STATUS transferData(PNDIS_PACKET packet, UINT* transferred, NDIS_HANDLE,
+                         NDIS_HANDLE receiveContext, UINT offset, UINT count) {
     note("transfer", DISPATCH_LEVEL);
     const auto* header = static_cast<const uint8_t*>(receiveContext);
     const size_t dataSize = gMiniport->frame.size() - 14;

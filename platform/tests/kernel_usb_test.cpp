@@ -14,14 +14,14 @@ namespace {
 // interrupt 0x81 (alternate 1 has only the bulk pair). Bulk IN transfers
 // are held until the test feeds bytes; bulk OUT is taken at once.
 class TestDevice : public usb::Device {
-public:
+  public:
     std::vector<uint8_t> config = {
-        9, 2, 48, 0, 1, 1, 0, 0x80, 50,         // configuration, wTotalLength 48
-        9, 4, 0, 0, 3, 0xFF, 0, 0, 0,           // interface 0 alt 0
-        7, 5, 0x82, 2, 64, 0, 0,                // bulk in 2
-        7, 5, 0x02, 2, 64, 0, 0,                // bulk out 2
-        7, 5, 0x81, 3, 8, 0, 10,                // interrupt in 1
-        9, 4, 0, 1, 0, 0xFF, 0, 0, 0,           // interface 0 alt 1, no endpoints
+        9, 2, 48,   0, 1,  1,    0,  0x80, 50,  // configuration, wTotalLength 48
+        9, 4, 0,    0, 3,  0xFF, 0,  0,    0,   // interface 0 alt 0
+        7, 5, 0x82, 2, 64, 0,    0,             // bulk in 2
+        7, 5, 0x02, 2, 64, 0,    0,             // bulk out 2
+        7, 5, 0x81, 3, 8,  0,    10,            // interrupt in 1
+        9, 4, 0,    1, 0,  0xFF, 0,  0,    0,   // interface 0 alt 1, no endpoints
     };
     std::vector<std::vector<uint8_t>> written;
     std::deque<usb::Transfer*> reads;
@@ -32,9 +32,11 @@ public:
     usb::ControlResult control(const usb::SetupPacket& s, std::span<const uint8_t>) override {
         usb::ControlResult r;
         if (s.bRequest == usb::kGetDescriptor && (s.wValue >> 8) == usb::kDescriptorConfiguration)
-            r.data.assign(config.begin(), config.begin() + std::min<size_t>(config.size(), s.wLength));
+            r.data.assign(config.begin(),
+                          config.begin() + std::min<size_t>(config.size(), s.wLength));
         else if (s.bRequest == usb::kGetDescriptor && (s.wValue >> 8) == usb::kDescriptorDevice)
-            r.data = {18, 1, 0x10, 0x01, 0, 0, 0, 64, 0x47, 0x05, 0x80, 0x00, 0x01, 0x01, 1, 2, 0, 1};
+            r.data = {18,   1,    0x10, 0x01, 0,    0, 0, 64, 0x47,
+                      0x05, 0x80, 0x00, 0x01, 0x01, 1, 2, 0,  1};
         else if ((s.bmRequestType & 0x60) == 0x40 && s.bRequest == 0xEE)
             r.handshake = usb::Handshake::Stall;
         return r;
@@ -45,8 +47,10 @@ public:
             return;
         }
         written.emplace_back(t.outData().begin(), t.outData().end());
-        if (answerOutInline) t.complete(stallOut ? usb::Handshake::Stall : usb::Handshake::Ack);
-        else reads.push_back(&t);
+        if (answerOutInline)
+            t.complete(stallOut ? usb::Handshake::Stall : usb::Handshake::Ack);
+        else
+            reads.push_back(&t);
     }
     void cancel(usb::Transfer& t) override {
         for (auto it = reads.begin(); it != reads.end(); ++it)
@@ -92,8 +96,10 @@ NTSTATUS onComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
 }
 
 NTSTATUS submit(DEVICE_OBJECT* lower, Message& m) {
-    if (!m.irp) m.irp = IoAllocateIrp(lower->StackSize, FALSE);
-    else IoReuseIrp(m.irp, STATUS_SUCCESS);
+    if (!m.irp)
+        m.irp = IoAllocateIrp(lower->StackSize, FALSE);
+    else
+        IoReuseIrp(m.irp, STATUS_SUCCESS);
     IO_STACK_LOCATION* next = IoGetNextIrpStackLocation(m.irp);
     next->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
     next->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
@@ -110,8 +116,8 @@ NTSTATUS submitSync(DEVICE_OBJECT* lower, URB* urb) {
     KEVENT done;
     KeInitializeEvent(&done, NotificationEvent, FALSE);
     IO_STATUS_BLOCK iosb;
-    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, lower, nullptr, 0, nullptr, 0, TRUE,
-                                             &done, &iosb);
+    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, lower, nullptr, 0,
+                                             nullptr, 0, TRUE, &done, &iosb);
     IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = urb;
     NTSTATUS s = IoCallDriver(lower, irp);
     if (s == STATUS_PENDING) {
@@ -133,23 +139,26 @@ struct UsbFixture : KernelFixture {
     NTSTATUS configure(LONG alternate, std::vector<uint8_t>* configOut) {
         URB urb{};
         uint8_t head[9];
-        UsbBuildGetDescriptorRequest(&urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), USB_CONFIGURATION_DESCRIPTOR_TYPE,
-                                     0, 0, head, sizeof head);
+        UsbBuildGetDescriptorRequest(&urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST),
+                                     USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, head, sizeof head);
         NTSTATUS s = submitSync(lower(), &urb);
         if (!NT_SUCCESS(s)) return s;
         USB_CONFIGURATION_DESCRIPTOR cd;
         EXPECT_TRUE(UsbDecodeConfigurationDescriptor(head, &cd));
         configOut->resize(cd.wTotalLength + 16);
-        UsbBuildGetDescriptorRequest(&urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), USB_CONFIGURATION_DESCRIPTOR_TYPE,
-                                     0, 0, configOut->data(), ULONG(configOut->size()));
+        UsbBuildGetDescriptorRequest(&urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST),
+                                     USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, configOut->data(),
+                                     ULONG(configOut->size()));
         s = submitSync(lower(), &urb);
         configOut->resize(urb.UrbControlDescriptorRequest.TransferBufferLength);
-        const LONG at = USBD_ParseConfigurationDescriptorEx(*configOut, 0, 0, alternate, -1, -1, -1, nullptr);
+        const LONG at =
+            USBD_ParseConfigurationDescriptorEx(*configOut, 0, 0, alternate, -1, -1, -1, nullptr);
         if (at < 0) return STATUS_PIPE_NOT_AVAILABLE;
         USBD_INTERFACE_LIST_ENTRY list[2] = {{at, nullptr}, {-1, nullptr}};
         URB* select = USBD_CreateConfigurationRequestEx(*configOut, list);
         if (!select) return STATUS_INSUFFICIENT_RESOURCES;
-        for (ULONG i = 0; i < list[0].Interface->NumberOfPipes; ++i) list[0].Interface->Pipes[i].MaximumTransferSize = 4096;
+        for (ULONG i = 0; i < list[0].Interface->NumberOfPipes; ++i)
+            list[0].Interface->Pipes[i].MaximumTransferSize = 4096;
         s = submitSync(lower(), select);
         for (ULONG i = 0; i < list[0].Interface->NumberOfPipes; ++i) {
             const USBD_PIPE_INFORMATION& p = list[0].Interface->Pipes[i];
@@ -160,15 +169,17 @@ struct UsbFixture : KernelFixture {
         ExFreePool(select);
         return s;
     }
-    void read(Message& m, ULONG length, ULONG flags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK) {
-        UsbBuildInterruptOrBulkTransferRequest(&m.urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), bulkIn, m.buffer,
-                                               length, flags);
+    void read(Message& m, ULONG length,
+              ULONG flags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK) {
+        UsbBuildInterruptOrBulkTransferRequest(&m.urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER),
+                                               bulkIn, m.buffer, length, flags);
         submit(lower(), m);
     }
     void write(Message& m, std::vector<uint8_t> bytes) {
         std::memcpy(m.buffer, bytes.data(), bytes.size());
-        UsbBuildInterruptOrBulkTransferRequest(&m.urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), bulkOut, m.buffer,
-                                               ULONG(bytes.size()), USBD_TRANSFER_DIRECTION_OUT);
+        UsbBuildInterruptOrBulkTransferRequest(&m.urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER),
+                                               bulkOut, m.buffer, ULONG(bytes.size()),
+                                               USBD_TRANSFER_DIRECTION_OUT);
         submit(lower(), m);
     }
     void settle() { sched::Scheduler::sleep(sched::ms(1)); }
@@ -187,7 +198,8 @@ TEST(UsbBus, SelectConfigurationFindsThePipesOfTheAlternateSetting) {
     // SET_CONFIGURATION both times; SET_INTERFACE only for alternate 1.
     std::vector<std::pair<uint8_t, uint16_t>> sent;
     for (auto& c : f.port.controls())
-        if (c.setup.bRequest != usb::kGetDescriptor) sent.push_back({c.setup.bRequest, c.setup.wValue});
+        if (c.setup.bRequest != usb::kGetDescriptor)
+            sent.push_back({c.setup.bRequest, c.setup.wValue});
     const std::vector<std::pair<uint8_t, uint16_t>> expected = {
         {usb::kSetConfiguration, 1}, {usb::kSetConfiguration, 1}, {usb::kSetInterface, 1}};
     EXPECT_EQ(sent, expected);
@@ -347,16 +359,18 @@ TEST(UsbBus, VendorRequestStallAndTransferLimit) {
         ASSERT_EQ(f.configure(0, &config), STATUS_SUCCESS);
         URB urb{};
         uint8_t data[4] = {1, 2, 3, 4};
-        UsbBuildVendorRequest(&urb, URB_FUNCTION_VENDOR_DEVICE, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), 0, 0,
-                              0xA0, 0x7F92, 0, data, 1);
+        UsbBuildVendorRequest(&urb, URB_FUNCTION_VENDOR_DEVICE,
+                              sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), 0, 0, 0xA0, 0x7F92, 0,
+                              data, 1);
         EXPECT_EQ(submitSync(f.lower(), &urb), STATUS_SUCCESS);
-        UsbBuildVendorRequest(&urb, URB_FUNCTION_VENDOR_DEVICE, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), 0, 0,
-                              0xEE, 0, 0, nullptr, 0);
+        UsbBuildVendorRequest(&urb, URB_FUNCTION_VENDOR_DEVICE,
+                              sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), 0, 0, 0xEE, 0, 0,
+                              nullptr, 0);
         EXPECT_EQ(submitSync(f.lower(), &urb), STATUS_UNSUCCESSFUL);
         EXPECT_EQ(urb.UrbHeader.Status, USBD_STATUS_STALL_PID);
         std::vector<uint8_t> big(5000);
-        UsbBuildInterruptOrBulkTransferRequest(&urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), f.bulkOut, big.data(),
-                                               ULONG(big.size()), 0);
+        UsbBuildInterruptOrBulkTransferRequest(&urb, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER),
+                                               f.bulkOut, big.data(), ULONG(big.size()), 0);
         EXPECT_EQ(submitSync(f.lower(), &urb), STATUS_INVALID_PARAMETER);
         EXPECT_EQ(urb.UrbHeader.Status, USBD_STATUS_INVALID_PARAMETER);
     });
@@ -371,14 +385,17 @@ TEST(UsbDescriptors, HostileLengthsNeverReadPastTheBytes) {
         std::vector<uint8_t> bytes;
         LONG expected;
     } cases[] = {
-        {{9, 2, 200, 0, 1, 1, 0, 0, 0, 9, 4, 0, 0, 0, 0, 0, 0, 0}, 9},   // total longer than the bytes
-        {{9, 2, 18, 0, 1, 1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}, -1},   // zero length stops the walk
-        {{9, 2, 18, 0, 1, 1, 0, 0, 0, 200, 4, 0, 0, 0, 0, 0, 0, 0}, -1}, // overlong descriptor
-        {{9, 2, 12, 0, 1, 1, 0, 0, 0, 9, 4, 0, 0, 0, 0, 0, 0, 0}, -1},   // cut by wTotalLength
+        {{9, 2, 200, 0, 1, 1, 0, 0, 0, 9, 4, 0, 0, 0, 0, 0, 0, 0},
+         9},  // total longer than the bytes
+        {{9, 2, 18, 0, 1, 1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0},
+         -1},  // zero length stops the walk
+        {{9, 2, 18, 0, 1, 1, 0, 0, 0, 200, 4, 0, 0, 0, 0, 0, 0, 0}, -1},  // overlong descriptor
+        {{9, 2, 12, 0, 1, 1, 0, 0, 0, 9, 4, 0, 0, 0, 0, 0, 0, 0}, -1},    // cut by wTotalLength
         {{9, 3, 18, 0}, -1},                                              // not a configuration
     };
     for (const Case& c : cases)
-        EXPECT_EQ(USBD_ParseConfigurationDescriptorEx(c.bytes, 0, 0, -1, -1, -1, -1, nullptr), c.expected);
+        EXPECT_EQ(USBD_ParseConfigurationDescriptorEx(c.bytes, 0, 0, -1, -1, -1, -1, nullptr),
+                  c.expected);
     WCHAR text[4];
     const std::vector<uint8_t> str = {40, 3, 'A', 0, 'B', 0};  // bLength beyond the bytes
     EXPECT_EQ(UsbDecodeStringDescriptor(str, text, 4), 2);

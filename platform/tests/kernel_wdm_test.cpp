@@ -11,7 +11,9 @@ using kerntest::KernelFixture;
 
 namespace {
 
-LARGE_INTEGER relativeMs(int64_t ms) { return LARGE_INTEGER{-ms * 10000}; }
+LARGE_INTEGER relativeMs(int64_t ms) {
+    return LARGE_INTEGER{-ms * 10000};
+}
 
 TEST(KernelLevels, SpinLockRaisesToDispatchAndReportsMisuse) {
     KernelFixture f;
@@ -150,7 +152,8 @@ TEST(KernelTimers, FiresItsDpcOnceAndCancelReportsWhetherItWasSet) {
 TEST(KernelTimers, FreeingPoolThatHoldsASetTimerIsAFault) {
     KernelFixture f;
     f.run([] {
-        auto* timer = static_cast<KTIMER*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(KTIMER), poolTag('T', 'e', 's', 't')));
+        auto* timer = static_cast<KTIMER*>(
+            ExAllocatePoolWithTag(NonPagedPool, sizeof(KTIMER), poolTag('T', 'e', 's', 't')));
         KeInitializeTimer(timer);
         KeSetTimer(timer, relativeMs(100), nullptr);
         ExFreePool(timer);
@@ -158,7 +161,9 @@ TEST(KernelTimers, FreeingPoolThatHoldsASetTimerIsAFault) {
     EXPECT_TRUE(f.faulted("a set timer"));
 }
 
-void countWork(PVOID p) { ++*static_cast<int*>(p); }
+void countWork(PVOID p) {
+    ++*static_cast<int*>(p);
+}
 
 TEST(KernelWorkItems, RunOnceAtPassiveLevelAndCanBeRefused) {
     KernelFixture f;

@@ -1,10 +1,11 @@
+#include "platform/win32/regedit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/tests/registry_machine.h"
-#include "platform/win32/regedit.h"
 #include "platform/win32/registry_path.h"
 #include "platform/win32/registry_testing.h"
 
@@ -26,7 +27,9 @@ void imported(std::string_view text) {
     ASSERT_TRUE(r.ok()) << r.message;
 }
 
-std::vector<BYTE> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<BYTE> bytesOf(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 using RegeditText = RegistryMachine;
 
@@ -70,8 +73,12 @@ TEST_F(RegeditText, RoundTripKeepsEveryValue) {
     ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "ShortDword", bytesOf("\1\2"), REG_DWORD), 0);
     ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Long", longBlob), 0);
     ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Nothing", {}), 0);
-    ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Multi", bytesOf(std::string("a\0b\0\0", 5)), REG_MULTI_SZ), 0);
-    ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Expand", bytesOf(std::string("%WINDIR%\0", 9)), REG_EXPAND_SZ), 0);
+    ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Multi", bytesOf(std::string("a\0b\0\0", 5)),
+                               REG_MULTI_SZ),
+              0);
+    ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Expand",
+                               bytesOf(std::string("%WINDIR%\0", 9)), REG_EXPAND_SZ),
+              0);
     ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, k, "Qword", bytesOf("12345678"), 11), 0);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, k + "\\Sub Key\\Deeper", "x", 1), 0);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, k + "\\Empty Key", "", 2), 0);
@@ -79,10 +86,12 @@ TEST_F(RegeditText, RoundTripKeepsEveryValue) {
     ASSERT_EQ(reg::writeDword(HKEY_CURRENT_USER, "Software\\Mine", "y", 3), 0);
 
     const std::string before = exported("");
-    for (const char* line : {"\"Lines\"=hex(1):", "\"ShortDword\"=hex(4):01,02", "\"Multi\"=hex(7):",
-                             "\"Qword\"=hex(b):", "\"Nothing\"=hex:\r\n", ",\\\r\n  "})
+    for (const char* line :
+         {"\"Lines\"=hex(1):", "\"ShortDword\"=hex(4):01,02",
+          "\"Multi\"=hex(7):", "\"Qword\"=hex(b):", "\"Nothing\"=hex:\r\n", ",\\\r\n  "})
         EXPECT_NE(before.find(line), std::string::npos) << line;
-    for (size_t start = 0, end; (end = before.find("\r\n", start)) != std::string::npos; start = end + 2)
+    for (size_t start = 0, end; (end = before.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
         EXPECT_LE(end - start, 80u) << before.substr(start, end - start);
 
     ASSERT_EQ(reg::deleteTree(HKEY_LOCAL_MACHINE, "Software"), 0);
@@ -94,7 +103,8 @@ TEST_F(RegeditText, RoundTripKeepsEveryValue) {
 }
 
 TEST_F(RegeditText, DeletingFormsRemoveTreesAndValues) {
-    ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Old\\Deep\\Deeper", "x", 1), 0);
+    ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Old\\Deep\\Deeper", "x", 1),
+              0);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet", "Keep", 1), 0);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet", "Drop", 1), 0);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet", "", 1), 0);
@@ -107,7 +117,9 @@ TEST_F(RegeditText, DeletingFormsRemoveTreesAndValues) {
         "@=-\r\n"
         "\"Never\"=-\r\n");
     EXPECT_FALSE(reg::keyExists(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Old"));
-    EXPECT_EQ(exported(), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarnet]\r\n\"Keep\"=dword:00000001\r\n\r\n");
+    EXPECT_EQ(exported(),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarnet]\r\n\"Keep\"=dword:"
+              "00000001\r\n\r\n");
 }
 
 TEST_F(RegeditText, ReadsContinuationsCommentsAndLooseSpacing) {
@@ -121,7 +133,8 @@ TEST_F(RegeditText, ReadsContinuationsCommentsAndLooseSpacing) {
         "  ff\n"
         "\"Type\"=hex(0):\n"
         "\"Short\"=DWORD:a\n");
-    EXPECT_EQ(reg::readBinary(HKEY_CURRENT_USER, "Software\\Loose", "Blob"), (std::vector<BYTE>{1, 2, 10, 255}));
+    EXPECT_EQ(reg::readBinary(HKEY_CURRENT_USER, "Software\\Loose", "Blob"),
+              (std::vector<BYTE>{1, 2, 10, 255}));
     EXPECT_EQ(reg::readBinary(HKEY_CURRENT_USER, "Software\\Loose", "Type"), std::vector<BYTE>{});
     EXPECT_EQ(reg::readDword(HKEY_CURRENT_USER, "Software\\Loose", "Short"), 10u);
 }
@@ -178,8 +191,11 @@ TEST_F(RegeditText, MalformedTextNamesTheLineAndAppliesNothing) {
         std::string text;
         size_t line;
     } heads[] = {
-        {"", 1}, {"REGEDIT5\n[HKEY_USERS\\x]\n", 1}, {"\n\n[HKEY_USERS\\x]\n", 3},
-        {"\"a\"=\"b\"\n", 1}, {"REGEDIT4\n\"a\"=\"b\"\n", 2},
+        {"", 1},
+        {"REGEDIT5\n[HKEY_USERS\\x]\n", 1},
+        {"\n\n[HKEY_USERS\\x]\n", 3},
+        {"\"a\"=\"b\"\n", 1},
+        {"REGEDIT4\n\"a\"=\"b\"\n", 2},
     };
     for (const auto& h : heads) {
         const RegeditResult r = regeditImport(h.text);
@@ -217,14 +233,16 @@ TEST_F(RegeditText, DeniedImportAppliesNothing) {
     RegeditResult r = regeditImport(text);
     EXPECT_EQ(r.error, ERROR_ACCESS_DENIED);
     EXPECT_EQ(r.line, 4u);
-    EXPECT_NE(r.message.find("HKEY_LOCAL_MACHINE\\Software\\Tarnet"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("HKEY_LOCAL_MACHINE\\Software\\Tarnet"), std::string::npos)
+        << r.message;
     EXPECT_EQ(exported(""), before);
 
     setUser(true);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Locked\\In", "x", 1), 0);
     ASSERT_EQ(regtest::protectKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Locked\\In"), 0);
     const std::string locked = exported("");
-    r = regeditImport("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Mine]\n[-HKEY_LOCAL_MACHINE\\Software\\Tarnet]\n");
+    r = regeditImport(
+        "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Mine]\n[-HKEY_LOCAL_MACHINE\\Software\\Tarnet]\n");
     EXPECT_EQ(r.error, ERROR_ACCESS_DENIED);
     EXPECT_EQ(r.line, 3u);
     EXPECT_EQ(exported(""), locked);
@@ -232,7 +250,8 @@ TEST_F(RegeditText, DeniedImportAppliesNothing) {
 
 TEST_F(RegeditText, ExportNamesWhatItCannotWrite) {
     std::string text = "untouched";
-    EXPECT_EQ(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Missing", text).error, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Missing", text).error,
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(regeditExport("HKLM\\Software", text).error, ERROR_INVALID_PARAMETER);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Odd", "line\nbreak", 1), 0);
     const RegeditResult r = regeditExport("HKEY_LOCAL_MACHINE", text);
@@ -241,8 +260,9 @@ TEST_F(RegeditText, ExportNamesWhatItCannotWrite) {
     EXPECT_EQ(text, "");
     // The path as created, whatever the case asked for.
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet", "x", 1), 0);
-    EXPECT_EQ(exported("hkey_local_machine\\SOFTWARE\\tarnet"),
-              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarnet]\r\n\"x\"=dword:00000001\r\n\r\n");
+    EXPECT_EQ(
+        exported("hkey_local_machine\\SOFTWARE\\tarnet"),
+        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tarnet]\r\n\"x\"=dword:00000001\r\n\r\n");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sched/scheduler.h"
@@ -50,7 +50,8 @@ int writer(int id) {
         const BYTE le[4] = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
         failures += RegSetValueEx(own, name.c_str(), 0, REG_DWORD, le, 4) != ERROR_SUCCESS;
         if (j % 10 == 0) {
-            failures += reg::writeBinary(HKEY_LOCAL_MACHINE, kShared, "Blob", blob) != ERROR_SUCCESS;
+            failures +=
+                reg::writeBinary(HKEY_LOCAL_MACHINE, kShared, "Blob", blob) != ERROR_SUCCESS;
             failures += !regeditImport(batchText(id, j)).ok();
         }
     }
@@ -90,7 +91,9 @@ int reader() {
 }
 
 TEST_F(RegistryMachine, ProcessesWritingAtOnceTearAndLoseNothing) {
-    ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, kShared, "Blob", std::vector<BYTE>(kBlobSize, 0xEE)), 0);
+    ASSERT_EQ(
+        reg::writeBinary(HKEY_LOCAL_MACHINE, kShared, "Blob", std::vector<BYTE>(kBlobSize, 0xEE)),
+        0);
     ASSERT_TRUE(regeditImport(batchText(0xEE, 0)).ok());
     // Each child opens the database for itself.
     regtest::closeRegistry();
@@ -145,8 +148,9 @@ TEST_F(RegistryMachine, ThreadsAndTasksShareTheStore) {
     EXPECT_EQ(taskFailures, 0);
     for (int f : failures) EXPECT_EQ(f, 0);
     for (int id = 0; id < 4; ++id)
-        EXPECT_EQ(reg::readBinary(HKEY_LOCAL_MACHINE, "Software\\T" + std::to_string(id) + "\\K49", "v"),
-                  std::vector<BYTE>{49});
+        EXPECT_EQ(
+            reg::readBinary(HKEY_LOCAL_MACHINE, "Software\\T" + std::to_string(id) + "\\K49", "v"),
+            std::vector<BYTE>{49});
 }
 
 }  // namespace

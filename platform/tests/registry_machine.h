@@ -13,7 +13,7 @@
 #include "platform/win32/registry_testing.h"
 
 class RegistryMachine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = win32::testing::makeTempFolder("tarnet-reg");
         win32::MachineEnv::use(dir_, win32::MachineSettings{});

@@ -1,3 +1,5 @@
+#include "platform/win32/registry.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,7 +11,6 @@
 
 #include "platform/tests/registry_machine.h"
 #include "platform/win32/regedit.h"
-#include "platform/win32/registry.h"
 #include "platform/win32/registry_path.h"
 
 using namespace win32;
@@ -47,9 +48,9 @@ std::vector<std::string> enumerate(HKEY h, bool values) {
     char name[256];
     for (DWORD i = 0;; ++i) {
         DWORD size = sizeof name;
-        const LONG rc =
-            values ? RegEnumValue(h, i, name, &size, nullptr, nullptr, nullptr, nullptr)
-                   : RegEnumKeyEx(h, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        const LONG rc = values
+                            ? RegEnumValue(h, i, name, &size, nullptr, nullptr, nullptr, nullptr)
+                            : RegEnumKeyEx(h, i, name, &size, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS) break;
         EXPECT_EQ(rc, ERROR_SUCCESS);
         if (rc) break;
@@ -57,15 +58,19 @@ std::vector<std::string> enumerate(HKEY h, bool values) {
     }
     return names;
 }
-std::vector<std::string> subkeys(HKEY h) { return enumerate(h, false); }
-std::vector<std::string> valueNames(HKEY h) { return enumerate(h, true); }
+std::vector<std::string> subkeys(HKEY h) {
+    return enumerate(h, false);
+}
+std::vector<std::string> valueNames(HKEY h) {
+    return enumerate(h, true);
+}
 
 // The registry every rule case starts from:
 //   HKLM\Software\Tarnet  "Name"="Wert", "Count"=7
 //   HKLM\Software\Tarnet\Sub\Leaf
 //   HKLM\Software\Tarnet\<0xC4>pfel  (Windows-1252 A umlaut)
 class RegistryRules : public RegistryMachine {
-protected:
+  protected:
     void SetUp() override {
         RegistryMachine::SetUp();
         ASSERT_EQ(reg::writeString(HKEY_LOCAL_MACHINE, kBase, "Name", "Wert"), ERROR_SUCCESS);
@@ -94,29 +99,86 @@ TEST_F(RegistryRules, EachRuleGivesItsCode) {
     const HKEY bogus = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x1234));
     const HKEY currentConfig = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000005u));
     const RuleCase cases[] = {
-        {"key names ignore ASCII case", [] { return openOnly(HKEY_LOCAL_MACHINE, "SOFTWARE\\tarnet\\sub\\LEAF"); }, ERROR_SUCCESS},
-        {"key names ignore Windows-1252 case", [] { return openOnly(HKEY_LOCAL_MACHINE, "software\\tarnet\\\xE4PFEL"); }, ERROR_SUCCESS},
-        {"a trailing backslash is allowed", [] { return openOnly(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\"); }, ERROR_SUCCESS},
-        {"a missing key is 2", [] { return openOnly(HKEY_LOCAL_MACHINE, "Software\\Nobody"); }, ERROR_FILE_NOT_FOUND},
-        {"an empty name inside a path is 161", [] { return openOnly(HKEY_LOCAL_MACHINE, "Software\\\\Tarnet"); }, ERROR_BAD_PATHNAME},
-        {"a key name over 255 bytes is 87", [] { return openOnly(HKEY_LOCAL_MACHINE, std::string(256, 'k').c_str()); }, ERROR_INVALID_PARAMETER},
-        {"value names ignore case", [] { HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase); LONG rc = queryHere(h, "nAME"); RegCloseKey(h); return rc; }, ERROR_SUCCESS},
-        {"a missing value is 2", [] { HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase); LONG rc = queryHere(h, "Nothing"); RegCloseKey(h); return rc; }, ERROR_FILE_NOT_FOUND},
-        {"an unknown handle is 6", [bogus] { return queryHere(bogus, "Name"); }, ERROR_INVALID_HANDLE},
-        {"a root that is not stood in for is 6", [currentConfig] { return openOnly(currentConfig, "Software"); }, ERROR_INVALID_HANDLE},
-        {"closing an unknown handle is 6", [bogus] { return RegCloseKey(bogus); }, ERROR_INVALID_HANDLE},
-        {"closing a root is allowed", [] { return RegCloseKey(HKEY_LOCAL_MACHINE); }, ERROR_SUCCESS},
-        {"a key with subkeys cannot be deleted", [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub"); }, ERROR_ACCESS_DENIED},
-        {"a key without subkeys can", [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"); }, ERROR_SUCCESS},
-        {"deleting a missing key is 2", [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Gone"); }, ERROR_FILE_NOT_FOUND},
-        {"a root cannot be deleted", [] { return RegDeleteKey(HKEY_USERS, ""); }, ERROR_ACCESS_DENIED},
-        {"deleting a missing value is 2", [] { HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase); LONG rc = RegDeleteValue(h, "Nothing"); RegCloseKey(h); return rc; }, ERROR_FILE_NOT_FOUND},
-        {"the roots are apart", [] { return openOnly(HKEY_CURRENT_USER, kBase); }, ERROR_FILE_NOT_FOUND},
-        {"HKEY_CLASSES_ROOT is a plain root", [] { return reg::writeString(HKEY_CLASSES_ROOT, ".txt", "", "txtfile"); }, ERROR_SUCCESS},
-        {"HKEY_USERS is a plain root", [] { return reg::writeDword(HKEY_USERS, ".DEFAULT\\Control", "x", 1); }, ERROR_SUCCESS},
-        {"data without a size is 87", [] { HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase); BYTE b[8]; LONG rc = RegQueryValueEx(h, "Name", nullptr, nullptr, b, nullptr); RegCloseKey(h); return rc; }, ERROR_INVALID_PARAMETER},
-        {"a reserved pointer is 87", [] { DWORD r = 0, size = 0; return RegQueryValueEx(HKEY_LOCAL_MACHINE, "", &r, nullptr, nullptr, &size); }, ERROR_INVALID_PARAMETER},
-        {"opening without a result pointer is 87", [] { return RegOpenKeyEx(HKEY_LOCAL_MACHINE, kBase, 0, KEY_READ, nullptr); }, ERROR_INVALID_PARAMETER},
+        {"key names ignore ASCII case",
+         [] { return openOnly(HKEY_LOCAL_MACHINE, "SOFTWARE\\tarnet\\sub\\LEAF"); }, ERROR_SUCCESS},
+        {"key names ignore Windows-1252 case",
+         [] { return openOnly(HKEY_LOCAL_MACHINE, "software\\tarnet\\\xE4PFEL"); }, ERROR_SUCCESS},
+        {"a trailing backslash is allowed",
+         [] { return openOnly(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\"); }, ERROR_SUCCESS},
+        {"a missing key is 2", [] { return openOnly(HKEY_LOCAL_MACHINE, "Software\\Nobody"); },
+         ERROR_FILE_NOT_FOUND},
+        {"an empty name inside a path is 161",
+         [] { return openOnly(HKEY_LOCAL_MACHINE, "Software\\\\Tarnet"); }, ERROR_BAD_PATHNAME},
+        {"a key name over 255 bytes is 87",
+         [] { return openOnly(HKEY_LOCAL_MACHINE, std::string(256, 'k').c_str()); },
+         ERROR_INVALID_PARAMETER},
+        {"value names ignore case",
+         [] {
+             HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase);
+             LONG rc = queryHere(h, "nAME");
+             RegCloseKey(h);
+             return rc;
+         },
+         ERROR_SUCCESS},
+        {"a missing value is 2",
+         [] {
+             HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase);
+             LONG rc = queryHere(h, "Nothing");
+             RegCloseKey(h);
+             return rc;
+         },
+         ERROR_FILE_NOT_FOUND},
+        {"an unknown handle is 6", [bogus] { return queryHere(bogus, "Name"); },
+         ERROR_INVALID_HANDLE},
+        {"a root that is not stood in for is 6",
+         [currentConfig] { return openOnly(currentConfig, "Software"); }, ERROR_INVALID_HANDLE},
+        {"closing an unknown handle is 6", [bogus] { return RegCloseKey(bogus); },
+         ERROR_INVALID_HANDLE},
+        {"closing a root is allowed", [] { return RegCloseKey(HKEY_LOCAL_MACHINE); },
+         ERROR_SUCCESS},
+        {"a key with subkeys cannot be deleted",
+         [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub"); },
+         ERROR_ACCESS_DENIED},
+        {"a key without subkeys can",
+         [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"); },
+         ERROR_SUCCESS},
+        {"deleting a missing key is 2",
+         [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Gone"); },
+         ERROR_FILE_NOT_FOUND},
+        {"a root cannot be deleted", [] { return RegDeleteKey(HKEY_USERS, ""); },
+         ERROR_ACCESS_DENIED},
+        {"deleting a missing value is 2",
+         [] {
+             HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase);
+             LONG rc = RegDeleteValue(h, "Nothing");
+             RegCloseKey(h);
+             return rc;
+         },
+         ERROR_FILE_NOT_FOUND},
+        {"the roots are apart", [] { return openOnly(HKEY_CURRENT_USER, kBase); },
+         ERROR_FILE_NOT_FOUND},
+        {"HKEY_CLASSES_ROOT is a plain root",
+         [] { return reg::writeString(HKEY_CLASSES_ROOT, ".txt", "", "txtfile"); }, ERROR_SUCCESS},
+        {"HKEY_USERS is a plain root",
+         [] { return reg::writeDword(HKEY_USERS, ".DEFAULT\\Control", "x", 1); }, ERROR_SUCCESS},
+        {"data without a size is 87",
+         [] {
+             HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase);
+             BYTE b[8];
+             LONG rc = RegQueryValueEx(h, "Name", nullptr, nullptr, b, nullptr);
+             RegCloseKey(h);
+             return rc;
+         },
+         ERROR_INVALID_PARAMETER},
+        {"a reserved pointer is 87",
+         [] {
+             DWORD r = 0, size = 0;
+             return RegQueryValueEx(HKEY_LOCAL_MACHINE, "", &r, nullptr, nullptr, &size);
+         },
+         ERROR_INVALID_PARAMETER},
+        {"opening without a result pointer is 87",
+         [] { return RegOpenKeyEx(HKEY_LOCAL_MACHINE, kBase, 0, KEY_READ, nullptr); },
+         ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.rule;
 }
@@ -130,14 +192,18 @@ TEST_F(RegistryRules, TypesReadBackAsStored) {
         DWORD type;
         std::vector<BYTE> data;
     } cases[] = {
-        {REG_MULTI_SZ, {multi, multi + sizeof multi}}, {11, {qword, qword + sizeof qword}},
-        {REG_DWORD, {dword, dword + 4}},               {REG_BINARY, {binary, binary + 3}},
-        {REG_BINARY, {}},                              {REG_NONE, {binary, binary + 1}},
+        {REG_MULTI_SZ, {multi, multi + sizeof multi}},
+        {11, {qword, qword + sizeof qword}},
+        {REG_DWORD, {dword, dword + 4}},
+        {REG_BINARY, {binary, binary + 3}},
+        {REG_BINARY, {}},
+        {REG_NONE, {binary, binary + 1}},
     };
     HKEY h = openKey(HKEY_LOCAL_MACHINE, kBase);
     for (const auto& c : cases) {
-        ASSERT_EQ(RegSetValueEx(h, "v", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueEx(h, "v", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+            ERROR_SUCCESS);
         DWORD type = 99, size = 64;
         BYTE out[64];
         ASSERT_EQ(RegQueryValueEx(h, "v", nullptr, &type, out, &size), ERROR_SUCCESS);
@@ -167,10 +233,14 @@ TEST_F(RegistryRules, QueryValueSizeRules) {
         {"null data asks for the size", "Name", false, 0, ERROR_SUCCESS, 5, "########"},
         {"a small buffer gives 234 and the size", "Name", true, 4, ERROR_MORE_DATA, 5, "########"},
         {"a zero buffer too", "Name", true, 0, ERROR_MORE_DATA, 5, "########"},
-        {"an exact buffer is filled", "Name", true, 5, ERROR_SUCCESS, 5, std::string("Wert\0###", 8)},
-        {"a large buffer tells the size used", "Name", true, 8, ERROR_SUCCESS, 5, std::string("Wert\0###", 8)},
-        {"text stored without its zero gets one", "Unterminated", true, 8, ERROR_SUCCESS, 4, std::string("abc\0####", 8)},
-        {"text ends at its first zero", "Embedded", true, 8, ERROR_SUCCESS, 3, std::string("ab\0#####", 8)},
+        {"an exact buffer is filled", "Name", true, 5, ERROR_SUCCESS, 5,
+         std::string("Wert\0###", 8)},
+        {"a large buffer tells the size used", "Name", true, 8, ERROR_SUCCESS, 5,
+         std::string("Wert\0###", 8)},
+        {"text stored without its zero gets one", "Unterminated", true, 8, ERROR_SUCCESS, 4,
+         std::string("abc\0####", 8)},
+        {"text ends at its first zero", "Embedded", true, 8, ERROR_SUCCESS, 3,
+         std::string("ab\0#####", 8)},
         {"empty text is one zero", "Empty", false, 0, ERROR_SUCCESS, 1, "########"},
         {"a DWORD is four bytes", "Count", true, 3, ERROR_MORE_DATA, 4, "########"},
         {"a DWORD read", "Count", true, 8, ERROR_SUCCESS, 4, std::string("\7\0\0\0####", 8)},
@@ -179,8 +249,9 @@ TEST_F(RegistryRules, QueryValueSizeRules) {
         BYTE buffer[8];
         std::memset(buffer, '#', sizeof buffer);
         DWORD size = c.size;
-        EXPECT_EQ(RegQueryValueEx(h, c.name, nullptr, nullptr, c.withData ? buffer : nullptr, &size),
-                  c.expected)
+        EXPECT_EQ(
+            RegQueryValueEx(h, c.name, nullptr, nullptr, c.withData ? buffer : nullptr, &size),
+            c.expected)
             << c.what;
         EXPECT_EQ(size, c.sizeOut) << c.what;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 8), c.dataOut) << c.what;
@@ -195,8 +266,8 @@ TEST_F(RegistryMachine, EnumerationKeepsCreationOrderAndCase) {
     HKEY h = createKey(HKEY_LOCAL_MACHINE, "Software\\Order");
     for (const char* name : {"Zeta", "alpha", "Mid"}) RegCloseKey(createKey(h, name));
     for (const char* name : {"second", "First", "Third"}) ASSERT_EQ(setSz(h, name, "x"), 0);
-    RegCloseKey(createKey(h, "ALPHA"));           // the same key: no new entry, case kept
-    ASSERT_EQ(setSz(h, "FIRST", "again"), 0);     // rewritten in place
+    RegCloseKey(createKey(h, "ALPHA"));        // the same key: no new entry, case kept
+    ASSERT_EQ(setSz(h, "FIRST", "again"), 0);  // rewritten in place
     EXPECT_EQ(subkeys(h), (std::vector<std::string>{"Zeta", "alpha", "Mid"}));
     EXPECT_EQ(valueNames(h), (std::vector<std::string>{"second", "First", "Third"}));
 
@@ -207,9 +278,11 @@ TEST_F(RegistryMachine, EnumerationKeepsCreationOrderAndCase) {
 
     char name[8];
     DWORD size = sizeof name;
-    EXPECT_EQ(RegEnumKeyEx(h, 2, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyEx(h, 2, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
     size = sizeof name;
-    EXPECT_EQ(RegEnumValue(h, 2, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumValue(h, 2, name, &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
     size = 5;  // "alpha" needs 6 with its zero
     EXPECT_EQ(RegEnumKeyEx(h, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
     EXPECT_EQ(size, 6u);
@@ -236,10 +309,12 @@ TEST_F(RegistryMachine, HandleToDeletedKeyGives1010) {
     EXPECT_EQ(RegQueryValueEx(doomed, "v", nullptr, nullptr, nullptr, &size), ERROR_BADKEY);
     EXPECT_EQ(setSz(doomed, "v", "y"), ERROR_BADKEY);
     EXPECT_EQ(RegDeleteValue(doomed, "v"), ERROR_BADKEY);
-    EXPECT_EQ(RegEnumKeyEx(doomed, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_BADKEY);
-    HKEY child = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(doomed, "Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+    EXPECT_EQ(RegEnumKeyEx(doomed, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
               ERROR_BADKEY);
+    HKEY child = nullptr;
+    EXPECT_EQ(
+        RegCreateKeyEx(doomed, "Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+        ERROR_BADKEY);
     EXPECT_EQ(child, nullptr);
 
     // A key made again under the same name is another key.
@@ -322,13 +397,28 @@ TEST_F(RegistryRules, NonAdministratorMayReadButNotWrite) {
     const std::vector<DenialCase> cases = {
         {"reading", [h] { return queryHere(h, "Name"); }, ERROR_SUCCESS},
         {"opening to read", [] { return openFor(KEY_READ, kBase); }, ERROR_SUCCESS},
-        {"opening with full access", [] { return openFor(KEY_ALL_ACCESS, kBase); }, ERROR_ACCESS_DENIED},
-        {"setting a value", [] { HKEY r = HKEY_LOCAL_MACHINE; return setSz(r, "x", "y"); }, ERROR_ACCESS_DENIED},
-        {"deleting a missing value", [] { return reg::deleteValue(HKEY_LOCAL_MACHINE, kBase, "Nothing"); }, ERROR_ACCESS_DENIED},
-        {"creating a key", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\New", "x", 1); }, ERROR_ACCESS_DENIED},
-        {"deleting a key", [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"); }, ERROR_ACCESS_DENIED},
-        {"deleting a tree", [] { return reg::deleteTree(HKEY_LOCAL_MACHINE, kBase); }, ERROR_ACCESS_DENIED},
-        {"the user's own root", [] { return reg::writeDword(HKEY_CURRENT_USER, "Software\\Mine", "x", 1); }, ERROR_SUCCESS},
+        {"opening with full access", [] { return openFor(KEY_ALL_ACCESS, kBase); },
+         ERROR_ACCESS_DENIED},
+        {"setting a value",
+         [] {
+             HKEY r = HKEY_LOCAL_MACHINE;
+             return setSz(r, "x", "y");
+         },
+         ERROR_ACCESS_DENIED},
+        {"deleting a missing value",
+         [] { return reg::deleteValue(HKEY_LOCAL_MACHINE, kBase, "Nothing"); },
+         ERROR_ACCESS_DENIED},
+        {"creating a key",
+         [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\New", "x", 1); },
+         ERROR_ACCESS_DENIED},
+        {"deleting a key",
+         [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"); },
+         ERROR_ACCESS_DENIED},
+        {"deleting a tree", [] { return reg::deleteTree(HKEY_LOCAL_MACHINE, kBase); },
+         ERROR_ACCESS_DENIED},
+        {"the user's own root",
+         [] { return reg::writeDword(HKEY_CURRENT_USER, "Software\\Mine", "x", 1); },
+         ERROR_SUCCESS},
     };
     expectDenials(cases);
     setEdition(Edition::Win98);  // no rights on handles, the user is still denied
@@ -341,15 +431,32 @@ TEST_F(RegistryRules, NonAdministratorMayReadButNotWrite) {
 TEST_F(RegistryRules, ProtectedKeyDeniesWritesToItsTree) {
     ASSERT_EQ(regtest::protectKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub"), ERROR_SUCCESS);
     const std::vector<DenialCase> cases = {
-        {"reading below it", [] { return reg::readDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf", "x") ? 0 : 1; }, ERROR_SUCCESS},
-        {"a value of the key", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub", "x", 2); }, ERROR_ACCESS_DENIED},
-        {"a value below it", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\sub\\leaf", "x", 2); }, ERROR_ACCESS_DENIED},
-        {"a new key below it", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\New", "x", 2); }, ERROR_ACCESS_DENIED},
-        {"deleting below it", [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"); }, ERROR_ACCESS_DENIED},
-        {"deleting a tree that holds it", [] { return reg::deleteTree(HKEY_LOCAL_MACHINE, kBase); }, ERROR_ACCESS_DENIED},
-        {"opening it to write", [] { return openFor(KEY_SET_VALUE, "Software\\Tarnet\\Sub"); }, ERROR_ACCESS_DENIED},
-        {"its parent", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, kBase, "Count", 8); }, ERROR_SUCCESS},
-        {"a sibling", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\\xC4pfel", "x", 2); }, ERROR_SUCCESS},
+        {"reading below it",
+         [] {
+             return reg::readDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf", "x") ? 0 : 1;
+         },
+         ERROR_SUCCESS},
+        {"a value of the key",
+         [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub", "x", 2); },
+         ERROR_ACCESS_DENIED},
+        {"a value below it",
+         [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\sub\\leaf", "x", 2); },
+         ERROR_ACCESS_DENIED},
+        {"a new key below it",
+         [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\New", "x", 2); },
+         ERROR_ACCESS_DENIED},
+        {"deleting below it",
+         [] { return RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"); },
+         ERROR_ACCESS_DENIED},
+        {"deleting a tree that holds it", [] { return reg::deleteTree(HKEY_LOCAL_MACHINE, kBase); },
+         ERROR_ACCESS_DENIED},
+        {"opening it to write", [] { return openFor(KEY_SET_VALUE, "Software\\Tarnet\\Sub"); },
+         ERROR_ACCESS_DENIED},
+        {"its parent", [] { return reg::writeDword(HKEY_LOCAL_MACHINE, kBase, "Count", 8); },
+         ERROR_SUCCESS},
+        {"a sibling",
+         [] { return reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\\xC4pfel", "x", 2); },
+         ERROR_SUCCESS},
     };
     expectDenials(cases);
     EXPECT_TRUE(reg::keyExists(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Sub\\Leaf"));
@@ -360,12 +467,14 @@ TEST_F(RegistryRules, ProtectedKeyDeniesWritesToItsTree) {
 
 TEST_F(RegistryMachine, PathHelpersReadWhatTheyWrite) {
     const BYTE blob[] = {1, 0, 2};
-    ASSERT_EQ(reg::writeString(HKEY_LOCAL_MACHINE, "Software\\P", "s", "Gr\xFC\xDF"), ERROR_SUCCESS);
+    ASSERT_EQ(reg::writeString(HKEY_LOCAL_MACHINE, "Software\\P", "s", "Gr\xFC\xDF"),
+              ERROR_SUCCESS);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\P", "", 0xFFFFFFFFu), ERROR_SUCCESS);
     ASSERT_EQ(reg::writeBinary(HKEY_LOCAL_MACHINE, "Software\\P", "b", blob), ERROR_SUCCESS);
     EXPECT_EQ(reg::readString(HKEY_LOCAL_MACHINE, "software\\p", "S"), "Gr\xFC\xDF");
     EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, "Software\\P", ""), 0xFFFFFFFFu);
-    EXPECT_EQ(reg::readBinary(HKEY_LOCAL_MACHINE, "Software\\P", "b"), std::vector<BYTE>(blob, blob + 3));
+    EXPECT_EQ(reg::readBinary(HKEY_LOCAL_MACHINE, "Software\\P", "b"),
+              std::vector<BYTE>(blob, blob + 3));
     EXPECT_EQ(reg::readString(HKEY_LOCAL_MACHINE, "Software\\P", "b"), std::nullopt);
     EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, "Software\\Q", "x"), std::nullopt);
     EXPECT_EQ(reg::deleteTree(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED);
@@ -442,9 +551,9 @@ TEST_F(RegistryMachine, ForeignSqliteDatabaseIsNotARegistry) {
     regtest::closeRegistry();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys(a); PRAGMA user_version=1;", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE keys(a); PRAGMA user_version=1;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, kBase, "x", 1), ERROR_BADDB);
     std::string text;

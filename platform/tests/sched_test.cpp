@@ -1,11 +1,11 @@
-#include "platform/sched/scheduler.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/sched/scheduler.h"
 
 using namespace sched;
 
@@ -26,7 +26,11 @@ std::vector<std::string> runScenario() {
     s.runTask([&] {
         int ticks = 0;
         tick.set(
-            ms(500), [&] { log.push_back("tick@" + std::to_string(s.now() / ms(1))); ++ticks; },
+            ms(500),
+            [&] {
+                log.push_back("tick@" + std::to_string(s.now() / ms(1)));
+                ++ticks;
+            },
             Level::Dispatch, ms(500));
         Scheduler::current().spawn([&] {
             for (int i = 0; i < 3; ++i) {
@@ -86,10 +90,17 @@ TEST(Scheduler, AutoResetWakesOneManualWakesAll) {
     Event autoEv(Event::Kind::AutoReset), manual(Event::Kind::Manual);
     int autoWoken = 0, manualWoken = 0;
     for (int i = 0; i < 3; ++i) {
-        s.spawn([&] { if (autoEv.wait(ms(10))) ++autoWoken; });
-        s.spawn([&] { if (manual.wait(ms(10))) ++manualWoken; });
+        s.spawn([&] {
+            if (autoEv.wait(ms(10))) ++autoWoken;
+        });
+        s.spawn([&] {
+            if (manual.wait(ms(10))) ++manualWoken;
+        });
     }
-    s.spawn([&] { autoEv.set(); manual.set(); });
+    s.spawn([&] {
+        autoEv.set();
+        manual.set();
+    });
     s.run();
     EXPECT_EQ(autoWoken, 1);
     EXPECT_EQ(manualWoken, 3);
@@ -115,11 +126,26 @@ TEST(Scheduler, LevelFaultsAreReportedAtOnce) {
     SpinLock lock;
     Event ev;
     const Case cases[] = {
-        {"wait at dispatch", [&] { Level old = lock.acquire(); ev.wait(ms(1)); lock.release(old); },
+        {"wait at dispatch",
+         [&] {
+             Level old = lock.acquire();
+             ev.wait(ms(1));
+             lock.release(old);
+         },
          "wait at dispatch level"},
-        {"sleep at dispatch", [&] { Level old = lock.acquire(); Scheduler::sleep(ms(1)); lock.release(old); },
+        {"sleep at dispatch",
+         [&] {
+             Level old = lock.acquire();
+             Scheduler::sleep(ms(1));
+             lock.release(old);
+         },
          "sleep at dispatch level"},
-        {"lock twice", [&] { Level old = lock.acquire(); lock.acquire(); lock.release(old); },
+        {"lock twice",
+         [&] {
+             Level old = lock.acquire();
+             lock.acquire();
+             lock.release(old);
+         },
          "spin lock acquired twice"},
         {"release unheld", [&] { lock.release(Level::Passive); }, "does not hold it"},
     };
@@ -128,7 +154,8 @@ TEST(Scheduler, LevelFaultsAreReportedAtOnce) {
         FaultRecorder rec(s);
         s.runTask(c.body);
         ASSERT_EQ(rec.faults.size(), 1u) << c.name;
-        EXPECT_NE(rec.faults[0].find(c.fault), std::string::npos) << c.name << ": " << rec.faults[0];
+        EXPECT_NE(rec.faults[0].find(c.fault), std::string::npos)
+            << c.name << ": " << rec.faults[0];
     }
 }
 
@@ -149,7 +176,10 @@ TEST(Scheduler, PeriodicTimerKeepsItsCadenceAndCancelStopsIt) {
     Scheduler s;
     Timer t;
     std::vector<Nanos> at;
-    s.runTask([&] { t.set(ms(500), [&] { at.push_back(s.now()); }, Level::Dispatch, ms(500)); });
+    s.runTask([&] {
+        t.set(
+            ms(500), [&] { at.push_back(s.now()); }, Level::Dispatch, ms(500));
+    });
     s.runFor(ms(2000));
     EXPECT_EQ(at, (std::vector<Nanos>{ms(500), ms(1000), ms(1500), ms(2000)}));
     EXPECT_TRUE(t.cancel());
@@ -170,9 +200,7 @@ TEST(Scheduler, OutsideCallLetsOtherTasksRunAndPostedTasksArrive) {
     });
     s.spawn([&] {
         order.push_back("other ran");
-        std::thread([&s, &release] {
-            s.post([&release] { release = true; });
-        }).detach();
+        std::thread([&s, &release] { s.post([&release] { release = true; }); }).detach();
     });
     s.run();
     EXPECT_EQ(order, (std::vector<std::string>{"other ran", "outside done"}));

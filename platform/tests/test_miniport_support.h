@@ -11,8 +11,9 @@ namespace kerntest {
 
 // Selects 802.3 and opens the configuration: NDIS_STATUS_SUCCESS with
 // *config to be closed, else what Initialize fails with.
-inline kern::NDIS_STATUS openInitialize(kern::UINT* selected, kern::NDIS_MEDIUM* media, kern::UINT count,
-                                        kern::NDIS_HANDLE configContext, kern::NDIS_HANDLE* config) {
+inline kern::NDIS_STATUS openInitialize(kern::UINT* selected, kern::NDIS_MEDIUM* media,
+                                        kern::UINT count, kern::NDIS_HANDLE configContext,
+                                        kern::NDIS_HANDLE* config) {
     kern::UINT i = 0;
     while (i < count && media[i] != kern::NdisMedium802_3) ++i;
     if (i == count) return kern::NDIS_STATUS_UNSUPPORTED_MEDIA;
@@ -22,7 +23,8 @@ inline kern::NDIS_STATUS openInitialize(kern::UINT* selected, kern::NDIS_MEDIUM*
     return s;
 }
 
-inline kern::NDIS_STATUS readInteger(kern::NDIS_HANDLE config, const kern::WCHAR* name, kern::ULONG& value,
+inline kern::NDIS_STATUS readInteger(kern::NDIS_HANDLE config, const kern::WCHAR* name,
+                                     kern::ULONG& value,
                                      kern::NDIS_PARAMETER_TYPE type = kern::NdisParameterInteger) {
     kern::NDIS_STATUS s;
     kern::NDIS_STRING keyword;
@@ -35,7 +37,8 @@ inline kern::NDIS_STATUS readInteger(kern::NDIS_HANDLE config, const kern::WCHAR
 
 // Registers c as its own version and, when 5.1 is refused, again as 5.0.
 // Each attempt's status goes to attempts when given.
-inline kern::NDIS_STATUS registerMiniport(kern::NDIS_HANDLE wrapper, kern::NDIS51_MINIPORT_CHARACTERISTICS& c,
+inline kern::NDIS_STATUS registerMiniport(kern::NDIS_HANDLE wrapper,
+                                          kern::NDIS51_MINIPORT_CHARACTERISTICS& c,
                                           std::vector<kern::NDIS_STATUS>* attempts = nullptr) {
     kern::NDIS_STATUS s = kern::NdisMRegisterMiniport(wrapper, &c, sizeof c);
     if (attempts) attempts->push_back(s);

@@ -309,9 +309,8 @@ inline UINT ListView_GetItemState(HWND lv, int item, UINT mask) {
     return static_cast<UINT>(SendMessage(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(item), mask));
 }
 inline HIMAGELIST ListView_SetImageList(HWND lv, HIMAGELIST list, int which) {
-    return reinterpret_cast<HIMAGELIST>(SendMessage(lv, LVM_SETIMAGELIST,
-                                                    static_cast<WPARAM>(which),
-                                                    reinterpret_cast<LPARAM>(list)));
+    return reinterpret_cast<HIMAGELIST>(SendMessage(
+        lv, LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
 }
 
 }  // namespace win32

@@ -43,17 +43,24 @@ void buttonClicked(HWND h) {
     auto* st = w ? std::get_if<ButtonState>(&w->control) : nullptr;
     if (!st) return;
     switch (w->style & BS_TYPEMASK) {
-        case BS_GROUPBOX: return;
-        case BS_AUTOCHECKBOX: st->check = st->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED; break;
-        case BS_AUTO3STATE: st->check = (st->check + 1) % 3; break;
+        case BS_GROUPBOX:
+            return;
+        case BS_AUTOCHECKBOX:
+            st->check = st->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+            break;
+        case BS_AUTO3STATE:
+            st->check = (st->check + 1) % 3;
+            break;
         case BS_AUTORADIOBUTTON:
             for (HWND other : radioGroup(*w))
                 if (Window* ow = model().window(other);
                     ow && ow != w && (ow->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
-                    if (auto* os = std::get_if<ButtonState>(&ow->control)) os->check = BST_UNCHECKED;
+                    if (auto* os = std::get_if<ButtonState>(&ow->control))
+                        os->check = BST_UNCHECKED;
             st->check = BST_CHECKED;
             break;
-        default: break;
+        default:
+            break;
     }
     w->invalid = true;
     notifyParent(*w, BN_CLICKED);
@@ -76,7 +83,8 @@ LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     const DWORD type = w->style & BS_TYPEMASK;
     switch (msg) {
         case BM_GETCHECK:
-        case BM_GETSTATE: return st->check;
+        case BM_GETSTATE:
+            return st->check;
         case BM_SETCHECK:
             st->check = static_cast<UINT>(wp);
             w->invalid = true;
@@ -94,7 +102,9 @@ LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONDOWN:
             if (type != BS_GROUPBOX) SetFocus(h);
             return 0;
-        case WM_LBUTTONUP: buttonClicked(h); return 0;
+        case WM_LBUTTONUP:
+            buttonClicked(h);
+            return 0;
         case WM_KEYDOWN:
             if (wp == VK_SPACE && type != BS_GROUPBOX) {
                 buttonClicked(h);
@@ -114,7 +124,8 @@ LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KILLFOCUS:
             if (w->style & BS_NOTIFY) notifyParent(*w, BN_KILLFOCUS);
             return 0;
-        default: return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -134,12 +145,15 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             return reinterpret_cast<LRESULT>(old);
         }
-        case STM_GETICON: return reinterpret_cast<LRESULT>(st->icon);
+        case STM_GETICON:
+            return reinterpret_cast<LRESULT>(st->icon);
         case WM_LBUTTONUP:
             if (w->style & SS_NOTIFY) notifyParent(*w, STN_CLICKED);
             return 0;
-        case WM_GETDLGCODE: return DLGC_STATIC;
-        default: return DefWindowProc(h, msg, wp, lp);
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -153,7 +167,8 @@ LRESULT editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     };
     auto selection = [&] {
         clampCaret();
-        return std::pair<int, int>(std::min(st->anchor, st->caret), std::max(st->anchor, st->caret));
+        return std::pair<int, int>(std::min(st->anchor, st->caret),
+                                   std::max(st->anchor, st->caret));
     };
     switch (msg) {
         case WM_SETTEXT:
@@ -165,8 +180,11 @@ LRESULT editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (Window* again = model().window(h))
                 if (auto* s2 = std::get_if<EditState>(&again->control)) s2->modified = false;
             return TRUE;
-        case EM_LIMITTEXT: st->limit = wp ? static_cast<int>(wp) : 30000; return 0;
-        case EM_GETLIMITTEXT: return st->limit;
+        case EM_LIMITTEXT:
+            st->limit = wp ? static_cast<int>(wp) : 30000;
+            return 0;
+        case EM_GETLIMITTEXT:
+            return st->limit;
         case EM_SETSEL: {
             const int len = static_cast<int>(w->text.size());
             int a = static_cast<int>(static_cast<intptr_t>(wp));
@@ -186,8 +204,11 @@ LRESULT editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(b);
             return MAKELONG(static_cast<WORD>(a), static_cast<WORD>(b));
         }
-        case EM_GETMODIFY: return st->modified ? TRUE : FALSE;
-        case EM_SETMODIFY: st->modified = wp != 0; return 0;
+        case EM_GETMODIFY:
+            return st->modified ? TRUE : FALSE;
+        case EM_SETMODIFY:
+            st->modified = wp != 0;
+            return 0;
         case EM_SETREADONLY:
             if (wp)
                 w->style |= ES_READONLY;
@@ -214,13 +235,16 @@ LRESULT editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 MessageBeep(0xFFFFFFFF);
                 return 0;
             }
-            if ((w->style & ES_UPPERCASE) && ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 32);
-            if ((w->style & ES_LOWERCASE) && ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch + 32);
+            if ((w->style & ES_UPPERCASE) && ch >= 'a' && ch <= 'z')
+                ch = static_cast<unsigned char>(ch - 32);
+            if ((w->style & ES_LOWERCASE) && ch >= 'A' && ch <= 'Z')
+                ch = static_cast<unsigned char>(ch + 32);
             if (static_cast<int>(w->text.size()) - (b - a) + 1 > st->limit) {
                 notifyParent(*w, EN_MAXTEXT);
                 return 0;
             }
-            w->text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), 1, static_cast<char>(ch));
+            w->text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), 1,
+                            static_cast<char>(ch));
             st->caret = st->anchor = a + 1;
             editChanged(*w);
             return 0;
@@ -237,20 +261,36 @@ LRESULT editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                     st->caret = st->anchor = a;
                     editChanged(*w);
                     return 0;
-                case VK_LEFT: st->caret = st->anchor = std::max(0, a == b ? a - 1 : a); return 0;
-                case VK_RIGHT: st->caret = st->anchor = std::min(len, a == b ? b + 1 : b); return 0;
-                case VK_HOME: st->caret = st->anchor = 0; return 0;
-                case VK_END: st->caret = st->anchor = len; return 0;
-                default: return DefWindowProc(h, msg, wp, lp);
+                case VK_LEFT:
+                    st->caret = st->anchor = std::max(0, a == b ? a - 1 : a);
+                    return 0;
+                case VK_RIGHT:
+                    st->caret = st->anchor = std::min(len, a == b ? b + 1 : b);
+                    return 0;
+                case VK_HOME:
+                    st->caret = st->anchor = 0;
+                    return 0;
+                case VK_END:
+                    st->caret = st->anchor = len;
+                    return 0;
+                default:
+                    return DefWindowProc(h, msg, wp, lp);
             }
         }
-        case WM_LBUTTONDOWN: SetFocus(h); return 0;
-        case WM_SETFOCUS: notifyParent(*w, EN_SETFOCUS); return 0;
-        case WM_KILLFOCUS: notifyParent(*w, EN_KILLFOCUS); return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(h);
+            return 0;
+        case WM_SETFOCUS:
+            notifyParent(*w, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            notifyParent(*w, EN_KILLFOCUS);
+            return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
                    ((w->style & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
-        default: return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -293,12 +333,15 @@ LRESULT progressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case PBM_STEPIT: {
             const int old = st->pos;
             st->pos += st->step;
-            if (st->pos > st->high) st->pos = st->low + (st->pos - st->high);  // wraps, as on Windows
+            if (st->pos > st->high)
+                st->pos = st->low + (st->pos - st->high);  // wraps, as on Windows
             clamp();
             return old;
         }
-        case PBM_GETPOS: return st->pos;
-        default: return DefWindowProc(h, msg, wp, lp);
+        case PBM_GETPOS:
+            return st->pos;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -322,17 +365,18 @@ LRESULT scrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                                  std::max(st->low, st->high));
             return old;
         }
-        case SBM_GETPOS: return st->pos;
+        case SBM_GETPOS:
+            return st->pos;
         case UIM_SCROLL: {
             // The bar does not move itself: its owner answers WM_VSCROLL.
             const UINT to = (w->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
             if (w->parent)
-                SendMessage(w->parent, to,
-                            MAKEWPARAM(static_cast<WORD>(wp), static_cast<WORD>(lp)),
+                SendMessage(w->parent, to, MAKEWPARAM(static_cast<WORD>(wp), static_cast<WORD>(lp)),
                             reinterpret_cast<LPARAM>(h));
             return 0;
         }
-        default: return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -341,8 +385,10 @@ LRESULT tabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* st = w ? std::get_if<TabState>(&w->control) : nullptr;
     if (!st) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
-        case TCM_GETITEMCOUNT: return static_cast<LRESULT>(st->items.size());
-        case TCM_GETCURSEL: return st->current;
+        case TCM_GETITEMCOUNT:
+            return static_cast<LRESULT>(st->items.size());
+        case TCM_GETCURSEL:
+            return st->current;
         case TCM_SETCURSEL: {
             const int old = st->current;
             const int i = static_cast<int>(wp);
@@ -362,7 +408,8 @@ LRESULT tabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             sendNotify(h, done);
             return 0;
         }
-        default: return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 

@@ -20,7 +20,8 @@ int compareNoCase(const std::string& a, const std::string& b) {
 }
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+    return text.size() >= prefix.size() &&
+           compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
 // Shared by both kinds: the item operations that behave alike.
@@ -30,9 +31,9 @@ int addItem(std::vector<ListItem>& items, const char* text, bool sorted) {
         items.push_back(item);
         return static_cast<int>(items.size()) - 1;
     }
-    auto it = std::upper_bound(items.begin(), items.end(), item, [](const ListItem& a, const ListItem& b) {
-        return compareNoCase(a.text, b.text) < 0;
-    });
+    auto it = std::upper_bound(
+        items.begin(), items.end(), item,
+        [](const ListItem& a, const ListItem& b) { return compareNoCase(a.text, b.text) < 0; });
     const int i = static_cast<int>(it - items.begin());
     items.insert(it, item);
     return i;
@@ -55,7 +56,8 @@ int findItem(const std::vector<ListItem>& items, WPARAM start, const char* text,
     const int from = static_cast<intptr_t>(start) < 0 ? 0 : static_cast<int>(start) + 1;
     for (int k = 0; k < n; ++k) {
         const int i = (from + k) % n;
-        const bool hit = exact ? compareNoCase(items[i].text, t) == 0 : startsWithNoCase(items[i].text, t);
+        const bool hit =
+            exact ? compareNoCase(items[i].text, t) == 0 : startsWithNoCase(items[i].text, t);
         if (hit) return i;
     }
     return -1;
@@ -127,7 +129,9 @@ void comboSetCurrent(Window& w, ComboState& st, int i) {
     w.invalid = true;
 }
 
-bool editable(const Window& w) { return (w.style & CBS_TYPEMASK) != CBS_DROPDOWNLIST; }
+bool editable(const Window& w) {
+    return (w.style & CBS_TYPEMASK) != CBS_DROPDOWNLIST;
+}
 
 void comboCloseUp(HWND h, bool ok) {
     Window* w = model().window(h);
@@ -164,7 +168,8 @@ LRESULT comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = model().window(h);
     auto* st = w ? std::get_if<ComboState>(&w->control) : nullptr;
     if (!st) return DefWindowProc(h, msg, wp, lp);
-    const LRESULT r = itemMessage(st->items, st->current, (w->style & CBS_SORT) != 0, msg, wp, lp, true);
+    const LRESULT r =
+        itemMessage(st->items, st->current, (w->style & CBS_SORT) != 0, msg, wp, lp, true);
     if (r != -2) {
         if (msg == CB_DELETESTRING && st->current < 0 && !editable(*w)) w->text.clear();
         return r;
@@ -199,8 +204,10 @@ LRESULT comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 notifyParent(*w, CBN_CLOSEUP);
             }
             return TRUE;
-        case CB_GETDROPPEDSTATE: return st->dropped ? TRUE : FALSE;
-        case CB_LIMITTEXT: return TRUE;
+        case CB_GETDROPPEDSTATE:
+            return st->dropped ? TRUE : FALSE;
+        case CB_LIMITTEXT:
+            return TRUE;
         case WM_SETTEXT: {
             const char* text = lp ? reinterpret_cast<const char*>(lp) : "";
             if (editable(*w)) {
@@ -224,8 +231,12 @@ LRESULT comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 notifyParent(*w, CBN_DROPDOWN);
             }
             return 0;
-        case UIM_COMBOPICK: comboUserSelect(h, static_cast<int>(wp), true); return 0;
-        case UIM_COMBOCANCEL: comboCloseUp(h, false); return 0;
+        case UIM_COMBOPICK:
+            comboUserSelect(h, static_cast<int>(wp), true);
+            return 0;
+        case UIM_COMBOCANCEL:
+            comboCloseUp(h, false);
+            return 0;
         case WM_KEYDOWN:
             switch (wp) {
                 case VK_DOWN:
@@ -245,9 +256,14 @@ LRESULT comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                         notifyParent(*w, CBN_DROPDOWN);
                     }
                     return 0;
-                case VK_RETURN: comboCloseUp(h, true); return 0;
-                case VK_ESCAPE: comboCloseUp(h, false); return 0;
-                default: return DefWindowProc(h, msg, wp, lp);
+                case VK_RETURN:
+                    comboCloseUp(h, true);
+                    return 0;
+                case VK_ESCAPE:
+                    comboCloseUp(h, false);
+                    return 0;
+                default:
+                    return DefWindowProc(h, msg, wp, lp);
             }
         case WM_CHAR: {
             const auto ch = static_cast<unsigned char>(wp);
@@ -271,14 +287,17 @@ LRESULT comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (i >= 0) comboUserSelect(h, i, !st->dropped);
             return 0;
         }
-        case WM_SETFOCUS: notifyParent(*w, CBN_SETFOCUS); return 0;
+        case WM_SETFOCUS:
+            notifyParent(*w, CBN_SETFOCUS);
+            return 0;
         case WM_KILLFOCUS:
             comboCloseUp(h, false);
             if (Window* again = model().window(h)) notifyParent(*again, CBN_KILLFOCUS);
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS | (st->dropped ? DLGC_WANTALLKEYS : 0);
-        default: return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -286,7 +305,8 @@ LRESULT listBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = model().window(h);
     auto* st = w ? std::get_if<ListBoxState>(&w->control) : nullptr;
     if (!st) return DefWindowProc(h, msg, wp, lp);
-    const LRESULT r = itemMessage(st->items, st->current, (w->style & LBS_SORT) != 0, msg, wp, lp, false);
+    const LRESULT r =
+        itemMessage(st->items, st->current, (w->style & LBS_SORT) != 0, msg, wp, lp, false);
     if (r != -2) return r;
     constexpr int kItemHeight = kListBoxRow;
     auto userSelect = [&](int i) {
@@ -331,8 +351,10 @@ LRESULT listBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KILLFOCUS:
             if (w->style & LBS_NOTIFY) notifyParent(*w, LBN_KILLFOCUS);
             return 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        default: return DefWindowProc(h, msg, wp, lp);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 

@@ -20,7 +20,9 @@ DWORD tickNow() {
     return s ? static_cast<DWORD>(s->now() / sched::ms(1)) : 0;
 }
 
-bool isKeyMessage(UINT m) { return m >= WM_KEYDOWN && m <= WM_SYSKEYDOWN; }
+bool isKeyMessage(UINT m) {
+    return m >= WM_KEYDOWN && m <= WM_SYSKEYDOWN;
+}
 }  // namespace
 
 uint32_t Desktop::Impl::processTokens = 0x100;
@@ -43,9 +45,13 @@ Desktop& Desktop::current() {
     return *gCurrent;
 }
 
-Desktop* Desktop::currentOrNull() { return gCurrent; }
+Desktop* Desktop::currentOrNull() {
+    return gCurrent;
+}
 
-Desktop::Impl& model() { return Desktop::current().impl(); }
+Desktop::Impl& model() {
+    return Desktop::current().impl();
+}
 
 void Desktop::setScreenSize(int width, int height) {
     impl_->screenW = width;
@@ -58,7 +64,8 @@ bool Desktop::joinMachine(const std::filesystem::path& dir) {
     auto bus = BroadcastBus::join(dir, [desk, cpu](uint32_t message, uint32_t w, uint32_t l) {
         cpu->post([desk, message, w, l] {
             if (!Desktop::currentOrNull() || &Desktop::currentOrNull()->impl() != desk) return;
-            for (HWND h : desk->topLevel) desk->post(MSG{h, message, w, static_cast<LPARAM>(l), 0, {}}, false);
+            for (HWND h : desk->topLevel)
+                desk->post(MSG{h, message, w, static_cast<LPARAM>(l), 0, {}}, false);
         });
     });
     if (!bus) return false;
@@ -72,9 +79,13 @@ void Desktop::shutdown() {
     impl_->wake();
 }
 
-bool Desktop::isShutDown() const { return impl_->shutdown; }
+bool Desktop::isShutDown() const {
+    return impl_->shutdown;
+}
 
-std::vector<HWND> Desktop::topLevelWindows() const { return impl_->topLevel; }
+std::vector<HWND> Desktop::topLevelWindows() const {
+    return impl_->topLevel;
+}
 
 HWND Desktop::findTopLevel(const std::string& caption) const {
     for (HWND h : impl_->topLevel)
@@ -89,14 +100,30 @@ HWND Desktop::activeModal() const {
     return nullptr;
 }
 
-const std::vector<MessageBoxRecord>& Desktop::messageBoxes() const { return impl_->boxes; }
-const std::vector<FileDialogRecord>& Desktop::fileDialogs() const { return impl_->files; }
-const std::vector<PopupMenuRecord>& Desktop::popupMenus() const { return impl_->popups; }
-const std::vector<HelpCall>& Desktop::helpCalls() const { return impl_->help; }
-const std::vector<ShellCall>& Desktop::shellCalls() const { return impl_->shell; }
-const std::vector<UINT>& Desktop::beeps() const { return impl_->beeps; }
-std::vector<TrayIcon> Desktop::trayIcons() const { return impl_->tray; }
-uint64_t Desktop::refusedInput() const { return impl_->refused; }
+const std::vector<MessageBoxRecord>& Desktop::messageBoxes() const {
+    return impl_->boxes;
+}
+const std::vector<FileDialogRecord>& Desktop::fileDialogs() const {
+    return impl_->files;
+}
+const std::vector<PopupMenuRecord>& Desktop::popupMenus() const {
+    return impl_->popups;
+}
+const std::vector<HelpCall>& Desktop::helpCalls() const {
+    return impl_->help;
+}
+const std::vector<ShellCall>& Desktop::shellCalls() const {
+    return impl_->shell;
+}
+const std::vector<UINT>& Desktop::beeps() const {
+    return impl_->beeps;
+}
+std::vector<TrayIcon> Desktop::trayIcons() const {
+    return impl_->tray;
+}
+uint64_t Desktop::refusedInput() const {
+    return impl_->refused;
+}
 
 void Desktop::setMessageBoxResponder(std::function<Reply(const MessageBoxRecord&)> r) {
     impl_->boxResponder = std::move(r);
@@ -107,9 +134,15 @@ void Desktop::setPopupMenuResponder(std::function<Reply(const PopupMenuRecord&)>
 void Desktop::setFileDialogResponder(std::function<FileReply(const FileDialogRecord&)> r) {
     impl_->fileResponder = std::move(r);
 }
-void Desktop::setHelpResult(bool ok) { impl_->helpOk = ok; }
-void Desktop::setShellExecuteResult(int result) { impl_->shellResult = result; }
-void Desktop::setTimersFail(bool fail) { impl_->timersFail = fail; }
+void Desktop::setHelpResult(bool ok) {
+    impl_->helpOk = ok;
+}
+void Desktop::setShellExecuteResult(int result) {
+    impl_->shellResult = result;
+}
+void Desktop::setTimersFail(bool fail) {
+    impl_->timersFail = fail;
+}
 void Desktop::setChangeListener(std::function<void()> listener) {
     impl_->listener = std::move(listener);
 }
@@ -219,7 +252,7 @@ bool Desktop::Impl::take(MSG* out, HWND filter, UINT first, UINT last, bool remo
                 best = t.get();
         if (best) {
             *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
-                       tickNow(), cursor};
+                       tickNow(),  cursor};
             if (remove) best->due = false;
             return true;
         }
@@ -354,9 +387,9 @@ LRESULT DispatchMessage(const MSG* msg) {
     auto& m = model();
     const UINT id = msg->message;
     const bool input = (id >= WM_KEYDOWN && id <= WM_SYSKEYDOWN && id != WM_CHAR) ||
-                       (id >= WM_MOUSEMOVE && id <= WM_RBUTTONDBLCLK) ||
-                       id == ui::UIM_COMBOPICK || id == ui::UIM_TABPICK || id == ui::UIM_SCROLL ||
-                       id == ui::UIM_MENUBAR || id == ui::UIM_LISTACTIVATE;
+                       (id >= WM_MOUSEMOVE && id <= WM_RBUTTONDBLCLK) || id == ui::UIM_COMBOPICK ||
+                       id == ui::UIM_TABPICK || id == ui::UIM_SCROLL || id == ui::UIM_MENUBAR ||
+                       id == ui::UIM_LISTACTIVATE;
     if (input && !ui::inputAllowed(msg->hwnd)) {
         ++m.refused;
         return 0;
@@ -379,7 +412,9 @@ LRESULT DispatchMessage(const MSG* msg) {
     return r;
 }
 
-DWORD GetMessageTime() { return model().lastMessageTime; }
+DWORD GetMessageTime() {
+    return model().lastMessageTime;
+}
 
 UINT RegisterWindowMessage(const char* name) {
     if (!name || !*name) return 0;

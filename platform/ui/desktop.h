@@ -30,18 +30,18 @@
 
 namespace ui {
 
-using win32::HWND;
-using win32::HMENU;
 using win32::HICON;
+using win32::HMENU;
+using win32::HWND;
 using win32::UINT;
 
 struct MessageBoxRecord {
-    HWND box = nullptr;    // the box's own window while it is open
+    HWND box = nullptr;  // the box's own window while it is open
     HWND owner = nullptr;
-    std::string text;      // 1252 bytes
+    std::string text;  // 1252 bytes
     std::string caption;
     UINT style = 0;
-    int answer = 0;        // the button that ended it (0 while open)
+    int answer = 0;  // the button that ended it (0 while open)
 };
 
 struct FileDialogRecord {
@@ -101,7 +101,7 @@ struct FileReply {
 struct Snapshot;
 
 class Desktop {
-public:
+  public:
     Desktop();
     ~Desktop();
     Desktop(const Desktop&) = delete;
@@ -122,7 +122,7 @@ public:
     bool isShutDown() const;
 
     // Windows.
-    std::vector<HWND> topLevelWindows() const;  // in creation order
+    std::vector<HWND> topLevelWindows() const;            // in creation order
     HWND findTopLevel(const std::string& caption) const;  // first visible one with that text
     // The innermost window that runs a modal loop now (dialog, box, sheet,
     // menu), NULL when none.
@@ -160,7 +160,7 @@ public:
     Impl& impl() { return *impl_; }
     const Impl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

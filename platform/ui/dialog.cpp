@@ -86,8 +86,11 @@ LRESULT defaultDialogHandling(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                         reinterpret_cast<LPARAM>(cancel));
             return 0;
         }
-        case DM_GETDEFID: return MAKELONG(static_cast<WORD>(w->dialog->defId), DC_HASDEFID);
-        case DM_SETDEFID: w->dialog->defId = static_cast<int>(wp); return TRUE;
+        case DM_GETDEFID:
+            return MAKELONG(static_cast<WORD>(w->dialog->defId), DC_HASDEFID);
+        case DM_SETDEFID:
+            w->dialog->defId = static_cast<int>(wp);
+            return TRUE;
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
                 if (m.focus && IsChild(h, m.focus)) w->dialog->lastFocus = m.focus;
@@ -99,8 +102,10 @@ LRESULT defaultDialogHandling(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SETFOCUS:
             if (HWND to = firstTabStop(h)) SetFocus(to);
             return 0;
-        case WM_GETDLGCODE: return 0;
-        default: return DefWindowProc(h, msg, wp, lp);
+        case WM_GETDLGCODE:
+            return 0;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -115,8 +120,10 @@ LRESULT dialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         switch (msg) {
             case WM_INITDIALOG:
             case WM_CTLCOLORSTATIC:
-            case WM_GETDLGCODE: return r;
-            default: break;
+            case WM_GETDLGCODE:
+                return r;
+            default:
+                break;
         }
         Window* again = model().window(h);
         return again ? again->msgResult : 0;
@@ -165,12 +172,11 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPR
         const DialogControl& d = t.controls[i];
         const char* text = d.text ? d.text : "";
         const bool iconRef = text[0] == '#';
-        HWND c2 = CreateWindowEx(d.exStyle, d.className ? d.className : WC_STATIC,
-                                 iconRef ? "" : text,
-                                 d.style | WS_CHILD | (d.hidden ? 0 : WS_VISIBLE), duToPxX(d.x),
-                                 duToPxY(d.y), duToPxX(d.cx), duToPxY(d.cy), h,
-                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(d.id)), instance,
-                                 nullptr);
+        HWND c2 = CreateWindowEx(
+            d.exStyle, d.className ? d.className : WC_STATIC, iconRef ? "" : text,
+            d.style | WS_CHILD | (d.hidden ? 0 : WS_VISIBLE), duToPxX(d.x), duToPxY(d.y),
+            duToPxX(d.cx), duToPxY(d.cy), h, reinterpret_cast<HMENU>(static_cast<uintptr_t>(d.id)),
+            instance, nullptr);
         if (!c2) continue;
         SendMessage(c2, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (iconRef) {
@@ -300,8 +306,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     const bool shift = (static_cast<uintptr_t>(msg->lParam) & ui::kShiftBit) != 0;
     if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
-        const LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam,
-                                         reinterpret_cast<LPARAM>(msg));
+        const LRESULT code =
+            SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         const WPARAM key = msg->wParam;
         const bool special = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
         if (special && !(code & DLGC_WANTALLKEYS) && !(key == VK_TAB && (code & DLGC_WANTTAB))) {
@@ -342,7 +348,9 @@ BOOL MapDialogRect(HWND, RECT* rect) {
     return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return MAKELONG(ui::kDuX, ui::kDuY); }
+LONG GetDialogBaseUnits() {
+    return MAKELONG(ui::kDuX, ui::kDuY);
+}
 
 BOOL SetDlgItemText(HWND dialog, int id, const char* text) {
     return SetWindowText(GetDlgItem(dialog, id), text);

@@ -6,7 +6,7 @@ namespace ui {
 
 namespace {
 
-Wnd* gCreating = nullptr;            // the window being made by Wnd::create
+Wnd* gCreating = nullptr;                 // the window being made by Wnd::create
 PropertySheet* gCreatingSheet = nullptr;  // the sheet inside PropertySheet::doModal
 constexpr const char* kFrameworkClass = "TarnetFrameworkWnd";
 
@@ -84,8 +84,9 @@ bool Wnd::create(const char* className, const char* title, DWORD style, int x, i
         wc.lpszClassName = kFrameworkClass;
         RegisterClass(&wc);  // once per desktop; later calls fail harmlessly
         gCreating = this;
-        HWND h = CreateWindowEx(0, kFrameworkClass, title, style, x, y, width, height, parent,
-                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+        HWND h =
+            CreateWindowEx(0, kFrameworkClass, title, style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
         gCreating = nullptr;
         return h != nullptr;
     }
@@ -94,11 +95,17 @@ bool Wnd::create(const char* className, const char* title, DWORD style, int x, i
     return h && subclass(h);
 }
 
-bool Wnd::destroy() { return hwnd_ && DestroyWindow(hwnd_); }
+bool Wnd::destroy() {
+    return hwnd_ && DestroyWindow(hwnd_);
+}
 
-void Wnd::onMessage(UINT message, MessageHandler handler) { messages_[message] = std::move(handler); }
+void Wnd::onMessage(UINT message, MessageHandler handler) {
+    messages_[message] = std::move(handler);
+}
 
-void Wnd::onCommand(WORD id, std::function<void()> handler) { commands_[{id, -1}] = std::move(handler); }
+void Wnd::onCommand(WORD id, std::function<void()> handler) {
+    commands_[{id, -1}] = std::move(handler);
+}
 
 void Wnd::onCommand(WORD id, WORD code, std::function<void()> handler) {
     commands_[{id, code}] = std::move(handler);
@@ -151,9 +158,11 @@ LRESULT Wnd::defaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Dialog
 
-Dialog::Dialog(WORD templateId, HINSTANCE resources) : templateId_(templateId), resources_(resources) {}
+Dialog::Dialog(WORD templateId, HINSTANCE resources)
+    : templateId_(templateId), resources_(resources) {}
 
-Dialog::Dialog(const DialogTemplate* tmpl, HINSTANCE resources) : tmpl_(tmpl), resources_(resources) {}
+Dialog::Dialog(const DialogTemplate* tmpl, HINSTANCE resources)
+    : tmpl_(tmpl), resources_(resources) {}
 
 const DialogTemplate* Dialog::dialogTemplate() const {
     if (tmpl_) return tmpl_;
@@ -214,8 +223,9 @@ INT_PTR Dialog::doModal(HWND owner) {
     if (hwnd_) return -1;
     modal_ = true;
     const LPARAM self = reinterpret_cast<LPARAM>(this);
-    const INT_PTR r = tmpl_ ? DialogBoxIndirectParam(resources_, tmpl_, owner, dialogThunk, self)
-                            : DialogBoxParam(resources_, MAKEINTRESOURCE(templateId_), owner, dialogThunk, self);
+    const INT_PTR r =
+        tmpl_ ? DialogBoxIndirectParam(resources_, tmpl_, owner, dialogThunk, self)
+              : DialogBoxParam(resources_, MAKEINTRESOURCE(templateId_), owner, dialogThunk, self);
     modal_ = false;
     return r;
 }
@@ -225,7 +235,8 @@ bool Dialog::createModeless(HWND owner) {
     modal_ = false;
     const LPARAM self = reinterpret_cast<LPARAM>(this);
     HWND h = tmpl_ ? CreateDialogIndirectParam(resources_, tmpl_, owner, dialogThunk, self)
-                   : CreateDialogParam(resources_, MAKEINTRESOURCE(templateId_), owner, dialogThunk, self);
+                   : CreateDialogParam(resources_, MAKEINTRESOURCE(templateId_), owner, dialogThunk,
+                                       self);
     if (h) ShowWindow(h, SW_SHOW);
     return h != nullptr;
 }
@@ -244,7 +255,8 @@ PropertyPage::PropertyPage(const DialogTemplate* tmpl, HINSTANCE resources, cons
 
 INT_PTR PropertyPage::pageThunk(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG && !Wnd::fromHandle(h)) {
-        auto* page = reinterpret_cast<PropertyPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
+        auto* page =
+            reinterpret_cast<PropertyPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
         page->bind(h);
     }
     return dialogThunk(h, message, wParam, lParam);
@@ -270,23 +282,37 @@ HPROPSHEETPAGE PropertyPage::makeHandle() {
 }
 
 void PropertyPage::setModified(bool changed) {
-    if (hwnd_) SendMessage(sheetWindow(), changed ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(hwnd_), 0);
+    if (hwnd_)
+        SendMessage(sheetWindow(), changed ? PSM_CHANGED : PSM_UNCHANGED,
+                    reinterpret_cast<WPARAM>(hwnd_), 0);
 }
 
 LRESULT PropertyPage::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY && lParam) {
         const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
         switch (code) {
-            case PSN_SETACTIVE: return onSetActive() ? 0 : -1;
-            case PSN_KILLACTIVE: return onKillActive() ? FALSE : TRUE;
-            case PSN_APPLY: return onApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
-            case PSN_RESET: onReset(); return 0;
-            case PSN_QUERYCANCEL: return onQueryCancel() ? FALSE : TRUE;
-            case PSN_WIZBACK: return onWizardBack();
-            case PSN_WIZNEXT: return onWizardNext();
-            case PSN_WIZFINISH: return onWizardFinish() ? FALSE : TRUE;
-            case PSN_HELP: SendMessage(hwnd_, WM_COMMAND, kIdHelp, 0); return 0;
-            default: break;
+            case PSN_SETACTIVE:
+                return onSetActive() ? 0 : -1;
+            case PSN_KILLACTIVE:
+                return onKillActive() ? FALSE : TRUE;
+            case PSN_APPLY:
+                return onApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+            case PSN_RESET:
+                onReset();
+                return 0;
+            case PSN_QUERYCANCEL:
+                return onQueryCancel() ? FALSE : TRUE;
+            case PSN_WIZBACK:
+                return onWizardBack();
+            case PSN_WIZNEXT:
+                return onWizardNext();
+            case PSN_WIZFINISH:
+                return onWizardFinish() ? FALSE : TRUE;
+            case PSN_HELP:
+                SendMessage(hwnd_, WM_COMMAND, kIdHelp, 0);
+                return 0;
+            default:
+                break;
         }
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
@@ -312,7 +338,9 @@ void PropertySheet::addPage(PropertyPage* page) {
     if (hwnd_) send(PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(page->makeHandle()));
 }
 
-void PropertySheet::removePage(PropertyPage* page) { removePage(pageIndex(page)); }
+void PropertySheet::removePage(PropertyPage* page) {
+    removePage(pageIndex(page));
+}
 
 void PropertySheet::removePage(int index) {
     if (index < 0 || index >= pageCount()) return;
@@ -341,7 +369,9 @@ PropertyPage* PropertySheet::activePage() const {
     return nullptr;
 }
 
-int PropertySheet::activeIndex() const { return pageIndex(activePage()); }
+int PropertySheet::activeIndex() const {
+    return pageIndex(activePage());
+}
 
 bool PropertySheet::setActivePage(int index) {
     if (!hwnd_) {
@@ -351,7 +381,9 @@ bool PropertySheet::setActivePage(int index) {
     return send(PSM_SETCURSEL, static_cast<WPARAM>(index), 0) != 0;
 }
 
-bool PropertySheet::setActivePage(PropertyPage* page) { return setActivePage(pageIndex(page)); }
+bool PropertySheet::setActivePage(PropertyPage* page) {
+    return setActivePage(pageIndex(page));
+}
 
 int PropertySheet::sheetCallback(HWND h, UINT message, LPARAM) {
     if (message == PSCB_INITIALIZED && gCreatingSheet) {

@@ -48,7 +48,7 @@ LRESULT frameworkWindowProc(HWND h, win32::UINT message, WPARAM wParam, LPARAM l
 inline constexpr WORD kIdHelp = 0xE146;
 
 class Wnd {
-public:
+  public:
     Wnd() = default;
     virtual ~Wnd();
     Wnd(const Wnd&) = delete;
@@ -70,8 +70,8 @@ public:
     // Message map.
     using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;
     void onMessage(win32::UINT message, MessageHandler handler);
-    void onCommand(WORD id, std::function<void()> handler);               // any notification code
-    void onCommand(WORD id, WORD code, std::function<void()> handler);    // this code only
+    void onCommand(WORD id, std::function<void()> handler);             // any notification code
+    void onCommand(WORD id, WORD code, std::function<void()> handler);  // this code only
     void onNotify(int id, win32::UINT code, std::function<LRESULT(win32::NMHDR*)> handler);
 
     // Helpers the programs use on their windows.
@@ -80,7 +80,7 @@ public:
         return win32::SendMessage(hwnd_, message, wParam, lParam);
     }
 
-protected:
+  protected:
     // Every message; the default dispatches through the map, then defaultProc.
     virtual LRESULT windowProc(win32::UINT message, WPARAM wParam, LPARAM lParam);
     // What the window would do without us.
@@ -96,7 +96,7 @@ protected:
     HWND hwnd_ = nullptr;
     win32::WNDPROC previous_ = nullptr;
 
-private:
+  private:
     friend LRESULT frameworkWindowProc(HWND, win32::UINT, WPARAM, LPARAM);
     friend class PropertySheet;
     std::map<win32::UINT, MessageHandler> messages_;
@@ -105,7 +105,7 @@ private:
 };
 
 class Dialog : public Wnd {
-public:
+  public:
     // The template `templateId` of the module `resources` (NULL: the program).
     explicit Dialog(WORD templateId, HINSTANCE resources = nullptr);
     explicit Dialog(const win32::DialogTemplate* tmpl, HINSTANCE resources = nullptr);
@@ -118,7 +118,7 @@ public:
     HINSTANCE resources() const { return resources_; }
     const win32::DialogTemplate* dialogTemplate() const;
 
-protected:
+  protected:
     virtual win32::BOOL onInitDialog() { return win32::TRUE; }
     virtual void onOK() { endDialog(win32::IDOK); }
     virtual void onCancel() { endDialog(win32::IDCANCEL); }
@@ -134,15 +134,16 @@ protected:
     HINSTANCE resources_ = nullptr;
     bool modal_ = false;
 
-private:
+  private:
     bool unhandled_ = false;
 };
 
 class PropertySheet;
 
 class PropertyPage : public Dialog {
-public:
-    explicit PropertyPage(WORD templateId, HINSTANCE resources = nullptr, const char* title = nullptr);
+  public:
+    explicit PropertyPage(WORD templateId, HINSTANCE resources = nullptr,
+                          const char* title = nullptr);
     explicit PropertyPage(const win32::DialogTemplate* tmpl, HINSTANCE resources = nullptr,
                           const char* title = nullptr);
 
@@ -150,7 +151,7 @@ public:
     HWND sheetWindow() const { return win32::GetParent(hwnd_); }
     void setModified(bool changed = true);
 
-protected:
+  protected:
     virtual win32::BOOL onSetActive() { return win32::TRUE; }
     virtual win32::BOOL onKillActive() { return win32::TRUE; }
     virtual win32::BOOL onApply() { return win32::TRUE; }
@@ -161,7 +162,7 @@ protected:
     virtual win32::BOOL onWizardFinish() { return win32::TRUE; }
     LRESULT windowProc(win32::UINT message, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     friend class PropertySheet;
     static INT_PTR pageThunk(HWND h, win32::UINT message, WPARAM wParam, LPARAM lParam);
     win32::HPROPSHEETPAGE makeHandle();
@@ -171,7 +172,7 @@ private:
 };
 
 class PropertySheet : public Wnd {
-public:
+  public:
     explicit PropertySheet(const char* caption, HWND parent = nullptr, int startPage = 0);
     ~PropertySheet() override;
 
@@ -194,11 +195,11 @@ public:
     // 1 after OK or Finish, 0 after cancel, -1 when it could not start.
     INT_PTR doModal();
 
-protected:
+  protected:
     // Called once the sheet window, its buttons and its first page exist.
     virtual win32::BOOL onInitDialog() { return win32::TRUE; }
 
-private:
+  private:
     static int sheetCallback(HWND h, win32::UINT message, LPARAM lParam);
     std::string caption_;
     HWND parent_ = nullptr;

@@ -31,7 +31,8 @@ void Raster::fill(RECT r, COLORREF c) {
     r.right = std::min<LONG>(r.right, width);
     r.bottom = std::min<LONG>(r.bottom, height);
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) pixels[static_cast<size_t>(y) * width + x] = c & 0x00FFFFFF;
+        for (int x = r.left; x < r.right; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = c & 0x00FFFFFF;
 }
 
 Raster& rasterOf(Window& w) {
@@ -46,7 +47,9 @@ Raster& rasterOf(Window& w) {
     return *w.raster;
 }
 
-HFONT defaultFont() { return GetStockObject(DEFAULT_GUI_FONT); }
+HFONT defaultFont() {
+    return GetStockObject(DEFAULT_GUI_FONT);
+}
 
 namespace {
 
@@ -89,7 +92,9 @@ void line(Raster& r, const GdiObject& p, int x0, int y0, int x1, int y1) {
     int err = dx + dy;
     int step = 0;
     while (!(x0 == x1 && y0 == y1)) {
-        const bool on = p.style == PS_DOT ? (step % 2 == 0) : p.style == PS_DASH ? (step % 24) < 18 : true;
+        const bool on = p.style == PS_DOT    ? (step % 2 == 0)
+                        : p.style == PS_DASH ? (step % 24) < 18
+                                             : true;
         if (on) r.set(x0, y0, p.color);
         ++step;
         const int e2 = 2 * err;
@@ -146,7 +151,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (w->erase) {
         w->erase = false;
         HDC eraseDc = ui::newDc(hwnd, true);
-        paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(eraseDc), 0) ? FALSE : TRUE;
+        paint->fErase =
+            SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(eraseDc), 0) ? FALSE : TRUE;
         m.dcs.erase(ui::tokenOf(eraseDc));
         if ((w = m.liveWindow(hwnd)) == nullptr) return nullptr;
     }
@@ -197,16 +203,45 @@ HGDIOBJ GetStockObject(int which) {
         GdiObject o;
         o.stock = true;
         switch (which) {
-            case WHITE_BRUSH: o.kind = GdiObject::Kind::Brush; o.color = RGB(255, 255, 255); break;
-            case LTGRAY_BRUSH: o.kind = GdiObject::Kind::Brush; o.color = RGB(192, 192, 192); break;
-            case GRAY_BRUSH: o.kind = GdiObject::Kind::Brush; o.color = RGB(128, 128, 128); break;
-            case BLACK_BRUSH: o.kind = GdiObject::Kind::Brush; o.color = 0; break;
-            case NULL_BRUSH: o.kind = GdiObject::Kind::Brush; o.null = true; break;
-            case WHITE_PEN: o.kind = GdiObject::Kind::Pen; o.color = RGB(255, 255, 255); break;
-            case BLACK_PEN: o.kind = GdiObject::Kind::Pen; o.color = 0; break;
-            case NULL_PEN: o.kind = GdiObject::Kind::Pen; o.null = true; break;
-            case DEFAULT_GUI_FONT: o.kind = GdiObject::Kind::Font; o.height = 8; o.face = "MS Sans Serif"; break;
-            default: return nullptr;
+            case WHITE_BRUSH:
+                o.kind = GdiObject::Kind::Brush;
+                o.color = RGB(255, 255, 255);
+                break;
+            case LTGRAY_BRUSH:
+                o.kind = GdiObject::Kind::Brush;
+                o.color = RGB(192, 192, 192);
+                break;
+            case GRAY_BRUSH:
+                o.kind = GdiObject::Kind::Brush;
+                o.color = RGB(128, 128, 128);
+                break;
+            case BLACK_BRUSH:
+                o.kind = GdiObject::Kind::Brush;
+                o.color = 0;
+                break;
+            case NULL_BRUSH:
+                o.kind = GdiObject::Kind::Brush;
+                o.null = true;
+                break;
+            case WHITE_PEN:
+                o.kind = GdiObject::Kind::Pen;
+                o.color = RGB(255, 255, 255);
+                break;
+            case BLACK_PEN:
+                o.kind = GdiObject::Kind::Pen;
+                o.color = 0;
+                break;
+            case NULL_PEN:
+                o.kind = GdiObject::Kind::Pen;
+                o.null = true;
+                break;
+            case DEFAULT_GUI_FONT:
+                o.kind = GdiObject::Kind::Font;
+                o.height = 8;
+                o.face = "MS Sans Serif";
+                break;
+            default:
+                return nullptr;
         }
         m.gdi[token] = o;
     }
@@ -236,10 +271,14 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 COLORREF GetSysColor(int index) {
     switch (index) {
-        case COLOR_WINDOW: return RGB(255, 255, 255);
-        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-        case COLOR_BTNFACE: return RGB(212, 208, 200);
-        default: return RGB(212, 208, 200);
+        case COLOR_WINDOW:
+            return RGB(255, 255, 255);
+        case COLOR_WINDOWTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_BTNFACE:
+            return RGB(212, 208, 200);
+        default:
+            return RGB(212, 208, 200);
     }
 }
 
@@ -268,7 +307,8 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
 BOOL LineTo(HDC dc, int x, int y) {
     ui::Target t = ui::target(dc);
     if (!t.dc) return FALSE;
-    if (const GdiObject* p = ui::pen(*t.dc)) ui::line(*t.raster, *p, t.dc->pos.x, t.dc->pos.y, x, y);
+    if (const GdiObject* p = ui::pen(*t.dc))
+        ui::line(*t.raster, *p, t.dc->pos.x, t.dc->pos.y, x, y);
     t.dc->pos = POINT{x, y};
     return TRUE;
 }
@@ -278,7 +318,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (!t.dc) return FALSE;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    if (const GdiObject* b = ui::brush(*t.dc)) t.raster->fill(RECT{left, top, right, bottom}, b->color);
+    if (const GdiObject* b = ui::brush(*t.dc))
+        t.raster->fill(RECT{left, top, right, bottom}, b->color);
     if (const GdiObject* p = ui::pen(*t.dc)) {
         ui::line(*t.raster, *p, left, top, right - 1, top);
         ui::line(*t.raster, *p, right - 1, top, right - 1, bottom - 1);
@@ -310,7 +351,8 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     ui::Target t = ui::target(dc);
-    if (!t.dc || x < 0 || y < 0 || x >= t.raster->width || y >= t.raster->height) return CLR_INVALID;
+    if (!t.dc || x < 0 || y < 0 || x >= t.raster->width || y >= t.raster->height)
+        return CLR_INVALID;
     t.raster->set(x, y, color);
     return color & 0x00FFFFFF;
 }

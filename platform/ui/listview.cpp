@@ -84,7 +84,9 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     ListViewState* st = w ? std::get_if<ListViewState>(&w->control) : nullptr;
     if (!st) return DefWindowProc(h, msg, wp, lp);
     const int count = static_cast<int>(st->items.size());
-    auto validItem = [&](WPARAM i) { return static_cast<intptr_t>(i) >= 0 && static_cast<int>(i) < count; };
+    auto validItem = [&](WPARAM i) {
+        return static_cast<intptr_t>(i) >= 0 && static_cast<int>(i) < count;
+    };
     switch (msg) {
         case LVM_INSERTCOLUMNA: {
             auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
@@ -130,7 +132,8 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             auto* it = reinterpret_cast<const LVITEMA*>(lp);
             if (!it || !validItem(static_cast<WPARAM>(it->iItem)) || it->iSubItem < 0) return FALSE;
             auto& item = st->items[it->iItem];
-            if ((it->mask & LVIF_TEXT)) textSlot(item, it->iSubItem) = it->pszText ? it->pszText : "";
+            if ((it->mask & LVIF_TEXT))
+                textSlot(item, it->iSubItem) = it->pszText ? it->pszText : "";
             if (it->iSubItem == 0) {
                 if (it->mask & LVIF_PARAM) item.data = it->lParam;
                 if (it->mask & LVIF_IMAGE) item.image = it->iImage;
@@ -166,10 +169,12 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             auto* it = reinterpret_cast<LVITEMA*>(lp);
             if (!it || !validItem(wp) || it->iSubItem < 0) return 0;
             const auto& texts = st->items[wp].texts;
-            const std::string t =
-                static_cast<size_t>(it->iSubItem) < texts.size() ? texts[it->iSubItem] : std::string();
+            const std::string t = static_cast<size_t>(it->iSubItem) < texts.size()
+                                      ? texts[it->iSubItem]
+                                      : std::string();
             copyOut(t, it->pszText, it->cchTextMax);
-            return static_cast<LRESULT>(std::min<size_t>(t.size(), it->cchTextMax > 0 ? it->cchTextMax - 1 : 0));
+            return static_cast<LRESULT>(
+                std::min<size_t>(t.size(), it->cchTextMax > 0 ? it->cchTextMax - 1 : 0));
         }
         case LVM_DELETEITEM:
             if (!validItem(wp)) return FALSE;
@@ -180,7 +185,8 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             st->items.clear();
             w->invalid = true;
             return TRUE;
-        case LVM_GETITEMCOUNT: return count;
+        case LVM_GETITEMCOUNT:
+            return count;
         case LVM_GETNEXTITEM: {
             const int start = static_cast<int>(static_cast<intptr_t>(wp));
             const UINT flags = static_cast<UINT>(lp);
@@ -211,18 +217,21 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             w->invalid = true;
             return TRUE;
         }
-        case LVM_GETITEMSTATE: return validItem(wp) ? static_cast<LRESULT>(st->items[wp].state & lp) : 0;
+        case LVM_GETITEMSTATE:
+            return validItem(wp) ? static_cast<LRESULT>(st->items[wp].state & lp) : 0;
         case LVM_GETSELECTEDCOUNT:
             return std::count_if(st->items.begin(), st->items.end(),
                                  [](const auto& i) { return (i.state & LVIS_SELECTED) != 0; });
-        case LVM_ENSUREVISIBLE: return TRUE;
+        case LVM_ENSUREVISIBLE:
+            return TRUE;
         case LVM_SETEXTENDEDLISTVIEWSTYLE: {
             const DWORD old = st->exStyle;
             const DWORD mask = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFF;
             st->exStyle = (st->exStyle & ~mask) | (static_cast<DWORD>(lp) & mask);
             return old;
         }
-        case LVM_GETEXTENDEDLISTVIEWSTYLE: return st->exStyle;
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+            return st->exStyle;
         case LVM_SETIMAGELIST: {
             HIMAGELIST& slot = wp == LVSIL_SMALL ? st->small : st->normal;
             HIMAGELIST old = slot;
@@ -233,12 +242,17 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SetFocus(h);
             userSelect(h, itemAt(h, lp));
             return 0;
-        case WM_LBUTTONUP: sendActivate(h, NM_CLICK, itemAt(h, lp)); return 0;
-        case WM_LBUTTONDBLCLK: sendActivate(h, NM_DBLCLK, itemAt(h, lp)); return 0;
+        case WM_LBUTTONUP:
+            sendActivate(h, NM_CLICK, itemAt(h, lp));
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            sendActivate(h, NM_DBLCLK, itemAt(h, lp));
+            return 0;
         case WM_KEYDOWN:
             if (wp == VK_DOWN || wp == VK_UP) {
                 const int cur = ListView_GetNextItem(h, -1, LVNI_FOCUSED);
-                const int next = std::clamp(cur < 0 ? 0 : cur + (wp == VK_DOWN ? 1 : -1), 0, count - 1);
+                const int next =
+                    std::clamp(cur < 0 ? 0 : cur + (wp == VK_DOWN ? 1 : -1), 0, count - 1);
                 if (count > 0) userSelect(h, next);
                 return 0;
             }
@@ -261,8 +275,10 @@ LRESULT listViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             sendNotify(h, hdr);
             return 0;
         }
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        default: return DefWindowProc(h, msg, wp, lp);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -338,7 +354,9 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
     return index;
 }
 
-int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+int ImageList_AddIcon(HIMAGELIST list, HICON icon) {
+    return ImageList_ReplaceIcon(list, -1, icon);
+}
 
 int ImageList_GetImageCount(HIMAGELIST list) {
     auto& m = model();

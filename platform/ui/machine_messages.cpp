@@ -34,7 +34,7 @@ std::string lower(const std::string& s) {
 
 // An exclusive lock on the names file for one lookup-or-add.
 class LockedFile {
-public:
+  public:
     explicit LockedFile(const std::filesystem::path& p) {
         fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
@@ -48,7 +48,7 @@ public:
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -72,7 +72,8 @@ uint32_t machineMessageNumber(const std::filesystem::path& dir, const std::strin
     std::string content;
     char buf[4096];
     ::lseek(file.fd(), 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(file.fd(), buf, sizeof buf)) > 0;) content.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(file.fd(), buf, sizeof buf)) > 0;)
+        content.append(buf, static_cast<size_t>(n));
     const std::string key = lower(name);
     uint32_t number = 0xC000;
     size_t start = 0;
@@ -115,25 +116,28 @@ struct BroadcastBus::Impl {
     }
 };
 
-std::unique_ptr<BroadcastBus> BroadcastBus::join(const std::filesystem::path& dir, Receiver receive) {
+std::unique_ptr<BroadcastBus> BroadcastBus::join(const std::filesystem::path& dir,
+                                                 Receiver receive) {
     auto impl = std::make_unique<Impl>();
     impl->folder = dir / kBusFolder;
     std::error_code ec;
     std::filesystem::create_directories(impl->folder, ec);
     // The folder is ours alone: nobody else may post into this machine's desktops.
-    struct stat st{};
+    struct stat st {};
     if (::chmod(impl->folder.c_str(), 0700) != 0 || ::lstat(impl->folder.c_str(), &st) != 0 ||
         !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return nullptr;
     static std::atomic<int> serial{0};
-    impl->self = impl->folder / (std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".sock");
+    impl->self =
+        impl->folder / (std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".sock");
     bool fits = false;
     const sockaddr_un a = addressOf(impl->self, fits);
     if (!fits) return nullptr;
     impl->fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (impl->fd < 0) return nullptr;
     ::unlink(impl->self.c_str());
-    if (::bind(impl->fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::pipe2(impl->wake, O_CLOEXEC) != 0) {
+    if (::bind(impl->fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+        ::pipe2(impl->wake, O_CLOEXEC) != 0) {
         ::close(impl->fd);
         return nullptr;
     }

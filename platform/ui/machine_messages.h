@@ -27,7 +27,7 @@ namespace ui {
 uint32_t machineMessageNumber(const std::filesystem::path& dir, const std::string& name);
 
 class BroadcastBus {
-public:
+  public:
     using Receiver = std::function<void(uint32_t message, uint32_t wParam, uint32_t lParam)>;
     // Joins the machine in dir; receive runs on a thread of the bus's own.
     static std::unique_ptr<BroadcastBus> join(const std::filesystem::path& dir, Receiver receive);
@@ -40,7 +40,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit BroadcastBus(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

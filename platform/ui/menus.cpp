@@ -113,7 +113,8 @@ LRESULT trackerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case UIM_MENUCANCEL:
             m.tracking->done = true;
             return 0;
-        default: return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -154,7 +155,9 @@ BOOL DestroyMenu(HMENU menu) {
     return TRUE;
 }
 
-BOOL IsMenu(HMENU menu) { return model().menu(menu) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU menu) {
+    return model().menu(menu) ? TRUE : FALSE;
+}
 
 HMENU GetMenu(HWND hwnd) {
     ui::Window* w = model().window(hwnd);
@@ -191,7 +194,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
         AppendMenu(w->sysMenu, MF_STRING, SC_RESTORE, "&Wiederherstellen");
         AppendMenu(w->sysMenu, MF_STRING, SC_MINIMIZE, "Mi&nimieren");
         AppendMenu(w->sysMenu, MF_SEPARATOR, 0, nullptr);
-        AppendMenu(w->sysMenu, MF_STRING, SC_CLOSE, "&Schlie\xDF" "en\tAlt+F4");
+        AppendMenu(w->sysMenu, MF_STRING, SC_CLOSE,
+                   "&Schlie\xDF"
+                   "en\tAlt+F4");
     }
     return w->sysMenu;
 }
@@ -209,7 +214,8 @@ int GetMenuItemCount(HMENU menu) {
 
 UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = model().menu(menu);
-    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size())
+        return static_cast<UINT>(-1);
     const MenuItem& it = m->items[position];
     if (it.popup) return static_cast<UINT>(-1);
     return it.id;
@@ -358,8 +364,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     auto& m = model();
     if (!m.menu(menu) || !m.liveWindow(owner) || m.tracking) return FALSE;
-    HWND tracker = CreateWindowEx(0, "#32768", "", WS_POPUP, x, y, 0, 0, owner, nullptr, nullptr,
-                                  nullptr);
+    HWND tracker =
+        CreateWindowEx(0, "#32768", "", WS_POPUP, x, y, 0, 0, owner, nullptr, nullptr, nullptr);
     m.tracking = ui::Desktop::Impl::Tracking{menu, owner, tracker, false, 0, x, y};
     if (!(flags & TPM_NONOTIFY)) {
         SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
@@ -372,8 +378,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         if (r.kind == ui::Reply::Kind::Press) {
             const UINT id = static_cast<UINT>(r.button);
             m.scheduleReply(r.after, [tracker, id] {
-                model().post(MSG{tracker, id ? ui::UIM_MENUCHOOSE : ui::UIM_MENUCANCEL, id, 0, 0, {}},
-                             true);
+                model().post(
+                    MSG{tracker, id ? ui::UIM_MENUCHOOSE : ui::UIM_MENUCANCEL, id, 0, 0, {}}, true);
             });
         }
     }

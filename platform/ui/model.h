@@ -13,8 +13,8 @@
 
 #include "platform/sched/scheduler.h"
 #include "platform/ui/desktop.h"
-#include "platform/ui/machine_messages.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/machine_messages.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/user32.h"
 
@@ -24,9 +24,9 @@ using namespace win32;
 
 // Messages the model posts to itself as input; they travel through the
 // window procedures like any message, in a range Windows leaves unused.
-inline constexpr UINT UIM_COMBOPICK = 0x03E0;     // wParam: item index
+inline constexpr UINT UIM_COMBOPICK = 0x03E0;  // wParam: item index
 inline constexpr UINT UIM_COMBOCANCEL = 0x03E1;
-inline constexpr UINT UIM_MENUCHOOSE = 0x03E2;    // wParam: command id
+inline constexpr UINT UIM_MENUCHOOSE = 0x03E2;  // wParam: command id
 inline constexpr UINT UIM_MENUCANCEL = 0x03E3;
 inline constexpr UINT UIM_MENUBAR = 0x03E4;       // wParam: command id
 inline constexpr UINT UIM_TABPICK = 0x03E5;       // wParam: tab index
@@ -68,7 +68,7 @@ struct StaticState {
 struct EditState {
     int limit = 30000;
     bool modified = false;
-    int caret = 0;   // the selection runs from anchor to caret
+    int caret = 0;  // the selection runs from anchor to caret
     int anchor = 0;
 };
 struct ComboState {
@@ -107,8 +107,20 @@ struct TabState {
 using ControlState = std::variant<std::monostate, ButtonState, StaticState, EditState, ComboState,
                                   ListBoxState, ListViewState, RangeState, TabState>;
 
-enum class Builtin { None, Dialog, Button, Static, Edit, ComboBox, ListBox, ListView, Progress,
-                     ScrollBar, Tab, MenuTracker };
+enum class Builtin {
+    None,
+    Dialog,
+    Button,
+    Static,
+    Edit,
+    ComboBox,
+    ListBox,
+    ListView,
+    Progress,
+    ScrollBar,
+    Tab,
+    MenuTracker
+};
 
 struct DialogState {
     DLGPROC proc = nullptr;
@@ -160,7 +172,8 @@ struct Window {
 struct MenuItem {
     std::string text;
     UINT id = 0;
-    UINT flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP, MF_DEFAULT, MF_HILITE, MFT_RADIOCHECK
+    UINT flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP, MF_DEFAULT,
+                     // MF_HILITE, MFT_RADIOCHECK
     HMENU popup = nullptr;
 };
 struct Menu {
@@ -172,8 +185,8 @@ struct GdiObject {
     enum class Kind { Pen, Brush, Font } kind = Kind::Pen;
     int style = PS_SOLID;  // pens
     COLORREF color = 0;
-    bool null = false;     // NULL_PEN, NULL_BRUSH
-    int height = 13;       // fonts
+    bool null = false;  // NULL_PEN, NULL_BRUSH
+    int height = 13;    // fonts
     std::string face;
     bool stock = false;
 };
@@ -302,7 +315,9 @@ struct Desktop::Impl {
 };
 
 Desktop::Impl& model();
-inline HWND toHwnd(uint32_t t) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(t)); }
+inline HWND toHwnd(uint32_t t) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(t));
+}
 inline uint32_t tokenOf(const void* h) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
 }
@@ -319,8 +334,8 @@ int duToPxX(int v);
 int duToPxY(int v);
 
 // Helpers shared between the parts of the model.
-void setWindowError(DWORD code);  // what GetLastError then reads
-void notifyParent(Window& w, WORD code);  // WM_COMMAND (id, code) to the parent
+void setWindowError(DWORD code);            // what GetLastError then reads
+void notifyParent(Window& w, WORD code);    // WM_COMMAND (id, code) to the parent
 LRESULT sendNotify(HWND from, NMHDR& hdr);  // WM_NOTIFY to the parent
 bool inputAllowed(HWND h);  // visible and enabled with every ancestor, not blocked by a modal
 void setControlText(Window& w, const std::string& text);

@@ -19,23 +19,33 @@ struct Button {
 
 std::vector<Button> buttonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Abbrechen"}};
+        case MB_OKCANCEL:
+            return {{IDOK, "OK"}, {IDCANCEL, "Abbrechen"}};
         case MB_ABORTRETRYIGNORE:
             return {{IDABORT, "&Abbrechen"}, {IDRETRY, "&Wiederholen"}, {IDIGNORE, "&Ignorieren"}};
-        case MB_YESNOCANCEL: return {{IDYES, "&Ja"}, {IDNO, "&Nein"}, {IDCANCEL, "Abbrechen"}};
-        case MB_YESNO: return {{IDYES, "&Ja"}, {IDNO, "&Nein"}};
-        case MB_RETRYCANCEL: return {{IDRETRY, "&Wiederholen"}, {IDCANCEL, "Abbrechen"}};
-        default: return {{IDOK, "OK"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "&Ja"}, {IDNO, "&Nein"}, {IDCANCEL, "Abbrechen"}};
+        case MB_YESNO:
+            return {{IDYES, "&Ja"}, {IDNO, "&Nein"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "&Wiederholen"}, {IDCANCEL, "Abbrechen"}};
+        default:
+            return {{IDOK, "OK"}};
     }
 }
 
 WORD iconFor(UINT style) {
     switch (style & MB_ICONMASK) {
-        case MB_ICONHAND: return 32513;
-        case MB_ICONQUESTION: return 32514;
-        case MB_ICONEXCLAMATION: return 32515;
-        case MB_ICONASTERISK: return 32516;
-        default: return 0;
+        case MB_ICONHAND:
+            return 32513;
+        case MB_ICONQUESTION:
+            return 32514;
+        case MB_ICONEXCLAMATION:
+            return 32515;
+        case MB_ICONASTERISK:
+            return 32516;
+        default:
+            return 0;
     }
 }
 
@@ -67,7 +77,8 @@ INT_PTR boxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             st = reinterpret_cast<BoxState*>(lp);
             SetWindowLongPtr(h, DWLP_USER, lp);
             if (WORD icon = iconFor(st->style))
-                SendDlgItemMessage(h, 20, STM_SETICON, reinterpret_cast<WPARAM>(systemIcon(icon)), 0);
+                SendDlgItemMessage(h, 20, STM_SETICON, reinterpret_cast<WPARAM>(systemIcon(icon)),
+                                   0);
             m.boxes[st->record].box = h;
             if (st->style & MB_SETFOREGROUND) SetForegroundWindow(h);
             if (m.boxResponder) {
@@ -81,16 +92,21 @@ INT_PTR boxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int id = LOWORD(wp);
             const bool known = std::any_of(st->buttons.begin(), st->buttons.end(),
                                            [id](const Button& b) { return b.id == id; });
-            if (!known && id == IDCANCEL && (st->style & MB_TYPEMASK) == MB_OK) id = IDOK;
-            else if (!known) return TRUE;
+            if (!known && id == IDCANCEL && (st->style & MB_TYPEMASK) == MB_OK)
+                id = IDOK;
+            else if (!known)
+                return TRUE;
             EndDialog(h, id);
             return TRUE;
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
-size_t lineCount(const std::string& s) { return 1 + static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+size_t lineCount(const std::string& s) {
+    return 1 + static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 size_t longestLine(const std::string& s) {
     size_t best = 0, cur = 0;
@@ -148,7 +164,8 @@ INT_PTR fileProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 EndDialog(h, IDCANCEL);
             }
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -165,7 +182,8 @@ BOOL fileDialog(OPENFILENAMEA* ofn, bool save) {
     rec.save = save;
     rec.owner = ofn->hwndOwner;
     rec.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
-    for (const char* f = ofn->lpstrFilter; f && *f; f += std::strlen(f) + 1) rec.filter.emplace_back(f);
+    for (const char* f = ofn->lpstrFilter; f && *f; f += std::strlen(f) + 1)
+        rec.filter.emplace_back(f);
     rec.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     rec.initialName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
     rec.flags = ofn->Flags;
@@ -174,11 +192,18 @@ BOOL fileDialog(OPENFILENAMEA* ofn, bool save) {
     st.record = m.files.size() - 1;
     st.initial = rec.initialName;
 
-    const std::string caption = !rec.title.empty() ? rec.title : save ? "Speichern unter" : "\xD6" "ffnen";
+    const std::string caption = !rec.title.empty() ? rec.title
+                                : save             ? "Speichern unter"
+                                                   : "\xD6"
+                                                     "ffnen";
     const DialogControl controls[] = {
         {WC_STATIC, "Datei&name:", 0xFFFF, SS_LEFT, 0, 7, 9, 50, 8},
         {WC_EDIT, "", kFileNameEdit, ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0, 60, 7, 160, 12},
-        {WC_BUTTON, save ? "&Speichern" : "\xD6" "&ffnen", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 116, 26, 50, 14},
+        {WC_BUTTON,
+         save ? "&Speichern"
+              : "\xD6"
+                "&ffnen",
+         IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 116, 26, 50, 14},
         {WC_BUTTON, "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 170, 26, 50, 14},
     };
     DialogTemplate t;
@@ -194,7 +219,8 @@ BOOL fileDialog(OPENFILENAMEA* ofn, bool save) {
     std::string path = st.chosen;
     const size_t slash = path.find_last_of("\\/:");
     const size_t dot = path.find_last_of('.');
-    if (!rec.defaultExtension.empty() && (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
+    if (!rec.defaultExtension.empty() &&
+        (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
         path += "." + rec.defaultExtension;
     if (path.size() + 1 > ofn->nMaxFile) {
         gCommDlgError = FNERR_BUFFERTOOSMALL;
@@ -204,7 +230,8 @@ BOOL fileDialog(OPENFILENAMEA* ofn, bool save) {
     const size_t name = path.find_last_of("\\/:");
     ofn->nFileOffset = static_cast<WORD>(name == std::string::npos ? 0 : name + 1);
     const size_t ext = path.find_last_of('.');
-    ofn->nFileExtension = static_cast<WORD>(ext == std::string::npos || ext < ofn->nFileOffset ? 0 : ext + 1);
+    ofn->nFileExtension =
+        static_cast<WORD>(ext == std::string::npos || ext < ofn->nFileOffset ? 0 : ext + 1);
     m.files[st.record].chosen = path;
     return TRUE;
 }
@@ -260,14 +287,21 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     t.caption = rec.caption.c_str();
     t.controls = controls.data();
     t.controlCount = controls.size();
-    const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, owner, ui::boxProc, reinterpret_cast<LPARAM>(&st));
+    const INT_PTR r =
+        DialogBoxIndirectParam(nullptr, &t, owner, ui::boxProc, reinterpret_cast<LPARAM>(&st));
     m.boxes[st.record].box = nullptr;
     m.boxes[st.record].answer = static_cast<int>(r);
     return static_cast<int>(r);
 }
 
-BOOL GetSaveFileName(OPENFILENAMEA* ofn) { return ui::fileDialog(ofn, true); }
-BOOL GetOpenFileName(OPENFILENAMEA* ofn) { return ui::fileDialog(ofn, false); }
-DWORD CommDlgExtendedError() { return ui::gCommDlgError; }
+BOOL GetSaveFileName(OPENFILENAMEA* ofn) {
+    return ui::fileDialog(ofn, true);
+}
+BOOL GetOpenFileName(OPENFILENAMEA* ofn) {
+    return ui::fileDialog(ofn, false);
+}
+DWORD CommDlgExtendedError() {
+    return ui::gCommDlgError;
+}
 
 }  // namespace win32

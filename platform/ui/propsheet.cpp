@@ -220,7 +220,8 @@ void removePage(HWND sheet, int index) {
     const bool wasActive = s->active == index;
     s->pages.erase(s->pages.begin() + index);
     if (auto* tab = model().window(s->tab))
-        if (auto* ts = std::get_if<TabState>(&tab->control); ts && index < static_cast<int>(ts->items.size()))
+        if (auto* ts = std::get_if<TabState>(&tab->control);
+            ts && index < static_cast<int>(ts->items.size()))
             ts->items.erase(ts->items.begin() + index);
     if (s->active > index) --s->active;
     if (wasActive) s->active = -1;
@@ -248,25 +249,38 @@ INT_PTR sheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto s = sheetOf(h);
     if (!s) return FALSE;
     switch (msg) {
-        case WM_INITDIALOG: return FALSE;
-        case WM_CLOSE: cancel(h); return TRUE;
+        case WM_INITDIALOG:
+            return FALSE;
+        case WM_CLOSE:
+            cancel(h);
+            return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDOK:
                     if (apply(h, true)) close(h, 1);
                     return TRUE;
-                case IDCANCEL: cancel(h); return TRUE;
-                case ID_APPLY_NOW: apply(h, false); return TRUE;
+                case IDCANCEL:
+                    cancel(h);
+                    return TRUE;
+                case ID_APPLY_NOW:
+                    apply(h, false);
+                    return TRUE;
                 case IDHELP:
                     if (s->active >= 0) notifyPage(h, s->pages[s->active].hwnd, PSN_HELP);
                     return TRUE;
-                case ID_WIZNEXT: move(h, 1); return TRUE;
-                case ID_WIZBACK: move(h, -1); return TRUE;
+                case ID_WIZNEXT:
+                    move(h, 1);
+                    return TRUE;
+                case ID_WIZBACK:
+                    move(h, -1);
+                    return TRUE;
                 case ID_WIZFINISH:
-                    if (s->active >= 0 && notifyPage(h, s->pages[s->active].hwnd, PSN_WIZFINISH) == 0)
+                    if (s->active >= 0 &&
+                        notifyPage(h, s->pages[s->active].hwnd, PSN_WIZFINISH) == 0)
                         close(h, 1);
                     return TRUE;
-                default: return FALSE;
+                default:
+                    return FALSE;
             }
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
@@ -276,7 +290,8 @@ INT_PTR sheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 const int i = static_cast<int>(SendMessage(s->tab, TCM_GETCURSEL, 0, 0));
                 if (!activate(h, i, 0) && s->active >= 0)
                     if (auto* tab = model().window(s->tab))
-                        if (auto* ts = std::get_if<TabState>(&tab->control)) ts->current = s->active;
+                        if (auto* ts = std::get_if<TabState>(&tab->control))
+                            ts->current = s->active;
                 return TRUE;
             }
             return FALSE;
@@ -285,7 +300,8 @@ INT_PTR sheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int i = static_cast<int>(static_cast<intptr_t>(wp));
             if (lp)
                 for (size_t k = 0; k < s->pages.size(); ++k)
-                    if (s->pages[k].page == reinterpret_cast<HPROPSHEETPAGE>(lp)) i = static_cast<int>(k);
+                    if (s->pages[k].page == reinterpret_cast<HPROPSHEETPAGE>(lp))
+                        i = static_cast<int>(k);
             if (s->active >= 0 && !killActive(h)) return answer(h, FALSE);
             return answer(h, activate(h, i, 0) ? TRUE : FALSE);
         }
@@ -298,7 +314,8 @@ INT_PTR sheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int i = static_cast<int>(static_cast<intptr_t>(wp));
             if (lp)
                 for (size_t k = 0; k < s->pages.size(); ++k)
-                    if (s->pages[k].page == reinterpret_cast<HPROPSHEETPAGE>(lp)) i = static_cast<int>(k);
+                    if (s->pages[k].page == reinterpret_cast<HPROPSHEETPAGE>(lp))
+                        i = static_cast<int>(k);
             removePage(h, i);
             return answer(h, 0);
         }
@@ -327,28 +344,36 @@ INT_PTR sheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ShowWindow(GetDlgItem(h, ID_WIZFINISH), SW_SHOWNA);
             return answer(h, 0);
         case PSM_PRESSBUTTON: {
-            static const int ids[] = {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDOK, ID_APPLY_NOW, IDCANCEL, IDHELP};
-            if (wp < std::size(ids)) PostMessage(h, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ids[wp]), BN_CLICKED), 0);
+            static const int ids[] = {ID_WIZBACK,   ID_WIZNEXT, ID_WIZFINISH, IDOK,
+                                      ID_APPLY_NOW, IDCANCEL,   IDHELP};
+            if (wp < std::size(ids))
+                PostMessage(h, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ids[wp]), BN_CLICKED), 0);
             return answer(h, 0);
         }
         case PSM_SETTITLEA:
             SetWindowText(h, textOrString(s->instance, reinterpret_cast<const char*>(lp)).c_str());
             return answer(h, 0);
         case PSM_GETCURRENTPAGEHWND:
-            return answer(h, s->active >= 0 ? reinterpret_cast<LONG_PTR>(s->pages[s->active].hwnd) : 0);
-        case PSM_GETTABCONTROL: return answer(h, reinterpret_cast<LONG_PTR>(s->tab));
+            return answer(
+                h, s->active >= 0 ? reinterpret_cast<LONG_PTR>(s->pages[s->active].hwnd) : 0);
+        case PSM_GETTABCONTROL:
+            return answer(h, reinterpret_cast<LONG_PTR>(s->tab));
         case PSM_INDEXTOPAGE:
-            return answer(h, wp < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[wp].page) : 0);
+            return answer(h,
+                          wp < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[wp].page) : 0);
         case PSM_INDEXTOHWND:
-            return answer(h, wp < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[wp].hwnd) : 0);
+            return answer(h,
+                          wp < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[wp].hwnd) : 0);
         case PSM_PAGETOINDEX:
         case PSM_HWNDTOINDEX:
             for (size_t k = 0; k < s->pages.size(); ++k)
-                if ((msg == PSM_PAGETOINDEX && s->pages[k].page == reinterpret_cast<HPROPSHEETPAGE>(lp)) ||
+                if ((msg == PSM_PAGETOINDEX &&
+                     s->pages[k].page == reinterpret_cast<HPROPSHEETPAGE>(lp)) ||
                     (msg == PSM_HWNDTOINDEX && s->pages[k].hwnd == reinterpret_cast<HWND>(wp)))
                     return answer(h, static_cast<LONG_PTR>(k));
             return answer(h, -1);
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -378,11 +403,13 @@ HPROPSHEETPAGE CreatePropertySheetPage(const PROPSHEETPAGEA* page) {
         pd->tmpl = page->pResource;
     } else if (IS_INTRESOURCE(page->pszTemplate)) {
         if (const ModuleResources* r = resourcesOf(page->hInstance))
-            pd->tmpl = findDialog(*r, static_cast<WORD>(reinterpret_cast<uintptr_t>(page->pszTemplate)));
+            pd->tmpl =
+                findDialog(*r, static_cast<WORD>(reinterpret_cast<uintptr_t>(page->pszTemplate)));
     }
     if (!pd->tmpl) return nullptr;
-    pd->title = (page->dwFlags & PSP_USETITLE) ? ui::textOrString(page->hInstance, page->pszTitle)
-                                               : std::string(pd->tmpl->caption ? pd->tmpl->caption : "");
+    pd->title = (page->dwFlags & PSP_USETITLE)
+                    ? ui::textOrString(page->hInstance, page->pszTitle)
+                    : std::string(pd->tmpl->caption ? pd->tmpl->caption : "");
     const uint32_t t = model().newToken();
     ui::pageTable()[t] = pd;
     return ui::toHandle<HPROPSHEETPAGE>(t);
@@ -425,7 +452,8 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
         clientH = buttonsY + bh + marginY;
     } else {
         tabRect = RECT{margin, marginY, margin + pageW + 8, marginY + pageH + 30};
-        s->pageRect = RECT{tabRect.left + 4, tabRect.top + 24, tabRect.left + 4 + pageW, tabRect.top + 24 + pageH};
+        s->pageRect = RECT{tabRect.left + 4, tabRect.top + 24, tabRect.left + 4 + pageW,
+                           tabRect.top + 24 + pageH};
         buttonsY = tabRect.bottom + marginY;
         clientW = tabRect.right + margin;
         clientH = buttonsY + bh + marginY;
@@ -436,10 +464,11 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
                         (header->dwFlags & PSH_WIZARDCONTEXTHELP ? DS_CONTEXTHELP : 0);
     const int frameW = 2 * ui::kFrame, frameH = 2 * ui::kFrame + ui::kCaption;
     const int x = (m.screenW - clientW - frameW) / 2, y = (m.screenH - clientH - frameH) / 2;
-    HWND sheet = CreateWindowEx(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT |
-                                    (header->dwFlags & PSH_WIZARDCONTEXTHELP ? WS_EX_CONTEXTHELP : 0),
-                                WC_DIALOG, caption.c_str(), style, x, y, clientW + frameW, clientH + frameH,
-                                header->hwndParent, nullptr, header->hInstance, nullptr);
+    HWND sheet =
+        CreateWindowEx(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT |
+                           (header->dwFlags & PSH_WIZARDCONTEXTHELP ? WS_EX_CONTEXTHELP : 0),
+                       WC_DIALOG, caption.c_str(), style, x, y, clientW + frameW, clientH + frameH,
+                       header->hwndParent, nullptr, header->hInstance, nullptr);
     if (!sheet) return -1;
     ui::Window* w = m.window(sheet);
     w->dialog = std::make_unique<ui::DialogState>();
@@ -450,7 +479,8 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
     w->sheet = s;
     SendMessage(sheet, WM_SETFONT, reinterpret_cast<WPARAM>(ui::defaultFont()), 0);
     if (header->dwFlags & PSH_USEICONID)
-        SendMessage(sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIcon(header->hInstance, header->pszIcon)));
+        SendMessage(sheet, WM_SETICON, ICON_SMALL,
+                    reinterpret_cast<LPARAM>(LoadIcon(header->hInstance, header->pszIcon)));
     else if (header->dwFlags & PSH_USEHICON)
         SendMessage(sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(header->hIcon));
 
@@ -466,15 +496,21 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
         ui::button(sheet, ID_WIZNEXT, "&Weiter >", bx, buttonsY, true, true);
         ui::button(sheet, ID_WIZFINISH, "Fertig stellen", bx, buttonsY, false);
         bx -= bw;
-        ui::button(sheet, ID_WIZBACK, "< &Zur\xFC" "ck", bx, buttonsY, true);
+        ui::button(sheet, ID_WIZBACK,
+                   "< &Zur\xFC"
+                   "ck",
+                   bx, buttonsY, true);
     } else {
-        s->tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect.left,
-                                tabRect.top, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top,
-                                sheet, reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDC_TABCONTROL)),
-                                nullptr, nullptr);
+        s->tab = CreateWindowEx(
+            0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect.left, tabRect.top,
+            tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, sheet,
+            reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDC_TABCONTROL)), nullptr, nullptr);
         SendMessage(s->tab, WM_SETFONT, reinterpret_cast<WPARAM>(ui::defaultFont()), 0);
         std::vector<std::pair<int, const char*>> row = {{IDOK, "OK"}, {IDCANCEL, "Abbrechen"}};
-        if (!(header->dwFlags & PSH_NOAPPLYNOW)) row.emplace_back(ID_APPLY_NOW, "\xDC" "&bernehmen");
+        if (!(header->dwFlags & PSH_NOAPPLYNOW))
+            row.emplace_back(ID_APPLY_NOW,
+                             "\xDC"
+                             "&bernehmen");
         if (help) row.emplace_back(IDHELP, "Hilfe");
         int bx = clientW - margin - static_cast<int>(row.size()) * (bw + gap) + gap;
         for (auto [id, text] : row) {
@@ -485,7 +521,8 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
     }
     for (HPROPSHEETPAGE p : pages) ui::addPage(sheet, p);
 
-    const int start = static_cast<int>(std::min<UINT>(header->nStartPage, static_cast<UINT>(pages.size() - 1)));
+    const int start =
+        static_cast<int>(std::min<UINT>(header->nStartPage, static_cast<UINT>(pages.size() - 1)));
     if (!ui::activate(sheet, start, 1)) ui::activate(sheet, start, -1);
     if (auto st = ui::sheetOf(sheet)) ui::updateWizardButtons(sheet, *st);
     if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback && IsWindow(sheet))

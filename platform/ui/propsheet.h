@@ -47,9 +47,9 @@ struct PROPSHEETPAGEA {
     DWORD dwSize = sizeof(PROPSHEETPAGEA);
     DWORD dwFlags = 0;
     HINSTANCE hInstance = nullptr;
-    const char* pszTemplate = nullptr;           // a name or MAKEINTRESOURCE(id)
-    const DialogTemplate* pResource = nullptr;   // with PSP_DLGINDIRECT
-    const char* pszTitle = nullptr;              // a text or MAKEINTRESOURCE(string id)
+    const char* pszTemplate = nullptr;          // a name or MAKEINTRESOURCE(id)
+    const DialogTemplate* pResource = nullptr;  // with PSP_DLGINDIRECT
+    const char* pszTitle = nullptr;             // a text or MAKEINTRESOURCE(string id)
     DLGPROC pfnDlgProc = nullptr;
     LPARAM lParam = 0;
     LPFNPSPCALLBACKA pfnCallback = nullptr;
@@ -73,13 +73,13 @@ struct PROPSHEETHEADERA {
     DWORD dwFlags = 0;
     HWND hwndParent = nullptr;
     HINSTANCE hInstance = nullptr;
-    HICON hIcon = nullptr;           // with PSH_USEHICON
-    const char* pszIcon = nullptr;   // with PSH_USEICONID
+    HICON hIcon = nullptr;          // with PSH_USEHICON
+    const char* pszIcon = nullptr;  // with PSH_USEICONID
     const char* pszCaption = nullptr;
     UINT nPages = 0;
     UINT nStartPage = 0;
-    const HPROPSHEETPAGE* phpage = nullptr;          // unless PSH_PROPSHEETPAGE
-    const PROPSHEETPAGEA* ppsp = nullptr;            // with PSH_PROPSHEETPAGE
+    const HPROPSHEETPAGE* phpage = nullptr;  // unless PSH_PROPSHEETPAGE
+    const PROPSHEETPAGEA* ppsp = nullptr;    // with PSH_PROPSHEETPAGE
     PFNPROPSHEETCALLBACK pfnCallback = nullptr;
 };
 

@@ -61,14 +61,16 @@ const DialogTemplate* findDialog(const ModuleResources& r, WORD id) {
 }
 
 const MenuTemplate* findMenu(const ModuleResources& r, WORD id) {
-    const MenuEntry* e = findInParts<MenuEntry>(
-        r, id, [](const ModuleResources& m) { return std::pair{m.menus, m.menuCount}; });
+    const MenuEntry* e = findInParts<MenuEntry>(r, id, [](const ModuleResources& m) {
+        return std::pair{m.menus, m.menuCount};
+    });
     return e ? e->menu : nullptr;
 }
 
 const IconImage* findIcon(const ModuleResources& r, WORD id) {
-    const IconEntry* e = findInParts<IconEntry>(
-        r, id, [](const ModuleResources& m) { return std::pair{m.icons, m.iconCount}; });
+    const IconEntry* e = findInParts<IconEntry>(r, id, [](const ModuleResources& m) {
+        return std::pair{m.icons, m.iconCount};
+    });
     return e ? e->icon : nullptr;
 }
 
@@ -232,7 +234,9 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
     return h;
 }
 
-HCURSOR LoadCursor(HINSTANCE, const char*) { return ui::systemIcon(32512); }
+HCURSOR LoadCursor(HINSTANCE, const char*) {
+    return ui::systemIcon(32512);
+}
 
 void* LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags) {
     if (type != IMAGE_ICON) return nullptr;

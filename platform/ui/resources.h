@@ -44,8 +44,8 @@ struct DialogTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
     SHORT x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-    WORD menuId = 0;                    // a menu bar of the same module, 0 for none
-    const char* caption = nullptr;      // nullptr: no caption
+    WORD menuId = 0;                     // a menu bar of the same module, 0 for none
+    const char* caption = nullptr;       // nullptr: no caption
     WORD fontSize = 8;
     const char* fontFace = "MS Sans Serif";
     const DialogControl* controls = nullptr;
@@ -146,11 +146,10 @@ struct Utf8Literal {
 // The 1252 byte of a code point, or -1.
 constexpr int ansiOf(uint32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    constexpr uint32_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
-                                   0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
-                                   0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D,
-                                   0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
-                                   0x0153, 0,      0x017E, 0x0178};
+    constexpr uint32_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     for (int i = 0; i < 32; ++i)
         if (high[i] != 0 && high[i] == cp) return 0x80 + i;
     return -1;

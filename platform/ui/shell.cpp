@@ -46,7 +46,8 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
             ui::traceTray("delete", it->owner, it->id, it->icon, it->tip);
             m.tray.erase(it);
             break;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
     m.changed();
     return TRUE;

@@ -39,32 +39,47 @@ std::vector<SnapMenuItem> itemsOf(HMENU h, int depth = 0) {
 
 SnapKind kindOf(const Window& w) {
     switch (w.kind) {
-        case Builtin::Dialog: return SnapKind::Dialog;
+        case Builtin::Dialog:
+            return SnapKind::Dialog;
         case Builtin::Button:
             switch (w.style & BS_TYPEMASK) {
                 case BS_CHECKBOX:
                 case BS_AUTOCHECKBOX:
                 case BS_3STATE:
-                case BS_AUTO3STATE: return SnapKind::CheckBox;
+                case BS_AUTO3STATE:
+                    return SnapKind::CheckBox;
                 case BS_RADIOBUTTON:
-                case BS_AUTORADIOBUTTON: return SnapKind::RadioButton;
-                case BS_GROUPBOX: return SnapKind::GroupBox;
-                default: return SnapKind::PushButton;
+                case BS_AUTORADIOBUTTON:
+                    return SnapKind::RadioButton;
+                case BS_GROUPBOX:
+                    return SnapKind::GroupBox;
+                default:
+                    return SnapKind::PushButton;
             }
         case Builtin::Static:
             if ((w.style & SS_TYPEMASK) == SS_ICON) return SnapKind::Icon;
-            if ((w.style & SS_TYPEMASK) == SS_ETCHEDFRAME || (w.style & SS_TYPEMASK) == SS_BLACKRECT)
+            if ((w.style & SS_TYPEMASK) == SS_ETCHEDFRAME ||
+                (w.style & SS_TYPEMASK) == SS_BLACKRECT)
                 return SnapKind::Frame;
             return SnapKind::Label;
-        case Builtin::Edit: return SnapKind::Edit;
-        case Builtin::ComboBox: return SnapKind::ComboBox;
-        case Builtin::ListBox: return SnapKind::ListBox;
-        case Builtin::ListView: return SnapKind::ListView;
-        case Builtin::Progress: return SnapKind::Progress;
-        case Builtin::ScrollBar: return SnapKind::ScrollBar;
-        case Builtin::Tab: return SnapKind::Tab;
-        case Builtin::MenuTracker: return SnapKind::PopupMenu;
-        default: return SnapKind::Window;
+        case Builtin::Edit:
+            return SnapKind::Edit;
+        case Builtin::ComboBox:
+            return SnapKind::ComboBox;
+        case Builtin::ListBox:
+            return SnapKind::ListBox;
+        case Builtin::ListView:
+            return SnapKind::ListView;
+        case Builtin::Progress:
+            return SnapKind::Progress;
+        case Builtin::ScrollBar:
+            return SnapKind::ScrollBar;
+        case Builtin::Tab:
+            return SnapKind::Tab;
+        case Builtin::MenuTracker:
+            return SnapKind::PopupMenu;
+        default:
+            return SnapKind::Window;
     }
 }
 
@@ -85,7 +100,10 @@ SnapWindow snap(const Window& w) {
     s.focused = m.focus == w.handle;
     s.minimized = w.minimized;
     s.sunken = (w.style & SS_SUNKEN) || (w.exStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
-    if (w.kind == Builtin::Static) s.alignment = (w.style & SS_TYPEMASK) == SS_CENTER ? 1 : (w.style & SS_TYPEMASK) == SS_RIGHT ? 2 : 0;
+    if (w.kind == Builtin::Static)
+        s.alignment = (w.style & SS_TYPEMASK) == SS_CENTER  ? 1
+                      : (w.style & SS_TYPEMASK) == SS_RIGHT ? 2
+                                                            : 0;
     if (w.kind == Builtin::Button) s.defaultButton = (w.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     std::visit(
         [&](const auto& st) {
@@ -101,7 +119,8 @@ SnapWindow snap(const Window& w) {
                 s.editable = (w.style & CBS_TYPEMASK) != CBS_DROPDOWNLIST;
             }
             if constexpr (std::is_same_v<T, ListViewState>) {
-                for (const auto& c : st.columns) s.columns.push_back(SnapColumn{c.text, c.width, c.format});
+                for (const auto& c : st.columns)
+                    s.columns.push_back(SnapColumn{c.text, c.width, c.format});
                 for (const auto& i : st.items) {
                     s.rows.push_back(i.texts);
                     s.rowSelected.push_back((i.state & LVIS_SELECTED) != 0);
@@ -145,7 +164,9 @@ const SnapWindow* findIn(const std::vector<SnapWindow>& list, uint32_t h) {
 
 }  // namespace
 
-const SnapWindow* Snapshot::find(uint32_t handle) const { return findIn(windows, handle); }
+const SnapWindow* Snapshot::find(uint32_t handle) const {
+    return findIn(windows, handle);
+}
 
 Snapshot Desktop::snapshot() const {
     Snapshot s;
@@ -155,10 +176,13 @@ Snapshot Desktop::snapshot() const {
     s.version = m.version;
     for (HWND h : m.topLevel) {
         auto it = m.windows.find(tokenOf(h));
-        if (it == m.windows.end() || it->second->destroying || it->second->kind == Builtin::MenuTracker) continue;
+        if (it == m.windows.end() || it->second->destroying ||
+            it->second->kind == Builtin::MenuTracker)
+            continue;
         s.windows.push_back(snap(*it->second));
     }
-    for (const TrayIcon& t : m.tray) s.tray.push_back(SnapTrayIcon{tokenOf(t.owner), t.id, t.tip, imageOf(t.icon)});
+    for (const TrayIcon& t : m.tray)
+        s.tray.push_back(SnapTrayIcon{tokenOf(t.owner), t.id, t.tip, imageOf(t.icon)});
     if (m.tracking) {
         Snapshot::Popup p;
         p.owner = tokenOf(m.tracking->owner);

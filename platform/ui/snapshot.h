@@ -32,8 +32,23 @@ struct SnapMenuItem {
 };
 
 enum class SnapKind {
-    Window, Dialog, PushButton, CheckBox, RadioButton, GroupBox, Label, Icon, Frame, Edit,
-    ComboBox, ListBox, ListView, Progress, ScrollBar, Tab, PopupMenu
+    Window,
+    Dialog,
+    PushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Label,
+    Icon,
+    Frame,
+    Edit,
+    ComboBox,
+    ListBox,
+    ListView,
+    Progress,
+    ScrollBar,
+    Tab,
+    PopupMenu
 };
 
 struct SnapColumn {
@@ -69,8 +84,8 @@ struct SnapWindow {
     std::vector<SnapColumn> columns;
     std::vector<std::vector<std::string>> rows;
     std::vector<bool> rowSelected;
-    SnapImage icon;     // a static's icon, or the window's big icon
-    SnapImage raster;   // what was drawn with GDI, when anything was
+    SnapImage icon;    // a static's icon, or the window's big icon
+    SnapImage raster;  // what was drawn with GDI, when anything was
     std::vector<SnapMenuItem> menuBar;
     std::vector<SnapWindow> children;
 };
@@ -85,7 +100,7 @@ struct SnapTrayIcon {
 struct Snapshot {
     int screenWidth = 1024;
     int screenHeight = 768;
-    uint64_t version = 0;  // grows with every change of the model
+    uint64_t version = 0;             // grows with every change of the model
     std::vector<SnapWindow> windows;  // top level, bottom to top
     std::vector<SnapTrayIcon> tray;
     struct Popup {

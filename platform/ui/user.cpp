@@ -42,7 +42,8 @@ LPARAM keyParam(unsigned char ch, bool shift) {
 bool postKey(WPARAM vk, unsigned char ch, bool shift) {
     auto& m = model();
     m.post(MSG{nullptr, WM_KEYDOWN, vk, keyParam(ch, shift), 0, {}}, true);
-    m.post(MSG{nullptr, WM_KEYUP, vk, keyParam(0, shift) | static_cast<LPARAM>(0xC0000000u), 0, {}}, true);
+    m.post(MSG{nullptr, WM_KEYUP, vk, keyParam(0, shift) | static_cast<LPARAM>(0xC0000000u), 0, {}},
+           true);
     return true;
 }
 
@@ -64,9 +65,15 @@ POINT listPoint(HWND list, int item) {
 
 }  // namespace
 
-bool User::click(HWND window) { return mouse(window, centreOf(window), false); }
-bool User::clickAt(HWND window, int x, int y, bool twice) { return mouse(window, POINT{x, y}, twice); }
-bool User::doubleClick(HWND window) { return mouse(window, centreOf(window), true); }
+bool User::click(HWND window) {
+    return mouse(window, centreOf(window), false);
+}
+bool User::clickAt(HWND window, int x, int y, bool twice) {
+    return mouse(window, POINT{x, y}, twice);
+}
+bool User::doubleClick(HWND window) {
+    return mouse(window, centreOf(window), true);
+}
 
 bool User::clickButton(HWND dialog, int id) {
     HWND b = GetDlgItem(dialog, id);
@@ -76,7 +83,8 @@ bool User::clickButton(HWND dialog, int id) {
 bool User::chooseComboItem(HWND combo, int index) {
     Window* w = model().window(combo);
     auto* st = w ? std::get_if<ComboState>(&w->control) : nullptr;
-    if (!st || index < 0 || index >= static_cast<int>(st->items.size()) || !inputAllowed(combo)) return false;
+    if (!st || index < 0 || index >= static_cast<int>(st->items.size()) || !inputAllowed(combo))
+        return false;
     if (!st->dropped) {
         const POINT p = centreOf(combo);
         const LPARAM lp = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
@@ -99,15 +107,20 @@ bool User::cancelComboList(HWND combo) {
     return post(combo, UIM_COMBOCANCEL, 0, 0);
 }
 
-bool User::clickListItem(HWND list, int item) { return mouse(list, listPoint(list, item), false); }
-bool User::doubleClickListItem(HWND list, int item) { return mouse(list, listPoint(list, item), true); }
+bool User::clickListItem(HWND list, int item) {
+    return mouse(list, listPoint(list, item), false);
+}
+bool User::doubleClickListItem(HWND list, int item) {
+    return mouse(list, listPoint(list, item), true);
+}
 
 bool User::clickTab(HWND sheet, int index) {
     HWND tab = GetDlgItem(sheet, 0x3020);
     if (!tab) tab = sheet;
     Window* w = model().window(tab);
     auto* st = w ? std::get_if<TabState>(&w->control) : nullptr;
-    if (!st || index < 0 || index >= static_cast<int>(st->items.size()) || !inputAllowed(tab)) return false;
+    if (!st || index < 0 || index >= static_cast<int>(st->items.size()) || !inputAllowed(tab))
+        return false;
     return post(tab, UIM_TABPICK, static_cast<WPARAM>(index), 0);
 }
 
@@ -130,9 +143,12 @@ bool User::type(std::string_view ansiText) {
     for (char c : ansiText) {
         const auto ch = static_cast<unsigned char>(c);
         WPARAM vk = 0;
-        if (ch >= 'a' && ch <= 'z') vk = ch - 32;
-        else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') vk = ch;
-        else vk = 0xE5;  // VK_PROCESSKEY: a character without a key of its own
+        if (ch >= 'a' && ch <= 'z')
+            vk = ch - 32;
+        else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ')
+            vk = ch;
+        else
+            vk = 0xE5;  // VK_PROCESSKEY: a character without a key of its own
         postKey(vk, ch, ch >= 'A' && ch <= 'Z');
     }
     return true;
@@ -185,7 +201,8 @@ bool User::answerMessageBox(int button) {
     for (auto it = m.boxes.rbegin(); it != m.boxes.rend(); ++it)
         if (it->box && IsWindow(it->box)) {
             if (HWND b = GetDlgItem(it->box, button)) return click(b);
-            return PostMessage(it->box, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button), BN_CLICKED), 0) != FALSE;
+            return PostMessage(it->box, WM_COMMAND,
+                               MAKEWPARAM(static_cast<WORD>(button), BN_CLICKED), 0) != FALSE;
         }
     return false;
 }

@@ -20,8 +20,8 @@
 namespace ui {
 
 class User {
-public:
-    bool click(win32::HWND window);        // left button down and up at its centre
+  public:
+    bool click(win32::HWND window);  // left button down and up at its centre
     bool clickAt(win32::HWND window, int x, int y, bool twice = false);  // at a client point
     bool doubleClick(win32::HWND window);  // down, up, double click, up
     bool clickButton(win32::HWND dialog, int id);
@@ -29,12 +29,12 @@ public:
     bool cancelComboList(win32::HWND combo);             // drop the list, then dismiss it
     bool clickListItem(win32::HWND list, int item);      // -1: the empty space below the items
     bool doubleClickListItem(win32::HWND list, int item);
-    bool clickTab(win32::HWND sheet, int index);         // a property sheet's tab
+    bool clickTab(win32::HWND sheet, int index);  // a property sheet's tab
     bool scroll(win32::HWND bar, win32::WORD code, int position = 0);
-    bool key(win32::WPARAM virtualKey, bool shift = false);  // to the focus window
-    bool type(std::string_view ansiText);                    // characters to the focus window
-    bool chooseMenuItem(win32::HWND window, win32::UINT id); // from the window's menu bar
-    bool choosePopupItem(win32::UINT id);                    // in the popup menu being tracked
+    bool key(win32::WPARAM virtualKey, bool shift = false);   // to the focus window
+    bool type(std::string_view ansiText);                     // characters to the focus window
+    bool chooseMenuItem(win32::HWND window, win32::UINT id);  // from the window's menu bar
+    bool choosePopupItem(win32::UINT id);                     // in the popup menu being tracked
     bool dismissPopup();
     // A click on a notification-area icon: the owner gets the callback
     // message with the button's down and up messages.

@@ -227,7 +227,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL DrawMenuBar(HWND hwnd);
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 HMENU GetSubMenu(HMENU menu, int position);
-int GetMenuItemCount(HMENU menu);  // -1 for a bad handle
+int GetMenuItemCount(HMENU menu);              // -1 for a bad handle
 UINT GetMenuItemID(HMENU menu, int position);  // -1 for a popup or a bad position
 // The item's text without the zero (0 when missing); by command searches the
 // popups too.

@@ -38,11 +38,15 @@ const BuiltinClass kBuiltins[] = {
 
 }  // namespace
 
-void setWindowError(DWORD code) { win32::SetLastError(code); }
+void setWindowError(DWORD code) {
+    win32::SetLastError(code);
+}
 
 namespace {
 
-void fail(DWORD code) { setWindowError(code); }
+void fail(DWORD code) {
+    setWindowError(code);
+}
 
 HWND topLevelOf(HWND h) {
     auto& m = model();
@@ -104,23 +108,26 @@ void forget(HWND h) {
     if (m.focus == h) m.focus = nullptr;
     if (m.active == h) m.active = nullptr;
     if (w->parent)
-        if (Window* p = m.window(w->parent))
-            std::erase(p->children, h);
+        if (Window* p = m.window(w->parent)) std::erase(p->children, h);
     std::erase(m.topLevel, h);
     m.windows.erase(tokenOf(h));
 }
 
 }  // namespace
 
-int duToPxX(int v) { return v * kDuX / kDuXDiv; }
-int duToPxY(int v) { return v * kDuY / kDuYDiv; }
+int duToPxX(int v) {
+    return v * kDuX / kDuXDiv;
+}
+int duToPxY(int v) {
+    return v * kDuY / kDuYDiv;
+}
 
 RECT clientRectOf(const Window& w) {
     const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
     int edge = 0;
     if ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & (WS_DLGFRAME | WS_THICKFRAME)) ||
-        (w.exStyle & WS_EX_DLGMODALFRAME) || (w.kind == Builtin::Dialog && !(w.style & WS_CHILD) &&
-                                              (w.style & DS_MODALFRAME)))
+        (w.exStyle & WS_EX_DLGMODALFRAME) ||
+        (w.kind == Builtin::Dialog && !(w.style & WS_CHILD) && (w.style & DS_MODALFRAME)))
         edge = kFrame;
     else if (w.style & WS_BORDER)
         edge = kBorder;
@@ -243,16 +250,35 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (width == CW_USEDEFAULT) width = 400, height = 300;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     switch (w->kind) {
-        case Builtin::Button: w->control = ui::ButtonState{}; break;
-        case Builtin::Static: w->control = ui::StaticState{}; break;
-        case Builtin::Edit: w->control = ui::EditState{}; break;
-        case Builtin::ComboBox: w->control = ui::ComboState{}; break;
-        case Builtin::ListBox: w->control = ui::ListBoxState{}; break;
-        case Builtin::ListView: w->control = ui::ListViewState{}; break;
-        case Builtin::Progress: w->control = ui::RangeState{0, 100, 0, 10}; break;
-        case Builtin::ScrollBar: w->control = ui::RangeState{0, 100, 0, 1}; break;
-        case Builtin::Tab: w->control = ui::TabState{}; break;
-        default: break;
+        case Builtin::Button:
+            w->control = ui::ButtonState{};
+            break;
+        case Builtin::Static:
+            w->control = ui::StaticState{};
+            break;
+        case Builtin::Edit:
+            w->control = ui::EditState{};
+            break;
+        case Builtin::ComboBox:
+            w->control = ui::ComboState{};
+            break;
+        case Builtin::ListBox:
+            w->control = ui::ListBoxState{};
+            break;
+        case Builtin::ListView:
+            w->control = ui::ListViewState{};
+            break;
+        case Builtin::Progress:
+            w->control = ui::RangeState{0, 100, 0, 10};
+            break;
+        case Builtin::ScrollBar:
+            w->control = ui::RangeState{0, 100, 0, 1};
+            break;
+        case Builtin::Tab:
+            w->control = ui::TabState{};
+            break;
+        default:
+            break;
     }
     if (style & WS_CHILD) {
         w->parent = parent;
@@ -266,8 +292,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
         m.topLevel.push_back(h);
     }
     m.windows[token] = std::move(w);
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                     windowName, className, exStyle};
+    CREATESTRUCTA cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(h);
@@ -303,7 +330,9 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return model().liveWindow(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    return model().liveWindow(hwnd) ? TRUE : FALSE;
+}
 
 BOOL IsChild(HWND parent, HWND hwnd) {
     auto& m = model();
@@ -334,7 +363,9 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     return nullptr;
 }
 
-HWND GetDesktopWindow() { return ui::toHwnd(1); }
+HWND GetDesktopWindow() {
+    return ui::toHwnd(1);
+}
 
 HWND GetDlgItem(HWND dialog, int id) {
     Window* w = model().window(dialog);
@@ -362,14 +393,22 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     Window* w = model().window(hwnd);
     if (!w) return 0;
     switch (index) {
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
-        case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-        case GWLP_USERDATA: return w->userData;
-        case GWLP_ID: return w->id;
-        default: break;
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(w->exStyle);
+        case GWLP_USERDATA:
+            return w->userData;
+        case GWLP_ID:
+            return w->id;
+        default:
+            break;
     }
     if (w->dialog) {
         if (index == DWLP_MSGRESULT) return w->msgResult;
@@ -385,12 +424,23 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     if (!w) return 0;
     LONG_PTR old = GetWindowLongPtr(hwnd, index);
     switch (index) {
-        case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-        case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
-        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-        case GWLP_USERDATA: w->userData = value; return old;
-        case GWLP_ID: w->id = static_cast<int>(value); return old;
-        default: break;
+        case GWLP_WNDPROC:
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            return old;
+        case GWL_STYLE:
+            w->style = static_cast<DWORD>(value);
+            return old;
+        case GWL_EXSTYLE:
+            w->exStyle = static_cast<DWORD>(value);
+            return old;
+        case GWLP_USERDATA:
+            w->userData = value;
+            return old;
+        case GWLP_ID:
+            w->id = static_cast<int>(value);
+            return old;
+        default:
+            break;
     }
     if (w->dialog) {
         if (index == DWLP_MSGRESULT) w->msgResult = value;
@@ -426,7 +476,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = m.window(hwnd);
     if (!w) return 0;
     switch (message) {
-        case WM_NCCREATE: return TRUE;
+        case WM_NCCREATE:
+            return TRUE;
         case WM_SETTEXT:
             w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
             w->invalid = true;
@@ -440,9 +491,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             out[n] = 0;
             return n;
         }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-        case WM_SETFONT: w->font = reinterpret_cast<HFONT>(wParam); return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->text.size());
+        case WM_SETFONT:
+            w->font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(w->font);
         case WM_SETICON: {
             HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
             HICON old = slot;
@@ -451,7 +506,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETICON:
             return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
             if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
@@ -511,21 +568,23 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!walk(bar)) ++m.refused;
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 BOOL SetWindowText(HWND hwnd, const char* text) {
     if (!IsWindow(hwnd)) return FALSE;
-    return static_cast<BOOL>(SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")));
+    return static_cast<BOOL>(
+        SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")));
 }
 
 int GetWindowText(HWND hwnd, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!IsWindow(hwnd)) return 0;
-    return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
-                                        reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -737,8 +796,12 @@ BOOL SetForegroundWindow(HWND hwnd) {
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return model().active; }
-HWND GetActiveWindow() { return model().active; }
+HWND GetForegroundWindow() {
+    return model().active;
+}
+HWND GetActiveWindow() {
+    return model().active;
+}
 
 HWND SetActiveWindow(HWND hwnd) {
     auto& m = model();
@@ -747,8 +810,10 @@ HWND SetActiveWindow(HWND hwnd) {
     HWND old = m.active;
     if (old == top) return old;
     m.active = top;
-    if (old && IsWindow(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
-    if (top && IsWindow(top)) SendMessage(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    if (old && IsWindow(old))
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
+    if (top && IsWindow(top))
+        SendMessage(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
     return old;
 }
 
@@ -773,7 +838,9 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetFocus() { return model().focus; }
+HWND GetFocus() {
+    return model().focus;
+}
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
     auto& m = model();
@@ -830,17 +897,25 @@ BOOL RedrawWindow(HWND hwnd, const RECT*, void*, UINT flags) {
 int GetSystemMetrics(int index) {
     auto& m = model();
     switch (index) {
-        case SM_CXSCREEN: return m.screenW;
-        case SM_CYSCREEN: return m.screenH;
+        case SM_CXSCREEN:
+            return m.screenW;
+        case SM_CYSCREEN:
+            return m.screenH;
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return ui::kFrame;
-        case SM_CYCAPTION: return ui::kCaption;
-        case SM_CYMENU: return ui::kMenuBar;
+        case SM_CYDLGFRAME:
+            return ui::kFrame;
+        case SM_CYCAPTION:
+            return ui::kCaption;
+        case SM_CYMENU:
+            return ui::kMenuBar;
         case SM_CXICON:
-        case SM_CYICON: return 32;
+        case SM_CYICON:
+            return 32;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        default: return 0;
+        case SM_CYSMICON:
+            return 16;
+        default:
+            return 0;
     }
 }
 

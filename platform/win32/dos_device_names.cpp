@@ -33,8 +33,7 @@ const DosDeviceNames::Name* DosDeviceNames::find(const std::string& name) const 
 
 LONG DosDeviceNames::define(DWORD flags, const std::string& name,
                             const std::optional<std::string>& target) {
-    if (!validName(name) || (target && target->size() > kMaxTarget))
-        return ERROR_INVALID_PARAMETER;
+    if (!validName(name) || (target && target->size() > kMaxTarget)) return ERROR_INVALID_PARAMETER;
     Name* n = find(name);
     if (flags & DDD_REMOVE_DEFINITION) {
         if (!n) return ERROR_FILE_NOT_FOUND;
@@ -46,8 +45,8 @@ LONG DosDeviceNames::define(DWORD flags, const std::string& name,
             const std::string want = upperAnsi(*target);
             for (auto i = t.rbegin(); i != t.rend(); ++i) {
                 const std::string have = upperAnsi(*i);
-                const bool match = (flags & DDD_EXACT_MATCH_ON_REMOVE) ? have == want
-                                                                       : have.starts_with(want);
+                const bool match =
+                    (flags & DDD_EXACT_MATCH_ON_REMOVE) ? have == want : have.starts_with(want);
                 if (match) {
                     victim = std::next(i).base();
                     break;

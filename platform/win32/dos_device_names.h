@@ -37,8 +37,8 @@ class DosDeviceNames {
 
   private:
     struct Name {
-        std::string key;   // upper case
-        std::string name;  // as first defined
+        std::string key;                   // upper case
+        std::string name;                  // as first defined
         std::vector<std::string> targets;  // oldest first
     };
     Name* find(const std::string& name);

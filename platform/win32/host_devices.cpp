@@ -25,7 +25,8 @@ enum class Exchange { Answered, Lost, Garbled };
 
 Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
-    const size_t expected = request.op == host::Op::Control ? host::controlReplyBodyBytes(request.out.size()) : 0;
+    const size_t expected =
+        request.op == host::Op::Control ? host::controlReplyBodyBytes(request.out.size()) : 0;
     blocking([&] {
         std::vector<uint8_t> body;
         if (!host::writeBytes(fd, host::encodeRequestFrame(request))) return;
@@ -74,7 +75,8 @@ class HostDevice : public DeviceObject {
         q.out.assign(out.begin(), out.end());
         host::Reply reply;
         const Exchange e = exchange(fd_.get(), q, reply);
-        if (e == Exchange::Answered && (reply.out.size() != out.size() || reply.returned > out.size()))
+        if (e == Exchange::Answered &&
+            (reply.out.size() != out.size() || reply.returned > out.size()))
             return drop(ERROR_GEN_FAILURE);
         if (e != Exchange::Answered)
             return drop(e == Exchange::Lost ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
@@ -105,9 +107,12 @@ DeviceNamespace::Opened HostDevices::open(const std::string& name, DWORD access,
     q.name = name;
     host::Reply reply;
     switch (exchange(fd->get(), q, reply)) {
-        case Exchange::Answered: break;
-        case Exchange::Lost: return {ERROR_FILE_NOT_FOUND, nullptr};
-        case Exchange::Garbled: return {ERROR_GEN_FAILURE, nullptr};
+        case Exchange::Answered:
+            break;
+        case Exchange::Lost:
+            return {ERROR_FILE_NOT_FOUND, nullptr};
+        case Exchange::Garbled:
+            return {ERROR_GEN_FAILURE, nullptr};
     }
     if (reply.error) return {reply.error, nullptr};
     return {0, std::make_unique<HostDevice>(std::move(*fd))};

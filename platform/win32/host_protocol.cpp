@@ -42,7 +42,8 @@ bool present(bytes::Reader& r) {
 }
 
 std::optional<Op> opOf(uint8_t v) {
-    if (v < static_cast<uint8_t>(Op::Open) || v > static_cast<uint8_t>(Op::Power)) return std::nullopt;
+    if (v < static_cast<uint8_t>(Op::Open) || v > static_cast<uint8_t>(Op::Power))
+        return std::nullopt;
     return static_cast<Op>(v);
 }
 
@@ -125,10 +126,18 @@ std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeRequest(const Request& r) { return requestBytes(r, false); }
-std::vector<uint8_t> encodeRequestFrame(const Request& r) { return requestBytes(r, true); }
-std::vector<uint8_t> encodeReply(const Reply& r) { return replyBytes(r, false); }
-std::vector<uint8_t> encodeReplyFrame(const Reply& r) { return replyBytes(r, true); }
+std::vector<uint8_t> encodeRequest(const Request& r) {
+    return requestBytes(r, false);
+}
+std::vector<uint8_t> encodeRequestFrame(const Request& r) {
+    return requestBytes(r, true);
+}
+std::vector<uint8_t> encodeReply(const Reply& r) {
+    return replyBytes(r, false);
+}
+std::vector<uint8_t> encodeReplyFrame(const Reply& r) {
+    return replyBytes(r, true);
+}
 
 std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
     bytes::Reader r(body);

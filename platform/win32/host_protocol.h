@@ -48,10 +48,10 @@ static_assert(1 + 4 + 2 + kMaxNames * (2 + kMaxText) <= kMaxFrameBody);
 
 struct Request {
     Op op = Op::Open;
-    DWORD access = 0, share = 0;   // Open
-    DWORD code = 0;                // Control
-    DWORD flags = 0;               // Define
-    bool sleep = false;            // Power
+    DWORD access = 0, share = 0;        // Open
+    DWORD code = 0;                     // Control
+    DWORD flags = 0;                    // Define
+    bool sleep = false;                 // Power
     std::optional<std::string> name;    // Open (always), Define (always), Query (maybe)
     std::optional<std::string> target;  // Define
     std::vector<uint8_t> in, out;       // Control
@@ -60,10 +60,10 @@ struct Request {
 struct Reply {
     Op op = Op::Open;
     LONG error = 0;
-    DWORD returned = 0;               // Control
-    std::vector<uint8_t> out;         // Control
-    std::vector<std::string> names;   // Query
-    std::string report;               // Stop, Power
+    DWORD returned = 0;              // Control
+    std::vector<uint8_t> out;        // Control
+    std::vector<std::string> names;  // Query
+    std::string report;              // Stop, Power
 };
 
 // A body, without the frame's length. Fields out of their ranges are cut
@@ -77,7 +77,9 @@ std::optional<Request> decodeRequest(std::span<const uint8_t> body);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 
 // The body of the reply to a Control request whose out buffer has this size.
-constexpr size_t controlReplyBodyBytes(size_t outBytes) { return 1 + 4 + 4 + 4 + outBytes; }
+constexpr size_t controlReplyBodyBytes(size_t outBytes) {
+    return 1 + 4 + 4 + 4 + outBytes;
+}
 
 // The frame's length prefix for a body of this size; nullopt when the
 // length is 0 or above kMaxFrameBody.

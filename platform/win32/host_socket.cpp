@@ -90,8 +90,12 @@ bool prepareFolder(const fs::path& folder, std::string& error) {
 
 }  // namespace
 
-fs::path hostFolder(const fs::path& machineDir) { return machineDir / "host"; }
-fs::path socketPath(const fs::path& machineDir) { return hostFolder(machineDir) / kSocketName; }
+fs::path hostFolder(const fs::path& machineDir) {
+    return machineDir / "host";
+}
+fs::path socketPath(const fs::path& machineDir) {
+    return hostFolder(machineDir) / kSocketName;
+}
 
 Fd& Fd::operator=(Fd&& o) noexcept {
     if (this != &o) {
@@ -115,7 +119,8 @@ void Fd::reset() {
 bool peerIsOwner(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
     return cred.uid == ::geteuid();
 }
 
@@ -124,7 +129,8 @@ std::optional<Fd> connectHost(const fs::path& machineDir) {
     if (!s) return std::nullopt;
     const bool connected = withAddress(socketPath(machineDir), [&](const sockaddr_un& a) {
         for (;;) {
-            if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
+            if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
+                return true;
             if (errno != EINTR) return false;
         }
     });
@@ -150,7 +156,8 @@ std::optional<Listener> listenHost(const fs::path& machineDir, std::string& erro
         return std::nullopt;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(l.lock.get(), 0) != 0 || ::pwrite(l.lock.get(), pid.data(), pid.size(), 0) < 0) {
+    if (::ftruncate(l.lock.get(), 0) != 0 ||
+        ::pwrite(l.lock.get(), pid.data(), pid.size(), 0) < 0) {
         error = "cannot write " + lockPath.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
@@ -194,7 +201,8 @@ namespace {
 // stream socket is also woken each time the peer takes in what it sent,
 // which costs two needless context switches per round trip; a poll for
 // input only sleeps through those.
-ssize_t readHeaderAndBody(int fd, std::array<uint8_t, kFrameHeader>& header, std::vector<uint8_t>& body) {
+ssize_t readHeaderAndBody(int fd, std::array<uint8_t, kFrameHeader>& header,
+                          std::vector<uint8_t>& body) {
     iovec parts[2] = {{header.data(), header.size()}, {body.data(), body.size()}};
     msghdr m{};
     m.msg_iov = parts;
@@ -223,22 +231,31 @@ ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs, size_t e
         bodyHave = size_t(r) - headerHave;
     }
     switch (readAll(fd, header.data() + headerHave, header.size() - headerHave, timeoutMs)) {
-        case Got::All: break;
-        case Got::None: return headerHave ? ReadStatus::Malformed : ReadStatus::Closed;
-        case Got::Part: return ReadStatus::Malformed;
-        case Got::Failed: return ReadStatus::Failed;
-        case Got::TimedOut: return ReadStatus::TimedOut;
+        case Got::All:
+            break;
+        case Got::None:
+            return headerHave ? ReadStatus::Malformed : ReadStatus::Closed;
+        case Got::Part:
+            return ReadStatus::Malformed;
+        case Got::Failed:
+            return ReadStatus::Failed;
+        case Got::TimedOut:
+            return ReadStatus::TimedOut;
     }
     const auto length = frameBodyLength(header);
     // Bytes beyond the frame: the peer spoke out of turn.
     if (!length || bodyHave > *length) return ReadStatus::Malformed;
     body.resize(*length);
     switch (readAll(fd, body.data() + bodyHave, body.size() - bodyHave, timeoutMs)) {
-        case Got::All: return ReadStatus::Frame;
+        case Got::All:
+            return ReadStatus::Frame;
         case Got::None:
-        case Got::Part: return ReadStatus::Malformed;
-        case Got::Failed: return ReadStatus::Failed;
-        case Got::TimedOut: return ReadStatus::TimedOut;
+        case Got::Part:
+            return ReadStatus::Malformed;
+        case Got::Failed:
+            return ReadStatus::Failed;
+        case Got::TimedOut:
+            return ReadStatus::TimedOut;
     }
     return ReadStatus::Failed;
 }
@@ -257,7 +274,8 @@ bool writeBytes(int fd, std::span<const uint8_t> bytes) {
 size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes) {
     size_t at = 0;
     while (at < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         at += static_cast<size_t>(n);

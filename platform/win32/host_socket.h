@@ -74,7 +74,8 @@ enum class ReadStatus { Frame, Closed, Malformed, Failed, TimedOut };
 // Malformed: a length out of range, or the connection ended inside a frame.
 // expectedBody, when known (the reply to a request of known size), lets the
 // header and the body come in one read; a frame of another size still reads.
-ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs = -1, size_t expectedBody = 0);
+ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs = -1,
+                     size_t expectedBody = 0);
 bool writeFrame(int fd, std::span<const uint8_t> body);
 bool writeBytes(int fd, std::span<const uint8_t> bytes);
 // As much of bytes as the socket takes now; never waits.

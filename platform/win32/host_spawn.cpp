@@ -10,7 +10,9 @@ namespace win32 {
 
 namespace {
 
-std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=') + 1); }
+std::string nameOf(const std::string& entry) {
+    return entry.substr(0, entry.find('=') + 1);
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ pid_t spawnProgram(const SpawnPlan& plan) {
     if (plan.newSession) flags |= POSIX_SPAWN_SETSID;
     posix_spawnattr_setflags(&attr, flags);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, plan.path.c_str(), &actions, &attr, argp.data(), envp.data()) != 0) pid = -1;
+    if (::posix_spawn(&pid, plan.path.c_str(), &actions, &attr, argp.data(), envp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return pid;

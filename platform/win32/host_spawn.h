@@ -15,9 +15,10 @@ namespace win32 {
 
 struct SpawnPlan {
     std::string path;
-    std::vector<std::string> args;       // after the program's own name
-    std::vector<std::string> env;        // NAME=VALUE, replacing this process's NAME
-    std::vector<std::pair<int, int>> fds;  // {this process's descriptor, the program's}; 0 is /dev/null unless given
+    std::vector<std::string> args;  // after the program's own name
+    std::vector<std::string> env;   // NAME=VALUE, replacing this process's NAME
+    std::vector<std::pair<int, int>>
+        fds;  // {this process's descriptor, the program's}; 0 is /dev/null unless given
     bool newSession = false;
     std::string directory;  // the program's working directory; this one's when empty
     // Signals the program starts with blocked, so that none comes before it

@@ -9,8 +9,12 @@ namespace {
 constexpr unsigned kLastErrorSlot = 0;
 }
 
-DWORD GetLastError() { return static_cast<DWORD>(sched::Scheduler::taskLocal(kLastErrorSlot)); }
+DWORD GetLastError() {
+    return static_cast<DWORD>(sched::Scheduler::taskLocal(kLastErrorSlot));
+}
 
-void SetLastError(DWORD code) { sched::Scheduler::taskLocal(kLastErrorSlot) = code; }
+void SetLastError(DWORD code) {
+    sched::Scheduler::taskLocal(kLastErrorSlot) = code;
+}
 
 }  // namespace win32

@@ -21,8 +21,8 @@ struct EditionName {
     std::string_view name;
 };
 constexpr EditionName kEditions[] = {
-    {Edition::Win95, "95"},     {Edition::Win98, "98"}, {Edition::WinME, "me"},
-    {Edition::NT4, "nt4"},      {Edition::Win2000, "2000"}, {Edition::WinXP, "xp"},
+    {Edition::Win95, "95"}, {Edition::Win98, "98"},     {Edition::WinME, "me"},
+    {Edition::NT4, "nt4"},  {Edition::Win2000, "2000"}, {Edition::WinXP, "xp"},
 };
 
 std::mutex envMutex;
@@ -42,7 +42,9 @@ std::optional<Edition> parseEdition(std::string_view text) {
     return std::nullopt;
 }
 
-bool isNtFamily(Edition e) { return e == Edition::NT4 || e == Edition::Win2000 || e == Edition::WinXP; }
+bool isNtFamily(Edition e) {
+    return e == Edition::NT4 || e == Edition::Win2000 || e == Edition::WinXP;
+}
 
 std::optional<MachineSettings> loadSettings(const std::filesystem::path& dir) {
     std::ifstream in(dir / kSettingsFile);
@@ -166,7 +168,9 @@ void MachineEnv::use(const std::filesystem::path& dir, std::optional<MachineSett
     switches.fetch_add(1);
 }
 
-uint64_t MachineEnv::generation() { return switches.load(); }
+uint64_t MachineEnv::generation() {
+    return switches.load();
+}
 
 void MachineEnv::setSettings(const MachineSettings& s, bool persist) {
     settings_ = s;

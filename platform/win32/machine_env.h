@@ -49,7 +49,7 @@ bool createMachineDir(const std::filesystem::path& dir);
 bool createOwnerOnlyFile(const std::filesystem::path& path);
 
 class MachineEnv {
-public:
+  public:
     // The process's machine, loaded on first use.
     static MachineEnv& current();
     // Switches the process to the machine in dir (settings read from it, or
@@ -68,7 +68,7 @@ public:
     // A file or folder of the machine directory.
     std::filesystem::path path(std::string_view name) const { return dir_ / std::string(name); }
 
-private:
+  private:
     std::filesystem::path dir_;
     MachineSettings settings_;
 };

@@ -51,7 +51,9 @@ std::string fileNameOf(const std::string& windowsPath) {
     return slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
 }
 
-std::string programPath() { return programImage().path; }
+std::string programPath() {
+    return programImage().path;
+}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "platform/win32/paths.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -308,12 +308,13 @@ LONG listFolder(std::string_view windowsFolder, std::vector<FolderEntry>& entrie
                 for (const FolderEntry& e : entries)
                     known = known || equalsIgnoreCaseAnsi(e.name, f.components[c.size()]);
                 if (!known) entries.push_back({f.components[c.size()], {}, true, false});
-            } else if (c.size() >= skip && prefixMatches(c, f.components, skip) && !r.path.readOnly) {
+            } else if (c.size() >= skip && prefixMatches(c, f.components, skip) &&
+                       !r.path.readOnly) {
                 const Walk lower = walk(binDir(), c, skip);
                 if (c.size() == skip)
                     addEntries(lower.host, true, entries, &f);
-                else if (!lower.blocked && lower.resolved == c.size() - skip && isDirectory(lower.host) &&
-                         shows(f, c[skip]))
+                else if (!lower.blocked && lower.resolved == c.size() - skip &&
+                         isDirectory(lower.host) && shows(f, c[skip]))
                     addEntries(lower.host, true, entries);
             }
         }

@@ -18,7 +18,9 @@ constexpr std::string_view kEol = "\r\n";
 // indent of two.
 constexpr size_t kHexWidth = 76;
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 void appendQuoted(std::string& out, std::string_view s) {
     out += '"';

@@ -29,7 +29,9 @@ struct Line {
     std::string_view text;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -74,14 +76,15 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : lines_(splitLines(text)) {}
 
     RegeditResult parse(std::vector<Step>& steps) {
         size_t i = 0;
         while (i < lines_.size() && lines_[i].text.empty()) ++i;
         if (i == lines_.size() || lines_[i].text != kRegeditHeader)
-            return error(i < lines_.size() ? lines_[i].number : 1, "the text does not begin with REGEDIT4");
+            return error(i < lines_.size() ? lines_[i].number : 1,
+                         "the text does not begin with REGEDIT4");
         for (++i; i < lines_.size(); ++i) {
             const Line& line = lines_[i];
             if (line.text.empty() || line.text.front() == ';') continue;
@@ -97,9 +100,10 @@ public:
         return {};
     }
 
-private:
+  private:
     static RegeditResult error(size_t line, std::string_view what) {
-        return {ERROR_INVALID_DATA, line, "line " + std::to_string(line) + ": " + std::string(what)};
+        return {ERROR_INVALID_DATA, line,
+                "line " + std::to_string(line) + ": " + std::string(what)};
     }
 
     RegeditResult section(const Line& line, std::vector<Step>& steps) {
@@ -112,7 +116,8 @@ private:
         step.line = line.number;
         std::string_view rest;
         // Names end at a zero byte wherever the system passes them on.
-        if (inner.find('\0') != std::string_view::npos) return error(line.number, "the key holds a zero byte");
+        if (inner.find('\0') != std::string_view::npos)
+            return error(line.number, "the key holds a zero byte");
         if (!regstore::splitFullPath(inner, step.root, rest))
             return error(line.number, "the key does not begin with a registry root");
         // The same checks as the store's, so that a bad name is the text's fault.
@@ -157,8 +162,8 @@ private:
     RegeditResult value(size_t& i, std::vector<Step>& steps) {
         const Line& line = lines_[i];
         if (!inKey_)
-            return error(line.number, sawKey_ ? "a value under a deleted key"
-                                              : "a value before the first key");
+            return error(line.number,
+                         sawKey_ ? "a value under a deleted key" : "a value before the first key");
         const std::string_view s = line.text;
         Step step;
         step.kind = Step::SetValue;
@@ -174,7 +179,8 @@ private:
             step.name = std::move(*name);
         }
         while (pos < s.size() && isBlank(s[pos])) ++pos;
-        if (pos >= s.size() || s[pos] != '=') return error(line.number, "= is missing after the value name");
+        if (pos >= s.size() || s[pos] != '=')
+            return error(line.number, "= is missing after the value name");
         ++pos;
         while (pos < s.size() && isBlank(s[pos])) ++pos;
         const std::string_view data = s.substr(pos);
@@ -188,7 +194,8 @@ private:
             // A text ends at its first zero byte: what followed would be lost.
             // Such a value is written as hex(1): instead, as the export does.
             if (text->find('\0') != std::string::npos)
-                return error(line.number, "the text holds a zero byte (hex(1): keeps such a value)");
+                return error(line.number,
+                             "the text holds a zero byte (hex(1): keeps such a value)");
             step.type = REG_SZ;
             step.data.assign(text->begin(), text->end());
             step.data.push_back(0);
@@ -216,7 +223,8 @@ private:
         step.type = REG_BINARY;
         if (!s.empty() && s.front() == '(') {
             const size_t close = s.find(')');
-            auto type = close == std::string_view::npos ? std::nullopt : parseHex(s.substr(1, close - 1), 8);
+            auto type = close == std::string_view::npos ? std::nullopt
+                                                        : parseHex(s.substr(1, close - 1), 8);
             if (!type) return error(first, "hex( needs a hexadecimal type and )");
             step.type = *type;
             s.remove_prefix(close + 1);
@@ -226,7 +234,8 @@ private:
         std::string list(s);
         while (!list.empty() && list.back() == '\\') {
             list.pop_back();
-            if (++i >= lines_.size()) return error(first, "the hex list continues past the end of the text");
+            if (++i >= lines_.size())
+                return error(first, "the hex list continues past the end of the text");
             list += lines_[i].text;
         }
         std::string_view rest = list;
@@ -256,9 +265,14 @@ std::string describeKey(const Step& step) {
 RegeditResult failure(const Step& step, LONG rc, const std::string& key) {
     std::string what;
     switch (rc) {
-        case ERROR_ACCESS_DENIED: what = "access to " + key + " is denied"; break;
-        case ERROR_BADDB: what = "the registry database is damaged"; break;
-        default: what = "the registry refused the change (error " + std::to_string(rc) + ")";
+        case ERROR_ACCESS_DENIED:
+            what = "access to " + key + " is denied";
+            break;
+        case ERROR_BADDB:
+            what = "the registry database is damaged";
+            break;
+        default:
+            what = "the registry refused the change (error " + std::to_string(rc) + ")";
     }
     return {rc, step.line, "line " + std::to_string(step.line) + ": " + what};
 }
@@ -297,7 +311,8 @@ RegeditResult regeditImport(std::string_view text) {
                 }
                 case Step::SetValue:
                     rc = tx.mayWrite(current);
-                    if (rc == ERROR_SUCCESS) rc = tx.setValue(current, step.name, step.type, step.data);
+                    if (rc == ERROR_SUCCESS)
+                        rc = tx.setValue(current, step.name, step.type, step.data);
                     break;
                 case Step::DeleteValue:
                     rc = tx.mayWrite(current);

@@ -31,7 +31,7 @@ struct OpenKey {
 // Handle tokens of this process. They are small numbers, never pointers,
 // and stay clear of the predefined roots' range.
 class HandleTable {
-public:
+  public:
     HKEY add(const OpenKey& key) {
         std::lock_guard<std::mutex> lock(mutex_);
         do {
@@ -52,7 +52,7 @@ public:
         return keys_.erase(token(h)) > 0;
     }
 
-private:
+  private:
     static uint32_t token(HKEY h) {
         const auto v = reinterpret_cast<uintptr_t>(h);
         return v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
@@ -67,7 +67,9 @@ HandleTable& handles() {
     return table;
 }
 
-bool checksAccess() { return isNtFamily(MachineEnv::current().settings().edition); }
+bool checksAccess() {
+    return isNtFamily(MachineEnv::current().settings().edition);
+}
 
 REGSAM grantedAccess(REGSAM sam) {
     REGSAM granted = sam & kAllRights;
@@ -106,7 +108,9 @@ LONG onKey(HKEY h, REGSAM right, bool write, Body&& body) {
     });
 }
 
-std::string_view text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+std::string_view text(const char* s) {
+    return s ? std::string_view(s) : std::string_view();
+}
 
 // The name part of RegEnumKeyEx and RegEnumValue.
 LONG putName(const std::string& name, char* out, DWORD* size) {
@@ -239,8 +243,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* res
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
-                  DWORD* type, BYTE* data, DWORD* dataSize) {
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,
+                  BYTE* data, DWORD* dataSize) {
     if (!name || !nameSize || reserved) return ERROR_INVALID_PARAMETER;
     regstore::Value v;
     const LONG rc = onKey(key, KEY_QUERY_VALUE, false,

@@ -96,8 +96,8 @@ LONG RegDeleteKey(HKEY key, const char* subKey);
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* cls,
                   DWORD* clsSize, void* lastWrite);
 // The name as RegEnumKeyEx, the data as RegQueryValueEx.
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
-                  DWORD* type, BYTE* data, DWORD* dataSize);
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,
+                  BYTE* data, DWORD* dataSize);
 
 // Holds an opened key and closes it when it leaves scope.
 class ScopedKey {

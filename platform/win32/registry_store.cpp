@@ -25,8 +25,8 @@ constexpr int kSchemaVersion = 1;
 // short enough that a wedged peer gives an error rather than a hang.
 constexpr int kBusyTimeoutMs = 10'000;
 
-constexpr std::array<std::string_view, 4> kRootNames = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+constexpr std::array<std::string_view, 4> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                                        "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS keys(
@@ -142,7 +142,8 @@ LONG prepareSchema(sqlite3* db) {
         // Only an empty database is made ours; one with tables of its own
         // is somebody else's, and is not written into.
         int64_t objects = 0;
-        if (!queryInt(db, "SELECT count(*) FROM sqlite_master", objects, rc)) return mapError(rc, false);
+        if (!queryInt(db, "SELECT count(*) FROM sqlite_master", objects, rc))
+            return mapError(rc, false);
         if (objects != 0) return ERROR_BADDB;
         if (!execAll(db, "BEGIN IMMEDIATE", rc)) return mapError(rc, true);
         bool ok = queryInt(db, "PRAGMA user_version", version, rc);
@@ -200,17 +201,17 @@ LONG openConnection(Connection& c) {
     // that its journal files take its mode.
     std::error_code ec;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-    if (existed && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 &&
-        !ec)
+    if (existed && std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) == 0 && !ec)
         return reportDamaged(path, "the database file is empty");
     if (!existed) {
         createMachineDir(path.parent_path());
         createOwnerOnlyFile(path);
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return mapError(rc, false);
@@ -220,13 +221,15 @@ LONG openConnection(Connection& c) {
     // mode writes the header.
     LONG result = ERROR_SUCCESS;
     if (!integrityOk(db, rc)) result = mapError(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, false);
-    if (result == ERROR_SUCCESS && !execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
+    if (result == ERROR_SUCCESS &&
+        !execAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", rc))
         result = mapError(rc, false);
     if (result == ERROR_SUCCESS) result = prepareSchema(db);
     if (result != ERROR_SUCCESS) {
         const std::string why = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
-        if (result == ERROR_BADDB) return reportDamaged(path, why == "not an error" ? "not a registry" : why);
+        if (result == ERROR_BADDB)
+            return reportDamaged(path, why == "not an error" ? "not a registry" : why);
         return result;
     }
     c.db = db;
@@ -241,11 +244,12 @@ LONG openConnection(Connection& c) {
 // A cached statement, bound in order and reset when it goes out of scope.
 // A failure is recorded in the transaction, after which every step is empty.
 class Statement {
-public:
+  public:
     Statement(Tx& tx, const char* sql) : tx_(tx), stmt_(tx.prepare(sql)) {}
     ~Statement() {
         if (stmt_) {
-            workSteps += static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1));
+            workSteps +=
+                static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1));
             sqlite3_reset(stmt_);
             sqlite3_clear_bindings(stmt_);
         }
@@ -295,7 +299,7 @@ public:
         return p && n > 0 ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
     }
 
-private:
+  private:
     void check(int rc) {
         if (rc != SQLITE_OK) tx_.fail(rc);
     }
@@ -363,9 +367,12 @@ std::string foldName(std::string_view name) {
         if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 0x20);
         // Windows-1252: à..þ but ÷, and the four letters whose capitals lie
         // in 0x80..0x9F (š œ ž ÿ).
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) u = static_cast<unsigned char>(c - 0x20);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E) u = static_cast<unsigned char>(c - 0x10);
-        else if (c == 0xFF) u = 0x9F;
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            u = static_cast<unsigned char>(c - 0x20);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E)
+            u = static_cast<unsigned char>(c - 0x10);
+        else if (c == 0xFF)
+            u = 0x9F;
         ch = static_cast<char>(u);
     }
     return out;
@@ -446,7 +453,8 @@ LONG splitPath(std::string_view path, std::vector<std::string_view>& names) {
     size_t start = 0;
     while (true) {
         const size_t end = path.find('\\', start);
-        const auto name = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        const auto name =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
         if (name.empty()) return ERROR_BAD_PATHNAME;
         if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
         names.push_back(name);
@@ -617,8 +625,8 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     if (LONG rc = openConnection(connection)) return rc;
     Tx tx(connection, write);
     tx.generation_ = connection.generation;
-    int rc = sqlite3_exec(connection.db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr,
-                          nullptr);
+    int rc =
+        sqlite3_exec(connection.db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return mapError(rc, write);
     LONG result = body(tx);
     if (tx.failed_) result = tx.failed_;
@@ -634,7 +642,9 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     return result;
 }
 
-uint64_t workDone() { return workSteps.load(); }
+uint64_t workDone() {
+    return workSteps.load();
+}
 
 void closeStore() {
     std::lock_guard<std::mutex> lock(storeMutex);

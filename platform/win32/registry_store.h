@@ -71,7 +71,7 @@ struct Value {
 struct Connection;
 
 class Tx {
-public:
+  public:
     // The machine switch count the connection was opened under.
     uint64_t generation() const { return generation_; }
 
@@ -117,7 +117,7 @@ public:
     LONG mayWrite(KeyId key, bool subtree = false);
     LONG setProtected(KeyId key, bool on);
 
-private:
+  private:
     friend class Statement;
     friend LONG transact(bool write, const std::function<LONG(Tx&)>& body);
     Tx(Connection& c, bool write) : conn_(c), write_(write) {}
@@ -135,8 +135,12 @@ private:
 // ERROR_SUCCESS; anything else rolls it back. Returns body's result or the
 // store's own error. body must not call transact.
 LONG transact(bool write, const std::function<LONG(Tx&)>& body);
-inline LONG readTx(const std::function<LONG(Tx&)>& body) { return transact(false, body); }
-inline LONG writeTx(const std::function<LONG(Tx&)>& body) { return transact(true, body); }
+inline LONG readTx(const std::function<LONG(Tx&)>& body) {
+    return transact(false, body);
+}
+inline LONG writeTx(const std::function<LONG(Tx&)>& body) {
+    return transact(true, body);
+}
 
 // Drops this process's connection (the next call reopens it).
 void closeStore();

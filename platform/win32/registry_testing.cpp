@@ -19,10 +19,18 @@ LONG mark(HKEY root, std::string_view path, bool on) {
 
 }  // namespace
 
-LONG protectKey(HKEY root, std::string_view path) { return mark(root, path, true); }
-LONG unprotectKey(HKEY root, std::string_view path) { return mark(root, path, false); }
-void closeRegistry() { regstore::closeStore(); }
+LONG protectKey(HKEY root, std::string_view path) {
+    return mark(root, path, true);
+}
+LONG unprotectKey(HKEY root, std::string_view path) {
+    return mark(root, path, false);
+}
+void closeRegistry() {
+    regstore::closeStore();
+}
 
-uint64_t registryWork() { return regstore::workDone(); }
+uint64_t registryWork() {
+    return regstore::workDone();
+}
 
 }  // namespace win32::regtest

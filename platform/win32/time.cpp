@@ -73,7 +73,9 @@ void GetLocalTime(SYSTEMTIME* time) {
     GetSystemTime(time);
 }
 
-int64_t crtTime() { return floorDiv(calendarNanos(), 1'000'000'000); }
+int64_t crtTime() {
+    return floorDiv(calendarNanos(), 1'000'000'000);
+}
 
 std::tm crtLocalTime(int64_t seconds) {
     const SYSTEMTIME t = systemTimeFromUnixNanos(seconds * 1'000'000'000);

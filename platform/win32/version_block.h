@@ -11,9 +11,8 @@
 // the build.
 #pragma once
 
-#include <cstddef>
-
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <utility>
 

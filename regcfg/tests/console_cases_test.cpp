@@ -377,7 +377,8 @@ TEST_P(ConsoleCase, AnswersAsItsCaseSays) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(atomNames(), c.atoms);
     std::map<std::string, std::string> changes;
-    for (const Change& ch : c.changes) changes[placeKey(m.driverKey(), ch.place) + "\\" + ch.name] = ch.value;
+    for (const Change& ch : c.changes)
+        changes[placeKey(m.driverKey(), ch.place) + "\\" + ch.name] = ch.value;
     EXPECT_EQ(registryChanges(before, registryImage()), changes);
     if (m.driver()) {
         EXPECT_EQ(driverTranscript(*m.driver()), c.driver);

@@ -144,8 +144,7 @@ ConsoleMachine::ConsoleMachine(const std::filesystem::path& dir, const MachineSe
     if (setup.driverRunning && setup.adapters > 0) {
         driver_ = std::make_unique<accesstest::TestDriver>();
         const uint16_t variant = isNtFamily(setup.edition) && setup.edition != Edition::NT4 ? 2 : 1;
-        driver_->records[RID_DRV_IDENTITY] = {kDriverComponent, variant, 7,
-                                                        setup.runningMinor};
+        driver_->records[RID_DRV_IDENTITY] = {kDriverComponent, variant, 7, setup.runningMinor};
         driver_->records[RID_OWN_MAC_ADDRESS] = words(kAdapterMac);
         std::vector<uint8_t> ssid(32, 0);
         const std::string_view name = kAdapterSsid;

@@ -2,8 +2,8 @@
 // by the installer, as a set-up script runs them: without its host, so that
 // the talks with the driver find none, and with the host that
 // tarnet-machine start boots, whose driver they reach over its socket.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -26,8 +26,8 @@ struct Recorder {
     ULONG length = 0;
     bool neededGiven = false;
 
-    static NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* written,
-                             ULONG* needed) {
+    static NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
+                             ULONG* written, ULONG* needed) {
         auto* r = static_cast<Recorder*>(context);
         ++r->calls;
         r->oid = oid;
@@ -55,7 +55,8 @@ VxdRegs callService(uint16_t number, VxdReg eax = 0, VxdReg ebx = 0) {
 }
 
 VxdRegs registerWith(RelayQueryFunction f, void* context) {
-    return callService(kRelayRegisterService, reinterpret_cast<VxdReg>(f), reinterpret_cast<VxdReg>(context));
+    return callService(kRelayRegisterService, reinterpret_cast<VxdReg>(f),
+                       reinterpret_cast<VxdReg>(context));
 }
 
 TEST(RelayDevice, DescriptorBlockIsTheLoadersByFileName) {
@@ -76,7 +77,8 @@ TEST(RelayDevice, DescriptorBlockIsTheLoadersByFileName) {
     EXPECT_EQ(d->DDB_Service_Table_Size, 3u);
     EXPECT_EQ(d->DDB_Win32_Service_Table, nullptr);
     // Loaded once: a second load is the same device, the file name in any case.
-    EXPECT_EQ(VXDLDR_LoadDevice("qukiv51.vxd", VXDLDR_INIT_DEVICE).eax, reinterpret_cast<VxdReg>(d));
+    EXPECT_EQ(VXDLDR_LoadDevice("qukiv51.vxd", VXDLDR_INIT_DEVICE).eax,
+              reinterpret_cast<VxdReg>(d));
 }
 
 TEST(RelayDevice, StaticLoadPrintsTheRealModeInitLine) {
@@ -96,7 +98,8 @@ TEST(RelayDevice, ServicesAnswerTheVersionAndTakeOnlyAFunction) {
     r = registerWith(Recorder::query, &recorder);
     EXPECT_FALSE(r.carry);
     EXPECT_EQ(r.eax, 0x20000u);
-    EXPECT_FALSE(callService(kRelayDeregisterService, 0, reinterpret_cast<VxdReg>(&recorder)).carry);
+    EXPECT_FALSE(
+        callService(kRelayDeregisterService, 0, reinterpret_cast<VxdReg>(&recorder)).carry);
     EXPECT_TRUE(callService(3).carry);  // no fourth service
     EXPECT_TRUE(m.faults.empty());
 }
@@ -117,7 +120,8 @@ struct DirectResult {
     void* output;
 };
 
-DirectResult controlDirect(const VxD_Desc_Block* d, const DirectCall& c, std::vector<uint8_t>& output) {
+DirectResult controlDirect(const VxD_Desc_Block* d, const DirectCall& c,
+                           std::vector<uint8_t>& output) {
     output.assign(c.outputBytes, 0);
     uint32_t returned = 0xDEAD;
     DIOCPARAMETERS p;
@@ -184,18 +188,58 @@ TEST(RelayDevice, RequestsThatFailAndTheirCodes) {
         {"open without a registration", false, {DIOC_OPEN, {}, 0}, 0, false, 0, false},
         {"close without a registration", false, {DIOC_CLOSEHANDLE, {}, 0}, 0, false, 0, false},
         {"request without a registration", false, {}, 0, true, kRelayNotRegistered, false},
-        {"another code without a registration", false, {0x170001}, 0, true, kRelayNotRegistered, false},
+        {"another code without a registration",
+         false,
+         {0x170001},
+         0,
+         true,
+         kRelayNotRegistered,
+         false},
         {"open with a registration", true, {DIOC_OPEN, {}, 0}, 0, false, 0, false},
         {"code 0x170001", true, {0x170001}, 0, true, kRelayBadRequest, false},
-        {"input of two bytes", true, {kUilDeviceControlCode, shortInput}, 0, true, kRelayBadRequest, false},
-        {"no input", true, {kUilDeviceControlCode, {}}, 0, true, kRelayBadRequest, false},
-        {"another object identifier", true, {kUilDeviceControlCode, relaytest::oidInput(0x00010101)}, 0, true,
-         kRelayBadRequest, false},
-        {"output of 11 bytes", true, {kUilDeviceControlCode, relaytest::oidInput(), 11}, 0, true, kRelayBadRequest,
+        {"input of two bytes",
+         true,
+         {kUilDeviceControlCode, shortInput},
+         0,
+         true,
+         kRelayBadRequest,
          false},
-        {"output of 12 bytes", true, {kUilDeviceControlCode, relaytest::oidInput(), 12}, 0, false, 0, true},
-        {"driver refuses the length", true, {}, NDIS_STATUS_INVALID_LENGTH, true, kRelayRefusedLength, true},
-        {"driver refuses after removal", true, {}, NDIS_STATUS_NOT_ACCEPTED, true, kRelayRefused, true},
+        {"no input", true, {kUilDeviceControlCode, {}}, 0, true, kRelayBadRequest, false},
+        {"another object identifier",
+         true,
+         {kUilDeviceControlCode, relaytest::oidInput(0x00010101)},
+         0,
+         true,
+         kRelayBadRequest,
+         false},
+        {"output of 11 bytes",
+         true,
+         {kUilDeviceControlCode, relaytest::oidInput(), 11},
+         0,
+         true,
+         kRelayBadRequest,
+         false},
+        {"output of 12 bytes",
+         true,
+         {kUilDeviceControlCode, relaytest::oidInput(), 12},
+         0,
+         false,
+         0,
+         true},
+        {"driver refuses the length",
+         true,
+         {},
+         NDIS_STATUS_INVALID_LENGTH,
+         true,
+         kRelayRefusedLength,
+         true},
+        {"driver refuses after removal",
+         true,
+         {},
+         NDIS_STATUS_NOT_ACCEPTED,
+         true,
+         kRelayRefused,
+         true},
     };
     for (const Case& c : cases) {
         RelayMachine m;

@@ -16,7 +16,6 @@ using namespace relaytest;
 
 namespace {
 
-
 bool isMacOf(const UilRequest& r, machine::TestMachine& m, int adapter) {
     const auto mac = m.device(adapter).mac().address();
     return std::equal(mac.begin(), mac.end(), r.data.begin());
@@ -26,7 +25,9 @@ void haltAdapter(machine::TestMachine& m, int adapter) {
     m.run([&] { m.host().ndis().haltAdapter(*m.ndisAdapter(adapter)); });
 }
 
-bool relayLoaded(machine::TestMachine& m) { return m.host().vxd() && m.host().vxd()->loadedByFile(kRelayFileName); }
+bool relayLoaded(machine::TestMachine& m) {
+    return m.host().vxd() && m.host().vxd()->loadedByFile(kRelayFileName);
+}
 
 machine::TestMachineOptions machineOf(win32::Edition edition, int adapters = 1) {
     machine::TestMachineOptions o;
@@ -37,8 +38,11 @@ machine::TestMachineOptions machineOf(win32::Edition edition, int adapters = 1) 
 
 class RelayDriverRoad : public ::testing::TestWithParam<win32::Edition> {};
 
-INSTANTIATE_TEST_SUITE_P(Editions, RelayDriverRoad, ::testing::Values(win32::Edition::Win98, win32::Edition::WinME),
-                         [](const auto& info) { return info.param == win32::Edition::Win98 ? "Win98" : "WinME"; });
+INSTANTIATE_TEST_SUITE_P(Editions, RelayDriverRoad,
+                         ::testing::Values(win32::Edition::Win98, win32::Edition::WinME),
+                         [](const auto& info) {
+                             return info.param == win32::Edition::Win98 ? "Win98" : "WinME";
+                         });
 
 TEST_P(RelayDriverRoad, ToolGetsTheDriversAnswersWithTheBytesItWrote) {
     machine::TestMachine m(GetParam());
@@ -127,7 +131,8 @@ TEST_P(RelayDriverRoad, AfterTheRegisteredAdapterHaltsEveryCallFails) {
         ASSERT_TRUE(tool.open());
         ASSERT_TRUE(tool.connect().ok);
         m.host().ndis().haltAdapter(*m.ndisAdapter(1));
-        for (const UilRequest& r : {toolRequest(UIL_FUNC_CONNECT), toolRequest(UIL_FUNC_GET_INFO, 1, 4, RID_OWN_MAC_ADDRESS)}) {
+        for (const UilRequest& r : {toolRequest(UIL_FUNC_CONNECT),
+                                    toolRequest(UIL_FUNC_GET_INFO, 1, 4, RID_OWN_MAC_ADDRESS)}) {
             const ToolCall c = tool.send(r);
             EXPECT_FALSE(c.ok);
             EXPECT_EQ(c.error, kRelayNotRegistered);

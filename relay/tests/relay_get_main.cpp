@@ -30,7 +30,8 @@ void print(const char* what, const ToolCall& c, size_t dataBytes) {
     std::printf("%s %d %u %u %u", what, c.ok ? 1 : 0, unsigned(c.error), unsigned(c.request.status),
                 unsigned(c.bytesReturned));
     if (dataBytes) std::printf(" ");
-    for (size_t i = 0; i < dataBytes && i < c.request.data.size(); ++i) std::printf("%02x", c.request.data[i]);
+    for (size_t i = 0; i < dataBytes && i < c.request.data.size(); ++i)
+        std::printf("%02x", c.request.data[i]);
     std::printf("\n");
 }
 
@@ -38,7 +39,8 @@ void print(const char* what, const ToolCall& c, size_t dataBytes) {
 
 int main(int argc, char** argv) {
     unsigned long type = RID_OWN_MAC_ADDRESS, length = 4;
-    if (argc != 1 && (argc != 3 || !number(argv[1], 0xFFFF, type) || !number(argv[2], 4097, length) || length == 0)) {
+    if (argc != 1 && (argc != 3 || !number(argv[1], 0xFFFF, type) ||
+                      !number(argv[2], 4097, length) || length == 0)) {
         std::fprintf(stderr, "usage: relay-get [TYPE LENGTH]\n");
         return 2;
     }

@@ -34,7 +34,8 @@ std::string hex(const std::array<uint8_t, 6>& bytes) {
 
 TEST(RelayHostProcess, ToolProcessGetsTheRealDriversAnswerThroughTheRelay) {
     const fs::path root = win32::testing::makeTempFolder("tarnet-relay");
-    const std::vector<std::string> env = {"TARNET_MACHINE=" + (root / "machine").string(), "TARNET_BIN_DIR=" + kBin};
+    const std::vector<std::string> env = {"TARNET_MACHINE=" + (root / "machine").string(),
+                                          "TARNET_BIN_DIR=" + kBin};
     auto machineTool = [&](const std::vector<std::string>& args) {
         return runProgram(kBin + "/tarnet-machine", args, env);
     };
@@ -44,7 +45,8 @@ TEST(RelayHostProcess, ToolProcessGetsTheRealDriversAnswerThroughTheRelay) {
     ASSERT_EQ(made.exit, 0) << made.output;
     const ProgramRun started = machineTool({"start"});
     EXPECT_EQ(started.exit, 0) << started.output;
-    EXPECT_NE(started.output.find("driver QLKIV51.SYS: registered as NDIS 5.0\n"), std::string::npos)
+    EXPECT_NE(started.output.find("driver QLKIV51.SYS: registered as NDIS 5.0\n"),
+              std::string::npos)
         << started.output;
 
     const ProgramRun got = relayGet();
@@ -55,7 +57,8 @@ TEST(RelayHostProcess, ToolProcessGetsTheRealDriversAnswerThroughTheRelay) {
 
     const ProgramRun stopped = machineTool({"stop"});
     EXPECT_EQ(stopped.exit, 0) << stopped.output;
-    EXPECT_NE(stopped.output.find("driver QLKIV51.SYS: stopped\nthe host has stopped\n"), std::string::npos)
+    EXPECT_NE(stopped.output.find("driver QLKIV51.SYS: stopped\nthe host has stopped\n"),
+              std::string::npos)
         << stopped.output;
     // With the host gone no relay answers.
     EXPECT_EQ(relayGet().output, "open failed 2\n");

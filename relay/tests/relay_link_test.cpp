@@ -1,10 +1,11 @@
 // The driver's link to the relay: when it is wanted, and giving up when the
 // relay is missing or of another version.
+#include "driver/relay_link/relay_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "driver/relay_link/relay_link.h"
 #include "relay/tests/relay_machine.h"
 #include "relay/tests/relay_test_driver.h"
 
@@ -20,8 +21,8 @@ TEST(RelayLink, WantedForLoadVxDOneBelowTheNtFamily) {
         bool wanted;
     };
     const Case cases[] = {
-        {1, kOsLevel98, true}, {1, kOsLevelMe, true}, {0, kOsLevel98, false},
-        {2, kOsLevel98, false}, {1, 0x31, false},     {1, kOsLevelXp, false},
+        {1, kOsLevel98, true},  {1, kOsLevelMe, true}, {0, kOsLevel98, false},
+        {2, kOsLevel98, false}, {1, 0x31, false},      {1, kOsLevelXp, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(relayLinkWanted(c.loadVxD, c.osLevel), c.wanted) << c.loadVxD << " " << c.osLevel;
@@ -29,8 +30,12 @@ TEST(RelayLink, WantedForLoadVxDOneBelowTheNtFamily) {
 
 // A device under the relay's file name that answers another version.
 int oldRelayRegistrations = 0;
-void oldVersion(VxdRegs& r) { r.eax = 0x10000; }
-void oldRegister(VxdRegs&) { ++oldRelayRegistrations; }
+void oldVersion(VxdRegs& r) {
+    r.eax = 0x10000;
+}
+void oldRegister(VxdRegs&) {
+    ++oldRelayRegistrations;
+}
 const VxdService kOldServices[] = {oldVersion, oldRegister};
 
 TEST(RelayLink, GivesUpWithoutTheRelayOrWithAnotherVersion) {

@@ -19,14 +19,18 @@ using sched::seconds;
 
 namespace {
 
-uint16_t word0(const UilRequest& r) { return uint16_t(r.data[0] | r.data[1] << 8); }
+uint16_t word0(const UilRequest& r) {
+    return uint16_t(r.data[0] | r.data[1] << 8);
+}
 
 struct Edition {
     const char* name;
     win32::Edition edition;
     uint32_t osLevel;
 };
-void PrintTo(const Edition& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const Edition& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class RelayRoad : public ::testing::TestWithParam<Edition> {};
 
@@ -136,7 +140,8 @@ TEST(RelayRoadTwoAdapters, LastRegistrationWinsAndEachHaltClearsOnlyItsOwn) {
 
 TEST(RelayRoadHalt, WaitsForTheToolsCallInFlightBeforeTheAdapterGoes) {
     RelayMachine m;
-    auto adapter = std::make_unique<TestRelayAdapter>(TestRelayAdapter::Settings{.answerTime = seconds(1)});
+    auto adapter =
+        std::make_unique<TestRelayAdapter>(TestRelayAdapter::Settings{.answerTime = seconds(1)});
     m.run([&] { adapter->enable(); });
     ToolCall answered;
     sched::Nanos haltDone = 0;
@@ -204,11 +209,19 @@ TEST(RelayRoadRefusals, TheRelayAndTheDriverRefuseAsFailedCalls) {
     const UilRequest tooLong = toolRequest(UIL_FUNC_GET_INFO, 0x1001, 4098, 0xFC03);
     const Case cases[] = {
         {"code 0x170001", 0x170001, oidInput(), connect, false, kRelayBadRequest, 0},
-        {"input of two bytes", kUilDeviceControlCode, {0x01, 0x04}, connect, false, kRelayBadRequest, 0},
-        {"another object identifier", kUilDeviceControlCode, oidInput(0x00010101), connect, false, kRelayBadRequest,
+        {"input of two bytes",
+         kUilDeviceControlCode,
+         {0x01, 0x04},
+         connect,
+         false,
+         kRelayBadRequest,
          0},
-        {"record too long for the buffer", kUilDeviceControlCode, oidInput(), tooLong, false, kRelayRefusedLength, 1},
-        {"adapter surprise-removed", kUilDeviceControlCode, oidInput(), connect, true, kRelayRefused, 1},
+        {"another object identifier", kUilDeviceControlCode, oidInput(0x00010101), connect, false,
+         kRelayBadRequest, 0},
+        {"record too long for the buffer", kUilDeviceControlCode, oidInput(), tooLong, false,
+         kRelayRefusedLength, 1},
+        {"adapter surprise-removed", kUilDeviceControlCode, oidInput(), connect, true,
+         kRelayRefused, 1},
     };
     for (const Case& c : cases) {
         RelayMachine m;

@@ -19,11 +19,12 @@ void TestRelayAdapter::halt() {
     connected_ = false;
 }
 
-NDIS_STATUS TestRelayAdapter::QLQueryInformation(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length,
-                                                 ULONG* bytesWritten, ULONG* bytesNeeded) {
+NDIS_STATUS TestRelayAdapter::QLQueryInformation(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer,
+                                                 ULONG length, ULONG* bytesWritten,
+                                                 ULONG* bytesNeeded) {
     auto* adapter = static_cast<TestRelayAdapter*>(context);
-    return adapter->serve(oid, std::span<uint8_t>(static_cast<uint8_t*>(buffer), length), bytesWritten,
-                          bytesNeeded);
+    return adapter->serve(oid, std::span<uint8_t>(static_cast<uint8_t*>(buffer), length),
+                          bytesWritten, bytesNeeded);
 }
 
 NDIS_STATUS TestRelayAdapter::serve(NDIS_OID oid, std::span<uint8_t> buffer, ULONG* bytesWritten,
@@ -66,7 +67,8 @@ NDIS_STATUS TestRelayAdapter::serve(NDIS_OID oid, std::span<uint8_t> buffer, ULO
                 wait.QuadPart = -settings_.answerTime / 100;
                 KeDelayExecutionThread(KernelMode, FALSE, &wait);
             }
-            // The record as the card answers it: the length asked for, this adapter's mark in every word.
+            // The record as the card answers it: the length asked for, this adapter's mark in every
+            // word.
             recordBytes = 2u * request.length;
             for (size_t i = 0; i + 2 < recordBytes; i += 2) {
                 request.data[i] = uint8_t(settings_.mark);

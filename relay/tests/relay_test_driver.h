@@ -38,13 +38,14 @@ class TestRelayAdapter {
     uint32_t handle() const { return 0x1000u + settings_.mark; }
     int queries() const { return queries_; }
 
-    static kern::NDIS_STATUS QLQueryInformation(kern::NDIS_HANDLE context, kern::NDIS_OID oid, kern::PVOID buffer,
-                                                kern::ULONG length, kern::ULONG* bytesWritten,
+    static kern::NDIS_STATUS QLQueryInformation(kern::NDIS_HANDLE context, kern::NDIS_OID oid,
+                                                kern::PVOID buffer, kern::ULONG length,
+                                                kern::ULONG* bytesWritten,
                                                 kern::ULONG* bytesNeeded);
 
   private:
-    kern::NDIS_STATUS serve(kern::NDIS_OID oid, std::span<uint8_t> buffer, kern::ULONG* bytesWritten,
-                            kern::ULONG* bytesNeeded);
+    kern::NDIS_STATUS serve(kern::NDIS_OID oid, std::span<uint8_t> buffer,
+                            kern::ULONG* bytesWritten, kern::ULONG* bytesNeeded);
 
     Settings settings_;
     bool relayRegistered_ = false;

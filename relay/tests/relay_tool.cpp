@@ -33,8 +33,8 @@ bool RelayTool::open(const std::string& productCode) {
     close();
     for (const char* digits : {"48", "51"}) {
         const std::string name = "\\\\.\\QU" + productCode + digits + ".VXD";
-        device_ = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             0, nullptr);
+        device_ = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
         if (device_ != INVALID_HANDLE_VALUE) {
             openedName_ = name;
             return true;
@@ -51,8 +51,8 @@ bool RelayTool::close() {
     return closed;
 }
 
-ToolCall RelayTool::send(const UilRequest& request, uint32_t code, const std::vector<uint8_t>& input,
-                         size_t outputBytes) {
+ToolCall RelayTool::send(const UilRequest& request, uint32_t code,
+                         const std::vector<uint8_t>& input, size_t outputBytes) {
     std::vector<uint8_t> output(outputBytes);
     // As much of the request as the buffer holds.
     if (outputBytes >= kUilDataOffset)
@@ -60,8 +60,8 @@ ToolCall RelayTool::send(const UilRequest& request, uint32_t code, const std::ve
     std::vector<uint8_t> in = input;
     ToolCall call;
     call.ok = DeviceIoControl(device_, code, in.empty() ? nullptr : in.data(), DWORD(in.size()),
-                              output.empty() ? nullptr : output.data(), DWORD(output.size()), &call.bytesReturned,
-                              nullptr);
+                              output.empty() ? nullptr : output.data(), DWORD(output.size()),
+                              &call.bytesReturned, nullptr);
     if (!call.ok) call.error = GetLastError();
     if (auto answer = readUilRequest(output)) call.request = *answer;
     return call;

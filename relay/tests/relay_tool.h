@@ -26,7 +26,8 @@ std::vector<uint8_t> oidInput(uint32_t oid = OID_UIL_REQUEST);
 
 // A request as the access library presets it: status 69, so that a buffer
 // nobody wrote never reads as success.
-UilRequest toolRequest(uint16_t function, uint32_t handle = 0, uint16_t length = 2, uint16_t type = 0);
+UilRequest toolRequest(uint16_t function, uint32_t handle = 0, uint16_t length = 2,
+                       uint16_t type = 0);
 
 class RelayTool {
   public:
@@ -43,7 +44,8 @@ class RelayTool {
 
     // Sends request in an output buffer of outputBytes, with that code and input.
     ToolCall send(const UilRequest& request, uint32_t code = kUilDeviceControlCode,
-                  const std::vector<uint8_t>& input = oidInput(), size_t outputBytes = kUilRequestBytes);
+                  const std::vector<uint8_t>& input = oidInput(),
+                  size_t outputBytes = kUilRequestBytes);
     ToolCall connect() { return send(toolRequest(UIL_FUNC_CONNECT)); }
     ToolCall get(uint32_t handle, uint16_t type, uint16_t length) {
         return send(toolRequest(UIL_FUNC_GET_INFO, handle, length, type));

@@ -17,12 +17,14 @@ constexpr uint8_t kSubtypeTest = 0, kSubtypeReply = 1, kSubtypeProbe = 2, kSubty
 bool isLinkTest(std::span<const uint8_t> data) {
     if (data.size() < 10) return false;
     const auto& oui = sim::rq630::kLinkTestOui;
-    return std::equal(kSnap, kSnap + 3, data.begin()) && std::equal(oui.begin(), oui.end(), data.begin() + 3) &&
-           data[6] == 0x00 && data[7] == 0x01;
+    return std::equal(kSnap, kSnap + 3, data.begin()) &&
+           std::equal(oui.begin(), oui.end(), data.begin() + 3) && data[6] == 0x00 &&
+           data[7] == 0x01;
 }
 
 // An 802.3 frame: header, then data; the length field counts the data.
-std::vector<uint8_t> frame8023(const MacAddress& dest, const MacAddress& src, std::span<const uint8_t> data) {
+std::vector<uint8_t> frame8023(const MacAddress& dest, const MacAddress& src,
+                               std::span<const uint8_t> data) {
     bytes::Builder b;
     b.put(dest);
     b.put(src);
@@ -50,7 +52,9 @@ uint16_t inetChecksum(std::span<const uint8_t> d) {
 
 }  // namespace
 
-MacAddress hostAddress(const AccessPoint& ap) { return {0x02, 0x54, 0x4E, 0xBB, ap.bssid[4], ap.bssid[5]}; }
+MacAddress hostAddress(const AccessPoint& ap) {
+    return {0x02, 0x54, 0x4E, 0xBB, ap.bssid[4], ap.bssid[5]};
+}
 
 Air::Air(Scenario scenario) : scenario_(std::move(scenario)) {}
 
@@ -86,12 +90,24 @@ std::vector<const AccessPoint*> Air::audibleAccessPoints() const {
 void Air::apply(const Event& e) {
     auto update = [&e](auto& node) {
         switch (e.kind) {
-        case Event::Kind::Signal: node.signal = e.value; break;
-        case Event::Kind::Noise: node.noise = e.value; break;
-        case Event::Kind::OutOfRange: node.inRange = false; break;
-        case Event::Kind::InRange: node.inRange = true; break;
-        case Event::Kind::Rate: node.rate = static_cast<uint8_t>(e.value); break;
-        case Event::Kind::ReplyLoss: node.replyLoss = e.value; break;
+            case Event::Kind::Signal:
+                node.signal = e.value;
+                break;
+            case Event::Kind::Noise:
+                node.noise = e.value;
+                break;
+            case Event::Kind::OutOfRange:
+                node.inRange = false;
+                break;
+            case Event::Kind::InRange:
+                node.inRange = true;
+                break;
+            case Event::Kind::Rate:
+                node.rate = static_cast<uint8_t>(e.value);
+                break;
+            case Event::Kind::ReplyLoss:
+                node.replyLoss = e.value;
+                break;
         }
     };
     if (AccessPoint* ap = findAccessPoint(e.target)) update(*ap);
@@ -108,12 +124,15 @@ void Air::attach(Radio* radio) {
     if (std::find(radios_.begin(), radios_.end(), radio) == radios_.end()) radios_.push_back(radio);
 }
 
-void Air::detach(Radio* radio) { radios_.erase(std::remove(radios_.begin(), radios_.end(), radio), radios_.end()); }
+void Air::detach(Radio* radio) {
+    radios_.erase(std::remove(radios_.begin(), radios_.end(), radio), radios_.end());
+}
 
-void Air::deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay,
-                  uint8_t rate) {
+void Air::deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise,
+                  sched::Nanos delay, uint8_t rate) {
     queue_.after(delay, [this, to, frame = std::move(frame), signal, noise, rate] {
-        if (std::find(radios_.begin(), radios_.end(), to) == radios_.end()) return;  // gone meanwhile
+        if (std::find(radios_.begin(), radios_.end(), to) == radios_.end())
+            return;  // gone meanwhile
         to->hear(Heard{frame, signal, noise, rate});
     });
 }
@@ -152,8 +171,8 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
     const uint8_t subtype = r.u8();
     const uint16_t sequence = r.u16();
     const MacAddress station = from->address();
-    auto reply = [&](const MacAddress& replier, const std::string& name, uint8_t signal, uint8_t noise,
-                     const Answering& how, size_t nth) {
+    auto reply = [&](const MacAddress& replier, const std::string& name, uint8_t signal,
+                     uint8_t noise, const Answering& how, size_t nth) {
         bytes::Builder d;
         linkTestHeader(d, kSubtypeReply);
         d.u16(sequence);
@@ -180,7 +199,8 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
             std::copy_n(e.name.begin(), std::min<size_t>(e.name.size(), 31), field.begin());
             d.put(field);
         }
-        deliver(from, frame8023(station, ap.bssid, d.data()), ap.signal, ap.noise, replyDelay, ap.rate);
+        deliver(from, frame8023(station, ap.bssid, d.data()), ap.signal, ap.noise, replyDelay,
+                ap.rate);
     };
     if (subtype != kSubtypeTest && subtype != kSubtypeProbe) {
         ++framesIgnored_;
@@ -192,13 +212,17 @@ void Air::linkTest(Radio* from, const Position& where, std::span<const uint8_t> 
         if (!ap.inRange || (!search && dest != ap.bssid)) continue;
         if (search && where.joined && ap.channel != where.joined->channel) continue;
         if (!search && (!where.joined || where.joined != &ap)) continue;  // only its own stations
-        if (subtype == kSubtypeProbe && !ap.stationList.empty()) stationList(ap);
-        else if (subtype == kSubtypeProbe || answers(ap.bssid, ap.replyLoss)) reply(ap.bssid, ap.name, ap.signal, ap.noise, ap, nth++);
+        if (subtype == kSubtypeProbe && !ap.stationList.empty())
+            stationList(ap);
+        else if (subtype == kSubtypeProbe || answers(ap.bssid, ap.replyLoss))
+            reply(ap.bssid, ap.name, ap.signal, ap.noise, ap, nth++);
     }
     const uint16_t channel = where.joined ? where.joined->channel : where.channel;
     for (const auto& st : scenario_.stations) {
-        if (!st.inRange || (!search && dest != st.mac) || (channel && st.channel != channel)) continue;
-        if (subtype == kSubtypeProbe || answers(st.mac, st.replyLoss)) reply(st.mac, st.name, st.signal, st.noise, st, nth++);
+        if (!st.inRange || (!search && dest != st.mac) || (channel && st.channel != channel))
+            continue;
+        if (subtype == kSubtypeProbe || answers(st.mac, st.replyLoss))
+            reply(st.mac, st.name, st.signal, st.noise, st, nth++);
     }
 }
 
@@ -233,7 +257,8 @@ void Air::network(Radio* from, const AccessPoint& ap, std::span<const uint8_t> f
         d.put(snap);
         d.u16be(type);
         d.put(body);
-        deliver(from, frame8023(station, host, d.data()), ap.signal, ap.noise, sched::ms(3), ap.rate);
+        deliver(from, frame8023(station, host, d.data()), ap.signal, ap.noise, sched::ms(3),
+                ap.rate);
     };
     if (etherType == kEtherArp) {
         bytes::Reader a(payload);
@@ -267,14 +292,16 @@ void Air::network(Radio* from, const AccessPoint& ap, std::span<const uint8_t> f
         const size_t ihl = static_cast<size_t>(verIhl & 0x0F) * 4;
         ip.u8();
         const uint16_t total = ip.u16be();
-        if (!ip.ok() || (verIhl >> 4) != 4 || ihl < 20 || total < ihl + 8 || total > payload.size()) {
+        if (!ip.ok() || (verIhl >> 4) != 4 || ihl < 20 || total < ihl + 8 ||
+            total > payload.size()) {
             ++framesIgnored_;
             return;
         }
         std::vector<uint8_t> packet(payload.begin(), payload.begin() + total);
         const uint8_t protocol = packet[9];
         const bool toHost = std::equal(packet.begin() + 16, packet.begin() + 20, ap.host->begin());
-        if (protocol != 1 || !toHost || packet[ihl] != 8 || inetChecksum({packet.data(), ihl}) != 0) {
+        if (protocol != 1 || !toHost || packet[ihl] != 8 ||
+            inetChecksum({packet.data(), ihl}) != 0) {
             ++framesIgnored_;
             return;
         }

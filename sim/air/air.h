@@ -25,7 +25,7 @@ struct Heard {
 };
 
 class Radio {
-public:
+  public:
     virtual ~Radio() = default;
     virtual MacAddress address() const = 0;
     virtual void airChanged() = 0;
@@ -40,7 +40,7 @@ struct Position {
 };
 
 class Air {
-public:
+  public:
     explicit Air(Scenario scenario);
     Air(const Air&) = delete;
     Air& operator=(const Air&) = delete;
@@ -67,9 +67,9 @@ public:
     uint64_t framesHeard() const { return framesHeard_; }
     uint64_t framesIgnored() const { return framesIgnored_; }
 
-private:
-    void deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise, sched::Nanos delay,
-                 uint8_t rate);
+  private:
+    void deliver(Radio* to, std::vector<uint8_t> frame, uint8_t signal, uint8_t noise,
+                 sched::Nanos delay, uint8_t rate);
     void linkTest(Radio* from, const Position& where, std::span<const uint8_t> frame);
     // Whether node answers the test frame it now hears.
     bool answers(const MacAddress& node, uint16_t replyLoss);

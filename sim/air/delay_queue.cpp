@@ -19,7 +19,8 @@ void DelayQueue::arm() {
         return;
     }
     const sched::Nanos wait = due_.begin()->first.first - sched::Scheduler::current().now();
-    timer_.set(wait, [this] { fire(); }, sched::Level::Dispatch, 0, "sim-delay");
+    timer_.set(
+        wait, [this] { fire(); }, sched::Level::Dispatch, 0, "sim-delay");
 }
 
 void DelayQueue::fire() {

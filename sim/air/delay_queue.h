@@ -12,7 +12,7 @@
 namespace sim {
 
 class DelayQueue {
-public:
+  public:
     DelayQueue() = default;
     DelayQueue(const DelayQueue&) = delete;
     DelayQueue& operator=(const DelayQueue&) = delete;
@@ -22,7 +22,7 @@ public:
     void clear();
     size_t size() const { return due_.size(); }
 
-private:
+  private:
     void fire();
     void arm();
     std::map<std::pair<sched::Nanos, uint64_t>, std::function<void()>> due_;

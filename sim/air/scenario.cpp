@@ -66,8 +66,9 @@ struct Parser {
         return false;
     }
 
-    bool common(std::string_view key, std::string_view v, std::string& name, std::string& ssid, uint16_t& channel,
-                uint8_t& signal, uint8_t& noise, Answering& answering, bool& handled) {
+    bool common(std::string_view key, std::string_view v, std::string& name, std::string& ssid,
+                uint16_t& channel, uint8_t& signal, uint8_t& noise, Answering& answering,
+                bool& handled) {
         handled = true;
         if (key == "reply-loss") {
             auto n = parseNumber<uint16_t>(v, 0, 65535);
@@ -102,7 +103,8 @@ struct Parser {
     bool accessPointKey(std::string_view key, std::string_view v) {
         AccessPoint& ap = s.accessPoints.back();
         bool handled = false;
-        if (!common(key, v, ap.name, ap.ssid, ap.channel, ap.signal, ap.noise, ap, handled)) return false;
+        if (!common(key, v, ap.name, ap.ssid, ap.channel, ap.signal, ap.noise, ap, handled))
+            return false;
         if (handled) return true;
         if (key == "bssid") {
             auto m = parseMac(v);
@@ -110,7 +112,8 @@ struct Parser {
         }
         if (key == "beacon-interval") {
             auto n = parseNumber<uint16_t>(v, 1, 65535);
-            return (n && (ap.beaconInterval = *n, true)) || fail("beacon-interval must be 1 to 65535");
+            return (n && (ap.beaconInterval = *n, true)) ||
+                   fail("beacon-interval must be 1 to 65535");
         }
         if (key == "capability") {
             auto n = parseNumber<uint16_t>(v, 0, 65535);
@@ -133,7 +136,8 @@ struct Parser {
         if (key == "station-list") {
             const size_t sp = v.find(' ');
             auto m = parseMac(v.substr(0, sp));
-            std::string name(sp == std::string_view::npos ? std::string_view{} : trim(v.substr(sp + 1)));
+            std::string name(sp == std::string_view::npos ? std::string_view{}
+                                                          : trim(v.substr(sp + 1)));
             if (!m || name.size() > 32) return fail("station-list must be an address and a name");
             if (ap.stationList.size() >= 35) return fail("too many station-list entries");
             ap.stationList.push_back({*m, name});
@@ -145,7 +149,8 @@ struct Parser {
     bool stationKey(std::string_view key, std::string_view v) {
         Station& st = s.stations.back();
         bool handled = false;
-        if (!common(key, v, st.name, st.ssid, st.channel, st.signal, st.noise, st, handled)) return false;
+        if (!common(key, v, st.name, st.ssid, st.channel, st.signal, st.noise, st, handled))
+            return false;
         if (handled) return true;
         if (key == "mac") {
             auto m = parseMac(v);
@@ -296,7 +301,8 @@ bool validRate(uint16_t code) {
 
 std::string formatMac(const MacAddress& mac) {
     char buf[18];
-    std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                  mac[4], mac[5]);
     return buf;
 }
 
@@ -317,8 +323,9 @@ std::string formatScenario(const Scenario& s) {
     std::ostringstream o;
     char buf[64];
     for (const auto& ap : s.accessPoints) {
-        o << "[access-point]\nname = " << ap.name << "\nbssid = " << formatMac(ap.bssid) << "\nssid = " << ap.ssid
-          << "\nchannel = " << ap.channel << "\nsignal = " << int{ap.signal} << "\nnoise = " << int{ap.noise}
+        o << "[access-point]\nname = " << ap.name << "\nbssid = " << formatMac(ap.bssid)
+          << "\nssid = " << ap.ssid << "\nchannel = " << ap.channel
+          << "\nsignal = " << int{ap.signal} << "\nnoise = " << int{ap.noise}
           << "\nbeacon-interval = " << ap.beaconInterval;
         std::snprintf(buf, sizeof buf, "\ncapability = 0x%04X\n", ap.capability);
         o << buf;
@@ -330,15 +337,17 @@ std::string formatScenario(const Scenario& s) {
             }
             o << "\n";
         }
-        if (ap.host) o << "host = " << int{(*ap.host)[0]} << "." << int{(*ap.host)[1]} << "." << int{(*ap.host)[2]}
-                       << "." << int{(*ap.host)[3]} << "\n";
-        for (const auto& e : ap.stationList) o << "station-list = " << formatMac(e.mac) << " " << e.name << "\n";
+        if (ap.host)
+            o << "host = " << int{(*ap.host)[0]} << "." << int{(*ap.host)[1]} << "."
+              << int{(*ap.host)[2]} << "." << int{(*ap.host)[3]} << "\n";
+        for (const auto& e : ap.stationList)
+            o << "station-list = " << formatMac(e.mac) << " " << e.name << "\n";
         o << formatAnswering(ap) << "\n";
     }
     for (const auto& st : s.stations) {
-        o << "[station]\nname = " << st.name << "\nmac = " << formatMac(st.mac) << "\nssid = " << st.ssid
-          << "\nchannel = " << st.channel << "\nsignal = " << int{st.signal} << "\nnoise = " << int{st.noise}
-          << "\n";
+        o << "[station]\nname = " << st.name << "\nmac = " << formatMac(st.mac)
+          << "\nssid = " << st.ssid << "\nchannel = " << st.channel
+          << "\nsignal = " << int{st.signal} << "\nnoise = " << int{st.noise} << "\n";
         o << formatAnswering(st) << "\n";
     }
     for (const auto& m : s.modems) o << "[modem]\n" << formatModem(m) << "\n";
@@ -348,12 +357,24 @@ std::string formatScenario(const Scenario& s) {
         for (const auto& e : s.timeline) {
             o << e.at / sched::ms(1) << "ms " << e.target << " ";
             switch (e.kind) {
-            case Event::Kind::Signal: o << "signal=" << int{e.value}; break;
-            case Event::Kind::Noise: o << "noise=" << int{e.value}; break;
-            case Event::Kind::OutOfRange: o << "out-of-range"; break;
-            case Event::Kind::InRange: o << "in-range"; break;
-            case Event::Kind::Rate: o << "rate=" << e.value; break;
-            case Event::Kind::ReplyLoss: o << "reply-loss=" << e.value; break;
+                case Event::Kind::Signal:
+                    o << "signal=" << int{e.value};
+                    break;
+                case Event::Kind::Noise:
+                    o << "noise=" << int{e.value};
+                    break;
+                case Event::Kind::OutOfRange:
+                    o << "out-of-range";
+                    break;
+                case Event::Kind::InRange:
+                    o << "in-range";
+                    break;
+                case Event::Kind::Rate:
+                    o << "rate=" << e.value;
+                    break;
+                case Event::Kind::ReplyLoss:
+                    o << "reply-loss=" << e.value;
+                    break;
             }
             o << "\n";
         }
@@ -395,7 +416,8 @@ ParseResult loadScenario(const std::filesystem::path& machineDir) {
     const fs::file_status st = fs::status(path, ec);
     if (!fs::exists(st)) return {std::nullopt, "no scenario file"};
     if (fs::is_directory(st)) return {std::nullopt, "is a folder, not a scenario file"};
-    if (!fs::is_regular_file(st)) return {std::nullopt, "is not a regular file (a device, pipe or socket)"};
+    if (!fs::is_regular_file(st))
+        return {std::nullopt, "is not a regular file (a device, pipe or socket)"};
     const uintmax_t size = fs::file_size(path, ec);
     if (ec) return {std::nullopt, "cannot read the scenario file: " + ec.message()};
     if (size > kMaxScenarioBytes) return {std::nullopt, "scenario file too large (over 1 MiB)"};
@@ -405,7 +427,8 @@ ParseResult loadScenario(const std::filesystem::path& machineDir) {
     std::string text(kMaxScenarioBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxScenarioBytes) return {std::nullopt, "scenario file too large (over 1 MiB)"};
+    if (text.size() > kMaxScenarioBytes)
+        return {std::nullopt, "scenario file too large (over 1 MiB)"};
     return parseScenario(text);
 }
 

@@ -14,11 +14,14 @@ using kern::usb::SetupPacket;
 namespace {
 constexpr uint8_t kDirIn = 0x80;
 constexpr uint8_t kTypeMask = 0x60, kTypeStandard = 0x00, kTypeVendor = 0x40;
-constexpr uint8_t kRecipientMask = 0x1F, kRecipientDevice = 0, kRecipientInterface = 1, kRecipientEndpoint = 2;
+constexpr uint8_t kRecipientMask = 0x1F, kRecipientDevice = 0, kRecipientInterface = 1,
+                  kRecipientEndpoint = 2;
 }  // namespace
 
 Rq630::Rq630(AdapterOptions options, air::Air* air)
-    : options_(std::move(options)), faults_(options_.faultSeed), bridge_(faults_, violations_, stats_),
+    : options_(std::move(options)),
+      faults_(options_.faultSeed),
+      bridge_(faults_, violations_, stats_),
       memory_(kBridgeMemory, 0) {
     mac_ = std::make_unique<Mac>(options_, faults_, violations_, stats_, bridge_, air);
     bridge_.attach(mac_.get());
@@ -47,35 +50,42 @@ ControlResult Rq630::control(const SetupPacket& setup, std::span<const uint8_t> 
     if (!in && dataOut.size() != setup.wLength) return refuse(Violation::ControlBadArguments);
     ControlResult r;
     switch (setup.bmRequestType & kTypeMask) {
-    case kTypeStandard: r = standard(setup, dataOut); break;
-    case kTypeVendor: r = vendor(setup, dataOut); break;
-    default: return refuse(Violation::ControlUnsupported);
+        case kTypeStandard:
+            r = standard(setup, dataOut);
+            break;
+        case kTypeVendor:
+            r = vendor(setup, dataOut);
+            break;
+        default:
+            return refuse(Violation::ControlUnsupported);
     }
     if (r.data.size() > setup.wLength) r.data.resize(setup.wLength);
     return r;
 }
 
 ControlResult Rq630::descriptor(const SetupPacket& s) {
-    const uint8_t type = static_cast<uint8_t>(s.wValue >> 8), index = static_cast<uint8_t>(s.wValue);
+    const uint8_t type = static_cast<uint8_t>(s.wValue >> 8),
+                  index = static_cast<uint8_t>(s.wValue);
     switch (type) {
-    case kern::usb::kDescriptorDevice:
-        if (index == 0) return {Handshake::Ack, deviceDescriptor(options_)};
-        break;
-    case kern::usb::kDescriptorConfiguration:
-        if (index == 0) return {Handshake::Ack, configurationDescriptor(options_)};
-        break;
-    case kern::usb::kDescriptorString:
-        // Any language: the adapter has one.
-        if (auto d = stringDescriptor(options_, index)) return {Handshake::Ack, *d};
-        return {Handshake::Stall, {}};
-    case kDescriptorResident:
-        if (index != 0) break;
-        if (auto d = residentDescriptor(options_)) return {Handshake::Ack, *d};
-        return {Handshake::Stall, {}};
-    case kDescriptorBoard:
-        if (index == 0) return {Handshake::Ack, boardDescriptor(options_)};
-        break;
-    default: break;
+        case kern::usb::kDescriptorDevice:
+            if (index == 0) return {Handshake::Ack, deviceDescriptor(options_)};
+            break;
+        case kern::usb::kDescriptorConfiguration:
+            if (index == 0) return {Handshake::Ack, configurationDescriptor(options_)};
+            break;
+        case kern::usb::kDescriptorString:
+            // Any language: the adapter has one.
+            if (auto d = stringDescriptor(options_, index)) return {Handshake::Ack, *d};
+            return {Handshake::Stall, {}};
+        case kDescriptorResident:
+            if (index != 0) break;
+            if (auto d = residentDescriptor(options_)) return {Handshake::Ack, *d};
+            return {Handshake::Stall, {}};
+        case kDescriptorBoard:
+            if (index == 0) return {Handshake::Ack, boardDescriptor(options_)};
+            break;
+        default:
+            break;
     }
     return refuse(Violation::ControlBadArguments);
 }
@@ -84,78 +94,93 @@ ControlResult Rq630::standard(const SetupPacket& s, std::span<const uint8_t> dat
     const uint8_t recipient = s.bmRequestType & kRecipientMask;
     const bool in = s.bmRequestType & kDirIn;
     switch (s.bRequest) {
-    case kern::usb::kGetDescriptor:
-        if (!in || recipient != kRecipientDevice) break;
-        return descriptor(s);
-    case kern::usb::kGetStatus:
-        if (!in) break;
-        return {Handshake::Ack, {0, 0}};
-    case kern::usb::kSetConfiguration:
-        if (in || recipient != kRecipientDevice || s.wValue > 1) break;
-        configuration_ = static_cast<uint8_t>(s.wValue);
-        alternate_ = 0;
-        return {};
-    case kern::usb::kSetInterface:
-        if (in || recipient != kRecipientInterface || s.wIndex != 0 || configuration_ == 0 ||
-            s.wValue > (pipesOnAlternateOne(options_) ? 1 : 0))
-            break;
-        alternate_ = static_cast<uint8_t>(s.wValue);
-        return {};
-    case kern::usb::kClearFeature:
-        if (in || recipient != kRecipientEndpoint || s.wValue != kern::usb::kFeatureEndpointHalt) break;
-        faults_.clearHalt(static_cast<uint8_t>(s.wIndex));
-        return {};
-    case kern::usb::kSetFeature:
-        if (in || recipient != kRecipientInterface || s.wIndex != 0) break;
-        switch (s.wValue) {
-        case 3: powerSave_ = true; bridge_.setPowerSave(true); return {};
-        case 2: powerSave_ = false; bridge_.setPowerSave(false); return {};
-        case 4: ++stats_.suspendNotices; return {};
-        default: return refuse(Violation::UnknownFeature);
-        }
-    default: return refuse(Violation::ControlUnsupported);
+        case kern::usb::kGetDescriptor:
+            if (!in || recipient != kRecipientDevice) break;
+            return descriptor(s);
+        case kern::usb::kGetStatus:
+            if (!in) break;
+            return {Handshake::Ack, {0, 0}};
+        case kern::usb::kSetConfiguration:
+            if (in || recipient != kRecipientDevice || s.wValue > 1) break;
+            configuration_ = static_cast<uint8_t>(s.wValue);
+            alternate_ = 0;
+            return {};
+        case kern::usb::kSetInterface:
+            if (in || recipient != kRecipientInterface || s.wIndex != 0 || configuration_ == 0 ||
+                s.wValue > (pipesOnAlternateOne(options_) ? 1 : 0))
+                break;
+            alternate_ = static_cast<uint8_t>(s.wValue);
+            return {};
+        case kern::usb::kClearFeature:
+            if (in || recipient != kRecipientEndpoint ||
+                s.wValue != kern::usb::kFeatureEndpointHalt)
+                break;
+            faults_.clearHalt(static_cast<uint8_t>(s.wIndex));
+            return {};
+        case kern::usb::kSetFeature:
+            if (in || recipient != kRecipientInterface || s.wIndex != 0) break;
+            switch (s.wValue) {
+                case 3:
+                    powerSave_ = true;
+                    bridge_.setPowerSave(true);
+                    return {};
+                case 2:
+                    powerSave_ = false;
+                    bridge_.setPowerSave(false);
+                    return {};
+                case 4:
+                    ++stats_.suspendNotices;
+                    return {};
+                default:
+                    return refuse(Violation::UnknownFeature);
+            }
+        default:
+            return refuse(Violation::ControlUnsupported);
     }
     (void)data;
     return refuse(Violation::ControlBadArguments);
 }
 
 ControlResult Rq630::vendor(const SetupPacket& s, std::span<const uint8_t> data) {
-    if ((s.bmRequestType & kDirIn) || (s.bmRequestType & kRecipientMask) != kRecipientDevice || s.wIndex != 0)
+    if ((s.bmRequestType & kDirIn) || (s.bmRequestType & kRecipientMask) != kRecipientDevice ||
+        s.wIndex != 0)
         return refuse(Violation::ControlBadArguments);
     switch (s.bRequest) {
-    case kVendorWriteLow:
-    case kVendorWriteHigh: {
-        if (data.empty() || data.size() > 64) return refuse(Violation::ControlBadArguments);
-        const size_t at = s.wValue;
-        if (s.bRequest == kVendorWriteLow && at == kCpuResetRegister) {
-            if (data.size() != 1 || data[0] > 1) return refuse(Violation::ControlBadArguments);
-            held_ = data[0] == 1;
-            if (held_ && bridge_.running()) {
-                // Back to the boot loader: the bridge firmware is gone.
-                bridge_.stop();
-                bridge_.failAll(Handshake::NoResponse);
+        case kVendorWriteLow:
+        case kVendorWriteHigh: {
+            if (data.empty() || data.size() > 64) return refuse(Violation::ControlBadArguments);
+            const size_t at = s.wValue;
+            if (s.bRequest == kVendorWriteLow && at == kCpuResetRegister) {
+                if (data.size() != 1 || data[0] > 1) return refuse(Violation::ControlBadArguments);
+                held_ = data[0] == 1;
+                if (held_ && bridge_.running()) {
+                    // Back to the boot loader: the bridge firmware is gone.
+                    bridge_.stop();
+                    bridge_.failAll(Handshake::NoResponse);
+                }
+                return {};
             }
+            const bool low = s.bRequest == kVendorWriteLow;
+            if ((low && at + data.size() > kLowMemory) ||
+                (!low && (at < kLowMemory || at + data.size() > kBridgeMemory)))
+                return refuse(Violation::MemoryWriteOutOfRange);
+            if (!held_) return refuse(Violation::MemoryWriteWhileRunning);
+            std::copy(data.begin(), data.end(), memory_.begin() + static_cast<std::ptrdiff_t>(at));
             return {};
         }
-        const bool low = s.bRequest == kVendorWriteLow;
-        if ((low && at + data.size() > kLowMemory) || (!low && (at < kLowMemory || at + data.size() > kBridgeMemory)))
-            return refuse(Violation::MemoryWriteOutOfRange);
-        if (!held_) return refuse(Violation::MemoryWriteWhileRunning);
-        std::copy(data.begin(), data.end(), memory_.begin() + static_cast<std::ptrdiff_t>(at));
-        return {};
-    }
-    case kVendorStartBridge: {
-        if (!data.empty() || s.wValue != 0) return refuse(Violation::ControlBadArguments);
-        ControlResult r;
-        startBridge(r);
-        return r;
-    }
-    case kVendorRetireTime:
-        if (!data.empty()) return refuse(Violation::ControlBadArguments);
-        retireMs_ = s.wValue;
-        bridge_.setIdleTime(s.wValue);
-        return {};
-    default: return refuse(Violation::ControlUnsupported);
+        case kVendorStartBridge: {
+            if (!data.empty() || s.wValue != 0) return refuse(Violation::ControlBadArguments);
+            ControlResult r;
+            startBridge(r);
+            return r;
+        }
+        case kVendorRetireTime:
+            if (!data.empty()) return refuse(Violation::ControlBadArguments);
+            retireMs_ = s.wValue;
+            bridge_.setIdleTime(s.wValue);
+            return {};
+        default:
+            return refuse(Violation::ControlUnsupported);
     }
 }
 
@@ -256,14 +281,25 @@ void Rq630::startFaultPlan(const air::FaultPlan& plan) {
     faults_.apply(plan);
     for (const air::TimedFault& t : plan.timed) {
         auto timer = std::make_unique<sched::Timer>();
-        timer->set(t.at, [this, t] {
-            switch (t.kind) {
-                case air::TimedFault::Kind::Stall: faults_.stall(t.endpoint); break;
-                case air::TimedFault::Kind::Halt: faults_.halt(t.endpoint); break;
-                case air::TimedFault::Kind::Silent: faults_.silent = true; break;
-                case air::TimedFault::Kind::Unplug: unplug(); break;
-            }
-        }, sched::Level::Dispatch, 0, "scenario-fault");
+        timer->set(
+            t.at,
+            [this, t] {
+                switch (t.kind) {
+                    case air::TimedFault::Kind::Stall:
+                        faults_.stall(t.endpoint);
+                        break;
+                    case air::TimedFault::Kind::Halt:
+                        faults_.halt(t.endpoint);
+                        break;
+                    case air::TimedFault::Kind::Silent:
+                        faults_.silent = true;
+                        break;
+                    case air::TimedFault::Kind::Unplug:
+                        unplug();
+                        break;
+                }
+            },
+            sched::Level::Dispatch, 0, "scenario-fault");
         faultTimers_.push_back(std::move(timer));
     }
 }

@@ -32,11 +32,12 @@ inline constexpr size_t kBridgeMemory = 16384;
 inline constexpr size_t kLowMemory = 8192;
 
 class Rq630 : public kern::usb::Device {
-public:
+  public:
     explicit Rq630(AdapterOptions options = {}, air::Air* air = nullptr);
     ~Rq630() override;
 
-    kern::usb::ControlResult control(const kern::usb::SetupPacket& setup, std::span<const uint8_t> dataOut) override;
+    kern::usb::ControlResult control(const kern::usb::SetupPacket& setup,
+                                     std::span<const uint8_t> dataOut) override;
     void submit(kern::usb::Transfer& transfer) override;
     void cancel(kern::usb::Transfer& transfer) override;
     void detached() override;
@@ -66,8 +67,9 @@ public:
     // once, the timed ones counted from now.
     void startFaultPlan(const air::FaultPlan& plan);
 
-private:
-    kern::usb::ControlResult standard(const kern::usb::SetupPacket& s, std::span<const uint8_t> data);
+  private:
+    kern::usb::ControlResult standard(const kern::usb::SetupPacket& s,
+                                      std::span<const uint8_t> data);
     kern::usb::ControlResult vendor(const kern::usb::SetupPacket& s, std::span<const uint8_t> data);
     kern::usb::ControlResult descriptor(const kern::usb::SetupPacket& s);
     kern::usb::ControlResult refuse(Violation v);

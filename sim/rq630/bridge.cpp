@@ -7,9 +7,13 @@ namespace sim::rq630 {
 using kern::usb::Handshake;
 
 namespace {
-uint8_t nextNumber(uint8_t s) { return s >= 127 ? 1 : static_cast<uint8_t>(s + 1); }
+uint8_t nextNumber(uint8_t s) {
+    return s >= 127 ? 1 : static_cast<uint8_t>(s + 1);
+}
 // How far s lies before e on the cycle 1..127.
-unsigned behind(uint8_t e, uint8_t s) { return (static_cast<unsigned>(e) + 127 - s) % 127; }
+unsigned behind(uint8_t e, uint8_t s) {
+    return (static_cast<unsigned>(e) + 127 - s) % 127;
+}
 }  // namespace
 
 Bridge::Bridge(Faults& faults, Violations& violations, Stats& stats)
@@ -77,7 +81,8 @@ void Bridge::received(std::span<const uint8_t> wire) {
     if (!running_) return;
     std::vector<uint8_t> msg(wire.begin(), wire.end());
     if (faults_.roll(MessageFault::Drop, Direction::Out)) return;
-    if (faults_.roll(MessageFault::Corrupt, Direction::Out) && msg.size() > 8) msg[8 + faults_.draw(2)] ^= 0x40;
+    if (faults_.roll(MessageFault::Corrupt, Direction::Out) && msg.size() > 8)
+        msg[8 + faults_.draw(2)] ^= 0x40;
     if (faults_.roll(MessageFault::Duplicate, Direction::Out)) handle(msg);
     if (faults_.roll(MessageFault::Delay, Direction::Out)) {
         delayed_.after(faults_.delayBy, [this, msg] {
@@ -100,33 +105,46 @@ void Bridge::received(std::span<const uint8_t> wire) {
 void Bridge::handle(std::span<const uint8_t> wire) {
     const Parsed p = parseMessage(wire);
     switch (p.error) {
-    case ParseError::None: break;
-    case ParseError::TooShort:
-    case ParseError::BadLength: violations_.add(Violation::BadLength); return;
-    case ParseError::BadMagic: violations_.add(Violation::BadMagic); return;
-    case ParseError::BadChecksum: violations_.add(Violation::BadChecksum); return;
+        case ParseError::None:
+            break;
+        case ParseError::TooShort:
+        case ParseError::BadLength:
+            violations_.add(Violation::BadLength);
+            return;
+        case ParseError::BadMagic:
+            violations_.add(Violation::BadMagic);
+            return;
+        case ParseError::BadChecksum:
+            violations_.add(Violation::BadChecksum);
+            return;
     }
     ++stats_.messagesIn;
     if (p.header.ack != 0) violations_.add(Violation::NonZeroAck);
     if (p.header.reserved != 0) violations_.add(Violation::NonZeroReserved);
     armIdle();
     switch (p.header.kind) {
-    case kKindHeaderOnly: headerOnly(p); return;
-    case kKindReliable: reliable(p); return;
-    case kKindData: {
-        auto ltv = decodeLtvExact(p.payload);
-        if (!ltv) {
-            violations_.add(Violation::BadRecord);
+        case kKindHeaderOnly:
+            headerOnly(p);
+            return;
+        case kKindReliable:
+            reliable(p);
+            return;
+        case kKindData: {
+            auto ltv = decodeLtvExact(p.payload);
+            if (!ltv) {
+                violations_.add(Violation::BadRecord);
+                return;
+            }
+            if (ltv->type != 0x0700) {
+                violations_.add(Violation::DataNotFrame);
+                return;
+            }
+            if (mac_) mac_->frame(*ltv);
             return;
         }
-        if (ltv->type != 0x0700) {
-            violations_.add(Violation::DataNotFrame);
+        default:
+            violations_.add(Violation::UnknownKind);
             return;
-        }
-        if (mac_) mac_->frame(*ltv);
-        return;
-    }
-    default: violations_.add(Violation::UnknownKind); return;
     }
 }
 
@@ -226,7 +244,9 @@ void Bridge::postInterrupt(kern::usb::Transfer& t) {
 }
 
 void Bridge::schedulePump() {
-    if (!pumpTimer_.pending()) pumpTimer_.set(0, [this] { pump(); }, sched::Level::Dispatch, 0, "bridge-pump");
+    if (!pumpTimer_.pending())
+        pumpTimer_.set(
+            0, [this] { pump(); }, sched::Level::Dispatch, 0, "bridge-pump");
 }
 
 void Bridge::pump() {
@@ -262,7 +282,8 @@ void Bridge::armIdle() {
         idleTimer_.cancel();
         return;
     }
-    idleTimer_.set(idle_, [this] { retire(); }, sched::Level::Dispatch, 0, "bridge-idle");
+    idleTimer_.set(
+        idle_, [this] { retire(); }, sched::Level::Dispatch, 0, "bridge-idle");
 }
 
 void Bridge::retire() {

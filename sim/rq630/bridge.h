@@ -21,7 +21,7 @@
 namespace sim::rq630 {
 
 class Bridge : public RecordSink {
-public:
+  public:
     Bridge(Faults& faults, Violations& violations, Stats& stats);
     void attach(Mac* mac) { mac_ = mac; }
 
@@ -46,7 +46,7 @@ public:
     // RecordSink: one data message to the host.
     void sendRecord(std::vector<uint8_t> ltv) override;
 
-private:
+  private:
     struct Outgoing {
         uint8_t kind = kKindData;
         bool restart = false;  // the acknowledgement asks for a restart
@@ -70,7 +70,7 @@ private:
     Mac* mac_ = nullptr;
     bool running_ = false;
 
-    uint8_t expect_ = 0;      // next reliable number wanted; 0 until the first one
+    uint8_t expect_ = 0;  // next reliable number wanted; 0 until the first one
     bool restartAsked_ = false;
     uint8_t txSequence_ = 0;
     std::deque<Outgoing> out_;

@@ -6,11 +6,11 @@ namespace sim::rq630 {
 
 std::map<uint16_t, std::vector<uint16_t>> defaultBoardRecords() {
     return {
-        {0x0880, {5, 0x0880, 25, 1, 1, 2}},           // board identity
-        {0x0881, {6, 0x0881, 0, 25, 1, 1, 1}},        // board supplier range
-        {0x0882, {5, 0x0882, 26, 1, 1, 1}},           // loader identity
-        {0x0883, {6, 0x0883, 0, 26, 1, 1, 1}},        // loader supplier range
-        {0x0884, {6, 0x0884, 1, 25, 1, 1, 1}},        // loader actor range against the board
+        {0x0880, {5, 0x0880, 25, 1, 1, 2}},     // board identity
+        {0x0881, {6, 0x0881, 0, 25, 1, 1, 1}},  // board supplier range
+        {0x0882, {5, 0x0882, 26, 1, 1, 1}},     // loader identity
+        {0x0883, {6, 0x0883, 0, 26, 1, 1, 1}},  // loader supplier range
+        {0x0884, {6, 0x0884, 1, 25, 1, 1, 1}},  // loader actor range against the board
     };
 }
 
@@ -192,7 +192,10 @@ std::optional<std::vector<uint8_t>> stringDescriptor(const AdapterOptions& o, ui
         b.u16(kLanguageEnglishUs);
         return b.take();
     }
-    const std::string* s = index == 1 ? &o.manufacturer : index == 2 ? &o.product : index == 3 ? &o.serial : nullptr;
+    const std::string* s = index == 1   ? &o.manufacturer
+                           : index == 2 ? &o.product
+                           : index == 3 ? &o.serial
+                                        : nullptr;
     if (!s || s->empty()) return std::nullopt;
     const size_t chars = std::min<size_t>(s->size(), kMaxStringChars);
     b.u8(static_cast<uint8_t>(2 + 2 * chars));

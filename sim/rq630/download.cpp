@@ -8,7 +8,9 @@ namespace sim::rq630 {
 
 namespace {
 
-uint32_t dword(std::span<const uint16_t> d) { return static_cast<uint32_t>(d[0]) | static_cast<uint32_t>(d[1]) << 16; }
+uint32_t dword(std::span<const uint16_t> d) {
+    return static_cast<uint32_t>(d[0]) | static_cast<uint32_t>(d[1]) << 16;
+}
 
 // Records {L, code, data} back to back in words, ended by code 0 or the end.
 std::optional<std::vector<uint8_t>> findRecord(uint16_t code, std::span<const uint16_t> words) {
@@ -31,8 +33,9 @@ std::optional<std::vector<uint8_t>> findRecord(uint16_t code, std::span<const ui
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> productionValue(uint16_t code, std::span<const uint16_t> productionData,
-                                                     std::span<const uint16_t> defaults) {
+std::optional<std::vector<uint8_t>> productionValue(uint16_t code,
+                                                    std::span<const uint16_t> productionData,
+                                                    std::span<const uint16_t> defaults) {
     if (code == 0x0110 || code == 0x0120)
         if (auto twin = findRecord(static_cast<uint16_t>(code + 1), productionData)) return twin;
     if (auto r = findRecord(code, productionData)) return r;
@@ -41,41 +44,42 @@ std::optional<std::vector<uint8_t>> productionValue(uint16_t code, std::span<con
 
 bool DownloadReceiver::put(uint16_t type, std::span<const uint16_t> data, Violations& v) {
     switch (type) {
-    case 0x0852:
-        if (data.size() != 2) break;
-        memory_.clear();
-        started_.reset();
-        start_ = dword(data);
-        state_ = State::Started;
-        return true;
-    case 0x0853:
-        if (data.size() != 2) break;
-        if (state_ == State::Idle) {
-            v.add(Violation::DownloadOutOfOrder);
-            return false;
+        case 0x0852:
+            if (data.size() != 2) break;
+            memory_.clear();
+            started_.reset();
+            start_ = dword(data);
+            state_ = State::Started;
+            return true;
+        case 0x0853:
+            if (data.size() != 2) break;
+            if (state_ == State::Idle) {
+                v.add(Violation::DownloadOutOfOrder);
+                return false;
+            }
+            cursor_ = dword(data);
+            state_ = State::Segment;
+            return true;
+        case 0x0854: {
+            if (state_ != State::Segment) {
+                v.add(Violation::DownloadOutOfOrder);
+                return false;
+            }
+            std::vector<uint8_t> chunk;
+            for (uint16_t w : data) {
+                chunk.push_back(static_cast<uint8_t>(w));
+                chunk.push_back(static_cast<uint8_t>(w >> 8));
+            }
+            if (chunk.empty() || !write(cursor_, chunk)) {
+                v.add(Violation::DownloadBadChunk);
+                state_ = State::Idle;  // the rest of this image cannot be trusted
+                return false;
+            }
+            cursor_ += static_cast<uint32_t>(chunk.size());
+            return true;
         }
-        cursor_ = dword(data);
-        state_ = State::Segment;
-        return true;
-    case 0x0854: {
-        if (state_ != State::Segment) {
-            v.add(Violation::DownloadOutOfOrder);
-            return false;
-        }
-        std::vector<uint8_t> chunk;
-        for (uint16_t w : data) {
-            chunk.push_back(static_cast<uint8_t>(w));
-            chunk.push_back(static_cast<uint8_t>(w >> 8));
-        }
-        if (chunk.empty() || !write(cursor_, chunk)) {
-            v.add(Violation::DownloadBadChunk);
-            state_ = State::Idle;  // the rest of this image cannot be trusted
-            return false;
-        }
-        cursor_ += static_cast<uint32_t>(chunk.size());
-        return true;
-    }
-    default: break;
+        default:
+            break;
     }
     v.add(Violation::PutWrongLength);
     return false;
@@ -114,7 +118,8 @@ bool DownloadReceiver::reject(std::string why) {
 }
 
 DownloadReceiver::Outcome DownloadReceiver::finish(std::span<const uint16_t> productionData,
-                                                   std::span<const uint16_t> defaults, Violations& v) {
+                                                   std::span<const uint16_t> defaults,
+                                                   Violations& v) {
     if (state_ != State::Segment) {
         v.add(Violation::DownloadOutOfOrder);
         state_ = State::Idle;
@@ -137,10 +142,12 @@ DownloadReceiver::Outcome DownloadReceiver::finish(std::span<const uint16_t> pro
             const uint16_t length = r.u16();
             const uint16_t crcFlag = r.u16();
             std::vector<uint8_t> seg;
-            if (!r.ok() || length < 2 || !read(load, length, seg)) return reject("segment not written whole");
+            if (!r.ok() || length < 2 || !read(load, length, seg))
+                return reject("segment not written whole");
             if (crcFlag) {
                 const uint16_t want = fw::crc16Arc({seg.data(), seg.size() - 2});
-                if ((seg[length - 2] | seg[length - 1] << 8) != want) return reject("segment CRC mismatch");
+                if ((seg[length - 2] | seg[length - 1] << 8) != want)
+                    return reject("segment CRC mismatch");
             }
         }
         const uint16_t plugs = r.u16();

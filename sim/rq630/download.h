@@ -23,19 +23,20 @@ struct StartedImage {
 };
 
 class DownloadReceiver {
-public:
+  public:
     enum class Outcome { Accepted, Rejected, Ignored };
 
     // Handles one download record; false when it broke a rule (counted).
     bool put(uint16_t type, std::span<const uint16_t> data, Violations& v);
     // After 0x0855: whether the image may run, and what it is.
-    Outcome finish(std::span<const uint16_t> productionData, std::span<const uint16_t> defaults, Violations& v);
+    Outcome finish(std::span<const uint16_t> productionData, std::span<const uint16_t> defaults,
+                   Violations& v);
     const std::optional<StartedImage>& started() const { return started_; }
     const std::string& lastError() const { return error_; }
     bool inProgress() const { return state_ != State::Idle; }
     void abort() { state_ = State::Idle; }
 
-private:
+  private:
     enum class State { Idle, Started, Segment };
     bool write(uint32_t address, std::span<const uint8_t> bytes);
     bool read(uint32_t address, size_t n, std::vector<uint8_t>& out) const;
@@ -57,7 +58,8 @@ private:
 
 // The production-data record of a code as the driver plugs it: the newer
 // twin of 0x0110 and 0x0120 first, then the adapter's, then a default.
-std::optional<std::vector<uint8_t>> productionValue(uint16_t code, std::span<const uint16_t> productionData,
-                                                     std::span<const uint16_t> defaults);
+std::optional<std::vector<uint8_t>> productionValue(uint16_t code,
+                                                    std::span<const uint16_t> productionData,
+                                                    std::span<const uint16_t> defaults);
 
 }  // namespace sim::rq630

@@ -2,7 +2,9 @@
 
 namespace sim::rq630 {
 
-void Faults::reseed(uint64_t seed) { state_ = seed ? seed : 0x9E3779B97F4A7C15ull; }
+void Faults::reseed(uint64_t seed) {
+    state_ = seed ? seed : 0x9E3779B97F4A7C15ull;
+}
 
 uint64_t Faults::next64() {
     // splitmix64: small, and the same sequence on every platform.
@@ -12,7 +14,9 @@ uint64_t Faults::next64() {
     return z ^ (z >> 31);
 }
 
-uint32_t Faults::draw(uint32_t bound) { return bound ? static_cast<uint32_t>(next64() % bound) : 0; }
+uint32_t Faults::draw(uint32_t bound) {
+    return bound ? static_cast<uint32_t>(next64() % bound) : 0;
+}
 
 void Faults::set(MessageFault f, Direction d, double probability) {
     table_[static_cast<size_t>(d)][static_cast<size_t>(f)].probability = probability;

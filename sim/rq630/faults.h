@@ -18,7 +18,7 @@ using air::parseDirection;
 using air::parseMessageFault;
 
 class Faults {
-public:
+  public:
     explicit Faults(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
 
@@ -41,19 +41,21 @@ public:
     // A halted endpoint answers STALL until the host clears the halt; a stalled
     // one takes transfers and never completes them (until cancelled).
     void halt(uint8_t endpoint) { halted_ |= bit(endpoint); }
-    void stall(uint8_t endpoint, bool on = true) { on ? stalled_ |= bit(endpoint) : stalled_ &= ~bit(endpoint); }
+    void stall(uint8_t endpoint, bool on = true) {
+        on ? stalled_ |= bit(endpoint) : stalled_ &= ~bit(endpoint);
+    }
     bool halted(uint8_t endpoint) const { return halted_ & bit(endpoint); }
     bool stalled(uint8_t endpoint) const { return stalled_ & bit(endpoint); }
     void clearHalt(uint8_t endpoint) { halted_ &= ~bit(endpoint); }
 
-    bool notResponding = false;      // every transfer and setup packet goes unanswered on the wire
-    bool silent = false;             // the bridge acknowledges, the MAC answers nothing
-    bool refuseBridge = false;       // 0xAA stalls and the bridge firmware never runs
-    bool badProductionCrc = false;   // the production data's CRC word is wrong
-    uint16_t selfTestResult = 0;     // {result, detail} of the self-test
+    bool notResponding = false;     // every transfer and setup packet goes unanswered on the wire
+    bool silent = false;            // the bridge acknowledges, the MAC answers nothing
+    bool refuseBridge = false;      // 0xAA stalls and the bridge firmware never runs
+    bool badProductionCrc = false;  // the production data's CRC word is wrong
+    uint16_t selfTestResult = 0;    // {result, detail} of the self-test
     uint16_t selfTestDetail = 0;
 
-private:
+  private:
     static uint32_t bit(uint8_t ep) { return 1u << ((ep & 0x0F) + ((ep & 0x80) ? 16 : 0)); }
     uint64_t next64();
     struct Entry {

@@ -18,20 +18,28 @@ constexpr uint16_t kLinkStatusRecord = 0xF200;
 constexpr size_t kMaxAnswerWords = 1017;  // one answer fits a 2048-byte read
 constexpr size_t kDescriptorSize = 46;
 // Tally slots the MAC counts.
-constexpr size_t kTxUnicastFrames = 0, kTxMulticastFrames = 1, kTxUnicastOctets = 3, kTxMulticastOctets = 4;
-constexpr size_t kRxUnicastFrames = 10, kRxMulticastFrames = 11, kRxUnicastOctets = 13, kRxMulticastOctets = 14;
+constexpr size_t kTxUnicastFrames = 0, kTxMulticastFrames = 1, kTxUnicastOctets = 3,
+                 kTxMulticastOctets = 4;
+constexpr size_t kRxUnicastFrames = 10, kRxMulticastFrames = 11, kRxUnicastOctets = 13,
+                 kRxMulticastOctets = 14;
 
 bool anyNetwork(const std::vector<uint8_t>& ssid) {
     if (ssid.empty()) return true;
     if (ssid.size() != 3) return false;
-    return std::toupper(ssid[0]) == 'A' && std::toupper(ssid[1]) == 'N' && std::toupper(ssid[2]) == 'Y';
+    return std::toupper(ssid[0]) == 'A' && std::toupper(ssid[1]) == 'N' &&
+           std::toupper(ssid[2]) == 'Y';
 }
 
 }  // namespace
 
-Mac::Mac(const AdapterOptions& options, Faults& faults, Violations& violations, Stats& stats, RecordSink& sink,
-         air::Air* air)
-    : options_(options), faults_(faults), violations_(violations), stats_(stats), sink_(sink), air_(air) {
+Mac::Mac(const AdapterOptions& options, Faults& faults, Violations& violations, Stats& stats,
+         RecordSink& sink, air::Air* air)
+    : options_(options),
+      faults_(faults),
+      violations_(violations),
+      stats_(stats),
+      sink_(sink),
+      air_(air) {
     if (air_) air_->attach(this);
     powerOn();
 }
@@ -45,7 +53,8 @@ void Mac::powerOn() {
     linkWork_.clear();
     ++linkGeneration_;
     store_.reset(options_.recordOverrides, options_.mac,
-                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(options_.serial.data()), options_.serial.size()));
+                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(options_.serial.data()),
+                                          options_.serial.size()));
     production_ = fw::productionDataFor(options_.mac);
     download_.abort();
     firmware_ = true;
@@ -75,7 +84,8 @@ air::MacAddress Mac::address() const {
 // ---- Records
 
 void Mac::send(std::vector<uint8_t> ltv) {
-    answers_.after(options_.answerLatency, [this, ltv = std::move(ltv)]() mutable { sink_.sendRecord(std::move(ltv)); });
+    answers_.after(options_.answerLatency,
+                   [this, ltv = std::move(ltv)]() mutable { sink_.sendRecord(std::move(ltv)); });
 }
 
 void Mac::sendEmpty(uint16_t type) {
@@ -169,33 +179,38 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
     const uint16_t sub = data[0];
     const unsigned port = sub >> 8;
     switch (sub & 0xFF) {
-    case 0x00:
-        if (sub != 0x0000 && sub != 0x0100) break;
-        // Initialize: ports off, records kept.
-        for (unsigned p = 0; p < 8; ++p) disablePort(p);
-        testModes_.initialize();
-        return;
-    case 0x01: enablePort(port); return;
-    case 0x02: disablePort(port); return;
-    case 0x03:
-        if (sub != 0x0003 || data[1] != 0xDC23 || data[2] != 0x23DC) break;
-        linkWork_.after(options_.selfTestDelay, [this] {
-            const uint16_t result[] = {faults_.selfTestResult, faults_.selfTestDetail};
-            sink_.sendRecord(encodeLtv(0x0821, result));
-        });
-        return;
-    case 0x11:
-        if (sub != 0x0011) break;
-        if (data[1] == RID_TALLIES) {
-            sendTallies();  // before the command's own answer
+        case 0x00:
+            if (sub != 0x0000 && sub != 0x0100) break;
+            // Initialize: ports off, records kept.
+            for (unsigned p = 0; p < 8; ++p) disablePort(p);
+            testModes_.initialize();
             return;
-        }
-        if (data[1] == 0xF101) {
-            linkWork_.after(options_.scanDelay, [this] { scanResults(); });
+        case 0x01:
+            enablePort(port);
             return;
-        }
-        break;
-    default: break;
+        case 0x02:
+            disablePort(port);
+            return;
+        case 0x03:
+            if (sub != 0x0003 || data[1] != 0xDC23 || data[2] != 0x23DC) break;
+            linkWork_.after(options_.selfTestDelay, [this] {
+                const uint16_t result[] = {faults_.selfTestResult, faults_.selfTestDetail};
+                sink_.sendRecord(encodeLtv(0x0821, result));
+            });
+            return;
+        case 0x11:
+            if (sub != 0x0011) break;
+            if (data[1] == RID_TALLIES) {
+                sendTallies();  // before the command's own answer
+                return;
+            }
+            if (data[1] == 0xF101) {
+                linkWork_.after(options_.scanDelay, [this] { scanResults(); });
+                return;
+            }
+            break;
+        default:
+            break;
     }
     violations_.add(Violation::BadChipCommand);
 }
@@ -219,14 +234,17 @@ void Mac::scanResults() {
         for (const air::AccessPoint* ap : air_->audibleAccessPoints()) {
             if (n == 32) break;
             if (!((channels >> (ap->channel - 1)) & 1)) continue;
-            if (!anyNetwork(wanted) && std::vector<uint8_t>(ap->ssid.begin(), ap->ssid.end()) != wanted) continue;
+            if (!anyNetwork(wanted) &&
+                std::vector<uint8_t>(ap->ssid.begin(), ap->ssid.end()) != wanted)
+                continue;
             words.push_back(ap->channel);
             words.push_back(ap->noise);
             words.push_back(ap->signal);
             for (uint16_t w : macWords(ap->bssid)) words.push_back(w);
             words.push_back(ap->beaconInterval);
             words.push_back(ap->capability);
-            const auto ssid = countedString({reinterpret_cast<const uint8_t*>(ap->ssid.data()), ap->ssid.size()});
+            const auto ssid =
+                countedString({reinterpret_cast<const uint8_t*>(ap->ssid.data()), ap->ssid.size()});
             words.insert(words.end(), ssid.begin(), ssid.end());
             ++n;
         }
@@ -241,14 +259,17 @@ void Mac::finishDownload() {
     // The new image starts with its own defaults; a rejected one leaves the
     // controller without station firmware.
     store_.reset(options_.recordOverrides, options_.mac,
-                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(options_.serial.data()), options_.serial.size()));
-    for (uint16_t t : {uint16_t{0xFD20}, uint16_t{0xFD21}, uint16_t{0xFD22}, uint16_t{0xFD23}}) store_.erase(t);
+                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(options_.serial.data()),
+                                          options_.serial.size()));
+    for (uint16_t t : {uint16_t{0xFD20}, uint16_t{0xFD21}, uint16_t{0xFD22}, uint16_t{0xFD23}})
+        store_.erase(t);
     firmware_ = false;
     apFirmware_ = false;
     if (outcome == DownloadReceiver::Outcome::Accepted) {
         const StartedImage& img = *download_.started();
         for (const auto& rec : img.records)
-            if (rec.size() >= 2) store_.store(rec[1], std::vector<uint16_t>(rec.begin() + 2, rec.end()));
+            if (rec.size() >= 2)
+                store_.store(rec[1], std::vector<uint16_t>(rec.begin() + 2, rec.end()));
         firmware_ = img.kind == fw::kKindStation;
         apFirmware_ = img.kind == fw::kKindAccessPoint;
         ++stats_.downloads;
@@ -303,7 +324,8 @@ const air::AccessPoint* Mac::bestAccessPoint() const {
             const size_t at = ap->key->index * 8u;
             const size_t len = (*keys)[at];
             const auto key = bytes::bytesOf(std::span<const uint16_t>(keys->data() + at + 1, 7));
-            if (len != ap->key->bytes.size() || !std::equal(ap->key->bytes.begin(), ap->key->bytes.end(), key.begin()))
+            if (len != ap->key->bytes.size() ||
+                !std::equal(ap->key->bytes.begin(), ap->key->bytes.end(), key.begin()))
                 continue;
         }
         if (!best || ap->signal > best->signal) best = ap;
@@ -338,7 +360,8 @@ void Mac::join(const air::AccessPoint& ap, LinkStatus report) {
     link_ = Link::Joined;
     bssid_ = ap.bssid;
     store_.store(0xFD40, {4});
-    store_.store(0xFD41, countedString({reinterpret_cast<const uint8_t*>(ap.ssid.data()), ap.ssid.size()}));
+    store_.store(0xFD41,
+                 countedString({reinterpret_cast<const uint8_t*>(ap.ssid.data()), ap.ssid.size()}));
     store_.store(0xFD42, macWords(ap.bssid));
     store_.store(0xFDC1, {ap.channel});
     store_.store(0xFD45, {ap.beaconInterval});
@@ -367,44 +390,46 @@ void Mac::updateLinkRecords(const air::AccessPoint* ap) {
 
 void Mac::airChanged() {
     if (!air_ || !portEnabled(0)) return;
-    const air::AccessPoint* current = link_ == Link::Joined || link_ == Link::OutOfRange ? air_->accessPoint(bssid_) : nullptr;
+    const air::AccessPoint* current =
+        link_ == Link::Joined || link_ == Link::OutOfRange ? air_->accessPoint(bssid_) : nullptr;
     switch (link_) {
-    case Link::Joined:
-        if (current && current->inRange) {
-            updateLinkRecords(current);
+        case Link::Joined:
+            if (current && current->inRange) {
+                updateLinkRecords(current);
+                return;
+            }
+            link_ = Link::OutOfRange;
+            store_.store(0xFD40, {5});
+            linkStatus(LinkStatus::OutOfRange);
+            if (const air::AccessPoint* other = bestAccessPoint()) {
+                join(*other, LinkStatus::ApChanged);
+                return;
+            }
+            {
+                const uint64_t gen = ++linkGeneration_;
+                linkWork_.after(options_.beaconLoss, [this, gen] {
+                    if (gen != linkGeneration_ || link_ != Link::OutOfRange) return;
+                    leave(true);
+                    startSearch(options_.searchRetry);
+                });
+            }
             return;
-        }
-        link_ = Link::OutOfRange;
-        store_.store(0xFD40, {5});
-        linkStatus(LinkStatus::OutOfRange);
-        if (const air::AccessPoint* other = bestAccessPoint()) {
-            join(*other, LinkStatus::ApChanged);
+        case Link::OutOfRange:
+            if (current && current->inRange) {
+                ++linkGeneration_;
+                link_ = Link::Joined;
+                store_.store(0xFD40, {4});
+                updateLinkRecords(current);
+                linkStatus(LinkStatus::InRange);
+            } else if (const air::AccessPoint* other = bestAccessPoint()) {
+                join(*other, LinkStatus::ApChanged);
+            }
             return;
-        }
-        {
-            const uint64_t gen = ++linkGeneration_;
-            linkWork_.after(options_.beaconLoss, [this, gen] {
-                if (gen != linkGeneration_ || link_ != Link::OutOfRange) return;
-                leave(true);
-                startSearch(options_.searchRetry);
-            });
-        }
-        return;
-    case Link::OutOfRange:
-        if (current && current->inRange) {
-            ++linkGeneration_;
-            link_ = Link::Joined;
-            store_.store(0xFD40, {4});
-            updateLinkRecords(current);
-            linkStatus(LinkStatus::InRange);
-        } else if (const air::AccessPoint* other = bestAccessPoint()) {
-            join(*other, LinkStatus::ApChanged);
-        }
-        return;
-    case Link::Searching:
-        if (bestAccessPoint()) startSearch(options_.joinDelay);
-        return;
-    default: return;
+        case Link::Searching:
+            if (bestAccessPoint()) startSearch(options_.joinDelay);
+            return;
+        default:
+            return;
     }
 }
 
@@ -412,13 +437,15 @@ void Mac::airChanged() {
 
 void Mac::frame(const Ltv& ltv) {
     // {zero word, 802.3 frame (padded to even)}
-    if (ltv.data.empty() || ltv.data[0] != 0 || ltv.data.size() < 8 || ltv.data.size() > 1 + 2346 / 2) {
+    if (ltv.data.empty() || ltv.data[0] != 0 || ltv.data.size() < 8 ||
+        ltv.data.size() > 1 + 2346 / 2) {
         violations_.add(Violation::BadFrame);
         return;
     }
     std::vector<uint8_t> f = bytes::bytesOf(std::span<const uint16_t>(ltv.data).subspan(1));
     const uint16_t lengthField = static_cast<uint16_t>(f[12] << 8 | f[13]);
-    if (lengthField <= 1500) f.resize(std::min<size_t>(f.size(), 14u + lengthField));  // drop the padding
+    if (lengthField <= 1500)
+        f.resize(std::min<size_t>(f.size(), 14u + lengthField));  // drop the padding
     const bool joined = link_ == Link::Joined || link_ == Link::AdHoc;
     if (!joined || !air_) {
         ++stats_.framesDropped;
@@ -429,8 +456,10 @@ void Mac::frame(const Ltv& ltv) {
     tallies_[group ? kTxMulticastOctets : kTxUnicastOctets] += static_cast<uint32_t>(f.size());
     ++stats_.framesToAir;
     air::Position where;
-    if (link_ == Link::Joined) where.joined = air_->accessPoint(bssid_);
-    else where.channel = store_.value(0xFDC1);
+    if (link_ == Link::Joined)
+        where.joined = air_->accessPoint(bssid_);
+    else
+        where.channel = store_.value(0xFDC1);
     air_->transmit(this, where, f);
 }
 
@@ -442,13 +471,16 @@ void Mac::hear(const air::Heard& heard) {
     }
     const air::MacAddress own = address();
     const bool group = f[0] & 1;
-    const bool broadcast = std::all_of(f.begin(), f.begin() + 6, [](uint8_t b) { return b == 0xFF; });
+    const bool broadcast =
+        std::all_of(f.begin(), f.begin() + 6, [](uint8_t b) { return b == 0xFF; });
     const bool promiscuous = store_.value(0xFC85) != 0;
-    bool accept = promiscuous || (!group && std::equal(own.begin(), own.end(), f.begin())) || broadcast;
+    bool accept =
+        promiscuous || (!group && std::equal(own.begin(), own.end(), f.begin())) || broadcast;
     if (!accept && group && store_.value(0xFC0B)) {
         const auto& list = *store_.data(0xFC80);
         for (size_t i = 0; i + 3 <= list.size() && !accept; i += 3)
-            accept = bytes::bytesOf(std::span<const uint16_t>(list.data() + i, 3)) == std::vector<uint8_t>(f.begin(), f.begin() + 6);
+            accept = bytes::bytesOf(std::span<const uint16_t>(list.data() + i, 3)) ==
+                     std::vector<uint8_t>(f.begin(), f.begin() + 6);
     }
     if (!accept) {
         ++stats_.framesDropped;
@@ -457,10 +489,15 @@ void Mac::hear(const air::Heard& heard) {
     // Encapsulation from the SNAP header: 1 RFC 1042, 2 bridge tunnel, 3 our link test.
     uint16_t encapsulation = 0;
     if (f.size() >= 22 && f[14] == 0xAA && f[15] == 0xAA && f[16] == 0x03) {
-        const bool linkTest = std::equal(kLinkTestOui.begin(), kLinkTestOui.end(), f.begin() + 17) && f[20] == 0 && f[21] == 1;
-        if (linkTest) encapsulation = 3;
-        else if (f[17] == 0 && f[18] == 0 && f[19] == 0) encapsulation = 1;
-        else if (f[17] == 0 && f[18] == 0 && f[19] == 0xF8) encapsulation = 2;
+        const bool linkTest =
+            std::equal(kLinkTestOui.begin(), kLinkTestOui.end(), f.begin() + 17) && f[20] == 0 &&
+            f[21] == 1;
+        if (linkTest)
+            encapsulation = 3;
+        else if (f[17] == 0 && f[18] == 0 && f[19] == 0)
+            encapsulation = 1;
+        else if (f[17] == 0 && f[18] == 0 && f[19] == 0xF8)
+            encapsulation = 2;
     }
     bytes::Builder b;
     b.u16(static_cast<uint16_t>(encapsulation << 13));

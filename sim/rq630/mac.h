@@ -23,18 +23,24 @@ namespace sim::rq630 {
 
 // Where the MAC's records go: data messages to the host, in order.
 class RecordSink {
-public:
+  public:
     virtual ~RecordSink() = default;
     virtual void sendRecord(std::vector<uint8_t> ltv) = 0;
 };
 
 // Link-status values of record 0xF200.
-enum class LinkStatus : uint16_t { Connected = 1, Disconnected = 2, ApChanged = 3, OutOfRange = 4, InRange = 5 };
+enum class LinkStatus : uint16_t {
+    Connected = 1,
+    Disconnected = 2,
+    ApChanged = 3,
+    OutOfRange = 4,
+    InRange = 5
+};
 
 class Mac : public air::Radio {
-public:
-    Mac(const AdapterOptions& options, Faults& faults, Violations& violations, Stats& stats, RecordSink& sink,
-        air::Air* air);
+  public:
+    Mac(const AdapterOptions& options, Faults& faults, Violations& violations, Stats& stats,
+        RecordSink& sink, air::Air* air);
     ~Mac() override;
     Mac(const Mac&) = delete;
     Mac& operator=(const Mac&) = delete;
@@ -59,7 +65,7 @@ public:
     void airChanged() override;
     void hear(const air::Heard& heard) override;
 
-private:
+  private:
     enum class Link { Off, Searching, Joined, OutOfRange, AdHoc };
 
     void send(std::vector<uint8_t> ltv);  // after the answer latency, in order

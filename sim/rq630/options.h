@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sched/scheduler.h"
 #include "firmware/images.h"
+#include "platform/sched/scheduler.h"
 #include "sim/rq630/ids.h"
 
 namespace sim::rq630 {
@@ -42,12 +42,12 @@ struct AdapterOptions {
     // after the type, natural length = size + 1), e.g. an older primary range.
     std::map<uint16_t, std::vector<uint16_t>> recordOverrides;
 
-    sched::Nanos answerLatency = sched::ms(2);   // a record request until its answer
-    sched::Nanos joinDelay = sched::ms(60);      // port enable until the link is up
-    sched::Nanos scanDelay = sched::ms(120);     // scan inquire until its results
+    sched::Nanos answerLatency = sched::ms(2);  // a record request until its answer
+    sched::Nanos joinDelay = sched::ms(60);     // port enable until the link is up
+    sched::Nanos scanDelay = sched::ms(120);    // scan inquire until its results
     sched::Nanos selfTestDelay = sched::ms(300);
     sched::Nanos searchRetry = sched::seconds(1);
-    sched::Nanos beaconLoss = sched::seconds(8); // out of range until the link is dropped
+    sched::Nanos beaconLoss = sched::seconds(8);  // out of range until the link is dropped
     uint64_t faultSeed = 1;
 };
 

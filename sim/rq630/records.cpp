@@ -16,35 +16,102 @@ constexpr Access WO = Access::WriteOnly;
 
 // Natural lengths: a value is 2, an address 4, a counted string 18.
 constexpr RecordRule kRules[] = {
-    {0xFC00, 2, 0, RW},   {0xFC01, 4, 0, RW},   {0xFC02, 18, 0, RW},  {0xFC03, 2, 0, RW},
-    {0xFC04, 18, 0, RW},  {0xFC05, 2, 0, RW},   {0xFC06, 2, 0, RW},   {0xFC07, 2, 0, RW},
-    {0xFC08, 4, 0, RW},   {0xFC09, 2, 0, RW},   {0xFC0A, 2, 0, RW},   {0xFC0B, 2, 0, RW},
-    {0xFC0C, 2, 0, RW},   {0xFC0D, 2, 0, RW},   {0xFC0E, 18, 0, RW},  {0xFC10, 2, 0, RW},
-    {0xFC17, 2, 0, RW},   {0xFC18, 2, 0, RW},   {0xFC20, 2, 0, RW},   {0xFC21, 2, 0, RW},
-    {0xFC22, 2, 0, RW},   {0xFC23, 2, 0, RW},   {0xFC24, 2, 0, RW},   {0xFC25, 2, 0, RW},
-    {0xFC26, 2, 0, RW},   {0xFC27, 2, 0, RW},   {0xFC80, 0, 193, RW}, {0xFC81, 2, 0, RW},
-    {0xFC82, 2, 0, RW},   {0xFC83, 2, 0, RW},   {0xFC84, 2, 0, RW},   {0xFC85, 2, 0, RW},
-    {0xFC86, 2, 0, RW},   {0xFCB0, 33, 0, WO},  {0xFCB1, 2, 0, RW},   {0xFCB2, 18, 0, RW},
+    {0xFC00, 2, 0, RW},
+    {0xFC01, 4, 0, RW},
+    {0xFC02, 18, 0, RW},
+    {0xFC03, 2, 0, RW},
+    {0xFC04, 18, 0, RW},
+    {0xFC05, 2, 0, RW},
+    {0xFC06, 2, 0, RW},
+    {0xFC07, 2, 0, RW},
+    {0xFC08, 4, 0, RW},
+    {0xFC09, 2, 0, RW},
+    {0xFC0A, 2, 0, RW},
+    {0xFC0B, 2, 0, RW},
+    {0xFC0C, 2, 0, RW},
+    {0xFC0D, 2, 0, RW},
+    {0xFC0E, 18, 0, RW},
+    {0xFC10, 2, 0, RW},
+    {0xFC17, 2, 0, RW},
+    {0xFC18, 2, 0, RW},
+    {0xFC20, 2, 0, RW},
+    {0xFC21, 2, 0, RW},
+    {0xFC22, 2, 0, RW},
+    {0xFC23, 2, 0, RW},
+    {0xFC24, 2, 0, RW},
+    {0xFC25, 2, 0, RW},
+    {0xFC26, 2, 0, RW},
+    {0xFC27, 2, 0, RW},
+    {0xFC80, 0, 193, RW},
+    {0xFC81, 2, 0, RW},
+    {0xFC82, 2, 0, RW},
+    {0xFC83, 2, 0, RW},
+    {0xFC84, 2, 0, RW},
+    {0xFC85, 2, 0, RW},
+    {0xFC86, 2, 0, RW},
+    {0xFCB0, 33, 0, WO},
+    {0xFCB1, 2, 0, RW},
+    {0xFCB2, 18, 0, RW},
     {0xFCE0, 2, 0, RW},
-    {0xFD00, 2, 0, RO},   {0xFD01, 4, 0, RO},   {0xFD02, 5, 0, RO},   {0xFD03, 6, 0, RO},
-    {0xFD04, 6, 0, RO},   {0xFD09, 6, 0, RO},   {0xFD0A, 7, 0, RO},   {0xFD0B, 5, 0, RO},
-    {0xFD0C, 6, 0, RO},   {0xFD0D, 6, 0, RO},   {0xFD10, 2, 0, RO},   {0xFD11, 6, 0, RO},
-    {0xFD12, 2, 0, RO},   {0xFD13, 241, 0, RO}, {0xFD14, 4, 0, RO},   {0xFD20, 5, 0, RO},
-    {0xFD21, 6, 0, RO},   {0xFD22, 6, 0, RO},   {0xFD23, 6, 0, RO},   {0xFD40, 2, 0, RO},
-    {0xFD41, 18, 0, RO},  {0xFD42, 4, 0, RO},   {0xFD43, 4, 0, RO},   {0xFD44, 2, 0, RO},
-    {0xFD45, 2, 0, RO},   {0xFD46, 7, 0, RO},   {0xFD47, 2, 0, RO},   {0xFD48, 2, 0, RO},
-    {0xFD49, 2, 0, RO},   {0xFD4A, 2, 0, RO},   {0xFD4B, 2, 0, RO},   {0xFD4C, 2, 0, RO},
-    {0xFD4D, 3, 0, RO},   {0xFD4F, 2, 0, RO},   {0xFD50, 2, 0, RO},   {0xFD51, 2, 0, RO},
-    {0xFD52, 2, 0, RO},   {0xFD86, 4, 0, RO},   {0xFDC0, 2, 0, RO},   {0xFDC1, 2, 0, RO},
-    {0xFDC2, 2, 0, RO},   {0xFDC3, 2, 0, RO},   {0xFDC5, 2, 0, RO},   {0xFDC6, 6, 0, RO},
+    {0xFD00, 2, 0, RO},
+    {0xFD01, 4, 0, RO},
+    {0xFD02, 5, 0, RO},
+    {0xFD03, 6, 0, RO},
+    {0xFD04, 6, 0, RO},
+    {0xFD09, 6, 0, RO},
+    {0xFD0A, 7, 0, RO},
+    {0xFD0B, 5, 0, RO},
+    {0xFD0C, 6, 0, RO},
+    {0xFD0D, 6, 0, RO},
+    {0xFD10, 2, 0, RO},
+    {0xFD11, 6, 0, RO},
+    {0xFD12, 2, 0, RO},
+    {0xFD13, 241, 0, RO},
+    {0xFD14, 4, 0, RO},
+    {0xFD20, 5, 0, RO},
+    {0xFD21, 6, 0, RO},
+    {0xFD22, 6, 0, RO},
+    {0xFD23, 6, 0, RO},
+    {0xFD40, 2, 0, RO},
+    {0xFD41, 18, 0, RO},
+    {0xFD42, 4, 0, RO},
+    {0xFD43, 4, 0, RO},
+    {0xFD44, 2, 0, RO},
+    {0xFD45, 2, 0, RO},
+    {0xFD46, 7, 0, RO},
+    {0xFD47, 2, 0, RO},
+    {0xFD48, 2, 0, RO},
+    {0xFD49, 2, 0, RO},
+    {0xFD4A, 2, 0, RO},
+    {0xFD4B, 2, 0, RO},
+    {0xFD4C, 2, 0, RO},
+    {0xFD4D, 3, 0, RO},
+    {0xFD4F, 2, 0, RO},
+    {0xFD50, 2, 0, RO},
+    {0xFD51, 2, 0, RO},
+    {0xFD52, 2, 0, RO},
+    {0xFD86, 4, 0, RO},
+    {0xFDC0, 2, 0, RO},
+    {0xFDC1, 2, 0, RO},
+    {0xFDC2, 2, 0, RO},
+    {0xFDC3, 2, 0, RO},
+    {0xFDC5, 2, 0, RO},
+    {0xFDC6, 6, 0, RO},
     // Test records.
-    {0xFFF0, 257, 0, RO}, {0xFFF6, 2, 0, RW},   {0xFFF7, 4, 0, RW},   {0xFFF9, 2, 0, RW},
-    {0xFFFC, 2, 0, RO},   {0xFFFD, 2, 0, RO},   {0xFFFF, 16, 0, RO},
+    {0xFFF0, 257, 0, RO},
+    {0xFFF6, 2, 0, RW},
+    {0xFFF7, 4, 0, RW},
+    {0xFFF9, 2, 0, RW},
+    {0xFFFC, 2, 0, RO},
+    {0xFFFD, 2, 0, RO},
+    {0xFFFF, 16, 0, RO},
 };
 
 // Lookups bisect the table.
 static_assert(std::is_sorted(std::begin(kRules), std::end(kRules),
-                             [](const RecordRule& a, const RecordRule& b) { return a.type < b.type; }));
+                             [](const RecordRule& a, const RecordRule& b) {
+                                 return a.type < b.type;
+                             }));
 
 struct Default {
     uint16_t type;
@@ -54,25 +121,82 @@ struct Default {
 // The resident firmware: primary 1.3, station 8.40.
 std::vector<Default> defaults() {
     return {
-        {0xFC00, {1}},      {0xFC03, {3}},     {0xFC05, {0}},      {0xFC06, {1}},     {0xFC07, {2304}},
-        {0xFC08, {0, 0, 0}}, {0xFC09, {0}},    {0xFC0A, {0}},      {0xFC0B, {1}},     {0xFC0C, {100}},
-        {0xFC0D, {100}},    {0xFC10, {1}},     {0xFC17, {0}},      {0xFC18, {0}},     {0xFC20, {0}},
-        {0xFC21, {1}},      {0xFC22, {1}},     {0xFC23, {2}},      {0xFC24, {1}},     {0xFC25, {0}},
-        {0xFC26, {1}},      {0xFC27, {1}},     {0xFC80, {}},       {0xFC81, {0}},     {0xFC82, {2346}},
-        {0xFC83, {2347}},   {0xFC84, {3}},     {0xFC85, {0}},      {0xFC86, {0}},     {0xFCB1, {0}},
+        {0xFC00, {1}},
+        {0xFC03, {3}},
+        {0xFC05, {0}},
+        {0xFC06, {1}},
+        {0xFC07, {2304}},
+        {0xFC08, {0, 0, 0}},
+        {0xFC09, {0}},
+        {0xFC0A, {0}},
+        {0xFC0B, {1}},
+        {0xFC0C, {100}},
+        {0xFC0D, {100}},
+        {0xFC10, {1}},
+        {0xFC17, {0}},
+        {0xFC18, {0}},
+        {0xFC20, {0}},
+        {0xFC21, {1}},
+        {0xFC22, {1}},
+        {0xFC23, {2}},
+        {0xFC24, {1}},
+        {0xFC25, {0}},
+        {0xFC26, {1}},
+        {0xFC27, {1}},
+        {0xFC80, {}},
+        {0xFC81, {0}},
+        {0xFC82, {2346}},
+        {0xFC83, {2347}},
+        {0xFC84, {3}},
+        {0xFC85, {0}},
+        {0xFC86, {0}},
+        {0xFCB1, {0}},
         {0xFCE0, {0}},
-        {0xFD00, {5000}},   {0xFD01, {0x0000, 0x0080, 1024}},   {0xFD02, {21, 1, 1, 3}},
-        {0xFD03, {0, 3, 2, 1, 1}},  {0xFD04, {1, 2, 1, 1, 1}},  {0xFD09, {0, 6, 1, 1, 1}},
-        {0xFD0B, {30, 1, 1, 0}},    {0xFD0C, {0, 1, 1, 1, 1}},  {0xFD0D, {0, 2, 1, 1, 1}},
-        {0xFD10, {0x1FFF}}, {0xFD11, {0x0002, 0x3130, 0, 0, 0}}, {0xFD12, {0}},
-        {0xFD14, {1, 1, 3}},        {0xFD20, {31, 2, 8, 40}},   {0xFD21, {0, 4, 1, 8, 8}},
-        {0xFD22, {1, 1, 1, 1, 1}},  {0xFD23, {1, 2, 1, 1, 1}},
-        {0xFD40, {1}},      {0xFD42, {0, 0, 0}}, {0xFD43, {0, 0, 0}}, {0xFD44, {0}}, {0xFD45, {0}},
-        {0xFD46, {10, 20, 30, 40, 50, 60}},     {0xFD47, {100}},    {0xFD48, {7}},     {0xFD49, {4}},
-        {0xFD4A, {512}},    {0xFD4B, {512}},   {0xFD4C, {0}},      {0xFD4D, {1, 1}},  {0xFD4F, {1}},
-        {0xFD50, {0x000F}}, {0xFD51, {0x000F}}, {0xFD52, {1}},     {0xFDC0, {2}},     {0xFDC1, {0}},
-        {0xFDC2, {1}},      {0xFDC3, {1}},     {0xFDC5, {0}},      {0xFDC6, {4, 0x0402, 0x160B, 0, 0}},
-        {0xFFF6, {100}},    {0xFFF7, {0, 0, 0}}, {0xFFF9, {100}},  {0xFFFC, {0}},     {0xFFFD, {0}},
+        {0xFD00, {5000}},
+        {0xFD01, {0x0000, 0x0080, 1024}},
+        {0xFD02, {21, 1, 1, 3}},
+        {0xFD03, {0, 3, 2, 1, 1}},
+        {0xFD04, {1, 2, 1, 1, 1}},
+        {0xFD09, {0, 6, 1, 1, 1}},
+        {0xFD0B, {30, 1, 1, 0}},
+        {0xFD0C, {0, 1, 1, 1, 1}},
+        {0xFD0D, {0, 2, 1, 1, 1}},
+        {0xFD10, {0x1FFF}},
+        {0xFD11, {0x0002, 0x3130, 0, 0, 0}},
+        {0xFD12, {0}},
+        {0xFD14, {1, 1, 3}},
+        {0xFD20, {31, 2, 8, 40}},
+        {0xFD21, {0, 4, 1, 8, 8}},
+        {0xFD22, {1, 1, 1, 1, 1}},
+        {0xFD23, {1, 2, 1, 1, 1}},
+        {0xFD40, {1}},
+        {0xFD42, {0, 0, 0}},
+        {0xFD43, {0, 0, 0}},
+        {0xFD44, {0}},
+        {0xFD45, {0}},
+        {0xFD46, {10, 20, 30, 40, 50, 60}},
+        {0xFD47, {100}},
+        {0xFD48, {7}},
+        {0xFD49, {4}},
+        {0xFD4A, {512}},
+        {0xFD4B, {512}},
+        {0xFD4C, {0}},
+        {0xFD4D, {1, 1}},
+        {0xFD4F, {1}},
+        {0xFD50, {0x000F}},
+        {0xFD51, {0x000F}},
+        {0xFD52, {1}},
+        {0xFDC0, {2}},
+        {0xFDC1, {0}},
+        {0xFDC2, {1}},
+        {0xFDC3, {1}},
+        {0xFDC5, {0}},
+        {0xFDC6, {4, 0x0402, 0x160B, 0, 0}},
+        {0xFFF6, {100}},
+        {0xFFF7, {0, 0, 0}},
+        {0xFFF9, {100}},
+        {0xFFFC, {0}},
+        {0xFFFD, {0}},
     };
 }
 
@@ -107,7 +231,8 @@ void RecordStore::reset(const std::map<uint16_t, std::vector<uint16_t>>& overrid
                         std::span<const uint8_t, 6> mac, std::span<const uint8_t> serial) {
     data_.clear();
     for (auto& d : defaults()) data_[d.type] = d.data;
-    for (uint16_t t : {uint16_t{0xFC02}, uint16_t{0xFC04}, uint16_t{0xFC0E}, uint16_t{0xFCB2}, uint16_t{0xFD41}})
+    for (uint16_t t :
+         {uint16_t{0xFC02}, uint16_t{0xFC04}, uint16_t{0xFC0E}, uint16_t{0xFCB2}, uint16_t{0xFD41}})
         data_[t] = countedString({});
     data_[RID_OWN_MAC_ADDRESS] = macWords(mac);
     data_[RID_AP_MAC_ADDRESS] = macWords(mac);
@@ -118,8 +243,10 @@ void RecordStore::reset(const std::map<uint16_t, std::vector<uint16_t>>& overrid
     data_[0xFFF0] = std::vector<uint16_t>(256, 0);
     data_[0xFFFF] = std::vector<uint16_t>(15, 0);
     for (const auto& [type, words] : overrides) {
-        if (words.empty()) data_.erase(type);
-        else data_[type] = words;
+        if (words.empty())
+            data_.erase(type);
+        else
+            data_[type] = words;
     }
 }
 
@@ -139,7 +266,9 @@ uint16_t RecordStore::value(uint16_t type, size_t word) const {
     return d && word < d->size() ? (*d)[word] : 0;
 }
 
-void RecordStore::store(uint16_t type, std::vector<uint16_t> data) { data_[type] = std::move(data); }
+void RecordStore::store(uint16_t type, std::vector<uint16_t> data) {
+    data_[type] = std::move(data);
+}
 
 bool RecordStore::lengthFits(const RecordRule& s, size_t dataWords) const {
     if (s.length) return dataWords + 1 == s.length;

@@ -20,13 +20,13 @@ enum class Access : uint8_t {
 
 struct RecordRule {
     uint16_t type;
-    uint16_t length;       // natural length; 0 for a variable one
-    uint16_t maxLength;    // for variable records
+    uint16_t length;     // natural length; 0 for a variable one
+    uint16_t maxLength;  // for variable records
     Access access;
 };
 
 class RecordStore {
-public:
+  public:
     RecordStore();
     // Back to the defaults of the running firmware.
     void reset(const std::map<uint16_t, std::vector<uint16_t>>& overrides,
@@ -43,7 +43,7 @@ public:
     // Whether a put of this many data words fits the record.
     bool lengthFits(const RecordRule& s, size_t dataWords) const;
 
-private:
+  private:
     std::map<uint16_t, std::vector<uint16_t>> data_;
 };
 

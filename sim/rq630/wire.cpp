@@ -6,7 +6,8 @@ namespace sim::rq630 {
 
 uint16_t headerChecksum(std::span<const uint8_t> header8) {
     uint16_t c = 0;
-    for (size_t i = 0; i < 8 && i < header8.size(); ++i) c = static_cast<uint16_t>(2 * c + header8[i]);
+    for (size_t i = 0; i < 8 && i < header8.size(); ++i)
+        c = static_cast<uint16_t>(2 * c + header8[i]);
     return c;
 }
 

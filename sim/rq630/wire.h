@@ -55,7 +55,8 @@ struct Ltv {
     std::vector<uint16_t> data;
 };
 std::vector<uint8_t> encodeLtv(uint16_t type, std::span<const uint16_t> data);
-std::vector<uint8_t> encodeLtvBytes(uint16_t type, std::span<const uint8_t> data);  // padded to even
+std::vector<uint8_t> encodeLtvBytes(uint16_t type,
+                                    std::span<const uint8_t> data);  // padded to even
 // The LTV at the front of a payload whose 2L + 2 must equal the payload size.
 std::optional<Ltv> decodeLtvExact(std::span<const uint8_t> payload);
 

@@ -1,7 +1,8 @@
+#include "sim/rq630/download.h"
+
 #include <gtest/gtest.h>
 
 #include "firmware/crc16.h"
-#include "sim/rq630/download.h"
 #include "sim/tests/test_host.h"
 
 namespace {
@@ -32,7 +33,8 @@ void download(TestHost& host, const fw::FirmwareImage& shared, Spoil spoil, uint
     };
     for (auto* p = img.productionPlugs; p->code; ++p) {
         if (spoil == Spoil::MissingPlug && p->code == fw::kProductionMacCode) continue;
-        auto value = productionValue(static_cast<uint16_t>(p->code), pd->data, fw::defaultProductionRecords());
+        auto value = productionValue(static_cast<uint16_t>(p->code), pd->data,
+                                     fw::defaultProductionRecords());
         if (!value) continue;
         ASSERT_EQ(value->size(), p->length);
         fw::Segment* s = segmentAt(p->address);
@@ -57,7 +59,8 @@ void download(TestHost& host, const fw::FirmwareImage& shared, Spoil spoil, uint
             const size_t n = std::min<size_t>(chunk, s->length - at);
             if (spoil == Spoil::SkipLastChunk && at + n == s->length) break;
             std::vector<uint16_t> words((n + 1) / 2, 0);
-            for (size_t i = 0; i < n; ++i) words[i / 2] |= static_cast<uint16_t>(bytes[at + i] << ((i % 2) * 8));
+            for (size_t i = 0; i < n; ++i)
+                words[i / 2] |= static_cast<uint16_t>(bytes[at + i] << ((i % 2) * 8));
             host.sendReliable(0x0854, words);
         }
         host.run(sched::ms(20));
@@ -69,7 +72,8 @@ TEST(Download, GoodImageRunsWithItsIdentityAndDefaults) {
     struct Case {
         fw::FirmwareImage& image;
         uint16_t chunk;
-    } cases[] = {{fw::stationImage(), 1024}, {fw::stationImage(), 256}, {fw::accessPointImage(), 2040}};
+    } cases[] = {
+        {fw::stationImage(), 1024}, {fw::stationImage(), 256}, {fw::accessPointImage(), 2040}};
     for (auto& c : cases) {
         Fixture f;
         const uint16_t channel[] = {11};
@@ -77,7 +81,8 @@ TEST(Download, GoodImageRunsWithItsIdentityAndDefaults) {
         download(f.host, c.image, Spoil::None, c.chunk);
         EXPECT_EQ(f.dev.violations().total(), 0u) << f.dev.mac().download().lastError();
         EXPECT_EQ(f.dev.stats().downloads, 1u);
-        EXPECT_EQ(f.host.get(0xFC03)->data, (std::vector<uint16_t>{3}));  // back to the firmware's default
+        EXPECT_EQ(f.host.get(0xFC03)->data,
+                  (std::vector<uint16_t>{3}));  // back to the firmware's default
         auto sta = f.host.get(0xFD20);
         if (&c.image == &fw::stationImage()) {
             EXPECT_EQ(sta->data, (std::vector<uint16_t>{31, 2, 8, 42}));

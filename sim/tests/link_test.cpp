@@ -21,7 +21,8 @@ struct Fixture {
     void ssid(std::string_view name) {
         std::vector<uint16_t> w(17, 0);
         w[0] = static_cast<uint16_t>(name.size());
-        for (size_t i = 0; i < name.size(); ++i) w[1 + i / 2] |= static_cast<uint16_t>(uint8_t(name[i]) << (i % 2 * 8));
+        for (size_t i = 0; i < name.size(); ++i)
+            w[1 + i / 2] |= static_cast<uint16_t>(uint8_t(name[i]) << (i % 2 * 8));
         host.put(0xFC02, w);
     }
     void enable() {
@@ -60,14 +61,15 @@ bytes::Builder testFrame(uint16_t sequence) {
 }
 
 TEST(Link, JoinFollowsTheSsidAndTheKeys) {
-    const sim::air::MacAddress ap1 = {0x02, 0x54, 0x4E, 0xAA, 0, 1}, ap2 = {0x02, 0x54, 0x4E, 0xAA, 0, 2}, none{};
+    const sim::air::MacAddress ap1 = {0x02, 0x54, 0x4E, 0xAA, 0, 1},
+                               ap2 = {0x02, 0x54, 0x4E, 0xAA, 0, 2}, none{};
     struct Case {
         const char* ssid;
         bool wep;
         bool key;
         sim::air::MacAddress joined;
     } cases[] = {
-        {"", false, false, ap1},               // any network: the strongest open one
+        {"", false, false, ap1},  // any network: the strongest open one
         {"ANY", false, false, ap1},
         {"tarnet", false, false, ap1},
         {"tarnet-office", false, false, none},  // it needs a key
@@ -85,7 +87,8 @@ TEST(Link, JoinFollowsTheSsidAndTheKeys) {
             std::vector<uint16_t> keys(32, 0);
             keys[0] = 5;
             const uint8_t k[5] = {1, 2, 3, c.key ? uint8_t{4} : uint8_t{9}, 5};
-            for (size_t i = 0; i < 5; ++i) keys[1 + i / 2] |= static_cast<uint16_t>(k[i] << (i % 2 * 8));
+            for (size_t i = 0; i < 5; ++i)
+                keys[1 + i / 2] |= static_cast<uint16_t>(k[i] << (i % 2 * 8));
             f.host.put(0xFCB0, keys);
         }
         f.enable();
@@ -130,8 +133,8 @@ TEST(Link, DisablingAJoinedPortReportsDisconnected) {
     EXPECT_EQ(f.linkStatus(), (std::vector<uint16_t>{1, 2}));
 }
 
-std::vector<uint8_t> ethernet(const sim::air::MacAddress& dest, const sim::air::MacAddress& src, uint16_t type,
-                              std::span<const uint8_t> body) {
+std::vector<uint8_t> ethernet(const sim::air::MacAddress& dest, const sim::air::MacAddress& src,
+                              uint16_t type, std::span<const uint8_t> body) {
     bytes::Builder b;
     b.put(dest);
     b.put(src);
@@ -177,7 +180,8 @@ TEST(Link, ArpAndPingAreAnsweredByTheNetworkBehindTheAccessPoint) {
     ip.put(ownIp);
     ip.put(hostIp);
     uint32_t sum = 0;
-    for (size_t i = 0; i < 20; i += 2) sum += static_cast<uint32_t>(ip.data()[i] << 8 | ip.data()[i + 1]);
+    for (size_t i = 0; i < 20; i += 2)
+        sum += static_cast<uint32_t>(ip.data()[i] << 8 | ip.data()[i + 1]);
     sum = (sum & 0xFFFF) + (sum >> 16);
     ip.patch16(10, static_cast<uint16_t>(((~sum & 0xFF) << 8) | ((~sum >> 8) & 0xFF)));
     const uint8_t icmp[8] = {8, 0, 0xF7, 0xFE, 0, 1, 0, 0};  // checksum of {8,0,0,0,0,1,0,0}
@@ -207,11 +211,11 @@ TEST(Link, LinkTestFramesAreAnsweredAsInformationFrames) {
     }
     EXPECT_EQ(reply->data[0] & 0xE000, 0x6000);
     ASSERT_GE(d.size(), 110u);
-    EXPECT_EQ(d[69], 1);                      // reply
-    EXPECT_EQ(d[70] | d[71] << 8, 0x0102);    // our sequence number
+    EXPECT_EQ(d[69], 1);                    // reply
+    EXPECT_EQ(d[70] | d[71] << 8, 0x0102);  // our sequence number
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d[72])), "Tarnet-AP-1");
-    EXPECT_EQ(d[104], 120);                   // how our frame arrived there
-    EXPECT_EQ(d[7], 120);                     // how the reply arrived here
+    EXPECT_EQ(d[104], 120);  // how our frame arrived there
+    EXPECT_EQ(d[7], 120);    // how the reply arrived here
 
     // A probe brings the access point's station list.
     t.patch16(12, 0x0A00);  // length 10, big-endian
@@ -248,9 +252,9 @@ TEST(Link, RepliesCarryTheirRateAndWhatThePeerHeardAndTheTimelineChangesThem) {
     ASSERT_TRUE(reply);
     auto d = bytes::bytesOf(std::span<const uint16_t>(reply->data));
     ASSERT_GE(d.size(), 110u);
-    EXPECT_EQ(d[8], 20);     // the descriptor: how the reply came
-    EXPECT_EQ(d[7], 120);    // its own signal, as heard here
-    EXPECT_EQ(d[104], 90);   // what it heard of ours
+    EXPECT_EQ(d[8], 20);    // the descriptor: how the reply came
+    EXPECT_EQ(d[7], 120);   // its own signal, as heard here
+    EXPECT_EQ(d[104], 90);  // what it heard of ours
     EXPECT_EQ(d[105], 40);
     EXPECT_EQ(d[107], 20);
 
@@ -263,7 +267,8 @@ TEST(Link, RepliesCarryTheirRateAndWhatThePeerHeardAndTheTimelineChangesThem) {
 TEST(Link, FramesWithoutALinkAreDroppedAndBadOnesCounted) {
     Fixture f;
     const auto own = fw::kDefaultMac;
-    f.host.sendFrame(ethernet({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, own, 0x0806, std::vector<uint8_t>(28)));
+    f.host.sendFrame(
+        ethernet({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, own, 0x0806, std::vector<uint8_t>(28)));
     f.host.run(sched::ms(20));
     EXPECT_EQ(f.dev.stats().framesDropped, 1u);
     f.host.sendFrame(std::vector<uint8_t>(6));  // shorter than a header

@@ -40,14 +40,19 @@ TEST(Protocol, MalformedMessagesAreCountedAndDropped) {
     } cases[] = {
         {[](auto& m) { m[0] = 0x11; }, Violation::BadMagic},
         {[](auto& m) { m[8] ^= 1; }, Violation::BadChecksum},
-        {[](auto& m) { m.push_back(0); m.push_back(0); }, Violation::BadLength},
+        {[](auto& m) {
+             m.push_back(0);
+             m.push_back(0);
+         },
+         Violation::BadLength},
         {[](auto& m) { m.resize(6); }, Violation::BadLength},
     };
     for (auto& c : cases) {
         auto m = good;
         c.spoil(m);
         f.host.sendWire(m);
-        EXPECT_EQ(f.dev.violations().count(c.v), c.v == Violation::BadLength ? 1u + (&c - cases == 3) : 1u);
+        EXPECT_EQ(f.dev.violations().count(c.v),
+                  c.v == Violation::BadLength ? 1u + (&c - cases == 3) : 1u);
     }
     // A record whose length disagrees with the payload, a host ack, an unknown kind.
     Header r;
@@ -123,15 +128,17 @@ TEST(Protocol, EveryMessageFaultInBothDirections) {
     struct Case {
         MessageFault fault;
         Direction dir;
-        size_t answersFirst;   // answers to the first request soon after it
-        size_t answersTotal;   // after the second request too
+        size_t answersFirst;  // answers to the first request soon after it
+        size_t answersTotal;  // after the second request too
         Violation counted;
         uint64_t violations;
     } cases[] = {
-        {MessageFault::Drop, Direction::Out, 0, 0, Violation::SequenceGap, 1},     // the second is a gap
+        {MessageFault::Drop, Direction::Out, 0, 0, Violation::SequenceGap,
+         1},  // the second is a gap
         {MessageFault::Duplicate, Direction::Out, 1, 2, Violation::SequenceGap, 0},
         {MessageFault::Corrupt, Direction::Out, 0, 0, Violation::BadChecksum, 1},  // and then a gap
-        {MessageFault::Delay, Direction::Out, 0, 1, Violation::SequenceGap, 1},    // second overtakes it
+        {MessageFault::Delay, Direction::Out, 0, 1, Violation::SequenceGap,
+         1},  // second overtakes it
         {MessageFault::Reorder, Direction::Out, 0, 1, Violation::SequenceGap, 1},
         {MessageFault::Drop, Direction::In, 0, 1, Violation::SequenceGap, 0},
         {MessageFault::Duplicate, Direction::In, 2, 3, Violation::SequenceGap, 0},

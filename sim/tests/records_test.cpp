@@ -21,9 +21,9 @@ TEST(Records, GetsAnswerWithTheNaturalLengthOrEmpty) {
         uint16_t type;
         uint16_t length;
     } cases[] = {
-        {0xFD20, 5}, {0xFD21, 6}, {0xFD03, 6}, {0xFD09, 6}, {0xFD01, 4}, {0xFC01, 4}, {0xFD86, 4},
+        {0xFD20, 5},  {0xFD21, 6}, {0xFD03, 6}, {0xFD09, 6}, {0xFD01, 4}, {0xFC01, 4}, {0xFD86, 4},
         {0xFD41, 18}, {0xFD42, 4}, {0xFD43, 4}, {0xFD44, 2}, {0xFDC6, 6}, {0xFD14, 4}, {0xFD0A, 7},
-        {0xFCB0, 0}, {0x0900, 0}, {0x0902, 0}, {0x1234, 0}, {0x0801, 0},
+        {0xFCB0, 0},  {0x0900, 0}, {0x0902, 0}, {0x1234, 0}, {0x0801, 0},
     };
     for (auto c : cases) {
         auto r = f.host.get(c.type);
@@ -115,7 +115,7 @@ TEST(Records, ChipCommandResultsComeInTime) {
     auto results = f.host.waitFor(0xF101, sched::ms(200));
     ASSERT_TRUE(results);
     EXPECT_EQ((results->length - 1) / 25, 2);  // both access points of the default air
-    EXPECT_EQ(results->data[0], 3);             // channel of the first
+    EXPECT_EQ(results->data[0], 3);            // channel of the first
 
     const uint16_t selfTest[] = {0x0003, 0xDC23, 0x23DC, 0};
     f.dev.faults().selfTestResult = 0x0203;
@@ -132,8 +132,8 @@ TEST(Records, ScanSsidOfAnyReportsEveryNetwork) {
         std::string ssid;
         int reported;
     };
-    for (const Case& c : {Case{"", 2}, Case{"ANY", 2}, Case{"any", 2}, Case{"tarnet", 1},
-                          Case{"ANYX", 0}}) {
+    for (const Case& c :
+         {Case{"", 2}, Case{"ANY", 2}, Case{"any", 2}, Case{"tarnet", 1}, Case{"ANYX", 0}}) {
         Fixture f;
         uint16_t wanted[17] = {static_cast<uint16_t>(c.ssid.size())};
         for (size_t i = 0; i < c.ssid.size(); ++i)

@@ -1,9 +1,9 @@
+#include "sim/air/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-
-#include "sim/air/scenario.h"
 
 namespace {
 
@@ -87,24 +87,31 @@ TEST(Scenario, BadInputIsRefusedWithItsLine) {
         {"name = x\n", "line 1: key outside a section"},
         {"[access-point]\nchannel = 15\n", "line 2: channel must be 1 to 14"},
         {"[access-point]\nbssid = 02:00:00:00:00\n", "line 2: bad bssid"},
-        {"[access-point]\nkey = 4:0102030405\n", "line 2: key must be an index 0 to 3 and 5 or 13 bytes in hex"},
-        {"[access-point]\nkey = 0:01020304\n", "line 2: key must be an index 0 to 3 and 5 or 13 bytes in hex"},
-        {"[access-point]\nssid = 123456789012345678901234567890123\n", "line 2: ssid longer than 32 bytes"},
+        {"[access-point]\nkey = 4:0102030405\n",
+         "line 2: key must be an index 0 to 3 and 5 or 13 bytes in hex"},
+        {"[access-point]\nkey = 0:01020304\n",
+         "line 2: key must be an index 0 to 3 and 5 or 13 bytes in hex"},
+        {"[access-point]\nssid = 123456789012345678901234567890123\n",
+         "line 2: ssid longer than 32 bytes"},
         {"[access-point]\ncolour = red\n", "line 2: unknown key 'colour'"},
         {"[router]\n", "line 1: unknown section [router]"},
         {"[timeline]\n5s nobody out-of-range\n", "timeline names unknown 'nobody'"},
         {"[access-point]\nname = A\n[timeline]\nsoon A in-range\n", "line 4: bad time"},
-        {"[access-point]\nname = A\n[timeline]\n1s A signal=300\n", "line 4: level must be 0 to 255"},
+        {"[access-point]\nname = A\n[timeline]\n1s A signal=300\n",
+         "line 4: level must be 0 to 255"},
         {"[faults]\ndrop = 130%\n", "line 2: drop needs a rate of 0% to 100% (or 0 to 1)"},
         {"[faults]\ndrop = 0.5 sideways\n", "line 2: drop's direction must be in, out or both"},
         {"[faults]\nadapter = 5\n", "line 2: adapter must be 1 to 4"},
-        {"[faults]\nstall = bulk-sideways 1s\n", "line 2: stall names bulk-out, bulk-in or interrupt"},
+        {"[faults]\nstall = bulk-sideways 1s\n",
+         "line 2: stall names bulk-out, bulk-in or interrupt"},
         {"[faults]\nunplug = later\n", "line 2: unplug needs the time it begins"},
         {"[faults]\nsmoke = 1\n", "line 2: unknown key 'smoke'"},
         {"[station]\nrate = 30\n", "line 2: rate must be 10, 20, 50, 55, 80 or 110"},
         {"[access-point]\nheard-noise = 256\n", "line 2: heard-noise must be 0 to 255"},
-        {"[access-point]\nname = A\n[timeline]\n1s A rate=11\n", "line 4: rate must be 10, 20, 50, 55, 80 or 110"},
-        {"[access-point]\nname = A\n[timeline]\n1s A reply-loss=-1\n", "line 4: reply-loss must be 0 to 65535"},
+        {"[access-point]\nname = A\n[timeline]\n1s A rate=11\n",
+         "line 4: rate must be 10, 20, 50, 55, 80 or 110"},
+        {"[access-point]\nname = A\n[timeline]\n1s A reply-loss=-1\n",
+         "line 4: reply-loss must be 0 to 65535"},
     };
     for (const auto& c : cases) {
         auto r = parseScenario(c.text);
@@ -114,7 +121,9 @@ TEST(Scenario, BadInputIsRefusedWithItsLine) {
 }
 
 TEST(Scenario, DefaultFileIsWrittenWholeIntoTheMachineDirectory) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tarnet-scenario-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tarnet-scenario-" +
+                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(writeDefaultScenario(dir));
     auto loaded = loadScenario(dir);

@@ -31,19 +31,22 @@ TestHost::~TestHost() {
         if (!t->done) dev_.cancel(*t);
 }
 
-kern::usb::ControlResult TestHost::control(uint8_t type, uint8_t request, uint16_t value, uint16_t index,
-                                           std::span<const uint8_t> data, uint16_t length) {
+kern::usb::ControlResult TestHost::control(uint8_t type, uint8_t request, uint16_t value,
+                                           uint16_t index, std::span<const uint8_t> data,
+                                           uint16_t length) {
     kern::usb::SetupPacket s{type, request, value, index,
                              static_cast<uint16_t>((type & 0x80) ? length : data.size())};
     return dev_.control(s, data);
 }
 
-kern::usb::ControlResult TestHost::vendor(uint8_t request, uint16_t value, std::span<const uint8_t> data) {
+kern::usb::ControlResult TestHost::vendor(uint8_t request, uint16_t value,
+                                          std::span<const uint8_t> data) {
     return control(0x40, request, value, 0, data);
 }
 
 kern::usb::ControlResult TestHost::getDescriptor(uint8_t type, uint8_t index, uint16_t length) {
-    return control(0x80, kern::usb::kGetDescriptor, static_cast<uint16_t>(type << 8 | index), 0, {}, length);
+    return control(0x80, kern::usb::kGetDescriptor, static_cast<uint16_t>(type << 8 | index), 0, {},
+                   length);
 }
 
 kern::usb::ControlResult TestHost::setFeature(uint16_t selector) {
@@ -57,8 +60,8 @@ Handshake TestHost::loadBridge(std::optional<bool> partial, uint16_t retireMs) {
     } else {
         auto r = getDescriptor(kDescriptorResident, 0, 20);
         uint16_t start = 0, sizeWord = 0xFFFF;
-        part = r.handshake == Handshake::Ack && bytes::load16(r.data, 4, start) && bytes::load16(r.data, 6, sizeWord) &&
-               start == 256 && sizeWord <= 512;
+        part = r.handshake == Handshake::Ack && bytes::load16(r.data, 4, start) &&
+               bytes::load16(r.data, 6, sizeWord) && start == 256 && sizeWord <= 512;
     }
     std::vector<uint8_t> image(fw::pristineBridgeImage().begin(), fw::pristineBridgeImage().end());
     image[fw::kBridgeScratchByte] = 0;
@@ -96,11 +99,13 @@ void TestHost::postRead() {
 }
 
 void TestHost::postInterrupt() {
-    transfers_.push_back(std::make_unique<HostTransfer>(kEpInterruptIn, std::vector<uint8_t>{}, 5, [this](HostTransfer& t) {
-        if (closing_ || t.handshake != Handshake::Ack || t.in.empty() || !(t.in.back() & 1)) return;
-        ++wakes_;
-        for (int i = 0; i < 3; ++i) postRead();
-    }));
+    transfers_.push_back(std::make_unique<HostTransfer>(
+        kEpInterruptIn, std::vector<uint8_t>{}, 5, [this](HostTransfer& t) {
+            if (closing_ || t.handshake != Handshake::Ack || t.in.empty() || !(t.in.back() & 1))
+                return;
+            ++wakes_;
+            for (int i = 0; i < 3; ++i) postRead();
+        }));
     dev_.submit(*transfers_.back());
 }
 
@@ -132,7 +137,8 @@ void TestHost::sendWire(std::vector<uint8_t> wire) {
     transfers_.push_back(std::make_unique<HostTransfer>(kEpBulkOut, std::move(wire), 0, nullptr));
     dev_.submit(*transfers_.back());
     // Old finished transfers are dropped now and then to keep the list short.
-    while (transfers_.size() > 64 && transfers_.front()->done && transfers_.front()->isIn() == false)
+    while (transfers_.size() > 64 && transfers_.front()->done &&
+           transfers_.front()->isIn() == false)
         transfers_.pop_front();
 }
 
@@ -187,7 +193,8 @@ std::optional<Ltv> TestHost::get(uint16_t type, sched::Nanos limit) {
     return waitFor(type, limit);
 }
 
-std::optional<Ltv> TestHost::put(uint16_t type, std::span<const uint16_t> data, sched::Nanos limit) {
+std::optional<Ltv> TestHost::put(uint16_t type, std::span<const uint16_t> data,
+                                 sched::Nanos limit) {
     sendReliable(type, data);
     return waitFor(type, limit);
 }

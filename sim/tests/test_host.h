@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "firmware/images.h"
 #include "platform/sched/scheduler.h"
 #include "sim/air/air.h"
-#include "firmware/images.h"
 #include "sim/rq630/adapter.h"
 #include "sim/rq630/descriptors.h"
 #include "sim/rq630/wire.h"
@@ -22,14 +22,15 @@ namespace sim::test {
 using namespace sim::rq630;
 
 class HostTransfer : public kern::usb::Transfer {
-public:
-    HostTransfer(uint8_t ep, std::vector<uint8_t> out, size_t capacity, std::function<void(HostTransfer&)> done);
+  public:
+    HostTransfer(uint8_t ep, std::vector<uint8_t> out, size_t capacity,
+                 std::function<void(HostTransfer&)> done);
     void complete(kern::usb::Handshake h, std::span<const uint8_t> in) override;
     bool done = false;
     kern::usb::Handshake handshake = kern::usb::Handshake::Ack;
     std::vector<uint8_t> in;
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     std::function<void(HostTransfer&)> onDone_;
 };
@@ -41,19 +42,21 @@ struct Received {
 };
 
 class TestHost {
-public:
+  public:
     explicit TestHost(Rq630& device);
     ~TestHost();
 
     kern::usb::ControlResult control(uint8_t type, uint8_t request, uint16_t value, uint16_t index,
                                      std::span<const uint8_t> data = {}, uint16_t length = 0);
-    kern::usb::ControlResult vendor(uint8_t request, uint16_t value, std::span<const uint8_t> data = {});
+    kern::usb::ControlResult vendor(uint8_t request, uint16_t value,
+                                    std::span<const uint8_t> data = {});
     kern::usb::ControlResult getDescriptor(uint8_t type, uint8_t index, uint16_t length);
     kern::usb::ControlResult setFeature(uint16_t selector);
 
     // The driver's load: resident-region descriptor, hold, write, release,
     // start, retire time. Returns the start request's handshake.
-    kern::usb::Handshake loadBridge(std::optional<bool> partial = std::nullopt, uint16_t retireMs = 250);
+    kern::usb::Handshake loadBridge(std::optional<bool> partial = std::nullopt,
+                                    uint16_t retireMs = 250);
     // Bridge loaded, configuration selected, reads posted.
     bool open(size_t reads = 3);
 
@@ -66,7 +69,8 @@ public:
 
     // Request and wait (simulated) for the answer of its type.
     std::optional<Ltv> get(uint16_t type, sched::Nanos limit = sched::ms(500));
-    std::optional<Ltv> put(uint16_t type, std::span<const uint16_t> data, sched::Nanos limit = sched::ms(500));
+    std::optional<Ltv> put(uint16_t type, std::span<const uint16_t> data,
+                           sched::Nanos limit = sched::ms(500));
     std::optional<Ltv> waitFor(uint16_t type, sched::Nanos limit);
     std::optional<Ltv> takeRecord(uint16_t type);  // the first one received, removed
 
@@ -79,7 +83,7 @@ public:
     size_t retires() const { return retires_; }
     Rq630& device() { return dev_; }
 
-private:
+  private:
     void postRead();
     void postInterrupt();
     void onRead(HostTransfer& t);

@@ -28,11 +28,13 @@ TEST(Usb, DescriptorsCarryTheIdentityAndThePipes) {
     auto head = f.host.getDescriptor(kern::usb::kDescriptorConfiguration, 0, 9);
     uint16_t total = 0;
     bytes::load16(head.data, 2, total);
-    auto cfg = f.host.getDescriptor(kern::usb::kDescriptorConfiguration, 0, static_cast<uint16_t>(total + 16));
+    auto cfg = f.host.getDescriptor(kern::usb::kDescriptorConfiguration, 0,
+                                    static_cast<uint16_t>(total + 16));
     ASSERT_EQ(cfg.data.size(), total);
     std::vector<uint8_t> endpoints;
     for (size_t at = 0; at + 1 < cfg.data.size(); at += cfg.data[at])
-        if (cfg.data[at + 1] == kern::usb::kDescriptorEndpoint) endpoints.push_back(cfg.data[at + 2]);
+        if (cfg.data[at + 1] == kern::usb::kDescriptorEndpoint)
+            endpoints.push_back(cfg.data[at + 2]);
     EXPECT_EQ(endpoints, (std::vector<uint8_t>{kEpInterruptIn, kEpBulkIn, kEpBulkOut}));
     auto serial = f.host.getDescriptor(kern::usb::kDescriptorString, 3, 68);
     EXPECT_EQ(serial.data.size(), 2u + 2 * 12);
@@ -64,10 +66,10 @@ TEST(Usb, ResidentRegionDecidesBetweenPartialAndFullLoad) {
         bool partialLoad;
         Handshake start;
     } cases[] = {
-        {true, 512, true, Handshake::Ack},    // the boot loader kept 256..767
-        {true, 512, false, Handshake::Ack},   // a full load is always right
-        {false, 512, false, Handshake::Ack},  // no descriptor: full
-        {false, 512, true, Handshake::Stall}, // a partial load without the region leaves a hole
+        {true, 512, true, Handshake::Ack},     // the boot loader kept 256..767
+        {true, 512, false, Handshake::Ack},    // a full load is always right
+        {false, 512, false, Handshake::Ack},   // no descriptor: full
+        {false, 512, true, Handshake::Stall},  // a partial load without the region leaves a hole
     };
     for (const auto& c : cases) {
         AdapterOptions o;
@@ -76,7 +78,8 @@ TEST(Usb, ResidentRegionDecidesBetweenPartialAndFullLoad) {
         Fixture f(o);
         EXPECT_EQ(f.host.loadBridge(c.partialLoad), c.start);
         EXPECT_EQ(f.dev.bridgeRunning(), c.start == Handshake::Ack);
-        EXPECT_EQ(f.dev.violations().count(Violation::BridgeImageMismatch), c.start == Handshake::Ack ? 0u : 1u);
+        EXPECT_EQ(f.dev.violations().count(Violation::BridgeImageMismatch),
+                  c.start == Handshake::Ack ? 0u : 1u);
     }
     AdapterOptions big;
     big.residentSize = 600;
@@ -94,12 +97,14 @@ TEST(Usb, BootLoaderRefusesWritesAndStartsOutOfTurn) {
     EXPECT_EQ(f.dev.violations().count(Violation::MemoryWriteWhileRunning), 1u);
     const uint8_t hold[1] = {1};
     f.host.vendor(kVendorWriteLow, kCpuResetRegister, hold);
-    EXPECT_EQ(f.host.vendor(kVendorWriteLow, 8190, std::vector<uint8_t>(4)).handshake, Handshake::Stall);
+    EXPECT_EQ(f.host.vendor(kVendorWriteLow, 8190, std::vector<uint8_t>(4)).handshake,
+              Handshake::Stall);
     EXPECT_EQ(f.host.vendor(kVendorWriteHigh, 100, byte).handshake, Handshake::Stall);
     EXPECT_EQ(f.dev.violations().count(Violation::MemoryWriteOutOfRange), 2u);
     EXPECT_EQ(f.host.vendor(kVendorStartBridge, 0).handshake, Handshake::Stall);
     EXPECT_EQ(f.dev.violations().count(Violation::BridgeStartWhileHeld), 1u);
-    EXPECT_EQ(f.host.vendor(kVendorWriteLow, 0, std::vector<uint8_t>(65)).handshake, Handshake::Stall);
+    EXPECT_EQ(f.host.vendor(kVendorWriteLow, 0, std::vector<uint8_t>(65)).handshake,
+              Handshake::Stall);
     EXPECT_EQ(f.host.vendor(0xA7, 0).handshake, Handshake::Stall);
     EXPECT_EQ(f.dev.violations().count(Violation::ControlUnsupported), 1u);
 }
@@ -155,7 +160,8 @@ TEST(Usb, PipeFaultsHaltStallUnplugAndSilence) {
     bool told = false;
     f.dev.setUnplugHandler([&] { told = true; });
     f.dev.stopResponding();
-    EXPECT_EQ(f.host.getDescriptor(kern::usb::kDescriptorDevice, 0, 18).handshake, Handshake::NoResponse);
+    EXPECT_EQ(f.host.getDescriptor(kern::usb::kDescriptorDevice, 0, 18).handshake,
+              Handshake::NoResponse);
     f.dev.unplug();
     EXPECT_TRUE(told);
     HostTransfer c(kEpBulkOut, std::vector<uint8_t>(10), 0, nullptr);

@@ -27,7 +27,9 @@ namespace ui::qt {
 
 using namespace win32;
 
-QString fromAnsi(const std::string& text) { return QString::fromStdString(ansiToUtf8(text)); }
+QString fromAnsi(const std::string& text) {
+    return QString::fromStdString(ansiToUtf8(text));
+}
 
 QImage imageOf(const SnapImage& image) {
     if (image.empty()) return {};
@@ -40,7 +42,9 @@ QImage imageOf(const SnapImage& image) {
 
 namespace {
 
-HWND handleOf(uint32_t token) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(token)); }
+HWND handleOf(uint32_t token) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
+}
 
 // A static shows "&x" as an underlined x and "&&" as "&"; a label shows what it gets.
 QString labelText(const std::string& ansi) {
@@ -69,8 +73,9 @@ QString menuText(const std::string& ansi) {
 
 // The frame of a top-level window: border and caption as the model has them.
 class FrameWidget : public QWidget {
-public:
-    FrameWidget(QWidget* parent, std::function<void()> onClose, std::function<void(int, bool)> onKey)
+  public:
+    FrameWidget(QWidget* parent, std::function<void()> onClose,
+                std::function<void(int, bool)> onKey)
         : QWidget(parent), onClose_(std::move(onClose)), onKey_(std::move(onKey)) {
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -80,7 +85,7 @@ public:
     bool hasFrame = false;
     bool active = true;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QColor face(212, 208, 200);
@@ -108,7 +113,8 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRect(x, bar.top(), bar.width() - x - 20, bar.height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
+        p.drawText(QRect(x, bar.top(), bar.width() - x - 20, bar.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, caption);
         const QRect close(bar.right() - 16, bar.top() + 2, 14, 14);
         p.fillRect(close, face);
         p.setPen(Qt::black);
@@ -116,13 +122,14 @@ protected:
         p.drawLine(close.left() + 3, close.bottom() - 3, close.right() - 3, close.top() + 3);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (hasCaption && e->position().y() < 21 && e->position().x() > width() - 22 && onClose_) onClose_();
+        if (hasCaption && e->position().y() < 21 && e->position().x() > width() - 22 && onClose_)
+            onClose_();
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (onKey_) onKey_(e->key(), (e->modifiers() & Qt::ShiftModifier) != 0);
     }
 
-private:
+  private:
     std::function<void()> onClose_;
     std::function<void(int, bool)> onKey_;
 };
@@ -130,13 +137,14 @@ private:
 // An edit whose text stays the model's: keys go to the model, which answers
 // with the new text in the next snapshot.
 class ForwardingEdit : public QLineEdit {
-public:
-    ForwardingEdit(QWidget* parent, std::function<void(QKeyEvent*)> onKey, std::function<void()> onClick)
+  public:
+    ForwardingEdit(QWidget* parent, std::function<void(QKeyEvent*)> onKey,
+                   std::function<void()> onClick)
         : QLineEdit(parent), onKey_(std::move(onKey)), onClick_(std::move(onClick)) {
         setReadOnly(true);
     }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (onKey_) onKey_(e);
     }
@@ -145,7 +153,7 @@ protected:
         if (onClick_) onClick_();
     }
 
-private:
+  private:
     std::function<void(QKeyEvent*)> onKey_;
     std::function<void()> onClick_;
 };
@@ -153,25 +161,40 @@ private:
 WPARAM virtualKey(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Backspace: return VK_BACK;
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_F1: return VK_F1;
-        case Qt::Key_F4: return VK_F4;
-        default: return 0;
+        case Qt::Key_Backtab:
+            return VK_TAB;
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_F1:
+            return VK_F1;
+        case Qt::Key_F4:
+            return VK_F4;
+        default:
+            return 0;
     }
 }
 
-void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items, const std::function<void(uint32_t)>& choose) {
+void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items,
+              const std::function<void(uint32_t)>& choose) {
     for (const SnapMenuItem& it : items) {
         if (it.separator) {
             menu->addSeparator();
@@ -195,8 +218,9 @@ void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items, const std::fu
 std::string fingerprint(const std::vector<SnapMenuItem>& items) {
     std::string f;
     for (const SnapMenuItem& it : items)
-        f += it.text + '|' + std::to_string(it.id) + (it.grayed ? "g" : "") + (it.checked ? "c" : "") +
-             (it.separator ? "s" : "") + "{" + fingerprint(it.children) + "}";
+        f += it.text + '|' + std::to_string(it.id) + (it.grayed ? "g" : "") +
+             (it.checked ? "c" : "") + (it.separator ? "s" : "") + "{" + fingerprint(it.children) +
+             "}";
     return f;
 }
 
@@ -211,7 +235,9 @@ std::string itemsFingerprint(const SnapWindow& s) {
     return f + fingerprint(s.menuBar);
 }
 
-QRect geometryOf(const win32::RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect geometryOf(const win32::RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 }  // namespace
 
@@ -226,7 +252,9 @@ void Mirror::post(std::function<void(User&)> action) {
     if (sink_) sink_(std::move(action));
 }
 
-QWidget* Mirror::sync(const SnapWindow& top) { return node(top, nullptr, top.handle); }
+QWidget* Mirror::sync(const SnapWindow& top) {
+    return node(top, nullptr, top.handle);
+}
 
 void Mirror::prune(const std::set<uint32_t>& alive) {
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -270,7 +298,8 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     }
     update(it->second, s, topHandle);
     QWidget* container = it->second.widget;
-    if (it->second.top) container = container->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+    if (it->second.top)
+        container = container->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
     // Later children lie below earlier ones, as the model's order has them.
     for (auto c = s.children.rbegin(); c != s.children.rend(); ++c)
         if (QWidget* w = node(*c, container, topHandle)) w->raise();
@@ -295,26 +324,31 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         case SnapKind::PushButton: {
             auto* b = new QPushButton(parent);
             b->setFocusPolicy(Qt::NoFocus);
-            QObject::connect(b, &QPushButton::clicked, b, [this, h] { post([h](User& u) { u.click(h); }); });
+            QObject::connect(b, &QPushButton::clicked, b,
+                             [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
         case SnapKind::CheckBox: {
             auto* b = new QCheckBox(parent);
             b->setFocusPolicy(Qt::NoFocus);
-            QObject::connect(b, &QCheckBox::clicked, b, [this, h] { post([h](User& u) { u.click(h); }); });
+            QObject::connect(b, &QCheckBox::clicked, b,
+                             [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
         case SnapKind::RadioButton: {
             auto* b = new QRadioButton(parent);
             b->setAutoExclusive(false);
             b->setFocusPolicy(Qt::NoFocus);
-            QObject::connect(b, &QRadioButton::clicked, b, [this, h] { post([h](User& u) { u.click(h); }); });
+            QObject::connect(b, &QRadioButton::clicked, b,
+                             [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
-        case SnapKind::GroupBox: return new QGroupBox(parent);
+        case SnapKind::GroupBox:
+            return new QGroupBox(parent);
         case SnapKind::Label:
         case SnapKind::Icon:
-        case SnapKind::Frame: return new QLabel(parent);
+        case SnapKind::Frame:
+            return new QLabel(parent);
         case SnapKind::Edit:
             return new ForwardingEdit(
                 parent,
@@ -333,8 +367,9 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         case SnapKind::ComboBox: {
             auto* c = new QComboBox(parent);
             c->setFocusPolicy(Qt::NoFocus);
-            QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c,
-                             [this, h](int i) { post([h, i](User& u) { u.chooseComboItem(h, i); }); });
+            QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this, h](int i) {
+                post([h, i](User& u) { u.chooseComboItem(h, i); });
+            });
             return c;
         }
         case SnapKind::ListBox: {
@@ -353,13 +388,15 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
                 const int row = t->indexOfTopLevelItem(item);
                 post([h, row](User& u) { u.clickListItem(h, row); });
             });
-            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [this, h, t](QTreeWidgetItem* item) {
-                const int row = t->indexOfTopLevelItem(item);
-                post([h, row](User& u) { u.doubleClickListItem(h, row); });
-            });
+            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
+                             [this, h, t](QTreeWidgetItem* item) {
+                                 const int row = t->indexOfTopLevelItem(item);
+                                 post([h, row](User& u) { u.doubleClickListItem(h, row); });
+                             });
             return t;
         }
-        case SnapKind::Progress: return new QProgressBar(parent);
+        case SnapKind::Progress:
+            return new QProgressBar(parent);
         case SnapKind::ScrollBar: {
             auto* b = new QScrollBar((s.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
             QObject::connect(b, &QScrollBar::actionTriggered, b, [this, h, b](int action) {
@@ -376,7 +413,8 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         }
         case SnapKind::Tab: {
             auto* t = new QTabBar(parent);
-            QObject::connect(t, &QTabBar::tabBarClicked, t, [this, h](int i) { post([h, i](User& u) { u.clickTab(h, i); }); });
+            QObject::connect(t, &QTabBar::tabBarClicked, t,
+                             [this, h](int i) { post([h, i](User& u) { u.clickTab(h, i); }); });
             return t;
         }
         default: {
@@ -393,7 +431,8 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
         auto* frame = static_cast<FrameWidget*>(w);
         frame->caption = fromAnsi(s.text);
         frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
-        frame->hasFrame = frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
+        frame->hasFrame =
+            frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
         frame->icon = imageOf(s.icon);
         frame->setGeometry(geometryOf(s.rect));
         frame->setWindowTitle(frame->caption);
@@ -407,7 +446,9 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             delete bar;
             bar = new QMenuBar(frame);
             const HWND h = handleOf(s.handle);
-            auto choose = [this, h](uint32_t id) { post([h, id](User& u) { u.chooseMenuItem(h, id); }); };
+            auto choose = [this, h](uint32_t id) {
+                post([h, id](User& u) { u.chooseMenuItem(h, id); });
+            };
             for (const SnapMenuItem& it : s.menuBar) {
                 if (!it.popup) continue;
                 QMenu* m = bar->addMenu(menuText(it.text));
@@ -420,7 +461,8 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             bar->setGeometry(s.client.left, s.client.top - 19, s.client.right - s.client.left, 19);
             bar->show();
         }
-        frame->setVisible(s.visible && !s.minimized && s.rect.right > s.rect.left && s.rect.bottom > s.rect.top);
+        frame->setVisible(s.visible && !s.minimized && s.rect.right > s.rect.left &&
+                          s.rect.bottom > s.rect.top);
         frame->update();
         return;
     }
@@ -443,7 +485,9 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             static_cast<QRadioButton*>(w)->setText(text);
             static_cast<QRadioButton*>(w)->setChecked(s.check == BST_CHECKED);
             break;
-        case SnapKind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(text); break;
+        case SnapKind::GroupBox:
+            static_cast<QGroupBox*>(w)->setTitle(text);
+            break;
         case SnapKind::Label:
         case SnapKind::Icon:
         case SnapKind::Frame: {
@@ -454,14 +498,21 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                 l->setPixmap(QPixmap::fromImage(imageOf(s.icon)));
             } else {
                 l->setText(labelText(s.text));
-                l->setWordWrap(s.text.find('\n') == std::string::npos && s.rect.bottom - s.rect.top > 20);
-                l->setAlignment((s.alignment == 1 ? Qt::AlignHCenter : s.alignment == 2 ? Qt::AlignRight : Qt::AlignLeft) |
+                l->setWordWrap(s.text.find('\n') == std::string::npos &&
+                               s.rect.bottom - s.rect.top > 20);
+                l->setAlignment((s.alignment == 1   ? Qt::AlignHCenter
+                                 : s.alignment == 2 ? Qt::AlignRight
+                                                    : Qt::AlignLeft) |
                                 Qt::AlignTop);
             }
-            l->setFrameStyle(s.sunken || s.kind == SnapKind::Frame ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+            l->setFrameStyle(s.sunken || s.kind == SnapKind::Frame
+                                 ? (QFrame::Panel | QFrame::Sunken)
+                                 : QFrame::NoFrame);
             break;
         }
-        case SnapKind::Edit: static_cast<QLineEdit*>(w)->setText(text); break;
+        case SnapKind::Edit:
+            static_cast<QLineEdit*>(w)->setText(text);
+            break;
         case SnapKind::ComboBox: {
             auto* c = static_cast<QComboBox*>(w);
             const std::string print = itemsFingerprint(s);
@@ -480,7 +531,8 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                 c->setEditText(fromAnsi(s.text));
             }
             // A drop-down list is as high as its edit; the model's height is the list's.
-            c->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left, std::min<int>(s.rect.bottom - s.rect.top, 21));
+            c->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left,
+                           std::min<int>(s.rect.bottom - s.rect.top, 21));
             break;
         }
         case SnapKind::ListBox: {
@@ -504,15 +556,20 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             for (const auto& c : s.columns) titles << fromAnsi(c.title);
             t->setColumnCount(static_cast<int>(std::max<size_t>(1, s.columns.size())));
             t->setHeaderLabels(titles);
-            for (size_t i = 0; i < s.columns.size(); ++i) t->setColumnWidth(static_cast<int>(i), s.columns[i].width);
+            for (size_t i = 0; i < s.columns.size(); ++i)
+                t->setColumnWidth(static_cast<int>(i), s.columns[i].width);
             for (size_t r = 0; r < s.rows.size(); ++r) {
                 auto* item = new QTreeWidgetItem(t);
-                for (size_t c = 0; c < s.rows[r].size(); ++c) item->setText(static_cast<int>(c), fromAnsi(s.rows[r][c]));
+                for (size_t c = 0; c < s.rows[r].size(); ++c)
+                    item->setText(static_cast<int>(c), fromAnsi(s.rows[r][c]));
                 for (size_t c = 0; c < s.columns.size(); ++c) {
                     const int f = s.columns[c].format;
-                    item->setTextAlignment(static_cast<int>(c), f == 1 ? Qt::AlignRight : f == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+                    item->setTextAlignment(static_cast<int>(c), f == 1   ? Qt::AlignRight
+                                                                : f == 2 ? Qt::AlignHCenter
+                                                                         : Qt::AlignLeft);
                 }
-                if (s.rowSelected[r]) item->setBackground(0, QColor(10, 36, 106)), item->setForeground(0, Qt::white);
+                if (s.rowSelected[r])
+                    item->setBackground(0, QColor(10, 36, 106)), item->setForeground(0, Qt::white);
             }
             break;
         }

@@ -24,7 +24,7 @@ QString fromAnsi(const std::string& text);
 QImage imageOf(const SnapImage& image);
 
 class Mirror {
-public:
+  public:
     explicit Mirror(InputSink sink);
     ~Mirror();
     Mirror(const Mirror&) = delete;
@@ -35,7 +35,7 @@ public:
     // Deletes the widgets of windows that are not in `alive`.
     void prune(const std::set<uint32_t>& alive);
 
-private:
+  private:
     struct Entry {
         QWidget* widget = nullptr;
         SnapKind kind = SnapKind::Window;

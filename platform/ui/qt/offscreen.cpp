@@ -1,7 +1,6 @@
 #include "platform/ui/qt/offscreen.h"
 
 #include <QApplication>
-
 #include <cstdlib>
 
 namespace ui::qt {

@@ -8,7 +8,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -23,11 +22,13 @@ namespace ui::qt {
 
 namespace {
 
-HWND handleOf(uint32_t token) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(token)); }
+HWND handleOf(uint32_t token) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
+}
 
 // Where there is no system tray: the icons in a small window of their own.
 class TrayWindow : public QWidget {
-public:
+  public:
     TrayWindow() {
         setWindowTitle(QString::fromUtf8("Infobereich"));
         new QHBoxLayout(this);
@@ -35,10 +36,10 @@ public:
 };
 
 class TrayButton : public QToolButton {
-public:
+  public:
     std::function<void(bool right)> onClick;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         QToolButton::mouseReleaseEvent(e);
         if (onClick) onClick(e->button() == Qt::RightButton);
@@ -70,7 +71,9 @@ struct View::Impl {
     bool popupChosen = false;
 
     Impl(sched::Scheduler& c, Desktop& d)
-        : cpu(c), desk(d), mirror([this](std::function<void(User&)> action) { input(std::move(action)); }) {}
+        : cpu(c),
+          desk(d),
+          mirror([this](std::function<void(User&)> action) { input(std::move(action)); }) {}
 
     void input(std::function<void(User&)> action) {
         cpu.post([action = std::move(action)] {
@@ -83,8 +86,8 @@ struct View::Impl {
         // TARNET_UI_TRAY=window keeps the icons in our own window, beside a
         // desktop tray too, where a script or a screenshot can see them.
         const char* place = std::getenv("TARNET_UI_TRAY");
-        const bool system = QSystemTrayIcon::isSystemTrayAvailable() &&
-                            !(place && std::string(place) == "window");
+        const bool system =
+            QSystemTrayIcon::isSystemTrayAvailable() && !(place && std::string(place) == "window");
         std::set<std::pair<uint32_t, uint32_t>> seen;
         for (const SnapTrayIcon& t : s.tray) {
             const auto key = std::make_pair(t.owner, t.id);
@@ -96,10 +99,12 @@ struct View::Impl {
                 QSystemTrayIcon*& ti = trayIcons[key];
                 if (!ti) {
                     ti = new QSystemTrayIcon();
-                    QObject::connect(ti, &QSystemTrayIcon::activated, ti, [this, owner, id](QSystemTrayIcon::ActivationReason r) {
-                        const bool right = r == QSystemTrayIcon::Context;
-                        input([owner, id, right](User& u) { u.clickTray(owner, id, right); });
-                    });
+                    QObject::connect(
+                        ti, &QSystemTrayIcon::activated, ti,
+                        [this, owner, id](QSystemTrayIcon::ActivationReason r) {
+                            const bool right = r == QSystemTrayIcon::Context;
+                            input([owner, id, right](User& u) { u.clickTray(owner, id, right); });
+                        });
                     ti->show();
                 }
                 ti->setIcon(icon);
@@ -147,27 +152,28 @@ struct View::Impl {
         popup = new QMenu();
         popupTracker = s.popup->tracker;
         popupChosen = false;
-        std::function<void(QMenu*, const std::vector<SnapMenuItem>&)> fill = [&](QMenu* m, const std::vector<SnapMenuItem>& items) {
-            for (const SnapMenuItem& it : items) {
-                if (it.separator) {
-                    m->addSeparator();
-                } else if (it.popup) {
-                    QMenu* sub = m->addMenu(fromAnsi(it.text));
-                    sub->setEnabled(!it.grayed);
-                    fill(sub, it.children);
-                } else {
-                    QAction* a = m->addAction(fromAnsi(it.text));
-                    a->setEnabled(!it.grayed);
-                    a->setCheckable(it.checked);
-                    a->setChecked(it.checked);
-                    const uint32_t id = it.id;
-                    QObject::connect(a, &QAction::triggered, a, [this, id] {
-                        popupChosen = true;
-                        input([id](User& u) { u.choosePopupItem(id); });
-                    });
+        std::function<void(QMenu*, const std::vector<SnapMenuItem>&)> fill =
+            [&](QMenu* m, const std::vector<SnapMenuItem>& items) {
+                for (const SnapMenuItem& it : items) {
+                    if (it.separator) {
+                        m->addSeparator();
+                    } else if (it.popup) {
+                        QMenu* sub = m->addMenu(fromAnsi(it.text));
+                        sub->setEnabled(!it.grayed);
+                        fill(sub, it.children);
+                    } else {
+                        QAction* a = m->addAction(fromAnsi(it.text));
+                        a->setEnabled(!it.grayed);
+                        a->setCheckable(it.checked);
+                        a->setChecked(it.checked);
+                        const uint32_t id = it.id;
+                        QObject::connect(a, &QAction::triggered, a, [this, id] {
+                            popupChosen = true;
+                            input([id](User& u) { u.choosePopupItem(id); });
+                        });
+                    }
                 }
-            }
-        };
+            };
         fill(popup, s.popup->items);
         QObject::connect(popup, &QMenu::aboutToHide, popup, [this] {
             QTimer::singleShot(0, [this] {
@@ -221,7 +227,8 @@ void View::show(const Snapshot& s) {
     impl_->popupMenu(s);
 }
 
-int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk, std::function<int()> program) {
+int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk,
+                std::function<int()> program) {
     QApplication app(argc, argv);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
@@ -233,7 +240,8 @@ int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk, std
     cpu.post([&] {
         result = program();
         finished = true;
-        QMetaObject::invokeMethod(&app, [] { QApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QApplication::quit(); }, Qt::QueuedConnection);
     });
     std::thread driver([&] { cpu.runUntil([&] { return finished.load(); }); });
     int rc = 0;

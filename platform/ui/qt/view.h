@@ -24,7 +24,7 @@
 namespace ui::qt {
 
 class View {
-public:
+  public:
     // A view of desk, whose model runs on cpu (its driving thread is not
     // this one: input and snapshots travel with cpu.post).
     View(sched::Scheduler& cpu, Desktop& desk);
@@ -37,7 +37,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

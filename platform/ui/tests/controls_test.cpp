@@ -15,7 +15,10 @@ constexpr WORD kButton = 100, kCheck = 101, kRadio1 = 102, kRadio2 = 103, kRadio
 
 const DialogControl kControls[] = {
     {WC_BUTTON, "&Start", kButton, BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14},
-    {WC_BUTTON, "Pr\xFC" "fen", kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 30, 60, 10},
+    {WC_BUTTON,
+     "Pr\xFC"
+     "fen",
+     kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 30, 60, 10},
     {WC_BUTTON, "A", kRadio1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 10, 45, 40, 10},
     {WC_BUTTON, "B", kRadio2, BS_AUTORADIOBUTTON, 0, 10, 55, 40, 10},
     {WC_BUTTON, "C", kRadio3, BS_AUTORADIOBUTTON, 0, 10, 65, 40, 10},
@@ -29,7 +32,7 @@ const DialogControl kControls[] = {
 };
 
 class ControlsTest : public UiTest {
-protected:
+  protected:
     HWND dlg = nullptr;
     std::vector<std::string> log;
     INT_PTR result = -100;
@@ -37,19 +40,27 @@ protected:
         if (m == WM_INITDIALOG) dlg = d;
         if (m == WM_COMMAND) {
             const WORD id = LOWORD(wp), code = HIWORD(wp);
-            if (id == kCombo) log.push_back(commandName(code, "combo"));
-            else if (id == IDOK || id == IDCANCEL) EndDialog(d, id);
-            else if (id == kEdit) log.push_back(code == EN_CHANGE ? "EN_CHANGE" : code == EN_UPDATE ? "EN_UPDATE" : "edit " + std::to_string(code));
-            else log.push_back("command " + std::to_string(id) + " " + std::to_string(code));
+            if (id == kCombo)
+                log.push_back(commandName(code, "combo"));
+            else if (id == IDOK || id == IDCANCEL)
+                EndDialog(d, id);
+            else if (id == kEdit)
+                log.push_back(code == EN_CHANGE   ? "EN_CHANGE"
+                              : code == EN_UPDATE ? "EN_UPDATE"
+                                                  : "edit " + std::to_string(code));
+            else
+                log.push_back("command " + std::to_string(id) + " " + std::to_string(code));
         }
         if (m == WM_NOTIFY) {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
             if (hdr->code == LVN_ITEMCHANGED) {
                 auto* nm = reinterpret_cast<NMLISTVIEW*>(lp);
-                log.push_back("changed " + std::to_string(nm->iItem) + ((nm->uNewState & LVIS_SELECTED) ? " on" : " off"));
+                log.push_back("changed " + std::to_string(nm->iItem) +
+                              ((nm->uNewState & LVIS_SELECTED) ? " on" : " off"));
             } else if (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK) {
                 auto* nm = reinterpret_cast<NMITEMACTIVATE*>(lp);
-                log.push_back(std::string(hdr->code == NM_CLICK ? "click " : "dblclk ") + std::to_string(nm->iItem));
+                log.push_back(std::string(hdr->code == NM_CLICK ? "click " : "dblclk ") +
+                              std::to_string(nm->iItem));
             } else if (hdr->code == NM_SETFOCUS) {
                 log.push_back("setfocus");
             }
@@ -65,7 +76,8 @@ protected:
     }
     HWND item(int id) { return GetDlgItem(dlg, id); }
     void fillCombo() {
-        for (const char* s : {"Eins", "Zwei", "Drei"}) SendMessage(item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char* s : {"Eins", "Zwei", "Drei"})
+            SendMessage(item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     }
     void fillList() {
         LVCOLUMNA col;
@@ -105,7 +117,8 @@ TEST_F(ControlsTest, TemplatesConvertDialogUnitsAtOneFixedRate) {
 
 struct ComboCase {
     const char* name;
-    int action;  // 0 pick in the dropped list, 1 cancel the list, 2 arrow key while closed, 3 program
+    int action;  // 0 pick in the dropped list, 1 cancel the list, 2 arrow key while closed, 3
+                 // program
     std::vector<std::string> expected;
     int selection;
 };
@@ -119,10 +132,18 @@ TEST_P(ComboNotifications, MatchWhatTheProgramsExpect) {
     SetFocus(item(kCombo));
     log.clear();
     switch (GetParam().action) {
-        case 0: user.chooseComboItem(item(kCombo), 2); break;
-        case 1: user.cancelComboList(item(kCombo)); break;
-        case 2: user.key(VK_DOWN); break;
-        case 3: SendMessage(item(kCombo), CB_SETCURSEL, 1, 0); break;
+        case 0:
+            user.chooseComboItem(item(kCombo), 2);
+            break;
+        case 1:
+            user.cancelComboList(item(kCombo));
+            break;
+        case 2:
+            user.key(VK_DOWN);
+            break;
+        case 3:
+            SendMessage(item(kCombo), CB_SETCURSEL, 1, 0);
+            break;
     }
     settle();
     EXPECT_EQ(log, GetParam().expected) << GetParam().name;
@@ -140,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControlsTest, ComboAndListBoxItemsKeepDataAndSortWithoutRegardToCase) {
     open();
     HWND lb = item(kListBox);
-    for (const char* s : {"beta", "Alpha", "gamma", "alpha"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"beta", "Alpha", "gamma", "alpha"})
+        SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     char text[32];
     std::vector<std::string> order;
     for (int i = 0; i < 4; ++i) {
@@ -164,7 +186,8 @@ TEST_F(ControlsTest, ComboAndListBoxItemsKeepDataAndSortWithoutRegardToCase) {
     EXPECT_TRUE(log.empty());
     user.click(lb);  // the middle of the list: the third item
     settle();
-    EXPECT_EQ(log, (std::vector<std::string>{"command 109 4", "command 109 1"}));  // focus, selection
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"command 109 4", "command 109 1"}));  // focus, selection
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
 }
 
@@ -181,7 +204,8 @@ TEST_F(ControlsTest, ListViewReportsUserClicksAndKeepsProgramSelectionsQuiet) {
     EXPECT_TRUE(log.empty());
     user.clickListItem(lv, 2);
     settle();
-    EXPECT_EQ(log, (std::vector<std::string>{"setfocus", "changed 0 off", "changed 2 on", "click 2"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"setfocus", "changed 0 off", "changed 2 on", "click 2"}));
     EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2);
     log.clear();
     user.doubleClickListItem(lv, 2);
@@ -253,8 +277,10 @@ LRESULT filterProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_KEYDOWN) gEditLog->push_back("key");
     if (m == WM_CHAR) {
         gEditLog->push_back(std::string("char ") + static_cast<char>(wp));
-        if (wp >= 'A' && wp <= 'F') wp += 32;  // hex digits pass on in lower case
-        else if (!(wp >= '0' && wp <= '9') && !(wp >= 'a' && wp <= 'f') && wp != 8) return 0;
+        if (wp >= 'A' && wp <= 'F')
+            wp += 32;  // hex digits pass on in lower case
+        else if (!(wp >= '0' && wp <= '9') && !(wp >= 'a' && wp <= 'f') && wp != 8)
+            return 0;
     }
     return CallWindowProc(gOldEditProc, h, m, wp, lp);
 }
@@ -264,7 +290,8 @@ TEST_F(ControlsTest, EditSeesKeysBeforeCharactersThroughItsSubclassAndKeepsItsLi
     std::vector<std::string> chain;
     gEditLog = &chain;
     HWND e = item(kEdit);
-    gOldEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(filterProc)));
+    gOldEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(filterProc)));
     SendMessage(e, EM_LIMITTEXT, 4, 0);
     SetWindowText(e, "");
     log.clear();
@@ -291,8 +318,12 @@ TEST_F(ControlsTest, GetDlgItemIntReadsOnlyWholeNumbers) {
         UINT value;
         BOOL ok;
     };
-    const Case cases[] = {{"42", FALSE, 42, TRUE},        {" 7 ", FALSE, 7, TRUE}, {"-3", TRUE, static_cast<UINT>(-3), TRUE},
-                          {"-3", FALSE, 0, FALSE},        {"12a", FALSE, 0, FALSE}, {"", FALSE, 0, FALSE},
+    const Case cases[] = {{"42", FALSE, 42, TRUE},
+                          {" 7 ", FALSE, 7, TRUE},
+                          {"-3", TRUE, static_cast<UINT>(-3), TRUE},
+                          {"-3", FALSE, 0, FALSE},
+                          {"12a", FALSE, 0, FALSE},
+                          {"", FALSE, 0, FALSE},
                           {"4294967296", FALSE, 0, FALSE}};
     for (const Case& c : cases) {
         SetDlgItemText(dlg, kEdit, c.text);

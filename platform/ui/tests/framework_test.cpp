@@ -1,9 +1,10 @@
 // Objects bound to windows: dialogs with message maps, and property sheets
 // with pages in the way the tool sheets use them.
+#include "platform/ui/framework.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/ui/framework.h"
 #include "platform/ui/tests/ui_fixture.h"
 
 namespace uitest {
@@ -17,7 +18,7 @@ const DialogControl kStart[] = {
 };
 
 class CounterDialog : public ui::Dialog {
-public:
+  public:
     explicit CounterDialog(const DialogTemplate* t) : ui::Dialog(t) {
         onCommand(1021, BN_CLICKED, [this] {
             ++starts;
@@ -28,7 +29,7 @@ public:
     bool initialised = false;
     bool gone = false;
 
-protected:
+  protected:
     BOOL onInitDialog() override {
         initialised = fromHandle(hwnd()) == this;
         return TRUE;
@@ -60,11 +61,12 @@ TEST_F(UiTest, DialogObjectsGetTheirMessagesThroughTheirMessageMap) {
 // A results page whose apply toggles logging and keeps the sheet, as the
 // tool sheets' pages do.
 class TogglePage : public ui::PropertyPage {
-public:
-    TogglePage(const DialogTemplate* t, const char* title, int& toggles, std::vector<std::string>& log)
+  public:
+    TogglePage(const DialogTemplate* t, const char* title, int& toggles,
+               std::vector<std::string>& log)
         : ui::PropertyPage(t, nullptr, title), toggles_(toggles), log_(log), title_(title) {}
 
-protected:
+  protected:
     BOOL onSetActive() override {
         log_.push_back(title_ + " active");
         SetWindowPos(hwnd(), nullptr, 12, 65, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -75,18 +77,18 @@ protected:
         return FALSE;
     }
 
-private:
+  private:
     int& toggles_;
     std::vector<std::string>& log_;
     std::string title_;
 };
 
 class ToolSheet : public ui::PropertySheet {
-public:
+  public:
     ToolSheet() : ui::PropertySheet("Verbindungstest") {}
     bool applyEnabled = false;
 
-protected:
+  protected:
     BOOL onInitDialog() override {
         HWND apply = item(ID_APPLY_NOW);
         SetWindowText(apply, "Protoko&llieren starten");
@@ -129,7 +131,8 @@ TEST_F(UiTest, ToolSheetApplyTogglesOnceAndPagesComeAndGoWhileItRuns) {
     EXPECT_EQ(sheet.pageCount(), 1);
     EXPECT_EQ(sheet.activePage(), &select);
     EXPECT_EQ(sheet.pageIndex(&results), -1);
-    EXPECT_EQ(log, (std::vector<std::string>{"Testergebnisse active", "Testverlauf active", "Auswahl active"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Testergebnisse active", "Testverlauf active",
+                                             "Auswahl active"}));
     user.clickButton(sheet.hwnd(), IDCANCEL);
     settle();
     EXPECT_EQ(result, 0);

@@ -1,4 +1,6 @@
 // Registered messages across the processes of a machine.
+#include "platform/ui/machine_messages.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -6,15 +8,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/ui/machine_messages.h"
 #include "platform/ui/tests/ui_fixture.h"
 
 namespace uitest {
 namespace {
 
 struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("ui-machine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("ui-machine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     static inline int counter = 0;
     TempDir() { std::filesystem::create_directories(path); }
     ~TempDir() { std::filesystem::remove_all(path); }
@@ -23,7 +25,8 @@ struct TempDir {
 // Waits, in real time, for what another thread delivers.
 template <class F>
 bool eventually(F done) {
-    for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
 }
 

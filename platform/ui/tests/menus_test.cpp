@@ -16,7 +16,7 @@ std::string textAt(HMENU m, UINT pos) {
 }
 
 class MenuTest : public UiTest {
-protected:
+  protected:
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
     HMENU profiles = CreatePopupMenu();
@@ -42,8 +42,12 @@ TEST_F(MenuTest, OperationsByPositionAndByCommandReachIntoPopups) {
     EXPECT_STREQ(buf, "Zwei");
     EXPECT_EQ(EnableMenuItem(bar, 11, MF_ENABLED), MF_GRAYED);
     EXPECT_EQ(EnableMenuItem(bar, 999, MF_GRAYED), static_cast<UINT>(-1));
-    EXPECT_TRUE(ModifyMenu(bar, 32901, MF_BYCOMMAND | MF_STRING, 32905, "F\xFC" "nf"));
-    EXPECT_EQ(textAt(profiles, 0), "F\xFC" "nf");
+    EXPECT_TRUE(ModifyMenu(bar, 32901, MF_BYCOMMAND | MF_STRING, 32905,
+                           "F\xFC"
+                           "nf"));
+    EXPECT_EQ(textAt(profiles, 0),
+              "F\xFC"
+              "nf");
     EXPECT_EQ(GetMenuItemID(profiles, 0), 32905u);
     EXPECT_TRUE(InsertMenu(profiles, 1, MF_BYPOSITION | MF_STRING, 32906, "Sechs"));
     EXPECT_EQ(textAt(profiles, 1), "Sechs");
@@ -53,7 +57,8 @@ TEST_F(MenuTest, OperationsByPositionAndByCommandReachIntoPopups) {
 
 TEST_F(MenuTest, RadioCheckRangePastTheLastItemIsTolerated) {
     EXPECT_TRUE(CheckMenuRadioItem(profiles, 0, 5, 1, MF_BYPOSITION));
-    EXPECT_EQ(GetMenuState(profiles, 1, MF_BYPOSITION) & (MF_CHECKED | MFT_RADIOCHECK), MF_CHECKED | MFT_RADIOCHECK);
+    EXPECT_EQ(GetMenuState(profiles, 1, MF_BYPOSITION) & (MF_CHECKED | MFT_RADIOCHECK),
+              MF_CHECKED | MFT_RADIOCHECK);
     EXPECT_EQ(GetMenuState(profiles, 0, MF_BYPOSITION) & MF_CHECKED, 0u);
     EXPECT_FALSE(CheckMenuRadioItem(profiles, 0, 5, 4, MF_BYPOSITION));
 }
@@ -73,13 +78,16 @@ TEST_F(MenuTest, PopupChoiceArrivesAsACommandAfterTrackingReturnsAndGreyedItemsC
     std::vector<std::string> log;
     runUi([&] {
         HWND w = makeWindow([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == WM_INITMENUPOPUP) log.push_back("open " + std::to_string(GetMenuItemCount(reinterpret_cast<HMENU>(wp))));
+            if (m == WM_INITMENUPOPUP)
+                log.push_back("open " +
+                              std::to_string(GetMenuItemCount(reinterpret_cast<HMENU>(wp))));
             if (m == WM_COMMAND) log.push_back("command " + std::to_string(LOWORD(wp)));
             return DefWindowProc(h, m, wp, lp);
         });
         TrackPopupMenu(file, TPM_RIGHTBUTTON, 100, 100, 0, w, nullptr);
         log.push_back("returned");
-        log.push_back("chose " + std::to_string(TrackPopupMenu(file, TPM_RETURNCMD, 0, 0, 0, w, nullptr)));
+        log.push_back("chose " +
+                      std::to_string(TrackPopupMenu(file, TPM_RETURNCMD, 0, 0, 0, w, nullptr)));
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     });
@@ -92,7 +100,8 @@ TEST_F(MenuTest, PopupChoiceArrivesAsACommandAfterTrackingReturnsAndGreyedItemsC
     user.dismissPopup();
     settle();
     // The posted command is dispatched by the next loop that pumps: the second menu's.
-    EXPECT_EQ(log, (std::vector<std::string>{"open 4", "open 2", "returned", "open 4", "command 32902", "chose 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"open 4", "open 2", "returned", "open 4",
+                                             "command 32902", "chose 0"}));
     EXPECT_EQ(desk.popupMenus().at(0).chosen, 32902u);
 }
 

@@ -12,7 +12,7 @@ using sched::ms;
 
 struct SheetLog {
     std::vector<std::string> lines;
-    std::vector<int> skip;              // pages that answer -1 to PSN_SETACTIVE
+    std::vector<int> skip;  // pages that answer -1 to PSN_SETACTIVE
     LONG_PTR applyAnswer = PSNRET_INVALID_NOCHANGEPAGE;
     int applies = 0;
     bool refuseLeave = false;
@@ -21,16 +21,26 @@ SheetLog* gLog = nullptr;
 
 std::string codeName(UINT code) {
     switch (code) {
-        case PSN_SETACTIVE: return "setactive";
-        case PSN_KILLACTIVE: return "killactive";
-        case PSN_APPLY: return "apply";
-        case PSN_RESET: return "reset";
-        case PSN_WIZNEXT: return "wiznext";
-        case PSN_WIZBACK: return "wizback";
-        case PSN_WIZFINISH: return "wizfinish";
-        case PSN_QUERYCANCEL: return "querycancel";
-        case PSN_HELP: return "help";
-        default: return std::to_string(static_cast<int>(code));
+        case PSN_SETACTIVE:
+            return "setactive";
+        case PSN_KILLACTIVE:
+            return "killactive";
+        case PSN_APPLY:
+            return "apply";
+        case PSN_RESET:
+            return "reset";
+        case PSN_WIZNEXT:
+            return "wiznext";
+        case PSN_WIZBACK:
+            return "wizback";
+        case PSN_WIZFINISH:
+            return "wizfinish";
+        case PSN_QUERYCANCEL:
+            return "querycancel";
+        case PSN_HELP:
+            return "help";
+        default:
+            return std::to_string(static_cast<int>(code));
     }
 }
 
@@ -52,7 +62,9 @@ INT_PTR pageProc(HWND h, UINT msg, WPARAM, LPARAM lp) {
             if (s == index) answer = -1;
         if (answer == 0)
             SendMessage(GetParent(h), PSM_SETWIZBUTTONS, 0,
-                        index == 0 ? PSWIZB_NEXT : index == 3 ? (PSWIZB_BACK | PSWIZB_FINISH) : (PSWIZB_BACK | PSWIZB_NEXT));
+                        index == 0   ? PSWIZB_NEXT
+                        : index == 3 ? (PSWIZB_BACK | PSWIZB_FINISH)
+                                     : (PSWIZB_BACK | PSWIZB_NEXT));
     }
     if (code == PSN_KILLACTIVE && gLog->refuseLeave) answer = TRUE;
     if (code == PSN_APPLY) {
@@ -64,7 +76,7 @@ INT_PTR pageProc(HWND h, UINT msg, WPARAM, LPARAM lp) {
 }
 
 class SheetTest : public UiTest {
-protected:
+  protected:
     SheetLog log;
     DialogTemplate page = plainDialog(150, 80, "Seite");
     std::vector<HPROPSHEETPAGE> pages;
@@ -119,7 +131,8 @@ TEST_F(SheetTest, WizardRunsThePageNotificationsInOrderAndSkipsInTheDirectionOfT
     run(5, true);
     EXPECT_EQ(take(), (Lines{"0 init", "0 setactive"}));
     press(ID_WIZNEXT);
-    EXPECT_EQ(take(), (Lines{"0 wiznext", "0 killactive", "1 init", "1 setactive", "2 init", "2 setactive"}));
+    EXPECT_EQ(take(), (Lines{"0 wiznext", "0 killactive", "1 init", "1 setactive", "2 init",
+                             "2 setactive"}));
     press(ID_WIZBACK);
     EXPECT_EQ(take(), (Lines{"2 wizback", "2 killactive", "1 setactive", "0 setactive"}));
     press(ID_WIZNEXT);
@@ -140,7 +153,8 @@ TEST_F(SheetTest, WizardPageThatRefusesToBeLeftStays) {
     log.refuseLeave = true;
     press(ID_WIZNEXT);
     EXPECT_EQ(take(), (Lines{"0 wiznext", "0 killactive"}));
-    EXPECT_EQ(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), SendMessage(sheet, PSM_INDEXTOHWND, 0, 0));
+    EXPECT_EQ(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0),
+              SendMessage(sheet, PSM_INDEXTOHWND, 0, 0));
     log.refuseLeave = false;
     user.key(VK_ESCAPE);
     settle();
@@ -167,7 +181,8 @@ TEST_F(SheetTest, OneApplyPressReachesOnlyTheFirstCreatedPageWhenItKeepsTheSheet
     log.applyAnswer = PSNRET_NOERROR;
     take();
     press(IDOK);
-    EXPECT_EQ(take(), (Lines{"2 killactive", "0 apply", "1 apply", "2 apply", "0 destroy", "1 destroy", "2 destroy"}));
+    EXPECT_EQ(take(), (Lines{"2 killactive", "0 apply", "1 apply", "2 apply", "0 destroy",
+                             "1 destroy", "2 destroy"}));
     EXPECT_EQ(result, 1);
 }
 

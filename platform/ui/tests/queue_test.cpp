@@ -38,7 +38,8 @@ TEST_F(UiTest, MessagesComePostedThenInputThenPaintThenTimer) {
     std::vector<UINT> order;
     runUi([&] {
         HWND w = makeWindow([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == WM_TIMER || m == WM_USER || m == WM_LBUTTONUP || m == WM_PAINT) order.push_back(m);
+            if (m == WM_TIMER || m == WM_USER || m == WM_LBUTTONUP || m == WM_PAINT)
+                order.push_back(m);
             return DefWindowProc(h, m, wp, lp);
         });
         ShowWindow(w, SW_SHOW);
@@ -56,7 +57,8 @@ TEST_F(UiTest, MessagesComePostedThenInputThenPaintThenTimer) {
 
 TEST_F(UiTest, KilledTimerLeavesNoMessageAndAFailingSetTimerAnswersZero) {
     runUi([&] {
-        HWND w = makeWindow([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
+        HWND w = makeWindow(
+            [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
         SetTimer(w, 1, 10, nullptr);
         sched::Scheduler::sleep(ms(30));
         KillTimer(w, 1);
@@ -99,7 +101,9 @@ struct ModalCase {
 
 class TimersInsideModalLoops : public UiTest, public ::testing::WithParamInterface<ModalCase> {};
 
-INT_PTR pageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR pageProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
 
 INT_PTR runOnePageSheet(const DialogTemplate& page, DLGPROC proc, HWND owner) {
     PROPSHEETPAGEA psp;
@@ -118,8 +122,10 @@ INT_PTR runOnePageSheet(const DialogTemplate& page, DLGPROC proc, HWND owner) {
 TEST_P(TimersInsideModalLoops, KeepFiring) {
     int ticks = 0, ticksInside = -1;
     bool inside = false;
-    desk.setMessageBoxResponder([](const ui::MessageBoxRecord&) { return ui::Reply::press(IDOK, seconds(5)); });
-    desk.setPopupMenuResponder([](const ui::PopupMenuRecord&) { return ui::Reply::press(0, seconds(5)); });
+    desk.setMessageBoxResponder(
+        [](const ui::MessageBoxRecord&) { return ui::Reply::press(IDOK, seconds(5)); });
+    desk.setPopupMenuResponder(
+        [](const ui::PopupMenuRecord&) { return ui::Reply::press(0, seconds(5)); });
     const DialogTemplate page = plainDialog(100, 50, "Seite");
     runUi([&] {
         HWND main = makeWindow([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
@@ -136,7 +142,9 @@ TEST_P(TimersInsideModalLoops, KeepFiring) {
                     runDialog(plainDialog(), h, dh);
                     break;
                 }
-                case Modal::MessageBox: MessageBox(h, "Text", "Titel", MB_OK); break;
+                case Modal::MessageBox:
+                    MessageBox(h, "Text", "Titel", MB_OK);
+                    break;
                 case Modal::PopupMenu: {
                     HMENU pop = CreatePopupMenu();
                     AppendMenu(pop, MF_STRING, 100, "Eins");
@@ -144,7 +152,9 @@ TEST_P(TimersInsideModalLoops, KeepFiring) {
                     DestroyMenu(pop);
                     break;
                 }
-                case Modal::PropertySheet: runOnePageSheet(page, pageProc, h); break;
+                case Modal::PropertySheet:
+                    runOnePageSheet(page, pageProc, h);
+                    break;
             }
             ticksInside = ticks;
             inside = false;
@@ -196,7 +206,8 @@ TEST_F(UiTest, ModalLoopInsideAModalLoopEndsFirstEvenWhenTheOuterEndsMeanwhile) 
                 outerDialog = d;
                 PostMessage(d, kOpen, 0, 0);
             }
-            if (m == kOpen) log.push_back("inner " + std::to_string(runDialog(plainDialog(), d, inner)));
+            if (m == kOpen)
+                log.push_back("inner " + std::to_string(runDialog(plainDialog(), d, inner)));
             return FALSE;
         }};
         log.push_back("outer " + std::to_string(runDialog(plainDialog(), nullptr, outer)));
@@ -221,7 +232,8 @@ TEST_F(UiTest, PostQuitMessageUnwindsEveryNestedLoopInnermostFirst) {
         }};
         DialogHandler first{[&](HWND d, UINT m, WPARAM, LPARAM) -> INT_PTR {
             if (m == WM_INITDIALOG) PostMessage(d, kOpen, 0, 0);
-            if (m == kOpen) log.push_back("second " + std::to_string(runDialog(plainDialog(), d, second)));
+            if (m == kOpen)
+                log.push_back("second " + std::to_string(runDialog(plainDialog(), d, second)));
             return FALSE;
         }};
         log.push_back("first " + std::to_string(runDialog(plainDialog(), nullptr, first)));
@@ -269,7 +281,8 @@ TEST_F(UiTest, AnEndedModalDialogReenablesItsOwner) {
     HWND owner = nullptr;
     bool disabledInside = false;
     runUi([&] {
-        owner = makeWindow([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
+        owner = makeWindow(
+            [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
         DialogHandler dh{[&](HWND d, UINT m, WPARAM, LPARAM) -> INT_PTR {
             if (m == WM_INITDIALOG) {
                 disabledInside = !IsWindowEnabled(owner);

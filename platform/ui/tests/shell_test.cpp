@@ -1,11 +1,12 @@
 // Message boxes, file dialogs, tray icons, help calls and drawing.
+#include "platform/ui/shell.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ui/commdlg.h"
 #include "platform/ui/gdi.h"
-#include "platform/ui/shell.h"
 #include "platform/ui/tests/ui_fixture.h"
 
 namespace uitest {
@@ -27,11 +28,18 @@ TEST_F(UiTest, MessageBoxesAreRecordedAndAnsweredByTheScript) {
     for (const Case& c : cases) {
         desk.setMessageBoxResponder([&](const ui::MessageBoxRecord&) { return c.reply; });
         int answer = -1;
-        runUi([&] { answer = MessageBox(nullptr, "Die Datei kann nicht ge\xF6" "ffnet werden.", "Protokolldatei", c.style); });
+        runUi([&] {
+            answer = MessageBox(nullptr,
+                                "Die Datei kann nicht ge\xF6"
+                                "ffnet werden.",
+                                "Protokolldatei", c.style);
+        });
         settle(ms(200));
         EXPECT_EQ(answer, c.expected) << c.style;
         const ui::MessageBoxRecord& r = desk.messageBoxes().back();
-        EXPECT_EQ(r.text, "Die Datei kann nicht ge\xF6" "ffnet werden.");
+        EXPECT_EQ(r.text,
+                  "Die Datei kann nicht ge\xF6"
+                  "ffnet werden.");
         EXPECT_EQ(r.caption, "Protokolldatei");
         EXPECT_EQ(r.style, c.style);
         EXPECT_EQ(r.answer, c.expected);
@@ -50,7 +58,9 @@ TEST_F(UiTest, HeldMessageBoxWaitsForTheUser) {
 }
 
 TEST_F(UiTest, SaveAsDialogAddsTheDefaultExtensionAndRecordsItsFilter) {
-    desk.setFileDialogResponder([](const ui::FileDialogRecord&) { return ui::FileReply{"C:\\bericht", ms(10)}; });
+    desk.setFileDialogResponder([](const ui::FileDialogRecord&) {
+        return ui::FileReply{"C:\\bericht", ms(10)};
+    });
     char path[260] = "*.txt";
     BOOL ok = FALSE;
     runUi([&] {
@@ -67,7 +77,8 @@ TEST_F(UiTest, SaveAsDialogAddsTheDefaultExtensionAndRecordsItsFilter) {
     EXPECT_TRUE(ok);
     EXPECT_STREQ(path, "C:\\bericht.txt");
     const ui::FileDialogRecord& r = desk.fileDialogs().back();
-    EXPECT_EQ(r.filter, (std::vector<std::string>{"txt-Dateien (*.txt)", "*.txt", "Alle Dateien (*.*)", "*.*"}));
+    EXPECT_EQ(r.filter, (std::vector<std::string>{"txt-Dateien (*.txt)", "*.txt",
+                                                  "Alle Dateien (*.*)", "*.*"}));
     EXPECT_EQ(r.initialName, "*.txt");
     EXPECT_EQ(r.flags, OFN_OVERWRITEPROMPT | OFN_LONGNAMES);
 }
@@ -101,7 +112,8 @@ TEST_F(UiTest, TrayIconsFollowTheShellsRulesAndPostTheirCallback) {
     EXPECT_EQ(desk.trayIcons()[0].tip, "norvex wireless networking - Suche nach Netzwerk");
     user.clickTray(owner, 1, true);
     settle();
-    EXPECT_EQ(callbacks, (std::vector<std::pair<WPARAM, LPARAM>>{{1, WM_RBUTTONDOWN}, {1, WM_RBUTTONUP}}));
+    EXPECT_EQ(callbacks,
+              (std::vector<std::pair<WPARAM, LPARAM>>{{1, WM_RBUTTONDOWN}, {1, WM_RBUTTONUP}}));
     EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
     PostQuitMessage(0);
@@ -116,13 +128,18 @@ TEST_F(UiTest, HelpAndShellCallsAreRecorded) {
     EXPECT_EQ(desk.helpCalls()[0].data, 0x21000u);
     EXPECT_EQ(desk.helpCalls()[1].idPairs, (std::vector<uint32_t>{ids[0], ids[1]}));
     desk.setShellExecuteResult(2);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecute(nullptr, "wzcproperties", "::{x}", nullptr, nullptr, SW_SHOWNORMAL)), 2);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(
+                  ShellExecute(nullptr, "wzcproperties", "::{x}", nullptr, nullptr, SW_SHOWNORMAL)),
+              2);
     EXPECT_EQ(desk.shellCalls().back().verb, "wzcproperties");
 }
 
 TEST_F(UiTest, DrawingLandsInTheWindowsRasterPixelByPixel) {
     HWND w = nullptr;
-    runUi([&] { w = makeWindow([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }); });
+    runUi([&] {
+        w = makeWindow(
+            [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
+    });
     settle();
     HDC dc = GetDC(w);
     HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));

@@ -42,19 +42,21 @@ INT_PTR handlerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 INT_PTR runDialog(const DialogTemplate& t, HWND owner, DialogHandler& handler) {
-    return DialogBoxIndirectParam(nullptr, &t, owner, handlerProc, reinterpret_cast<LPARAM>(&handler));
+    return DialogBoxIndirectParam(nullptr, &t, owner, handlerProc,
+                                  reinterpret_cast<LPARAM>(&handler));
 }
 
 HWND createDialog(const DialogTemplate& t, HWND owner, DialogHandler& handler) {
-    return CreateDialogIndirectParam(nullptr, &t, owner, handlerProc, reinterpret_cast<LPARAM>(&handler));
+    return CreateDialogIndirectParam(nullptr, &t, owner, handlerProc,
+                                     reinterpret_cast<LPARAM>(&handler));
 }
 
 std::string commandName(WORD code, const char* kind) {
     static const std::map<std::pair<std::string, WORD>, const char*> names = {
-        {{"combo", CBN_SELCHANGE}, "SELCHANGE"},     {{"combo", CBN_DROPDOWN}, "DROPDOWN"},
-        {{"combo", CBN_CLOSEUP}, "CLOSEUP"},         {{"combo", CBN_SELENDOK}, "SELENDOK"},
+        {{"combo", CBN_SELCHANGE}, "SELCHANGE"},       {{"combo", CBN_DROPDOWN}, "DROPDOWN"},
+        {{"combo", CBN_CLOSEUP}, "CLOSEUP"},           {{"combo", CBN_SELENDOK}, "SELENDOK"},
         {{"combo", CBN_SELENDCANCEL}, "SELENDCANCEL"}, {{"combo", CBN_SETFOCUS}, "SETFOCUS"},
-        {{"combo", CBN_KILLFOCUS}, "KILLFOCUS"},     {{"combo", CBN_EDITCHANGE}, "EDITCHANGE"},
+        {{"combo", CBN_KILLFOCUS}, "KILLFOCUS"},       {{"combo", CBN_EDITCHANGE}, "EDITCHANGE"},
         {{"combo", CBN_EDITUPDATE}, "EDITUPDATE"},
     };
     auto it = names.find({kind, code});

@@ -20,7 +20,7 @@ namespace uitest {
 using namespace win32;
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     sched::Scheduler cpu;
     ui::Desktop desk;
     ui::User user;

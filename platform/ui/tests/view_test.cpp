@@ -1,18 +1,20 @@
 // The view on the offscreen platform: model windows become widgets at their
 // geometry, and what the user does to the widgets reaches the model.
+#include "platform/ui/qt/view.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/ui/qt/offscreen.h"
-#include "platform/ui/qt/view.h"
 #include "platform/ui/tests/ui_fixture.h"
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 namespace uitest {
 namespace {
@@ -30,9 +32,11 @@ TEST_F(UiTest, ViewMirrorsTheModelAndSendsTheUsersClicksBack) {
     DialogHandler handler{[&](HWND d, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
         if (m == WM_INITDIALOG) {
             dlg = d;
-            for (const char* s : {"Kanal 1", "Kanal 6"}) SendDlgItemMessage(d, 1012, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+            for (const char* s : {"Kanal 1", "Kanal 6"})
+                SendDlgItemMessage(d, 1012, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         }
-        if (m == WM_COMMAND && LOWORD(wp) != IDCANCEL) log.push_back(std::to_string(LOWORD(wp)) + "/" + std::to_string(HIWORD(wp)));
+        if (m == WM_COMMAND && LOWORD(wp) != IDCANCEL)
+            log.push_back(std::to_string(LOWORD(wp)) + "/" + std::to_string(HIWORD(wp)));
         return FALSE;
     }};
     runUi([&] { runDialog(t, nullptr, handler); });
@@ -55,13 +59,15 @@ TEST_F(UiTest, ViewMirrorsTheModelAndSendsTheUsersClicksBack) {
     button->click();
     combo->activated(1);  // the user's choice in the list
     settle();
-    EXPECT_EQ(log, (std::vector<std::string>{"1021/0", "1012/3", "1012/7", "1012/1", "1012/9", "1012/8"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"1021/0", "1012/3", "1012/7", "1012/1", "1012/9",
+                                             "1012/8"}));
     EXPECT_EQ(SendDlgItemMessage(dlg, 1012, CB_GETCURSEL, 0, 0), 1);
     EndDialog(dlg, IDCANCEL);
     settle();
     view.show(desk.snapshot());
     QApplication::processEvents();
-    EXPECT_TRUE(frame == nullptr || !QApplication::topLevelWidgets().contains(frame) || !frame->isVisible());
+    EXPECT_TRUE(frame == nullptr || !QApplication::topLevelWidgets().contains(frame) ||
+                !frame->isVisible());
 }
 
 }  // namespace
