@@ -1,7 +1,8 @@
 # Entry points for newcomers; CMake does the real work (see CMakePresets.json).
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
                 libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
-                qt6-base-dev fonts-dejavu-core libboost-context-dev xvfb
+                qt6-base-dev fonts-dejavu-core libboost-context-dev xvfb \
+                clang-format
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
@@ -55,8 +56,8 @@ clean:
 FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h'
 
 .PHONY: format format-check
-format:
+format: deps
 	$(FORMAT_FILES) | xargs -0 clang-format -i
 
-format-check:
+format-check: deps
 	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
