@@ -3,6 +3,7 @@
 // stays in the one chain, names stay terminated, and no more than the
 // table's entries are ever filtered.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,8 +13,11 @@
 
 namespace {
 
-void expect(bool ok) {
-    if (!ok) std::abort();
+// Says which check failed before the fuzzer reports the crash.
+void expect(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "scan table check at line %d failed\n", line);
+    std::abort();
 }
 
 void checkTable(const monitor::ScanTable& t) {

@@ -46,7 +46,10 @@ class ScanTable {
     // reported itself, the default text when none is known).
     using NameSource = std::function<std::string(const Mac&)>;
 
-    ScanTable() { InitScanTable(); }
+    ScanTable() {
+        InitScanTable();
+        ClearFiltered();
+    }
     void setNameSource(NameSource names) { names_ = std::move(names); }
 
     void RequestTableReset() { resetPending = true; }
