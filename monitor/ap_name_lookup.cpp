@@ -62,8 +62,9 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
         default:
             break;
     }
+    if (!c.apName.empty()) m.apNameKnown = true;
     if (m.later.HasModem()) {
-        if (!m.later.IsNameFound(c.apName)) m.later.SearchStep(c.apName, !c.apName.empty());
+        if (!m.later.IsNameFound(c.apName)) m.later.SearchStep(c.apName, m.apNameKnown);
         m.apIsModem = m.later.FindModemKind(c.apName) == 1;
     }
 }

@@ -75,6 +75,8 @@ class Monitor {
     bool linkTestAllowed = true, siteMonitorAllowed = true;
     bool apAnswers = false, apNameReceived = false, apIsModem = false, stationChanged = false;
     bool disabledFlag = false;
+    // Once an access point's name has been shown; it stays set.
+    bool apNameKnown = false;
     std::string apNote;
     // The gateway modem's status text, empty without a modem control.
     std::string modemText;

@@ -115,7 +115,6 @@ void CTrayDlg::OnTimer() {
     // 5
     if (c.portStatus == 4 || c.portStatus == 5) {
         m_.later.ApNameLookupStep();
-        if (!c.apName.empty()) apNameKnown_ = true;
     }
     // 6
     CloseSession(m_);

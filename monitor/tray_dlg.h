@@ -78,7 +78,6 @@ class CTrayDlg : public ui::Dialog {
     bool firstTick_ = true;
     bool openStatusAtStart_, editorThenQuit_;
     int modemStartTries_ = 3;
-    bool apNameKnown_ = false;
     int statusRefresh_ = 0;
     bool certificationMenu_, shortcutMenu_, noConfigPrompt_;
     bool ownModemControl_ = true;
