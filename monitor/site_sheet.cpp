@@ -83,11 +83,7 @@ win32::BOOL Cmonsheet::onInitDialog() {
     ShowItem(win32::IDOK, false);
     SetItemWidth(win32::ID_APPLY_NOW, kApplyWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
-    std::string vendor = LoadText(c_.m, sid::Vendor);
-    if (vendor.empty()) vendor = LoadText(c_.m, sid::ProductName);
-    const std::string title =
-        LoadText(c_.m, sid::TipPrefix) + " " + vendor + " - " + LoadText(c_.m, site::TitlePiece);
-    win32::SetWindowText(hwnd_, title.c_str());
+    win32::SetWindowText(hwnd_, ToolSheetTitle(c_.m, LoadText(c_.m, site::TitlePiece)).c_str());
 
     font_ = reinterpret_cast<win32::HFONT>(send(win32::WM_GETFONT));
     createStatic(kNetworkLabel, 10, 3, 120, 15, win32::SS_LEFT,
