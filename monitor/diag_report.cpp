@@ -17,7 +17,7 @@ namespace monitor {
 namespace {
 
 namespace txt {
-inline constexpr unsigned Header = 1715, Footer = 1716, Version = 2558, Variant = 2559;
+inline constexpr unsigned Header = 1715, Footer = 1716, Version = 2558;
 inline constexpr unsigned NoData = 2510, Utility = 2501, Driver = 2502, UsbBoard = 2515;
 inline constexpr unsigned Nic = 2511, UsbLoader = 2530, Primary = 2512, Station = 2513;
 inline constexpr unsigned DialogTitle = 2596, TextFiles = 2598, AllFiles = 2599;
