@@ -27,14 +27,10 @@
 #ifdef TARNET_CERT_SCREENSHOT
 #include <QImage>
 
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 #endif
 
 namespace {

@@ -5,15 +5,11 @@
 #include <QImage>
 #include <filesystem>
 
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
 #include "tests/card_check_machine.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace {
 

@@ -3,15 +3,11 @@
 // the AP names page.
 #include <QImage>
 
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
 #include "tests/site_on_machine.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace {
 

@@ -9,14 +9,10 @@
 #include "adapter/lib/os_type.h"
 #include "applet/applet_state.h"
 #include "applet/tests/profile_dialog_fixture.h"
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace applettest {
 namespace {

@@ -10,17 +10,13 @@
 #include "applet/ip_renew_dialog.h"
 #include "applet/restart.h"
 #include "applet/tests/applet_fixture.h"
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry_testing.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace applettest {
 namespace {

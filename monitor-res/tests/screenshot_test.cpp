@@ -20,10 +20,7 @@
 
 using namespace win32;
 
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
+#include "platform/ui/qt/font_cache_leaks.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/resources.h"
@@ -35,11 +36,6 @@
 #include "platform/win32/modules.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/registry.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace monitor {
 namespace {

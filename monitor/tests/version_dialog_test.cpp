@@ -12,15 +12,11 @@
 #include "monitor/tests/running_monitor.h"
 #include "monitor/tray_dlg.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
 #include "platform/ui/user32.h"
-
-// The font library keeps caches for the life of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace monitor {
 namespace {

@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/tests/ui_fixture.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace uitest {
 namespace {
