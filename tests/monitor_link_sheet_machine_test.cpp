@@ -44,6 +44,11 @@ TEST_P(LinkSheetOnMachine, ConnectedItOpensOnTheResultsAndTestsTheAccessPointAtO
     EXPECT_EQ(text(res, 1014), "-102 ");  // the scale starts at -102 dBm
     EXPECT_EQ(text(res, 1018), "-29 ");
     EXPECT_NE(text(res, 1012), "--- ");
+    // The upper rate rows carry the 11 and 5.5 Mbit/s the replies come at.
+    for (int label : {1222, 1228}) EXPECT_EQ(text(res, label), "11 Mbps") << label;
+    for (int label : {1042, 1227}) EXPECT_EQ(text(res, label), "5.5 Mbps") << label;
+    for (int sign : {1230, 1229, 1232, 1231})
+        EXPECT_TRUE(win32::IsWindowVisible(win32::GetDlgItem(res.hwnd(), sign))) << sign;
 
     EXPECT_EQ(helpOnF1(), 0x21200u);
 }

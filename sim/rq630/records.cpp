@@ -118,6 +118,29 @@ struct Default {
     std::vector<uint16_t> data;
 };
 
+// The rates the modem sends at, in 500 kbit/s units as the supported rates
+// record carries them: 1, 2, 5.5 and 11 Mbit/s.
+constexpr uint8_t kRates[] = {0x02, 0x04, 0x0B, 0x16};
+
+// The supported rates record: the count, then the rate bytes.
+std::vector<uint16_t> supportedRates() {
+    std::vector<uint16_t> w(5, 0);
+    w[0] = static_cast<uint16_t>(std::size(kRates));
+    bytes::packWords(kRates, std::span(w).subspan(1));
+    return w;
+}
+
+// The rate mask of the profile and the current rate records: one bit per rate,
+// in the order 1, 2, 5, 5.5, 8 and 11 Mbit/s.
+uint16_t rateMask() {
+    constexpr uint8_t kOrder[] = {2, 4, 10, 11, 16, 22};
+    uint16_t mask = 0;
+    for (uint8_t rate : kRates)
+        for (size_t bit = 0; bit < std::size(kOrder); ++bit)
+            if ((rate & 0x7F) == kOrder[bit]) mask = static_cast<uint16_t>(mask | 1u << bit);
+    return mask;
+}
+
 // The resident firmware: primary 1.3, station 8.40.
 std::vector<Default> defaults() {
     return {
@@ -164,7 +187,7 @@ std::vector<Default> defaults() {
         {0xFD10, {0x1FFF}},
         {0xFD11, {0x0002, 0x3130, 0, 0, 0}},
         {0xFD12, {0}},
-        {0xFD14, {1, 1, 3}},
+        {0xFD14, {1, 1, rateMask()}},
         {0xFD20, {31, 2, 8, 40}},
         {0xFD21, {0, 4, 1, 8, 8}},
         {0xFD22, {1, 1, 1, 1, 1}},
@@ -183,15 +206,15 @@ std::vector<Default> defaults() {
         {0xFD4C, {0}},
         {0xFD4D, {1, 1}},
         {0xFD4F, {1}},
-        {0xFD50, {0x000F}},
-        {0xFD51, {0x000F}},
+        {0xFD50, {rateMask()}},
+        {0xFD51, {rateMask()}},
         {0xFD52, {1}},
         {0xFDC0, {2}},
         {0xFDC1, {0}},
         {0xFDC2, {1}},
         {0xFDC3, {1}},
         {0xFDC5, {0}},
-        {0xFDC6, {4, 0x0402, 0x160B, 0, 0}},
+        {0xFDC6, supportedRates()},
         {0xFFF6, {100}},
         {0xFFF7, {0, 0, 0}},
         {0xFFF9, {100}},
