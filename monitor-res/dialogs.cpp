@@ -407,16 +407,16 @@ constexpr DialogTemplate k172 =
 // results on the right, the status line and the buttons below.
 constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
 constexpr win32::DialogControl k1015Controls[] = {
-    {win32::WC_STATIC, ansi<"Testmodus auswählen">, 0xFFFF, win32::SS_LEFT, 0, 10, 12, 86, 8},
-    {win32::WC_COMBOBOX, "", 1017, kDropList, 0, 98, 10, 140, 80},
+    {win32::WC_STATIC, ansi<"Testmodus auswählen">, 0xFFFF, win32::SS_LEFT, 0, 10, 12, 94, 8},
+    {win32::WC_COMBOBOX, "", 1017, kDropList, 0, 106, 10, 132, 80},
     {win32::WC_STATIC, ansi<"Kanal">, 1023, win32::SS_LEFT, 0, 10, 32, 86, 8},
-    {win32::WC_COMBOBOX, "", 1012, kDropList, 0, 98, 30, 50, 120},
+    {win32::WC_COMBOBOX, "", 1012, kDropList, 0, 106, 30, 50, 120},
     {win32::WC_STATIC, ansi<"Geschwindigkeit">, 1024, win32::SS_LEFT, 0, 10, 50, 86, 8},
-    {win32::WC_COMBOBOX, "", 1013, kDropList, 0, 98, 48, 60, 70},
+    {win32::WC_COMBOBOX, "", 1013, kDropList, 0, 106, 48, 60, 70},
     {win32::WC_STATIC, ansi<"Muster">, 1025, win32::SS_LEFT, 0, 10, 68, 86, 8},
-    {win32::WC_COMBOBOX, "", 1014, kDropList, 0, 98, 66, 146, 70},
+    {win32::WC_COMBOBOX, "", 1014, kDropList, 0, 106, 66, 138, 70},
     {win32::WC_STATIC, ansi<"Remote-Station(en)">, 1026, win32::SS_LEFT, 0, 10, 86, 86, 8},
-    {win32::WC_COMBOBOX, "", 1016, kDropList, 0, 98, 84, 96, 70},
+    {win32::WC_COMBOBOX, "", 1016, kDropList, 0, 106, 84, 88, 70},
     {win32::WC_BUTTON, ansi<"Such&en">, 1021, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 198, 83,
      46, 14},
     {win32::WC_BUTTON, ansi<"Ergebnisse">, 0xFFFF, win32::BS_GROUPBOX, 0, 250, 4, 139, 104},
