@@ -14,11 +14,9 @@
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
-#include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
-#include "monitor/tests/program_folder.h"
+#include "monitor/tests/running_monitor.h"
 #include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/ui/com.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
@@ -36,31 +34,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using sched::ms;
-using testing::BinFolder;
-using testing::FakeSeam;
 using win32::Edition;
 
 constexpr const char* kStore = "Software\\norvex wireless networking\\Driver";
 
-class Launch : public ::testing::Test, private BinFolder {
+class Launch : public testing::MonitorState {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    FakeSeam seam;
-    MonitorParts parts;
-    Monitor m{seam, parts};
-
     void SetUp() override {
-        ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
+        MonitorState::SetUp();
+        if (HasFatalFailure()) return;
         m.appName = "SMKIV";
-        desk.setMessageBoxResponder(
-            [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
-    }
-    ~Launch() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-        FreeResourceLibrary(m);
+        answerMessageBoxesWithOk();
     }
     // The edition first, then a poll that finds a healthy adapter.
     void start(Edition edition) {
@@ -75,10 +59,6 @@ class Launch : public ::testing::Test, private BinFolder {
     }
     void place(const char* kind, const std::string& file, Edition edition) {
         testing::placeFixtureApplet(machine, kind, file, edition);
-    }
-    void onCpu(std::function<void()> body, sched::Nanos runFor = ms(2000)) {
-        cpu.spawn(std::move(body), {"ui"});
-        cpu.runFor(runFor);
     }
     uint32_t send(uint32_t code) {
         uint32_t r = 0xDEAD;

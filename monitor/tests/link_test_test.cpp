@@ -9,11 +9,9 @@
 #include "adapter/shared/identifiers.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/resources.h"
-#include "monitor/tests/fake_seam.h"
 #include "monitor/tests/machine_file.h"
-#include "monitor/tests/program_folder.h"
+#include "monitor/tests/running_monitor.h"
 #include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
 #include "platform/win32/crt_file.h"
 
@@ -21,7 +19,6 @@ namespace monitor {
 namespace {
 
 using sched::ms;
-using testing::FakeSeam;
 
 constexpr Mac kAp{0x00, 0x60, 0x1D, 0x11, 0x22, 0x33};
 constexpr Mac kOther{0x00, 0x60, 0x1D, 0x44, 0x55, 0x66};
@@ -74,33 +71,19 @@ std::vector<uint16_t> stationList(const std::vector<std::pair<Mac, std::string>>
     return record(0x0822, d);
 }
 
-class Engine : public ::testing::Test, private testing::BinFolder {
+class Engine : public testing::MonitorState {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    FakeSeam seam;
-    MonitorParts parts;
-    Monitor m{seam, parts};
     LinkTest& t = parts.linkTest();
 
     void SetUp() override {
-        ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
+        MonitorState::SetUp();
+        if (HasFatalFailure()) return;
         m.programFolder = kFolder;
         ResetMonitorState(m);
         m.session.sessionLevel = 2;
         m.card.portStatus = 4;
         m.card.currentBssid = kAp;
         t.station(0).mac = kAp;
-    }
-    ~Engine() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-        FreeResourceLibrary(m);
-    }
-    void onCpu(std::function<void()> body) {
-        cpu.spawn(std::move(body), {"ui"});
-        cpu.runFor(ms(2000));
     }
     uint32_t read() {
         uint32_t r = 0;
