@@ -23,4 +23,4 @@ tarnet_test(applet_status_test
     tests/status_device_test.cpp
     tests/status_providers_test.cpp
     tests/ip_renew_worker_test.cpp
-  LIBS tarnet_applet_v2 tarnet_ui_testing)
+  LIBS tarnet_applet_v2 tarnet_ui_testing tarnet_win32_testing)

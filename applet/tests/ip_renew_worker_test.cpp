@@ -15,6 +15,7 @@
 #include "applet/resources.h"
 #include "applet/tests/fake_requests.h"
 #include "base/bytes.h"
+#include "platform/tests/temp_machine.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/tests/ui_fixture.h"
 #include "platform/ui/user32.h"
@@ -138,6 +139,8 @@ class RenewDialogTest : public RenewWorkerTest {
     }
     ~RenewDialogTest() override { registerModuleResources(nullptr, nullptr); }
 
+    // What the applet reads of the registry goes to a machine of the test's own.
+    win32::testing::TempMachine machine;
     statustest::FakeDriver drv;
     statustest::FakeDriverScope scope{drv};
 };

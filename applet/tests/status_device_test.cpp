@@ -10,12 +10,15 @@
 #include "applet/status_poll_timer.h"
 #include "applet/tests/fake_requests.h"
 #include "applet/tests/status_fakes.h"
+#include "platform/tests/temp_machine.h"
 
 namespace statustest {
 namespace {
 
 class DeviceTest : public ::testing::Test {
   protected:
+    // What the applet reads of the registry goes to a machine of the test's own.
+    win32::testing::TempMachine machine;
     FakeDriver drv;
     FakeDriverScope scope{drv};
     Ref<CStatusDispatcher> d{new CStatusDispatcher};
