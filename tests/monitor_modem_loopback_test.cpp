@@ -90,10 +90,10 @@ TEST(ModemOnLoopback, TheSocketDialsTheModemRunningInItsOwnThread) {
     win32::MachineEnv::use(m.root / "machine");
 
     sched::Scheduler modemCpu(sched::Scheduler::Clock::Real);
-    sim::air::ModemSpec spec;
-    spec.name = "HB-Gateway";
-    spec.dialTime = spec.connectTime = spec.hangupTime = ms(200);
-    auto modem = std::make_unique<sim::hb4100::Hb4100>(spec, net::gatewayAddress(),
+    sim::air::ModemSetup setup;
+    setup.name = "HB-Gateway";
+    setup.dialTime = setup.connectTime = setup.hangupTime = ms(200);
+    auto modem = std::make_unique<sim::hb4100::Hb4100>(setup, net::gatewayAddress(),
                                                        [&] { return modemCpu.now(); });
     int attached = -1;
     modemCpu.runTask([&] { attached = modem->attach(net::currentNetwork(), modemCpu); });

@@ -35,7 +35,7 @@ sim::air::Scenario withModem(ModemMisbehaviour m = ModemMisbehaviour::None,
                              const char* model = "HB-4100") {
     sim::air::Scenario s = sim::air::defaultScenario();
     s.accessPoints[0].name = kModemName;
-    sim::air::ModemSpec modem;
+    sim::air::ModemSetup modem;
     modem.name = kModemName;
     modem.model = model;
     modem.dialTime = seconds(5);

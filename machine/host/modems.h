@@ -16,7 +16,7 @@ namespace machine {
 class HostModems {
   public:
     // One report line per modem; false when one could not be attached.
-    bool attach(const std::vector<sim::air::ModemSpec>& specs, sched::Scheduler& scheduler,
+    bool attach(const std::vector<sim::air::ModemSetup>& setups, sched::Scheduler& scheduler,
                 std::vector<std::string>& lines);
     void detach();
     size_t count() const { return modems_.size(); }

@@ -18,7 +18,7 @@ const char* misbehaviourName(ModemMisbehaviour m) {
 }
 
 std::optional<std::string> parseModemLine(std::string_view key, std::string_view value,
-                                          ModemSpec& modem) {
+                                          ModemSetup& modem) {
     using forms::parseNumber;
     auto text = [&](std::string& out, size_t limit) -> std::optional<std::string> {
         if (value.empty() || value.size() > limit)
@@ -58,7 +58,7 @@ std::optional<std::string> parseModemLine(std::string_view key, std::string_view
     return "unknown key '" + std::string(key) + "'";
 }
 
-std::string formatModem(const ModemSpec& m) {
+std::string formatModem(const ModemSetup& m) {
     std::ostringstream o;
     o << "name = " << m.name << "\nmodel = " << m.model << "\naddress = " << int{m.host}
       << "\nspeed = " << m.speed << "\ndial-time = " << m.dialTime / sched::ms(1)

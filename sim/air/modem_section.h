@@ -40,7 +40,7 @@ inline constexpr const char* kMisbehaviourNames[] = {
     "item-under-2", "item-past-end", "item-sizes",   "bad-state", "wrong-type",
 };
 
-struct ModemSpec {
+struct ModemSetup {
     std::string name;
     std::string model = "HB-4100";
     uint8_t host = 1;
@@ -58,7 +58,7 @@ const char* misbehaviourName(ModemMisbehaviour m);
 
 // The problem with the line, or nothing when it was taken.
 std::optional<std::string> parseModemLine(std::string_view key, std::string_view value,
-                                          ModemSpec& modem);
-std::string formatModem(const ModemSpec& modem);
+                                          ModemSetup& modem);
+std::string formatModem(const ModemSetup& modem);
 
 }  // namespace sim::air

@@ -116,7 +116,7 @@ struct Scenario {
     std::vector<Station> stations;
     std::vector<Event> timeline;
     std::vector<FaultPlan> faults;
-    std::vector<ModemSpec> modems;
+    std::vector<ModemSetup> modems;
 };
 
 inline constexpr const char* kScenarioFile = "radio.scenario";

@@ -81,8 +81,8 @@ bool itemBody(uint8_t id, std::span<const uint8_t> body) {
 
 }  // namespace
 
-Hb4100::Hb4100(air::ModemSpec spec, uint32_t address, Clock now)
-    : spec_(std::move(spec)), address_(address), now_(std::move(now)) {}
+Hb4100::Hb4100(air::ModemSetup setup, uint32_t address, Clock now)
+    : setup_(std::move(setup)), address_(address), now_(std::move(now)) {}
 
 Hb4100::~Hb4100() = default;
 
@@ -90,9 +90,9 @@ int Hb4100::state() const {
     const sched::Nanos in = now_() - since_;
     switch (phase_) {
         case Phase::Dialling:
-            return in < spec_.dialTime ? 2 : in < spec_.dialTime + spec_.connectTime ? 3 : 4;
+            return in < setup_.dialTime ? 2 : in < setup_.dialTime + setup_.connectTime ? 3 : 4;
         case Phase::HangingUp:
-            return in < spec_.hangupTime ? 5 : 1;
+            return in < setup_.hangupTime ? 5 : 1;
         default:
             return 1;
     }
@@ -136,8 +136,8 @@ std::optional<std::vector<uint8_t>> Hb4100::receive(std::span<const uint8_t> d) 
                 return std::nullopt;
             }
             ++counts_.statusRequests;
-            return spec_.misbehave == ModemMisbehaviour::Silent ? std::nullopt
-                                                                : std::optional(statusAnswer());
+            return setup_.misbehave == ModemMisbehaviour::Silent ? std::nullopt
+                                                                 : std::optional(statusAnswer());
         case 6:
             if (d.size() != 1) {
                 ++violations_.disconnect;
@@ -164,21 +164,21 @@ std::optional<std::vector<uint8_t>> Hb4100::receive(std::span<const uint8_t> d) 
             ++violations_.unknown;
             return std::nullopt;
     }
-    if (!answer || spec_.misbehave == ModemMisbehaviour::Silent) return std::nullopt;
+    if (!answer || setup_.misbehave == ModemMisbehaviour::Silent) return std::nullopt;
     return discoveryAnswer();
 }
 
 std::vector<uint8_t> Hb4100::discoveryAnswer() const {
     std::vector<uint8_t> a(kDiscoveryBytes, 0);
     a[0] = 1;
-    a[1] = spec_.misbehave == ModemMisbehaviour::WrongType ? 2 : 1;
+    a[1] = setup_.misbehave == ModemMisbehaviour::WrongType ? 2 : 1;
     const uint32_t claimed =
-        spec_.misbehave == ModemMisbehaviour::WrongSender ? address_ + 1 : address_;
+        setup_.misbehave == ModemMisbehaviour::WrongSender ? address_ + 1 : address_;
     bytes::Writer(std::span(a).subspan(kAddressAt, 4)).u32be(claimed);
-    std::memcpy(a.data() + kNameAt, spec_.name.data(), std::min<size_t>(spec_.name.size(), 35));
-    std::memcpy(a.data() + kModelAt, spec_.model.data(), std::min<size_t>(spec_.model.size(), 7));
-    if (spec_.misbehave == ModemMisbehaviour::Short) a.resize(kDiscoveryBytes - 1);
-    if (spec_.misbehave == ModemMisbehaviour::Overlong) a.resize(kOverlongBytes, 0);
+    std::memcpy(a.data() + kNameAt, setup_.name.data(), std::min<size_t>(setup_.name.size(), 35));
+    std::memcpy(a.data() + kModelAt, setup_.model.data(), std::min<size_t>(setup_.model.size(), 7));
+    if (setup_.misbehave == ModemMisbehaviour::Short) a.resize(kDiscoveryBytes - 1);
+    if (setup_.misbehave == ModemMisbehaviour::Overlong) a.resize(kOverlongBytes, 0);
     return a;
 }
 
@@ -186,8 +186,8 @@ std::vector<uint8_t> Hb4100::statusAnswer() const {
     const int s = state();
     bytes::Builder b;
     b.u8(8);
-    b.u8(spec_.misbehave == ModemMisbehaviour::WrongType ? 3 : 2);
-    switch (spec_.misbehave) {
+    b.u8(setup_.misbehave == ModemMisbehaviour::WrongType ? 3 : 2);
+    switch (setup_.misbehave) {
         case ModemMisbehaviour::Short:
             return b.take();
         case ModemMisbehaviour::ItemUnder2:
@@ -210,9 +210,9 @@ std::vector<uint8_t> Hb4100::statusAnswer() const {
             break;
     }
     const uint8_t state =
-        spec_.misbehave == ModemMisbehaviour::BadState ? 9 : static_cast<uint8_t>(s);
+        setup_.misbehave == ModemMisbehaviour::BadState ? 9 : static_cast<uint8_t>(s);
     statusItem(b, 0x0311, std::span(&state, 1));
-    const std::string speed = std::to_string(s == 4 ? spec_.speed : 0);
+    const std::string speed = std::to_string(s == 4 ? setup_.speed : 0);
     statusItem(b, 0x0315, textBytes(speed));
     statusItem(b, 0x0317, textBytes(kStateText[s]));
     const uint32_t values[] = {
@@ -221,7 +221,7 @@ std::vector<uint8_t> Hb4100::statusAnswer() const {
         counts_.connects,
         counts_.disconnects,
         violations_.total(),
-        s == 4 ? static_cast<uint32_t>((now_() - since_ - spec_.dialTime - spec_.connectTime) /
+        s == 4 ? static_cast<uint32_t>((now_() - since_ - setup_.dialTime - setup_.connectTime) /
                                        sched::seconds(1))
                : 0u};
     for (size_t i = 0; i < std::size(values); ++i) {
@@ -229,7 +229,7 @@ std::vector<uint8_t> Hb4100::statusAnswer() const {
         bytes::Writer(v).u32be(values[i]);
         statusItem(b, static_cast<uint16_t>(0x0321 + i), v);
     }
-    if (spec_.misbehave == ModemMisbehaviour::Overlong) {
+    if (setup_.misbehave == ModemMisbehaviour::Overlong) {
         std::vector<uint8_t> pad(kOverlongBytes - b.size() - 4, 0);
         statusItem(b, 0x0400, pad);
     }

@@ -46,7 +46,7 @@ class Hb4100 {
   public:
     using Clock = std::function<sched::Nanos()>;
     // address: the machine's address it sits at (host order).
-    Hb4100(air::ModemSpec spec, uint32_t address, Clock now);
+    Hb4100(air::ModemSetup setup, uint32_t address, Clock now);
     ~Hb4100();
 
     // The answer to one datagram, none when it answers nothing.
@@ -58,9 +58,9 @@ class Hb4100 {
     void detach();
 
     int state() const;
-    const air::ModemSpec& spec() const { return spec_; }
+    const air::ModemSetup& setup() const { return setup_; }
     uint32_t address() const { return address_; }
-    void setMisbehaviour(air::ModemMisbehaviour m) { spec_.misbehave = m; }
+    void setMisbehaviour(air::ModemMisbehaviour m) { setup_.misbehave = m; }
     const Violations& violations() const { return violations_; }
     const Counts& counts() const { return counts_; }
     const std::vector<std::vector<uint8_t>>& received() const { return received_; }
@@ -71,7 +71,7 @@ class Hb4100 {
     std::vector<uint8_t> discoveryAnswer() const;
     std::vector<uint8_t> statusAnswer() const;
 
-    air::ModemSpec spec_;
+    air::ModemSetup setup_;
     uint32_t address_;
     Clock now_;
     Phase phase_ = Phase::Idle;

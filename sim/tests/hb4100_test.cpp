@@ -37,13 +37,13 @@ Bytes fullConnect() {
 
 struct Fixture {
     sched::Nanos now = 0;
-    sim::air::ModemSpec spec;
+    sim::air::ModemSetup setup;
     std::unique_ptr<Hb4100> modem;
     explicit Fixture(ModemMisbehaviour m = ModemMisbehaviour::None, std::string model = "HB-4100") {
-        spec.name = "HB-Gateway";
-        spec.model = std::move(model);
-        spec.misbehave = m;
-        modem = std::make_unique<Hb4100>(spec, kAt, [this] { return now; });
+        setup.name = "HB-Gateway";
+        setup.model = std::move(model);
+        setup.misbehave = m;
+        modem = std::make_unique<Hb4100>(setup, kAt, [this] { return now; });
     }
     std::optional<Bytes> send(const Bytes& d) { return modem->receive(d); }
 };
