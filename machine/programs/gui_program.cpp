@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "machine/programs/desktop_file.h"
@@ -66,14 +67,13 @@ void publish(ui::Desktop& desk, uint64_t& version) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         const auto modal = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desk.activeModal()));
-        std::ofstream out(file.string() + ".new");
+        std::ostringstream out;
         for (const ui::SnapWindow& w : s.windows)
             out << textOf(w.text) << '\t' << w.className << '\t'
                 << (w.visible ? "visible" : "hidden") << '\t' << (w.handle == modal ? "modal" : "-")
                 << '\t' << w.rect.left << ' ' << w.rect.top << ' ' << w.rect.right << ' '
                 << w.rect.bottom << '\n';
-        out.close();
-        fs::rename(file.string() + ".new", file, ec);
+        writeWholeFile(file, out.str());
     }
     const fs::path request = shotRequestFile(::getpid());
     std::ifstream in(request);
