@@ -29,7 +29,8 @@ std::string_view endpointName(uint8_t endpoint) {
     return "?";
 }
 
-// "30%" or "0.3", 0 to 1.
+// "30%" or "0.3", 0 to 1; a tiny rate is written back as "6.9e-13%", so the
+// exponent form reads too.
 std::optional<double> parseRate(std::string_view s) {
     s = trim(s);
     double scale = 1;
@@ -38,7 +39,7 @@ std::optional<double> parseRate(std::string_view s) {
         scale = 100;
     }
     double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     v /= scale;
     if (!(v >= 0 && v <= 1)) return std::nullopt;

@@ -79,6 +79,15 @@ TEST(Scenario, FaultsParseForAnAdapterOrEveryOneAndSurviveTheirFormat) {
     EXPECT_EQ(formatScenario(*again.scenario), formatScenario(*r.scenario));
 }
 
+TEST(Scenario, ATinyRateSurvivesItsFormat) {
+    auto r = parseScenario("[faults]\ncorrupt = 0.0000000000000068787064 in\n");
+    ASSERT_TRUE(r.scenario) << r.error;
+    const std::string once = formatScenario(*r.scenario);
+    auto again = parseScenario(once);
+    ASSERT_TRUE(again.scenario) << again.error << "\n" << once;
+    EXPECT_EQ(formatScenario(*again.scenario), once);
+}
+
 TEST(Scenario, BadInputIsRefusedWithItsLine) {
     struct Case {
         const char* text;
