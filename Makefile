@@ -4,6 +4,9 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmo
                 qt6-base-dev fonts-dejavu-core libboost-context-dev xvfb \
                 clang-format
 FUZZ_SECONDS ?= 30
+# A fixed seed makes a run explore the same inputs each time; override it
+# (and FUZZ_SECONDS) for long local runs.
+FUZZ_SEED ?= 1
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test test-asan demo fuzz bench clean
@@ -42,8 +45,8 @@ fuzz: deps
 	@set -e; for f in build-fuzz/fuzz/*; do \
 	  [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p build-fuzz/corpus/$$name; \
-	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus/$$name fuzz/corpus/$$name; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s, seed $(FUZZ_SEED)"; \
+	  $$f -seed=$(FUZZ_SEED) -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus/$$name fuzz/corpus/$$name; \
 	done
 
 bench: build
