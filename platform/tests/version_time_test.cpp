@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -176,6 +177,27 @@ TEST(Time, CalendarFieldsOfUnixTimes) {
         EXPECT_EQ(t.wMinute, c.minute);
         EXPECT_EQ(t.wSecond, c.second);
         EXPECT_EQ(t.wMilliseconds, c.ms);
+    }
+}
+
+// Records may carry any seconds: past 2262 they no longer fit in nanoseconds,
+// past 65535 no longer in a SYSTEMTIME year.
+TEST(Time, CrtFieldsOfFarSeconds) {
+    struct Case {
+        int64_t seconds;
+        const char* fields;  // date and time, day of the year, day of the week
+    };
+    const Case cases[] = {
+        {-1, "1969-12-31 23:59:59 364 3"},           {10000000000, "2286-11-20 17:46:40 323 6"},
+        {34359738360, "3058-10-26 03:46:00 298 2"},  {253402300799, "9999-12-31 23:59:59 364 5"},
+        {2146819424461, "70000-01-01 01:01:01 0 6"},
+    };
+    for (const auto& c : cases) {
+        const std::tm t = crtLocalTime(c.seconds);
+        char text[64];
+        std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d %d %d", t.tm_year + 1900,
+                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_yday, t.tm_wday);
+        EXPECT_STREQ(text, c.fields) << c.seconds;
     }
 }
 

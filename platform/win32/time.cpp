@@ -24,14 +24,13 @@ int64_t calendarNanos() {
         .count();
 }
 
-}  // namespace
+struct CivilDate {
+    int64_t year, month, day, dayOfWeek;
+};
 
-SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos) {
-    const int64_t totalMs = floorDiv(unixNanos, kNanosPerMs);
-    const int64_t days = floorDiv(totalMs, kMsPerDay);
-    const int64_t msOfDay = totalMs - days * kMsPerDay;
-    // Days since 1970-01-01 to the proleptic Gregorian date, counted in
-    // 400-year eras that start on March 1st.
+// Days since 1970-01-01 to the proleptic Gregorian date, counted in 400-year
+// eras that start on March 1st. Every int64 day count stays in range.
+CivilDate civilFromDays(int64_t days) {
     const int64_t z = days + 719468;
     const int64_t era = floorDiv(z, 146097);
     const int64_t doe = z - era * 146097;
@@ -41,12 +40,22 @@ SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos) {
     const int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yoe + era * 400 + (month <= 2);
+    const int64_t dayOfWeek = days - floorDiv(days + 4, 7) * 7 + 4;  // 1970-01-01 was a Thursday
+    return {year, month, day, dayOfWeek};
+}
+
+}  // namespace
+
+SYSTEMTIME systemTimeFromUnixNanos(int64_t unixNanos) {
+    const int64_t totalMs = floorDiv(unixNanos, kNanosPerMs);
+    const int64_t days = floorDiv(totalMs, kMsPerDay);
+    const int64_t msOfDay = totalMs - days * kMsPerDay;
+    const CivilDate date = civilFromDays(days);
     SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wDayOfWeek =
-        static_cast<WORD>(days - floorDiv(days + 4, 7) * 7 + 4);  // 1970-01-01 was a Thursday
+    t.wYear = static_cast<WORD>(date.year);
+    t.wMonth = static_cast<WORD>(date.month);
+    t.wDay = static_cast<WORD>(date.day);
+    t.wDayOfWeek = static_cast<WORD>(date.dayOfWeek);
     t.wHour = static_cast<WORD>(msOfDay / 3'600'000);
     t.wMinute = static_cast<WORD>(msOfDay / 60'000 % 60);
     t.wSecond = static_cast<WORD>(msOfDay / 1000 % 60);
@@ -77,19 +86,25 @@ int64_t crtTime() {
     return floorDiv(calendarNanos(), 1'000'000'000);
 }
 
+// In seconds, not through nanoseconds: a time after 2262 does not fit an
+// int64 of those, and the tools' records may carry one.
 std::tm crtLocalTime(int64_t seconds) {
-    const SYSTEMTIME t = systemTimeFromUnixNanos(seconds * 1'000'000'000);
+    constexpr int64_t kSecondsPerDay = 86'400;
+    const int64_t days = floorDiv(seconds, kSecondsPerDay);
+    const int64_t secondOfDay = seconds - days * kSecondsPerDay;
+    const CivilDate date = civilFromDays(days);
     static constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
     std::tm out{};
-    out.tm_year = t.wYear - 1900;
-    out.tm_mon = t.wMonth - 1;
-    out.tm_mday = t.wDay;
-    out.tm_hour = t.wHour;
-    out.tm_min = t.wMinute;
-    out.tm_sec = t.wSecond;
-    out.tm_wday = t.wDayOfWeek;
-    out.tm_yday = kDaysBefore[t.wMonth - 1] + t.wDay - 1 + (leap && t.wMonth > 2 ? 1 : 0);
+    out.tm_year = static_cast<int>(date.year - 1900);
+    out.tm_mon = static_cast<int>(date.month - 1);
+    out.tm_mday = static_cast<int>(date.day);
+    out.tm_hour = static_cast<int>(secondOfDay / 3600);
+    out.tm_min = static_cast<int>(secondOfDay / 60 % 60);
+    out.tm_sec = static_cast<int>(secondOfDay % 60);
+    out.tm_wday = static_cast<int>(date.dayOfWeek);
+    out.tm_yday = kDaysBefore[date.month - 1] + static_cast<int>(date.day) - 1 +
+                  (leap && date.month > 2 ? 1 : 0);
     out.tm_isdst = 0;
     return out;
 }
