@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "base/bytes.h"
 #include "platform/win32/host_socket.h"
 
@@ -149,6 +151,41 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
     manyNames.u16(uint16_t(kMaxNames + 1));
     for (size_t i = 0; i <= kMaxNames; ++i) manyNames.u16(0);
     EXPECT_FALSE(decodeReply(manyNames.take()));
+}
+
+// The tool's own path: its frame is the general encoder's, and a reply
+// lands in the caller's buffer only when it fits it exactly.
+TEST(HostProtocol, AControlReplyLandsInTheCallersBufferOnlyWhenItFits) {
+    Request q = request(Op::Control);
+    q.code = 0x170002;
+    q.in = {9, 8, 7};
+    q.out = {1, 2, 3, 4};
+    EXPECT_EQ(encodeControlFrame(q.code, q.in, q.out), encodeRequestFrame(q));
+
+    std::array<uint8_t, 4> out{};
+    win32::LONG error = 0;
+    win32::DWORD returned = 0;
+    ASSERT_TRUE(decodeControlReply(encodeReply(Reply{Op::Control, 31, 3, {5, 6, 7, 8}, {}, {}}),
+                                   error, returned, out));
+    EXPECT_EQ(error, 31);
+    EXPECT_EQ(returned, 3u);
+    EXPECT_EQ(out, (std::array<uint8_t, 4>{5, 6, 7, 8}));
+
+    std::vector<uint8_t> trailing = encodeReply(Reply{Op::Control, 0, 4, {1, 1, 1, 1}, {}, {}});
+    trailing.push_back(0);
+    const std::vector<std::vector<uint8_t>> bad = {
+        {},
+        encodeReply(Reply{Op::Open, 0, 0, {}, {}, {}}),
+        encodeReply(Reply{Op::Control, 0, 3, {1, 1, 1}, {}, {}}),        // another size
+        encodeReply(Reply{Op::Control, 0, 5, {1, 1, 1, 1}, {}, {}}),     // more than it holds
+        encodeReply(Reply{Op::Control, 0, 2, {1, 1, 1, 1, 1}, {}, {}}),  // another size
+        trailing,
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(decodeControlReply(bad[i], error, returned, out));
+        EXPECT_EQ(out, (std::array<uint8_t, 4>{5, 6, 7, 8}));
+    }
 }
 
 TEST(HostProtocol, FrameLengthsOutsideTheirRangeAreRefused) {

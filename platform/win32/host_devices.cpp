@@ -68,21 +68,24 @@ class HostDevice : public DeviceObject {
             return ERROR_INVALID_PARAMETER;
         std::lock_guard<std::mutex> lock(mutex_);
         if (!fd_) return ERROR_DEVICE_NOT_CONNECTED;
-        host::Request q;
-        q.op = host::Op::Control;
-        q.code = code;
-        q.in.assign(in.begin(), in.end());
-        q.out.assign(out.begin(), out.end());
-        host::Reply reply;
-        const Exchange e = exchange(fd_.get(), q, reply);
-        if (e == Exchange::Answered &&
-            (reply.out.size() != out.size() || reply.returned > out.size()))
-            return drop(ERROR_GEN_FAILURE);
+        // The caller's buffers go into the frame and the reply's back into
+        // out with no request or reply object between.
+        const int fd = fd_.get();
+        Exchange e = Exchange::Lost;
+        LONG error = 0;
+        DWORD returned = 0;
+        blocking([&] {
+            if (!host::writeBytes(fd, host::encodeControlFrame(code, in, out))) return;
+            if (host::readFrame(fd, body_, -1, host::controlReplyBodyBytes(out.size())) !=
+                host::ReadStatus::Frame)
+                return;
+            e = host::decodeControlReply(body_, error, returned, out) ? Exchange::Answered
+                                                                      : Exchange::Garbled;
+        });
         if (e != Exchange::Answered)
             return drop(e == Exchange::Lost ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
-        std::copy(reply.out.begin(), reply.out.end(), out.begin());
-        bytesReturned = reply.returned;
-        return reply.error;
+        bytesReturned = returned;
+        return error;
     }
 
   private:
@@ -92,6 +95,7 @@ class HostDevice : public DeviceObject {
     }
     std::mutex mutex_;
     host::Fd fd_;
+    std::vector<uint8_t> body_;  // the last reply's, kept for the next
 };
 
 }  // namespace

@@ -61,8 +61,18 @@ std::vector<uint8_t> endFrame(bytes::Builder& b, bool framed) {
     return b.take();
 }
 
+void putControl(bytes::Builder& b, DWORD code, std::span<const uint8_t> in,
+                std::span<const uint8_t> out) {
+    b.reserve(b.size() + 4 + 4 + std::min(in.size(), kMaxBuffer) + 4 +
+              std::min(out.size(), kMaxBuffer));
+    b.u32(code);
+    putBuffer(b, in);
+    putBuffer(b, out);
+}
+
 std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
     bytes::Builder b;
+    if (r.op == Op::Control) b.reserve(kFrameHeader + 1);
     beginFrame(b, framed);
     b.u8(static_cast<uint8_t>(r.op));
     switch (r.op) {
@@ -72,9 +82,7 @@ std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
             putText(b, r.name.value_or(""));
             break;
         case Op::Control:
-            b.u32(r.code);
-            putBuffer(b, r.in);
-            putBuffer(b, r.out);
+            putControl(b, r.code, r.in, r.out);
             break;
         case Op::Define:
             b.u32(r.flags);
@@ -97,6 +105,8 @@ std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
 
 std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
     bytes::Builder b;
+    if (r.op == Op::Control)
+        b.reserve(kFrameHeader + controlReplyBodyBytes(std::min(r.out.size(), kMaxBuffer)));
     beginFrame(b, framed);
     b.u8(static_cast<uint8_t>(r.op));
     b.u32(static_cast<uint32_t>(r.error));
@@ -204,6 +214,32 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     }
     if (!r.ok() || r.remaining() != 0) return std::nullopt;
     return p;
+}
+
+std::vector<uint8_t> encodeControlFrame(DWORD code, std::span<const uint8_t> in,
+                                        std::span<const uint8_t> out) {
+    bytes::Builder b;
+    b.reserve(kFrameHeader + 1);
+    beginFrame(b, true);
+    b.u8(static_cast<uint8_t>(Op::Control));
+    putControl(b, code, in, out);
+    return endFrame(b, true);
+}
+
+bool decodeControlReply(std::span<const uint8_t> body, LONG& error, DWORD& returned,
+                        std::span<uint8_t> out) {
+    bytes::Reader r(body);
+    if (opOf(r.u8()) != Op::Control) return false;
+    const auto e = static_cast<LONG>(r.u32());
+    const uint32_t got = r.u32();
+    const uint32_t n = r.u32();
+    if (!r.ok() || n != out.size() || n > kMaxBuffer || got > n) return false;
+    const auto bytes = r.take(n);
+    if (!r.ok() || r.remaining() != 0) return false;
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    error = e;
+    returned = got;
+    return true;
 }
 
 std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> header) {

@@ -76,6 +76,15 @@ std::vector<uint8_t> encodeReplyFrame(const Reply& r);
 std::optional<Request> decodeRequest(std::span<const uint8_t> body);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 
+// A Control request's frame made straight from the caller's buffers.
+std::vector<uint8_t> encodeControlFrame(DWORD code, std::span<const uint8_t> in,
+                                        std::span<const uint8_t> out);
+// A Control reply read straight into the caller's out buffer: false, and
+// out untouched, when the body is malformed, of another operation, or its
+// buffer is not out's size or says more returned than out holds.
+bool decodeControlReply(std::span<const uint8_t> body, LONG& error, DWORD& returned,
+                        std::span<uint8_t> out);
+
 // The body of the reply to a Control request whose out buffer has this size.
 constexpr size_t controlReplyBodyBytes(size_t outBytes) {
     return 1 + 4 + 4 + 4 + outBytes;
