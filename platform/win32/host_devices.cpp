@@ -1,6 +1,7 @@
 #include "platform/win32/host_devices.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/sched/scheduler.h"
 #include "platform/win32/errors.h"
@@ -68,19 +69,25 @@ class HostDevice : public DeviceObject {
             return ERROR_INVALID_PARAMETER;
         std::lock_guard<std::mutex> lock(mutex_);
         if (!fd_) return ERROR_DEVICE_NOT_CONNECTED;
-        // The caller's buffers go into the frame and the reply's back into
-        // out with no request or reply object between.
+        // The caller's buffers go to the socket and the reply's out comes
+        // back into out, with nothing copied between.
         const int fd = fd_.get();
         Exchange e = Exchange::Lost;
         LONG error = 0;
         DWORD returned = 0;
         blocking([&] {
-            if (!host::writeBytes(fd, host::encodeControlFrame(code, in, out))) return;
-            if (host::readFrame(fd, body_, -1, host::controlReplyBodyBytes(out.size())) !=
-                host::ReadStatus::Frame)
-                return;
-            e = host::decodeControlReply(body_, error, returned, out) ? Exchange::Answered
-                                                                      : Exchange::Garbled;
+            const auto parts = host::controlRequestParts(code, in.size(), out.size());
+            const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
+            if (!host::writeParts(fd, frame)) return;
+            std::array<uint8_t, host::kControlReplyHead> head;
+            bool refused = false;
+            const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
+                refused = !host::readControlReplyHead(h.first<host::kControlReplyHead>(),
+                                                      out.size(), error, returned);
+                return !refused;
+            });
+            if (read == host::ReadStatus::Frame) e = Exchange::Answered;
+            if (refused) e = Exchange::Garbled;
         });
         if (e != Exchange::Answered)
             return drop(e == Exchange::Lost ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
@@ -95,7 +102,6 @@ class HostDevice : public DeviceObject {
     }
     std::mutex mutex_;
     host::Fd fd_;
-    std::vector<uint8_t> body_;  // the last reply's, kept for the next
 };
 
 }  // namespace

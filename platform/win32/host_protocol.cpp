@@ -1,6 +1,7 @@
 #include "platform/win32/host_protocol.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/bytes.h"
 
@@ -216,27 +217,43 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     return p;
 }
 
-std::vector<uint8_t> encodeControlFrame(DWORD code, std::span<const uint8_t> in,
-                                        std::span<const uint8_t> out) {
-    bytes::Builder b;
-    b.reserve(kFrameHeader + 1);
-    beginFrame(b, true);
-    b.u8(static_cast<uint8_t>(Op::Control));
-    putControl(b, code, in, out);
-    return endFrame(b, true);
+ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes) {
+    ControlRequestParts p{};
+    inBytes = std::min(inBytes, kMaxBuffer);
+    outBytes = std::min(outBytes, kMaxBuffer);
+    bytes::Writer head(p.head);
+    head.u32(static_cast<uint32_t>(1 + 4 + 4 + inBytes + 4 + outBytes));
+    head.u8(static_cast<uint8_t>(Op::Control));
+    head.u32(code);
+    head.u32(static_cast<uint32_t>(inBytes));
+    bytes::store32(p.middle, 0, static_cast<uint32_t>(outBytes));
+    return p;
 }
 
-bool decodeControlReply(std::span<const uint8_t> body, LONG& error, DWORD& returned,
-                        std::span<uint8_t> out) {
-    bytes::Reader r(body);
-    if (opOf(r.u8()) != Op::Control) return false;
+std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned,
+                                                        size_t outBytes) {
+    std::array<uint8_t, kControlReplyHead> head{};
+    outBytes = std::min(outBytes, kMaxBuffer);
+    bytes::Writer w(head);
+    w.u32(static_cast<uint32_t>(controlReplyBodyBytes(outBytes)));
+    w.u8(static_cast<uint8_t>(Op::Control));
+    w.u32(static_cast<uint32_t>(error));
+    w.u32(returned);
+    w.u32(static_cast<uint32_t>(outBytes));
+    return head;
+}
+
+bool readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head, size_t outBytes,
+                          LONG& error, DWORD& returned) {
+    bytes::Reader r(head);
+    const uint32_t length = r.u32();
+    const uint8_t op = r.u8();
     const auto e = static_cast<LONG>(r.u32());
     const uint32_t got = r.u32();
     const uint32_t n = r.u32();
-    if (!r.ok() || n != out.size() || n > kMaxBuffer || got > n) return false;
-    const auto bytes = r.take(n);
-    if (!r.ok() || r.remaining() != 0) return false;
-    std::copy(bytes.begin(), bytes.end(), out.begin());
+    if (outBytes > kMaxBuffer || length != controlReplyBodyBytes(outBytes) ||
+        op != static_cast<uint8_t>(Op::Control) || n != outBytes || got > n)
+        return false;
     error = e;
     returned = got;
     return true;
