@@ -82,6 +82,9 @@ class Writer {
 // Appends to a growable buffer; never fails.
 class Builder {
   public:
+    // Room for a small message at once: most are built field by field, and
+    // growing from nothing moved them several times.
+    Builder() { out_.reserve(64); }
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v);
     void u32(uint32_t v);
@@ -90,6 +93,8 @@ class Builder {
     void put(std::span<const uint8_t> data) { out_.insert(out_.end(), data.begin(), data.end()); }
     void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
     void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
+    // Room for n bytes in all, so that a large buffer is not moved as it grows.
+    void reserve(size_t n) { out_.reserve(n); }
     size_t size() const { return out_.size(); }
     // Patches a little-endian word already written.
     void patch16(size_t at, uint16_t v);

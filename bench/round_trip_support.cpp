@@ -171,8 +171,15 @@ int roundTripMain(int argc, char** argv, const char* binDir, const char* what,
                                  })
         ->UseRealTime()
         ->Repetitions(kRepetitions);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The figure and its baseline take turns, repetition by repetition, so
+    // that a machine busy for a while weighs on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double stack = medianPerCall(name), bare = medianPerCall("bare");

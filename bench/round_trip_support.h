@@ -65,11 +65,11 @@ void bareUnixSocketPingPong(benchmark::State& state, const std::string& name, si
 size_t requestFrameBytes();
 size_t replyFrameBytes();
 
-inline constexpr int kRepetitions = 5;
+inline constexpr int kRepetitions = 9;
 
 // A benchmark program's main: the bin folder for the modules, the
 // benchmarks it defines and then the bare ping-pong ("bare") of the same
-// bytes, each with kRepetitions; then "what: a us; bare Unix-socket
+// bytes, each with kRepetitions, taking turns; then "what: a us; bare Unix-socket
 // ping-pong: b us (medians of n); ratio r" and the goal, when both were
 // measured (name: the program's own timed run).
 int roundTripMain(int argc, char** argv, const char* binDir, const char* what,

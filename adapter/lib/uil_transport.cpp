@@ -34,7 +34,8 @@ uint32_t uil_send_request(DriverConnection* connection, DWORD& bufferSize, UilRe
     // Preset, so that a buffer the driver never touched does not read as
     // success.
     request.status = UIL_ERR_NSTL;
-    std::array<uint8_t, kUilRequestBytes> buffer{};
+    // Not cleared: the request is written over all of what is sent.
+    std::array<uint8_t, kUilRequestBytes> buffer;
     std::array<uint8_t, 4> input{};
     bytes::store32(input, 0, connection->inputOid);
     const DWORD size = std::min<DWORD>(bufferSize, kUilRequestBytes);
@@ -49,9 +50,8 @@ uint32_t uil_send_request(DriverConnection* connection, DWORD& bufferSize, UilRe
     connection->bytesReturned = returned;
     bufferSize = returned;
     if (!ok) return UIL_ERR_NO_DRV;
-    auto answer = readUilRequest(std::span<const uint8_t>(buffer).first(size));
-    if (!answer) return UIL_ERR_NO_DRV;
-    request = *answer;
+    if (!readUilRequest(std::span<const uint8_t>(buffer).first(size), request))
+        return UIL_ERR_NO_DRV;
     return request.status;
 }
 

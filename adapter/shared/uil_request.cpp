@@ -2,16 +2,28 @@
 
 #include <algorithm>
 
-std::optional<UilRequest> readUilRequest(std::span<const uint8_t> buffer) {
+bool readUilRequest(std::span<const uint8_t> buffer, UilRequest& into) {
     bytes::Reader r(buffer);
-    UilRequest request;
-    request.handle = r.u32();
-    request.status = r.u16();
-    request.function = r.u16();
-    request.length = r.u16();
-    request.type = r.u16();
-    if (!r.ok()) return std::nullopt;
-    r.copy(std::span(request.data).first(std::min(r.remaining(), kUilDataBytes)));
+    const uint32_t handle = r.u32();
+    const uint16_t status = r.u16();
+    const uint16_t function = r.u16();
+    const uint16_t length = r.u16();
+    const uint16_t type = r.u16();
+    if (!r.ok()) return false;
+    into.handle = handle;
+    into.status = status;
+    into.function = function;
+    into.length = length;
+    into.type = type;
+    const size_t n = std::min(r.remaining(), kUilDataBytes);
+    r.copy(std::span(into.data).first(n));
+    std::fill(into.data.begin() + n, into.data.end(), 0);
+    return true;
+}
+
+std::optional<UilRequest> readUilRequest(std::span<const uint8_t> buffer) {
+    std::optional<UilRequest> request(std::in_place);
+    if (!readUilRequest(buffer, *request)) return std::nullopt;
     return request;
 }
 

@@ -46,6 +46,9 @@ struct UilRequest {
 // data bytes as are there (at most 8192; the rest read as zeros). nullopt
 // when the head is not all there.
 std::optional<UilRequest> readUilRequest(std::span<const uint8_t> buffer);
+// The same into a request the caller has: false, and into untouched, when
+// the head is not all there.
+bool readUilRequest(std::span<const uint8_t> buffer, UilRequest& into);
 
 // Writes the head and the first dataBytes data bytes (at most 8192). False,
 // and nothing written, when they do not fit the buffer.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "machine/host/frame_reader.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/host_protocol.h"
+#include "platform/win32/host_socket.h"
 
 namespace machine {
 
@@ -176,7 +178,8 @@ void DeviceServer::State::readReady(Connection& c) {
             break;
     }
     c.stall.cancel();
-    auto request = host::decodeRequest(c.reader.takeBody());
+    auto request = host::decodeRequest(c.reader.body());
+    c.reader.next();
     if (!request) {
         ++dropped;
         end(c);
@@ -223,13 +226,25 @@ void DeviceServer::State::serveOne(const std::shared_ptr<Connection>& c, host::R
 // What the socket takes at once, the rest as the tool reads it: a tool slow
 // to read holds up nobody else, and one that stops reading is dropped.
 bool DeviceServer::State::writeReply(Connection& c, const host::Reply& reply) {
-    const std::vector<uint8_t> frame = host::encodeReplyFrame(reply);
-    size_t sent = host::writeWithoutWaiting(c.fd.get(), frame);
-    while (sent < frame.size()) {
+    // A Control reply goes out from where its buffer lies; the others are
+    // small and made whole first.
+    std::array<uint8_t, host::kControlReplyHead> head;
+    std::vector<uint8_t> whole;
+    std::array<std::span<const uint8_t>, 2> parts;
+    if (reply.op == host::Op::Control && reply.out.size() <= host::kMaxBuffer) {
+        head = host::controlReplyHead(reply.error, reply.returned, reply.out.size());
+        parts = {head, reply.out};
+    } else {
+        whole = host::encodeReplyFrame(reply);
+        parts = {whole, {}};
+    }
+    const size_t total = parts[0].size() + parts[1].size();
+    size_t sent = host::writePartsWithoutWaiting(c.fd.get(), parts, 0);
+    while (sent < total) {
         if (closing || c.ended ||
             !Scheduler::waitIo(c.fd.get(), Scheduler::kWritable, limits.frameStall))
             return false;
-        const size_t n = host::writeWithoutWaiting(c.fd.get(), std::span(frame).subspan(sent));
+        const size_t n = host::writePartsWithoutWaiting(c.fd.get(), parts, sent);
         if (n == 0) {
             // Writable and still nothing taken: the peer is gone.
             int error = 0;

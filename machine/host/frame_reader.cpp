@@ -76,16 +76,29 @@ FrameReader::Status FrameReader::readAvailable(int fd, std::span<uint8_t> scratc
             case Got::Failed:
                 return Status::Failed;
         }
+        if (headerHave_ == 0 && got >= header_.size()) {
+            // The usual case: a whole frame in one read, left in scratch.
+            const auto length = host::frameBodyLength(
+                std::span<const uint8_t, host::kFrameHeader>(scratch.first<host::kFrameHeader>()));
+            if (!length) return Status::Malformed;
+            if (got >= header_.size() + *length) {
+                std::copy_n(scratch.begin(), header_.size(), header_.begin());
+                headerHave_ = header_.size();
+                length_ = *length;
+                inScratch_ = scratch.subspan(header_.size(), length_);
+                carry_.assign(scratch.begin() + header_.size() + length_, scratch.begin() + got);
+                return Status::Frame;
+            }
+        }
         if (!consume(scratch.first(got))) return Status::Malformed;
     }
 }
 
-std::vector<uint8_t> FrameReader::takeBody() {
-    std::vector<uint8_t> body = std::move(body_);
+void FrameReader::next() {
     body_ = {};
+    inScratch_ = {};
     headerHave_ = length_ = 0;
     if (carry_.capacity() > kFirstRead) carry_.shrink_to_fit();
-    return body;
 }
 
 }  // namespace machine

@@ -32,15 +32,19 @@ class FrameReader {
     // Bytes of the next frame are kept: the next call starts on them
     // without the socket.
     bool holdsMore() const { return !carry_.empty(); }
-    // The body of the frame read; the reader starts on the next frame and
-    // keeps no memory of this one.
-    std::vector<uint8_t> takeBody();
+    // The body of the frame read, valid until the next readAvailable or
+    // next(): a frame that came whole in one read is left where it came,
+    // in scratch.
+    std::span<const uint8_t> body() const { return inScratch_.data() ? inScratch_ : body_; }
+    // Starts on the next frame, keeping no memory of this one.
+    void next();
 
   private:
     std::array<uint8_t, win32::host::kFrameHeader> header_{};
     size_t headerHave_ = 0;
     size_t length_ = 0;  // known once the header is in
     std::vector<uint8_t> body_;
+    std::span<const uint8_t> inScratch_;
     std::vector<uint8_t> carry_;
 
     // Takes what belongs to this frame from in; false on a bad length.

@@ -37,6 +37,14 @@ std::vector<uint8_t> frame(size_t length, uint8_t fill) {
     return b.take();
 }
 
+// The frame's body, and the reader on to the next.
+std::vector<uint8_t> body(FrameReader& reader) {
+    const auto b = reader.body();
+    std::vector<uint8_t> kept(b.begin(), b.end());
+    reader.next();
+    return kept;
+}
+
 std::vector<uint8_t> cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -48,15 +56,15 @@ TEST(FrameReader, FramesThatComeTogetherAreTakenOneByOne) {
     p.send(cat(cat(frame(5, 1), frame(8200, 2)),
                std::vector<uint8_t>(third.begin(), third.begin() + 100)));
     ASSERT_EQ(p.read(), Status::Frame);
-    EXPECT_EQ(p.reader.takeBody(), std::vector<uint8_t>(5, 1));
+    EXPECT_EQ(body(p.reader), std::vector<uint8_t>(5, 1));
     EXPECT_TRUE(p.reader.holdsMore());
     ASSERT_EQ(p.read(), Status::Frame);
-    EXPECT_EQ(p.reader.takeBody(), std::vector<uint8_t>(8200, 2));
+    EXPECT_EQ(body(p.reader), std::vector<uint8_t>(8200, 2));
     EXPECT_EQ(p.read(), Status::More);
     EXPECT_TRUE(p.reader.inFrame());
     p.send(std::vector<uint8_t>(third.begin() + 100, third.end()));
     ASSERT_EQ(p.read(), Status::Frame);
-    EXPECT_EQ(p.reader.takeBody(), std::vector<uint8_t>(9000, 3));
+    EXPECT_EQ(body(p.reader), std::vector<uint8_t>(9000, 3));
     EXPECT_EQ(p.read(), Status::More);
     EXPECT_FALSE(p.reader.inFrame());
 }
@@ -95,7 +103,7 @@ TEST(FrameReader, LengthsOutOfRangeAndAnEndBetweenFrames) {
     ::close(p.fd[1]);
     p.fd[1] = -1;
     ASSERT_EQ(p.read(), Status::Frame);
-    p.reader.takeBody();
+    p.reader.next();
     EXPECT_EQ(p.read(), Status::Closed);
 }
 

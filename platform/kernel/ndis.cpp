@@ -1,7 +1,7 @@
 // NDIS: the wrapper, registration, adapters and their serialization, the
 // miniport's calls (memory, locks, timers, work items, indications and
 // completions) and the protocol stand-in.
-#include <cctype>
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <utility>
@@ -92,13 +92,20 @@ std::vector<NdisAdapter*> Ndis::adapters() {
     return out;
 }
 
+namespace {
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+}  // namespace
+
 NdisAdapter* Ndis::adapterByInstanceId(const std::string& id) {
     for (auto& a : adapters_) {
         const std::string& mine = a->setup().netCfgInstanceId;
         if (mine.size() != id.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < id.size() && same; ++i)
-            same = std::toupper(mine[i]) == std::toupper(id[i]);
+        // Tools send the id as the registry gave it: the same bytes, as a rule.
+        const bool same =
+            mine == id || std::equal(mine.begin(), mine.end(), id.begin(),
+                                     [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
         if (same && a->started()) return a.get();
     }
     return nullptr;

@@ -145,7 +145,12 @@ struct Scheduler::Impl {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     uint64_t seq = 0;
     std::deque<TaskState*> readyDispatch, readyPassive;
-    std::map<std::pair<Nanos, uint64_t>, Due> deadlines;
+    using Deadlines = std::map<std::pair<Nanos, uint64_t>, Due>;
+    Deadlines deadlines;
+    // Nodes of deadlines gone, kept for the next: the same few timers are
+    // set over and over, and each set cost an allocation.
+    static constexpr size_t kSpareDeadlines = 64;
+    std::vector<Deadlines::node_type> spareDeadlines;
     std::vector<std::unique_ptr<TaskState>> records;
     std::vector<TaskState*> freeRecords;
     FiberStacks stacks;
@@ -183,9 +188,32 @@ struct Scheduler::Impl {
         (t->level == Level::Dispatch ? readyDispatch : readyPassive).push_back(t);
     }
 
+    void addDeadline(std::pair<Nanos, uint64_t> key, Due due) {
+        if (spareDeadlines.empty()) {
+            deadlines.emplace(key, due);
+            return;
+        }
+        Deadlines::node_type node = std::move(spareDeadlines.back());
+        spareDeadlines.pop_back();
+        node.key() = key;
+        node.mapped() = due;
+        deadlines.insert(std::move(node));
+    }
+
+    void dropDeadline(Deadlines::iterator it) {
+        if (spareDeadlines.size() < kSpareDeadlines)
+            spareDeadlines.push_back(deadlines.extract(it));
+        else
+            deadlines.erase(it);
+    }
+
+    void dropDeadline(std::pair<Nanos, uint64_t> key) {
+        if (auto it = deadlines.find(key); it != deadlines.end()) dropDeadline(it);
+    }
+
     void clearDeadline(TaskState* t) {
         if (t->hasDeadline) {
-            deadlines.erase(t->deadlineKey);
+            dropDeadline(t->deadlineKey);
             t->hasDeadline = false;
         }
     }
@@ -220,7 +248,7 @@ struct Scheduler::Impl {
             auto it = deadlines.begin();
             Due due = it->second;
             const Nanos at = it->first.first;
-            deadlines.erase(it);
+            dropDeadline(it);
             if (due.task) {
                 TaskState* t = due.task;
                 t->hasDeadline = false;
@@ -602,12 +630,12 @@ void Scheduler::runTask(std::function<void()> body, TaskOptions options) {
 
 void Scheduler::armTimer(Timer* t) {
     t->seq_ = ++impl_->seq;
-    impl_->deadlines[{t->deadline_, t->seq_}] = Impl::Due{t, nullptr};
+    impl_->addDeadline({t->deadline_, t->seq_}, Impl::Due{t, nullptr});
     t->pending_ = true;
 }
 
 void Scheduler::disarmTimer(Timer* t) {
-    if (t->pending_) impl_->deadlines.erase({t->deadline_, t->seq_});
+    if (t->pending_) impl_->dropDeadline({t->deadline_, t->seq_});
     t->pending_ = false;
 }
 
@@ -623,7 +651,7 @@ void Scheduler::block(TaskState* self, Nanos timeout) {
     if (timeout != kInfinite) {
         self->deadlineKey = {now() + timeout, ++m.seq};
         self->hasDeadline = true;
-        m.deadlines[self->deadlineKey] = Impl::Due{nullptr, self};
+        m.addDeadline(self->deadlineKey, Impl::Due{nullptr, self});
     }
     m.suspend(self);
 }
@@ -790,12 +818,11 @@ Event::~Event() {
 void Event::set() {
     if (kind_ == Kind::Manual) {
         signaled_ = true;
-        while (!waiters_.empty()) {
-            TaskState* t = waiters_.front();
-            waiters_.pop_front();
+        for (TaskState* t : waiters_) {
             t->waitingOn = nullptr;
             t->sched->makeReady(t);
         }
+        waiters_.clear();
         return;
     }
     if (waiters_.empty()) {
@@ -803,7 +830,7 @@ void Event::set() {
         return;
     }
     TaskState* t = waiters_.front();
-    waiters_.pop_front();
+    waiters_.erase(waiters_.begin());
     t->waitingOn = nullptr;
     t->sched->makeReady(t);
 }

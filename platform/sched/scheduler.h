@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sched {
 
@@ -75,7 +76,9 @@ class Event {
     friend class Scheduler;
     Kind kind_;
     bool signaled_;
-    std::deque<TaskState*> waiters_;
+    // Few wait at once; a vector costs nothing until one does, where a
+    // deque allocates as it is made, and most events never see a waiter.
+    std::vector<TaskState*> waiters_;
 };
 
 // One-shot or periodic timer whose routine runs as a new task at the given

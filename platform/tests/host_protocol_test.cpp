@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "base/bytes.h"
 #include "platform/win32/host_socket.h"
 
@@ -151,6 +153,55 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
     EXPECT_FALSE(decodeReply(manyNames.take()));
 }
 
+// The tool's own path: the pieces around its buffers make the general
+// encoder's frames, and a reply's head is taken only for the caller's size.
+TEST(HostProtocol, AControlFrameIsMadeAroundTheCallersBuffers) {
+    Request q = request(Op::Control);
+    q.code = 0x170002;
+    q.in = {9, 8, 7};
+    q.out = {1, 2, 3, 4};
+    const auto parts = controlRequestParts(q.code, q.in.size(), q.out.size());
+    std::vector<uint8_t> joined(parts.head.begin(), parts.head.end());
+    joined.insert(joined.end(), q.in.begin(), q.in.end());
+    joined.insert(joined.end(), parts.middle.begin(), parts.middle.end());
+    joined.insert(joined.end(), q.out.begin(), q.out.end());
+    EXPECT_EQ(joined, encodeRequestFrame(q));
+
+    const Reply good{Op::Control, 31, 3, {5, 6, 7, 8}, {}, {}};
+    const auto head = controlReplyHead(good.error, good.returned, good.out.size());
+    std::vector<uint8_t> reply(head.begin(), head.end());
+    reply.insert(reply.end(), good.out.begin(), good.out.end());
+    EXPECT_EQ(reply, encodeReplyFrame(good));
+
+    win32::LONG error = 0;
+    win32::DWORD returned = 0;
+    ASSERT_TRUE(readControlReplyHead(head, 4, error, returned));
+    EXPECT_EQ(error, 31);
+    EXPECT_EQ(returned, 3u);
+
+    const auto headOf = [](const Reply& r) {
+        std::array<uint8_t, kControlReplyHead> h{};
+        const auto frame = encodeReplyFrame(r);
+        std::copy_n(frame.begin(), std::min(frame.size(), h.size()), h.begin());
+        return h;
+    };
+    const std::vector<std::array<uint8_t, kControlReplyHead>> bad = {
+        headOf(Reply{Op::Open, 0, 0, {}, {}, {}}),
+        headOf(Reply{Op::Control, 0, 3, {1, 1, 1}, {}, {}}),        // another size
+        headOf(Reply{Op::Control, 0, 5, {1, 1, 1, 1}, {}, {}}),     // more than it holds
+        headOf(Reply{Op::Control, 0, 2, {1, 1, 1, 1, 1}, {}, {}}),  // another size
+        [&] {  // a frame longer than its buffer
+            auto h = head;
+            bytes::store32(h, 0, uint32_t(controlReplyBodyBytes(4) + 1));
+            return h;
+        }(),
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(readControlReplyHead(bad[i], 4, error, returned));
+    }
+}
+
 TEST(HostProtocol, FrameLengthsOutsideTheirRangeAreRefused) {
     struct Case {
         uint32_t length;
@@ -185,5 +236,58 @@ TEST(HostProtocol, AFrameOfForetoldSizeReadsWhateverSizeComes) {
         ::close(fd[1]);
         EXPECT_EQ(readFrame(fd[0], body, -1, foretold), ReadStatus::Closed);
         ::close(fd[0]);
+    }
+}
+
+// A frame written from its pieces arrives whole, and is read into a head and
+// the caller's buffer; a head refused, or a peer gone inside the frame, ends
+// the read at once instead of waiting for bytes that never come.
+TEST(HostProtocol, AFrameGoesFromItsPiecesAndComesIntoTheCallersBuffer) {
+    const std::vector<uint8_t> in = {1, 2, 3}, out(8204, 0x5A);
+    const auto parts = controlRequestParts(7, in.size(), out.size());
+    const std::span<const uint8_t> pieces[] = {parts.head, in, parts.middle, out};
+    int fd[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0);
+    ASSERT_TRUE(writeParts(fd[1], pieces));
+    std::vector<uint8_t> body;
+    ASSERT_EQ(readFrame(fd[0], body), ReadStatus::Frame);
+    Request q = request(Op::Control);
+    q.code = 7;
+    q.in = in;
+    q.out = out;
+    EXPECT_EQ(body, encodeRequest(q));
+
+    // Skipping what went before: the rest of the stream, nothing twice.
+    EXPECT_EQ(writePartsWithoutWaiting(fd[1], pieces, 5), encodeRequestFrame(q).size() - 5);
+    std::vector<uint8_t> rest(encodeRequestFrame(q).size() - 5);
+    ASSERT_EQ(::recv(fd[0], rest.data(), rest.size(), MSG_WAITALL), ssize_t(rest.size()));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), encodeRequestFrame(q).begin() + 5));
+
+    ::close(fd[0]);
+    ::close(fd[1]);
+
+    const auto accept = [](std::span<const uint8_t>) { return true; };
+    const auto refuse = [](std::span<const uint8_t>) { return false; };
+    struct Case {
+        bool whole;  // the peer sends all the frame, else only its start
+        bool headOk;
+        ReadStatus status;
+    };
+    for (const Case c :
+         {Case{true, true, ReadStatus::Frame}, Case{true, false, ReadStatus::Malformed},
+          Case{false, true, ReadStatus::Malformed}}) {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0);
+        const Reply r{Op::Control, 0, 2, std::vector<uint8_t>(8204, 0x33), {}, {}};
+        const auto frame = encodeReplyFrame(r);
+        ASSERT_TRUE(writeBytes(fd[1], std::span(frame).first(c.whole ? frame.size() : 100)));
+        if (!c.whole) ::shutdown(fd[1], SHUT_WR);
+        std::array<uint8_t, kControlReplyHead> head{};
+        std::vector<uint8_t> into(8204);
+        EXPECT_EQ(readFrameInto(fd[0], head, into, c.headOk ? accept : refuse), c.status);
+        if (c.status == ReadStatus::Frame) {
+            EXPECT_EQ(into, r.out);
+        }
+        ::close(fd[0]);
+        ::close(fd[1]);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/win32/host_devices.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/sched/scheduler.h"
 #include "platform/win32/errors.h"
@@ -68,21 +69,30 @@ class HostDevice : public DeviceObject {
             return ERROR_INVALID_PARAMETER;
         std::lock_guard<std::mutex> lock(mutex_);
         if (!fd_) return ERROR_DEVICE_NOT_CONNECTED;
-        host::Request q;
-        q.op = host::Op::Control;
-        q.code = code;
-        q.in.assign(in.begin(), in.end());
-        q.out.assign(out.begin(), out.end());
-        host::Reply reply;
-        const Exchange e = exchange(fd_.get(), q, reply);
-        if (e == Exchange::Answered &&
-            (reply.out.size() != out.size() || reply.returned > out.size()))
-            return drop(ERROR_GEN_FAILURE);
+        // The caller's buffers go to the socket and the reply's out comes
+        // back into out, with nothing copied between.
+        const int fd = fd_.get();
+        Exchange e = Exchange::Lost;
+        LONG error = 0;
+        DWORD returned = 0;
+        blocking([&] {
+            const auto parts = host::controlRequestParts(code, in.size(), out.size());
+            const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
+            if (!host::writeParts(fd, frame)) return;
+            std::array<uint8_t, host::kControlReplyHead> head;
+            bool refused = false;
+            const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
+                refused = !host::readControlReplyHead(h.first<host::kControlReplyHead>(),
+                                                      out.size(), error, returned);
+                return !refused;
+            });
+            if (read == host::ReadStatus::Frame) e = Exchange::Answered;
+            if (refused) e = Exchange::Garbled;
+        });
         if (e != Exchange::Answered)
             return drop(e == Exchange::Lost ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
-        std::copy(reply.out.begin(), reply.out.end(), out.begin());
-        bytesReturned = reply.returned;
-        return reply.error;
+        bytesReturned = returned;
+        return error;
     }
 
   private:

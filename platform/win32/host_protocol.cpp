@@ -1,6 +1,7 @@
 #include "platform/win32/host_protocol.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/bytes.h"
 
@@ -61,8 +62,18 @@ std::vector<uint8_t> endFrame(bytes::Builder& b, bool framed) {
     return b.take();
 }
 
+void putControl(bytes::Builder& b, DWORD code, std::span<const uint8_t> in,
+                std::span<const uint8_t> out) {
+    b.reserve(b.size() + 4 + 4 + std::min(in.size(), kMaxBuffer) + 4 +
+              std::min(out.size(), kMaxBuffer));
+    b.u32(code);
+    putBuffer(b, in);
+    putBuffer(b, out);
+}
+
 std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
     bytes::Builder b;
+    if (r.op == Op::Control) b.reserve(kFrameHeader + 1);
     beginFrame(b, framed);
     b.u8(static_cast<uint8_t>(r.op));
     switch (r.op) {
@@ -72,9 +83,7 @@ std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
             putText(b, r.name.value_or(""));
             break;
         case Op::Control:
-            b.u32(r.code);
-            putBuffer(b, r.in);
-            putBuffer(b, r.out);
+            putControl(b, r.code, r.in, r.out);
             break;
         case Op::Define:
             b.u32(r.flags);
@@ -97,6 +106,8 @@ std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
 
 std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
     bytes::Builder b;
+    if (r.op == Op::Control)
+        b.reserve(kFrameHeader + controlReplyBodyBytes(std::min(r.out.size(), kMaxBuffer)));
     beginFrame(b, framed);
     b.u8(static_cast<uint8_t>(r.op));
     b.u32(static_cast<uint32_t>(r.error));
@@ -204,6 +215,48 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     }
     if (!r.ok() || r.remaining() != 0) return std::nullopt;
     return p;
+}
+
+ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes) {
+    ControlRequestParts p{};
+    inBytes = std::min(inBytes, kMaxBuffer);
+    outBytes = std::min(outBytes, kMaxBuffer);
+    bytes::Writer head(p.head);
+    head.u32(static_cast<uint32_t>(1 + 4 + 4 + inBytes + 4 + outBytes));
+    head.u8(static_cast<uint8_t>(Op::Control));
+    head.u32(code);
+    head.u32(static_cast<uint32_t>(inBytes));
+    bytes::store32(p.middle, 0, static_cast<uint32_t>(outBytes));
+    return p;
+}
+
+std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned,
+                                                        size_t outBytes) {
+    std::array<uint8_t, kControlReplyHead> head{};
+    outBytes = std::min(outBytes, kMaxBuffer);
+    bytes::Writer w(head);
+    w.u32(static_cast<uint32_t>(controlReplyBodyBytes(outBytes)));
+    w.u8(static_cast<uint8_t>(Op::Control));
+    w.u32(static_cast<uint32_t>(error));
+    w.u32(returned);
+    w.u32(static_cast<uint32_t>(outBytes));
+    return head;
+}
+
+bool readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head, size_t outBytes,
+                          LONG& error, DWORD& returned) {
+    bytes::Reader r(head);
+    const uint32_t length = r.u32();
+    const uint8_t op = r.u8();
+    const auto e = static_cast<LONG>(r.u32());
+    const uint32_t got = r.u32();
+    const uint32_t n = r.u32();
+    if (outBytes > kMaxBuffer || length != controlReplyBodyBytes(outBytes) ||
+        op != static_cast<uint8_t>(Op::Control) || n != outBytes || got > n)
+        return false;
+    error = e;
+    returned = got;
+    return true;
 }
 
 std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> header) {

@@ -25,6 +25,7 @@
 // place from there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -80,6 +81,23 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 constexpr size_t controlReplyBodyBytes(size_t outBytes) {
     return 1 + 4 + 4 + 4 + outBytes;
 }
+
+// A Control request's frame is head, in, middle, out, and its reply's
+// head and out: the caller's buffers go to the socket and come back from it
+// where they lie, with only these bytes of the frame's own around them.
+struct ControlRequestParts {
+    std::array<uint8_t, kFrameHeader + 1 + 4 + 4> head;  // length, op, code, in's length
+    std::array<uint8_t, 4> middle;                       // out's length
+};
+ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes);
+// The reply's frame length, op, error, returned and out's length.
+inline constexpr size_t kControlReplyHead = kFrameHeader + 1 + 4 + 4 + 4;
+std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned,
+                                                        size_t outBytes);
+// False when the head is not that of a Control reply for an out buffer of
+// outBytes (another operation or size, or more returned than it holds).
+bool readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head, size_t outBytes,
+                          LONG& error, DWORD& returned);
 
 // The frame's length prefix for a body of this size; nullopt when the
 // length is 0 or above kMaxFrameBody.

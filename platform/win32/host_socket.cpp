@@ -196,14 +196,13 @@ std::optional<long> runningHostPid(const fs::path& machineDir) {
 
 namespace {
 
-// Header and body in one read; how many bytes came, 0 at the end, -1 on failure.
-// Waits for input with poll first: a reader blocked in recv on a Unix
-// stream socket is also woken each time the peer takes in what it sent,
-// which costs two needless context switches per round trip; a poll for
-// input only sleeps through those.
-ssize_t readHeaderAndBody(int fd, std::array<uint8_t, kFrameHeader>& header,
-                          std::vector<uint8_t>& body) {
-    iovec parts[2] = {{header.data(), header.size()}, {body.data(), body.size()}};
+// Into first and then second in one read; how many bytes came, 0 at the
+// end, -1 on failure. Waits for input with poll first: a reader blocked in
+// recv on a Unix stream socket is also woken each time the peer takes in
+// what it sent, which costs two needless context switches per round trip; a
+// poll for input only sleeps through those.
+ssize_t readTwo(int fd, std::span<uint8_t> first, std::span<uint8_t> second) {
+    iovec parts[2] = {{first.data(), first.size()}, {second.data(), second.size()}};
     msghdr m{};
     m.msg_iov = parts;
     m.msg_iovlen = 2;
@@ -224,7 +223,7 @@ ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs, size_t e
     size_t headerHave = 0, bodyHave = 0;
     if (expectedBody > 0 && expectedBody <= kMaxFrameBody && timeoutMs < 0) {
         body.resize(expectedBody);
-        const ssize_t r = readHeaderAndBody(fd, header, body);
+        const ssize_t r = readTwo(fd, header, body);
         if (r < 0) return ReadStatus::Failed;
         if (r == 0) return ReadStatus::Closed;
         headerHave = std::min(size_t(r), header.size());
@@ -258,6 +257,93 @@ ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs, size_t e
             return ReadStatus::TimedOut;
     }
     return ReadStatus::Failed;
+}
+
+ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
+                         const std::function<bool(std::span<const uint8_t>)>& headOk) {
+    const ssize_t r = readTwo(fd, head, tail);
+    if (r < 0) return ReadStatus::Failed;
+    if (r == 0) return ReadStatus::Closed;
+    const size_t got = size_t(r);
+    const size_t headHave = std::min(got, head.size());
+    switch (readAll(fd, head.data() + headHave, head.size() - headHave, -1)) {
+        case Got::All:
+            break;
+        case Got::Failed:
+            return ReadStatus::Failed;
+        default:
+            return ReadStatus::Malformed;
+    }
+    if (!headOk(head)) return ReadStatus::Malformed;
+    const size_t tailHave = got - headHave;
+    switch (readAll(fd, tail.data() + tailHave, tail.size() - tailHave, -1)) {
+        case Got::All:
+            return ReadStatus::Frame;
+        case Got::Failed:
+            return ReadStatus::Failed;
+        default:
+            return ReadStatus::Malformed;
+    }
+}
+
+namespace {
+
+// The iovecs of parts from byte skip on, at most kMaxParts of them.
+constexpr size_t kMaxParts = 8;
+size_t partsFrom(Parts parts, size_t skip, std::array<iovec, kMaxParts>& v) {
+    size_t n = 0;
+    for (const auto& part : parts) {
+        if (skip >= part.size()) {
+            skip -= part.size();
+            continue;
+        }
+        if (n == v.size()) break;
+        v[n++] = {const_cast<uint8_t*>(part.data()) + skip, part.size() - skip};
+        skip = 0;
+    }
+    return n;
+}
+
+size_t partsSize(Parts parts) {
+    size_t n = 0;
+    for (const auto& part : parts) n += part.size();
+    return n;
+}
+
+// One sendmsg of the parts from byte at on: what it took, or -1.
+ssize_t sendParts(int fd, Parts parts, size_t at, int flags) {
+    std::array<iovec, kMaxParts> v;
+    msghdr m{};
+    m.msg_iov = v.data();
+    m.msg_iovlen = partsFrom(parts, at, v);
+    for (;;) {
+        const ssize_t n = ::sendmsg(fd, &m, flags | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+}  // namespace
+
+bool writeParts(int fd, Parts parts) {
+    const size_t total = partsSize(parts);
+    for (size_t at = 0; at < total;) {
+        const ssize_t n = sendParts(fd, parts, at, 0);
+        if (n <= 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+size_t writePartsWithoutWaiting(int fd, Parts parts, size_t skip) {
+    const size_t total = partsSize(parts);
+    size_t at = skip;
+    while (at < total) {
+        const ssize_t n = sendParts(fd, parts, at, MSG_DONTWAIT);
+        if (n <= 0) break;
+        at += size_t(n);
+    }
+    return at - skip;
 }
 
 bool writeBytes(int fd, std::span<const uint8_t> bytes) {

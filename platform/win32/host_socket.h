@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,9 +77,22 @@ enum class ReadStatus { Frame, Closed, Malformed, Failed, TimedOut };
 // header and the body come in one read; a frame of another size still reads.
 ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs = -1,
                      size_t expectedBody = 0);
+// A frame whose body is known to be head.size() - kFrameHeader +
+// tail.size() bytes, read straight into head (with the frame's length in
+// front) and tail. headOk looks at head once it is in: when it refuses, the
+// rest is not read and the read is Malformed. On any failure tail may hold
+// part of what came.
+ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
+                         const std::function<bool(std::span<const uint8_t>)>& headOk);
 bool writeFrame(int fd, std::span<const uint8_t> body);
 bool writeBytes(int fd, std::span<const uint8_t> bytes);
 // As much of bytes as the socket takes now; never waits.
 size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes);
+// The parts one after the other, as one stream: a frame written from where
+// its pieces lie. The second form skips the first skip bytes, takes what the
+// socket takes now and never waits.
+using Parts = std::span<const std::span<const uint8_t>>;
+bool writeParts(int fd, Parts parts);
+size_t writePartsWithoutWaiting(int fd, Parts parts, size_t skip);
 
 }  // namespace win32::host
