@@ -7,6 +7,9 @@ FUZZ_SECONDS ?= 30
 # A fixed seed makes a run explore the same inputs each time; override it
 # (and FUZZ_SECONDS) for long local runs.
 FUZZ_SEED ?= 1
+# The values a target compares go into the fuzzer's dictionary, addresses
+# among them: without address randomisation one seed gives the same inputs.
+FUZZ_FIXED_ADDRESSES := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test test-asan demo fuzz bench clean
@@ -46,7 +49,7 @@ fuzz: deps
 	  [ -f "$$f" ] && [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p build-fuzz/corpus/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s, seed $(FUZZ_SEED)"; \
-	  $$f -seed=$(FUZZ_SEED) -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus/$$name fuzz/corpus/$$name; \
+	  $(FUZZ_FIXED_ADDRESSES) $$f -seed=$(FUZZ_SEED) -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus/$$name fuzz/corpus/$$name; \
 	done
 
 bench: build
