@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/whole_file.h"
 #include "machine/machine_tool.h"
 #include "machine/programs/desktop_file.h"
 #include "machine/tool_support.h"
@@ -33,7 +34,7 @@ int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const std::vector<long> pids = desktopProcesses();
     for (long pid : pids) {
         fs::remove(folder / (std::to_string(pid) + ".done"), ec);
-        writeWholeFile(shotRequestFile(pid), folder.string() + '\n');
+        base::writeWholeFile(shotRequestFile(pid), folder.string() + '\n');
     }
     int missing = 0;
     for (long pid : pids) {

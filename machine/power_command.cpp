@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/whole_file.h"
 #include "machine/machine_tool.h"
 #include "machine/programs/desktop_file.h"
 #include "machine/tool_support.h"
@@ -32,7 +33,7 @@ bool tellDesktops(const std::string& events, const std::string& what, std::ostre
     const std::vector<long> pids = desktopProcesses();
     for (long pid : pids) {
         fs::remove(powerDoneFile(pid), ec);
-        writeWholeFile(powerRequestFile(pid), events);
+        base::writeWholeFile(powerRequestFile(pid), events);
     }
     bool all = true;
     for (long pid : pids) {

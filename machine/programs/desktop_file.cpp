@@ -28,13 +28,6 @@ fs::path powerDoneFile(long pid) {
     return win32::MachineEnv::current().path(kDesktopsFolder) / (std::to_string(pid) + ".powered");
 }
 
-void writeWholeFile(const fs::path& file, const std::string& text) {
-    const fs::path temp = file.string() + ".new";
-    std::ofstream(temp, std::ios::binary) << text;
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-}
-
 std::vector<long> desktopProcesses() {
     std::vector<long> out;
     std::error_code ec;

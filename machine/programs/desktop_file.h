@@ -29,9 +29,6 @@ std::filesystem::path shotRequestFile(long pid);
 // order, to every top-level window; "<pid>.powered" says it was done.
 std::filesystem::path powerRequestFile(long pid);
 std::filesystem::path powerDoneFile(long pid);
-// Writes the whole text under a temporary name and renames it into place,
-// so a process polling for the file never reads it half-written.
-void writeWholeFile(const std::filesystem::path& file, const std::string& text);
 // The processes that publish a desktop now.
 std::vector<long> desktopProcesses();
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/whole_file.h"
 #include "machine/programs/desktop_file.h"
 #include "platform/sched/scheduler.h"
 #include "platform/ui/controls.h"
@@ -73,7 +74,7 @@ void publish(ui::Desktop& desk, uint64_t& version) {
                 << (w.visible ? "visible" : "hidden") << '\t' << (w.handle == modal ? "modal" : "-")
                 << '\t' << w.rect.left << ' ' << w.rect.top << ' ' << w.rect.right << ' '
                 << w.rect.bottom << '\n';
-        writeWholeFile(file, out.str());
+        base::writeWholeFile(file, out.str());
     }
     const fs::path request = shotRequestFile(::getpid());
     std::ifstream in(request);
@@ -98,8 +99,8 @@ void publish(ui::Desktop& desk, uint64_t& version) {
             const std::string tray =
                 folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(n + 1) + ".png";
             if (ui::qt::renderTrayToPng(s, tray)) ++n;
-            writeWholeFile(folder + "/" + std::to_string(::getpid()) + ".done",
-                           std::to_string(n) + '\n');
+            base::writeWholeFile(folder + "/" + std::to_string(::getpid()) + ".done",
+                                 std::to_string(n) + '\n');
         },
         Qt::QueuedConnection);
 }

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/whole_file.h"
 #include "platform/net/interfaces.h"
 #include "platform/sched/scheduler.h"
 #include "platform/win32/machine_env.h"
@@ -78,15 +79,11 @@ std::vector<BoundEndpoint> readTableLocked() {
 }
 
 void writeTableLocked(const std::vector<BoundEndpoint>& entries) {
-    const fs::path tmp = tableFile().string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (const auto& e : entries)
-            out << dotted(e.endpoint.address) << " " << e.endpoint.port << " " << e.process << " "
-                << e.owner << "\n";
-    }
-    std::error_code ec;
-    fs::rename(tmp, tableFile(), ec);
+    std::ostringstream out;
+    for (const auto& e : entries)
+        out << dotted(e.endpoint.address) << " " << e.endpoint.port << " " << e.process << " "
+            << e.owner << "\n";
+    base::writeWholeFile(tableFile(), out.str());
 }
 
 std::string processName() {

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/whole_file.h"
+
 namespace win32 {
 
 namespace {
@@ -110,30 +112,23 @@ bool createOwnerOnlyFile(const std::filesystem::path& path) {
 }
 
 bool saveSettings(const std::filesystem::path& dir, const MachineSettings& s) {
-    std::error_code ec;
     createMachineDir(dir);
-    const auto tmp = dir / (std::string(kSettingsFile) + ".tmp");
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return false;
-        out << "edition=" << editionName(s.edition) << "\n"
-            << "cpus=" << s.cpus << "\n"
-            << "user=" << (s.admin ? "admin" : "user") << "\n"
-            << "computername=" << s.computerName << "\n";
-        if (s.subnet)
-            out << "subnet=" << (s.subnet >> 24) << "." << ((s.subnet >> 16) & 0xFF) << "."
-                << ((s.subnet >> 8) & 0xFF) << ".0\n";
-        if (s.wired) out << "wired=" << s.wired << "\n";
-        if (s.winsock2) out << "winsock2=1\n";
-        if (!s.without.empty()) {
-            out << "without=";
-            for (size_t i = 0; i < s.without.size(); ++i) out << (i ? " " : "") << s.without[i];
-            out << "\n";
-        }
-        if (!out.flush()) return false;
+    std::ostringstream out;
+    out << "edition=" << editionName(s.edition) << "\n"
+        << "cpus=" << s.cpus << "\n"
+        << "user=" << (s.admin ? "admin" : "user") << "\n"
+        << "computername=" << s.computerName << "\n";
+    if (s.subnet)
+        out << "subnet=" << (s.subnet >> 24) << "." << ((s.subnet >> 16) & 0xFF) << "."
+            << ((s.subnet >> 8) & 0xFF) << ".0\n";
+    if (s.wired) out << "wired=" << s.wired << "\n";
+    if (s.winsock2) out << "winsock2=1\n";
+    if (!s.without.empty()) {
+        out << "without=";
+        for (size_t i = 0; i < s.without.size(); ++i) out << (i ? " " : "") << s.without[i];
+        out << "\n";
     }
-    std::filesystem::rename(tmp, dir / kSettingsFile, ec);
-    return !ec;
+    return base::writeWholeFile(dir / kSettingsFile, out.str());
 }
 
 std::filesystem::path MachineEnv::defaultDir() {

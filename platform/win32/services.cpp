@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "base/whole_file.h"
 #include "platform/sched/scheduler.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
@@ -103,13 +104,8 @@ Stored readStored(std::string_view name) {
 }
 
 void writeStored(std::string_view name, Stored s) {
-    const fs::path file = stateFile(name), tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << s.state << " " << s.since << "\n";
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
+    base::writeWholeFile(stateFile(name),
+                         std::to_string(s.state) + " " + std::to_string(s.since) + "\n");
 }
 
 struct Testing {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/whole_file.h"
 #include "sim/air/scenario_text.h"
 
 namespace sim::air {
@@ -437,18 +438,10 @@ bool writeDefaultScenario(const std::filesystem::path& machineDir) {
 }
 
 bool writeScenario(const std::filesystem::path& machineDir, const Scenario& scenario) {
-    const auto path = machineDir / kScenarioFile;
-    const auto tmp = machineDir / (std::string(kScenarioFile) + ".tmp");
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << "# The radio scenario of this machine: access points and stations in the air.\n\n"
-            << formatScenario(scenario);
-        if (!out.good()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);  // whole or not at all
-    return !ec;
+    return base::writeWholeFile(
+        machineDir / kScenarioFile,
+        "# The radio scenario of this machine: access points and stations in the air.\n\n" +
+            formatScenario(scenario));
 }
 
 }  // namespace sim::air
