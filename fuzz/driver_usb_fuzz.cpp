@@ -8,6 +8,7 @@
 // first two as kind and acknowledgement), 2 an interrupt completion, 3 a
 // failed read (the first byte picks the handshake), 4 time passes, 5 a get
 // or 6 a put of the record type in the first two bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,17 @@ struct CheckingUpper : USBUpperLayers {
         for (const auto& w : sent)
             if (w.size() >= at && bytes.size() <= w.size() - at &&
                 (bytes.empty() || std::memcmp(w.data() + at, bytes.data(), bytes.size()) == 0))
+                return true;
+        return false;
+    }
+    // While the bridge is retired the read cache answers a get with an
+    // earlier answer, cut to the caller's room: its message may be long gone
+    // from the recent ones.
+    std::vector<std::vector<uint8_t>> answered;
+
+    bool cached(std::span<const uint8_t> bytes) const {
+        for (const auto& a : answered)
+            if (bytes.size() <= a.size() && std::equal(bytes.begin(), bytes.end(), a.begin()))
                 return true;
         return false;
     }
@@ -133,11 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         device, type,
                         answer ? std::span<const uint16_t>{} : std::span<const uint16_t>(words),
                         answer);
-                    // An answer's words come from one message's record.
+                    // An answer's words come from one message's record, or
+                    // from the cache of answers.
                     if (answer && result == usbresult::kSuccess && !answer->words.empty()) {
                         bytes::Builder got;
                         for (uint16_t w : answer->words) got.u16(w);
-                        upper.require(upper.within(got.data(), kWireHeaderSize + 4));
+                        upper.require(upper.within(got.data(), kWireHeaderSize + 4) ||
+                                      upper.cached(got.data()));
+                        upper.answered.emplace_back(got.data().begin(), got.data().end());
                     }
                 });
                 break;
