@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/version.h"
+
 namespace kern {
 
 namespace {
@@ -491,42 +493,12 @@ ULONG KeNumberProcessors() {
 }
 
 BOOLEAN PsGetVersion(ULONG* major, ULONG* minor, ULONG* build, void*) {
-    ULONG ma = 4, mi = 10, bu = 2222;
-    switch (Kernel::current().edition()) {
-        case win32::Edition::Win95:
-            ma = 4;
-            mi = 0;
-            bu = 950;
-            break;
-        case win32::Edition::Win98:
-            ma = 4;
-            mi = 10;
-            bu = 2222;
-            break;
-        case win32::Edition::WinME:
-            ma = 4;
-            mi = 90;
-            bu = 3000;
-            break;
-        case win32::Edition::NT4:
-            ma = 4;
-            mi = 0;
-            bu = 1381;
-            break;
-        case win32::Edition::Win2000:
-            ma = 5;
-            mi = 0;
-            bu = 2195;
-            break;
-        case win32::Edition::WinXP:
-            ma = 5;
-            mi = 1;
-            bu = 2600;
-            break;
-    }
-    if (major) *major = ma;
-    if (minor) *minor = mi;
-    if (build) *build = bu;
+    // The user-mode table's numbers; a 9x build number carries the version
+    // in its high word there, and the kernel gives only the low one.
+    const win32::VersionAnswer v = win32::editionVersion(Kernel::current().edition());
+    if (major) *major = v.major;
+    if (minor) *minor = v.minor;
+    if (build) *build = v.build & 0xFFFF;
     return FALSE;  // not a checked build
 }
 

@@ -217,11 +217,13 @@ TEST(KernelVersion, WdmVersionAndProcessorsFollowTheEdition) {
         int cpus;
         bool wdm120, wdm110, wdm105;
         ULONG processors;
+        ULONG major, minor, build;
     } cases[] = {
-        {win32::Edition::WinXP, 2, true, true, true, 2},
-        {win32::Edition::Win2000, 1, false, true, true, 1},
-        {win32::Edition::WinME, 4, false, false, true, 1},
-        {win32::Edition::Win98, 1, false, false, false, 1},
+        {win32::Edition::WinXP, 2, true, true, true, 2, 5, 1, 2600},
+        {win32::Edition::Win2000, 1, false, true, true, 1, 5, 0, 2195},
+        {win32::Edition::WinME, 4, false, false, true, 1, 4, 90, 3000},
+        {win32::Edition::Win98, 1, false, false, false, 1, 4, 10, 2222},
+        {win32::Edition::Win95, 1, false, false, false, 1, 4, 0, 950},
     };
     for (const Case& c : cases) {
         KernelFixture f(c.edition, c.cpus);
@@ -230,6 +232,11 @@ TEST(KernelVersion, WdmVersionAndProcessorsFollowTheEdition) {
             EXPECT_EQ(IoIsWdmVersionAvailable(1, 0x10) != 0, c.wdm110);
             EXPECT_EQ(IoIsWdmVersionAvailable(1, 0x05) != 0, c.wdm105);
             EXPECT_EQ(KeNumberProcessors(), c.processors);
+            ULONG major = 0, minor = 0, build = 0;
+            EXPECT_FALSE(PsGetVersion(&major, &minor, &build, nullptr));
+            EXPECT_EQ(major, c.major);
+            EXPECT_EQ(minor, c.minor);
+            EXPECT_EQ(build, c.build);
         });
     }
 }
