@@ -82,9 +82,10 @@ class Writer {
 // Appends to a growable buffer; never fails.
 class Builder {
   public:
-    // Room for a small message at once: most are built field by field, and
-    // growing from nothing moved them several times.
-    Builder() { out_.reserve(64); }
+    // Room for a small message at once, or for the size the caller knows:
+    // most are built field by field, and growing from nothing moved them
+    // several times.
+    explicit Builder(size_t room = 64) { out_.reserve(room); }
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v);
     void u32(uint32_t v);

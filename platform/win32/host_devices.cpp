@@ -26,12 +26,10 @@ enum class Exchange { Answered, Lost, Garbled };
 
 Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
-    const size_t expected =
-        request.op == host::Op::Control ? host::controlReplyBodyBytes(request.out.size()) : 0;
     blocking([&] {
         std::vector<uint8_t> body;
         if (!host::writeBytes(fd, host::encodeRequestFrame(request))) return;
-        if (host::readFrame(fd, body, -1, expected) != host::ReadStatus::Frame) return;
+        if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
         auto decoded = host::decodeReply(body);
         if (!decoded || decoded->op != request.op) {
             result = Exchange::Garbled;

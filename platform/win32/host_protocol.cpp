@@ -73,7 +73,6 @@ void putControl(bytes::Builder& b, DWORD code, std::span<const uint8_t> in,
 
 std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
     bytes::Builder b;
-    if (r.op == Op::Control) b.reserve(kFrameHeader + 1);
     beginFrame(b, framed);
     b.u8(static_cast<uint8_t>(r.op));
     switch (r.op) {

@@ -17,8 +17,7 @@ size_t writtenLength(size_t payloadLength) {
 }
 
 std::vector<uint8_t> buildMessage(const Header& h, std::span<const uint8_t> payload) {
-    bytes::Builder b;
-    b.reserve(writtenLength(payload.size()));
+    bytes::Builder b(writtenLength(payload.size()));
     b.u8(0x10);
     b.u8(0x02);
     b.u8(h.sequence);
