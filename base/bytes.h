@@ -25,11 +25,27 @@ class Reader {
     size_t remaining() const { return ok_ ? data_.size() - pos_ : 0; }
     size_t size() const { return data_.size(); }
     // True when n more bytes are there; marks the reader failed otherwise.
-    bool need(size_t n);
+    bool need(size_t n) {
+        if (!ok_ || n > data_.size() - pos_) {
+            ok_ = false;
+            return false;
+        }
+        return true;
+    }
 
-    uint8_t u8();
-    uint16_t u16();  // little-endian
-    uint32_t u32();
+    // Inline: records and frames are read field by field on every request.
+    uint8_t u8() { return need(1) ? data_[pos_++] : 0; }
+    uint16_t u16() {  // little-endian
+        if (!need(2)) return 0;
+        const uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        pos_ += 2;
+        return v;
+    }
+    uint32_t u32() {
+        const uint32_t lo = u16();
+        const uint32_t hi = u16();
+        return ok_ ? lo | (hi << 16) : 0;
+    }
     uint16_t u16be();
     uint32_t u32be();
     std::span<const uint8_t> take(size_t n);  // empty on failure
@@ -60,9 +76,19 @@ class Writer {
     size_t remaining() const { return ok_ ? dest_.size() - pos_ : 0; }
     std::span<uint8_t> written() const { return dest_.first(pos_); }
 
-    void u8(uint8_t v);
-    void u16(uint16_t v);  // little-endian
-    void u32(uint32_t v);
+    void u8(uint8_t v) {
+        if (room(1)) dest_[pos_++] = v;
+    }
+    void u16(uint16_t v) {  // little-endian
+        if (!room(2)) return;
+        dest_[pos_++] = static_cast<uint8_t>(v);
+        dest_[pos_++] = static_cast<uint8_t>(v >> 8);
+    }
+    void u32(uint32_t v) {
+        if (!room(4)) return;
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v >> 16));
+    }
     void u16be(uint16_t v);
     void u32be(uint32_t v);
     void put(std::span<const uint8_t> data);
@@ -73,7 +99,13 @@ class Writer {
     void fail() { ok_ = false; }
 
   private:
-    bool room(size_t n);
+    bool room(size_t n) {
+        if (!ok_ || n > dest_.size() - pos_) {
+            ok_ = false;
+            return false;
+        }
+        return true;
+    }
     std::span<uint8_t> dest_;
     size_t pos_ = 0;
     bool ok_ = true;
@@ -108,9 +140,27 @@ class Builder {
 
 // Fixed-offset access for layouts read in place; false (and nothing done)
 // when the field does not lie wholly inside the span.
-bool load16(std::span<const uint8_t> s, size_t at, uint16_t& v);
-bool load32(std::span<const uint8_t> s, size_t at, uint32_t& v);
-bool store16(std::span<uint8_t> s, size_t at, uint16_t v);
-bool store32(std::span<uint8_t> s, size_t at, uint32_t v);
+inline bool load16(std::span<const uint8_t> s, size_t at, uint16_t& v) {
+    if (at > s.size() || s.size() - at < 2) return false;
+    v = static_cast<uint16_t>(s[at] | (s[at + 1] << 8));
+    return true;
+}
+inline bool load32(std::span<const uint8_t> s, size_t at, uint32_t& v) {
+    if (at > s.size() || s.size() - at < 4) return false;
+    v = uint32_t(s[at]) | uint32_t(s[at + 1]) << 8 | uint32_t(s[at + 2]) << 16 |
+        uint32_t(s[at + 3]) << 24;
+    return true;
+}
+inline bool store16(std::span<uint8_t> s, size_t at, uint16_t v) {
+    if (at > s.size() || s.size() - at < 2) return false;
+    s[at] = static_cast<uint8_t>(v);
+    s[at + 1] = static_cast<uint8_t>(v >> 8);
+    return true;
+}
+inline bool store32(std::span<uint8_t> s, size_t at, uint32_t v) {
+    if (at > s.size() || s.size() - at < 4) return false;
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return true;
+}
 
 }  // namespace bytes
