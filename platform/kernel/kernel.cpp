@@ -330,8 +330,8 @@ NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, LARGE_INTEGER* interva
 
 namespace {
 struct DpcObject : Kernel::Object {
-    uint64_t serial = 0;
-    uint64_t queuedTicket = 0;  // non-zero while queued
+    uint64_t queuedTicket = 0;             // non-zero while queued
+    PVOID arg1 = nullptr, arg2 = nullptr;  // of the queueing, as a KDPC keeps them
     std::string busy() const override { return queuedTicket ? "a queued DPC" : ""; }
 };
 
@@ -341,28 +341,31 @@ DpcObject* dpcOf(KDPC* dpc) {
     if (!o) {
         k.fault("DPC used before KeInitializeDpc");
         o = k.makeObject<DpcObject>(dpc);
-        o->serial = k.nextSerial();
     }
     return o;
 }
 
 // Runs the DPC as its own dispatch-level task unless it was removed or its
-// memory forgotten meanwhile.
+// memory forgotten meanwhile. Tickets are never reused, so the ticket alone
+// tells this queueing of this object; the routine keeps to two words, which
+// the task holds without an allocation.
 bool queueDpc(KDPC* dpc, PVOID arg1, PVOID arg2) {
     Kernel& k = Kernel::current();
     DpcObject* o = dpcOf(dpc);
     if (o->queuedTicket) return false;
     const uint64_t ticket = k.nextSerial();
     o->queuedTicket = ticket;
-    const uint64_t serial = o->serial;
+    o->arg1 = arg1;
+    o->arg2 = arg2;
     k.scheduler().spawn(
-        [dpc, arg1, arg2, serial, ticket] {
+        [dpc, ticket] {
             Kernel* kk = Kernel::currentOrNull();
             if (!kk) return;
             auto* obj = kk->object<DpcObject>(dpc);
-            if (!obj || obj->serial != serial || obj->queuedTicket != ticket) return;
+            if (!obj || obj->queuedTicket != ticket) return;
             obj->queuedTicket = 0;
-            if (dpc->DeferredRoutine) dpc->DeferredRoutine(dpc, dpc->DeferredContext, arg1, arg2);
+            if (dpc->DeferredRoutine)
+                dpc->DeferredRoutine(dpc, dpc->DeferredContext, obj->arg1, obj->arg2);
         },
         {"dpc", sched::Level::Dispatch});
     return true;
@@ -373,8 +376,7 @@ void KeInitializeDpc(KDPC* dpc, PKDEFERRED_ROUTINE routine, PVOID context) {
     Kernel& k = Kernel::current();
     dpc->DeferredRoutine = routine;
     dpc->DeferredContext = context;
-    auto* o = k.makeObject<DpcObject>(dpc);
-    o->serial = k.nextSerial();
+    k.makeObject<DpcObject>(dpc);
 }
 
 BOOLEAN KeInsertQueueDpc(KDPC* dpc, PVOID arg1, PVOID arg2) {
@@ -393,7 +395,8 @@ BOOLEAN KeRemoveQueueDpc(KDPC* dpc) {
 namespace {
 struct TimerObject : Kernel::Object {
     sched::Timer timer;
-    uint64_t serial = 0;
+    uint64_t setTicket = 0;  // of the last KeSetTimer
+    KDPC* dpc = nullptr;     // that set's, as a KTIMER keeps it
     bool signaled = false;
     std::string busy() const override { return timer.pending() ? "a set timer" : ""; }
 };
@@ -410,24 +413,29 @@ TimerObject* timerOf(KTIMER* timer) {
 }  // namespace
 
 void KeInitializeTimer(KTIMER* timer) {
-    Kernel& k = Kernel::current();
-    k.makeObject<TimerObject>(timer)->serial = k.nextSerial();
+    Kernel::current().makeObject<TimerObject>(timer);
 }
 
+// The expiry acts only for the set that armed it: a timer set again or
+// made anew at that address meanwhile is left alone. Tickets are never
+// reused, and the routine keeps to two words, which the timer holds without
+// an allocation.
 BOOLEAN KeSetTimer(KTIMER* timer, LARGE_INTEGER dueTime, KDPC* dpc) {
+    Kernel& k = Kernel::current();
     TimerObject* o = timerOf(timer);
     const bool was = o->timer.pending();
     o->signaled = false;
-    const uint64_t serial = o->serial;
+    const uint64_t ticket = o->setTicket = k.nextSerial();
+    o->dpc = dpc;
     o->timer.set(
         delayOf(dueTime.QuadPart),
-        [timer, dpc, serial] {
-            Kernel* k = Kernel::currentOrNull();
-            if (!k) return;
-            auto* t = k->object<TimerObject>(timer);
-            if (!t || t->serial != serial) return;
+        [timer, ticket] {
+            Kernel* kk = Kernel::currentOrNull();
+            if (!kk) return;
+            auto* t = kk->object<TimerObject>(timer);
+            if (!t || t->setTicket != ticket) return;
             t->signaled = true;
-            if (dpc && k->object<DpcObject>(dpc)) queueDpc(dpc, nullptr, nullptr);
+            if (t->dpc && kk->object<DpcObject>(t->dpc)) queueDpc(t->dpc, nullptr, nullptr);
         },
         sched::Level::Dispatch, 0, "kernel timer");
     return was ? TRUE : FALSE;
@@ -451,13 +459,12 @@ bool ExQueueWorkItem(WORK_QUEUE_ITEM* item, WORK_QUEUE_TYPE) {
     }
     if (k.takeWorkItemRefusal()) return false;
     item->queued = true;
-    PWORKER_THREAD_ROUTINE routine = item->WorkerRoutine;
-    PVOID parameter = item->Parameter;
     k.scheduler().spawn(
-        [item, routine, parameter] {
-            // The item is the caller's; the routine may free it.
+        [item] {
+            // The item is the caller's, read when the worker takes it up, as
+            // a system worker does; the routine may free it.
             item->queued = false;
-            if (routine) routine(parameter);
+            if (PWORKER_THREAD_ROUTINE routine = item->WorkerRoutine) routine(item->Parameter);
         },
         {"system worker", sched::Level::Passive});
     return true;

@@ -103,9 +103,13 @@ NTSTATUS UsbPort::finish(IRP* irp, URB* urb, USBD_STATUS usbd, NTSTATUS nt, bool
         completeNow(irp, urb, usbd, nt);
         return nt;
     }
-    Kernel::current().scheduler().spawn(
-        [this, irp, urb, usbd, nt] { completeNow(irp, urb, usbd, nt); },
-        {"usb completion", sched::Level::Dispatch});
+    // The statuses go in now, as the IRP stays the bus's until it completes:
+    // the completion then keeps to one word, which its task holds without an
+    // allocation.
+    if (urb) urb->UrbHeader.Status = usbd;
+    irp->IoStatus.Status = nt;
+    Kernel::current().scheduler().spawn([irp] { IoCompleteRequest(irp, 0); },
+                                        {"usb completion", sched::Level::Dispatch});
     return STATUS_PENDING;
 }
 
