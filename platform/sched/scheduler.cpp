@@ -36,7 +36,7 @@ static_assert(Scheduler::kReadable == POLLIN && Scheduler::kWritable == POLLOUT)
 struct TaskState {
     enum class State { Free, Ready, Running, Waiting, Outside, Done };
     Scheduler* sched = nullptr;
-    std::string name;
+    const char* name = "task";
     Level level = Level::Passive;
     std::function<void()> body;
     State state = State::Free;
@@ -47,6 +47,8 @@ struct TaskState {
     Scheduler::WatchId ioWatch = 0;
     uint64_t locals[Scheduler::kTaskLocalSlots] = {};
     std::pair<const void*, void*> pointers[Scheduler::kTaskPointers] = {};
+    // Most tasks never touch their words: only those that did are cleared.
+    bool localsUsed = false;
     bool retiring = false;  // the record's fiber is to end
     bool inBody = false;    // the task has begun and not ended
     ctx::fiber fiber;       // the task's own context while it does not run
@@ -55,15 +57,18 @@ struct TaskState {
 
     void start(Scheduler* s, std::function<void()> b, TaskOptions options) {
         sched = s;
-        name = std::move(options.name);
+        name = options.name ? options.name : "task";
         level = options.level;
         body = std::move(b);
         state = State::Ready;
         waitingOn = nullptr;
         timedOut = hasDeadline = false;
         ioWatch = 0;
-        for (auto& l : locals) l = 0;
-        for (auto& p : pointers) p = {};
+        if (localsUsed) {
+            for (auto& l : locals) l = 0;
+            for (auto& p : pointers) p = {};
+            localsUsed = false;
+        }
     }
 };
 
@@ -772,13 +777,17 @@ Level Scheduler::level() {
 uint64_t& Scheduler::taskLocal(unsigned slot) {
     thread_local uint64_t plain[kTaskLocalSlots] = {};
     slot %= kTaskLocalSlots;
-    if (tlsTask) return tlsTask->locals[slot];
+    if (tlsTask) {
+        tlsTask->localsUsed = true;
+        return tlsTask->locals[slot];
+    }
     if (tlsBound) return tlsBound->impl_->driverTask.locals[slot];
     return plain[slot];
 }
 
 void*& Scheduler::taskPointer(const void* key) {
     thread_local std::pair<const void*, void*> plain[kTaskPointers] = {};
+    if (tlsTask) tlsTask->localsUsed = true;
     auto* slots = tlsTask    ? tlsTask->pointers
                   : tlsBound ? tlsBound->impl_->driverTask.pointers
                              : plain;
@@ -862,14 +871,14 @@ Timer::~Timer() {
 }
 
 void Timer::set(Nanos due, std::function<void()> routine, Level level, Nanos period,
-                std::string name) {
+                const char* name) {
     Scheduler& s = Scheduler::current();
     if (owner_) owner_->disarmTimer(this);
     owner_ = &s;
     routine_ = std::move(routine);
     level_ = level;
     period_ = period;
-    name_ = std::move(name);
+    name_ = name;
     deadline_ = s.now() + (due < 0 ? 0 : due);
     s.armTimer(this);
 }

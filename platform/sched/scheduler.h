@@ -51,8 +51,10 @@ enum class Level : uint8_t { Passive = 0, Dispatch = 2 };
 struct TaskState;
 class Scheduler;
 
+// A task's name is a literal, or text that outlives the task: it is kept as
+// given, not copied, since a task is made for every DPC, timer and request.
 struct TaskOptions {
-    std::string name = "task";
+    const char* name = "task";
     Level level = Level::Passive;
 };
 
@@ -92,8 +94,9 @@ class Timer {
     Timer& operator=(const Timer&) = delete;
 
     // Arms (or re-arms) the timer: due is relative to now, period 0 means once.
+    // The name as a task's (TaskOptions).
     void set(Nanos due, std::function<void()> routine, Level level = Level::Dispatch,
-             Nanos period = 0, std::string name = "timer");
+             Nanos period = 0, const char* name = "timer");
     // True when the timer was pending and is now cancelled.
     bool cancel();
     bool pending() const { return pending_; }
@@ -106,7 +109,7 @@ class Timer {
     Nanos deadline_ = 0;
     Nanos period_ = 0;
     Level level_ = Level::Dispatch;
-    std::string name_;
+    const char* name_ = "timer";
     std::function<void()> routine_;
 };
 

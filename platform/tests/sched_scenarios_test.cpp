@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct Lcg {
 };
 
 struct GeneratedRun {
+    std::deque<std::string> names;  // outlive the tasks and timers named by them
     Scheduler s;
     Lcg rng;
     std::string transcript;
@@ -36,6 +38,8 @@ struct GeneratedRun {
     explicit GeneratedRun(uint64_t seed) : rng{seed * 2654435761ULL + 1} {
         s.setFaultHandler([this](const std::string& f) { note("fault " + f); });
     }
+
+    const char* name(std::string n) { return names.emplace_back(std::move(n)).c_str(); }
 
     void note(const std::string& what) {
         transcript +=
@@ -67,7 +71,7 @@ struct GeneratedRun {
                         const int n = ++spawned;
                         const int childSteps = int(rng.next(6));
                         s.spawn([this, childSteps] { worker(childSteps); },
-                                {"child " + std::to_string(n)});
+                                {name("child " + std::to_string(n))});
                     }
                     break;
                 case 5: {
@@ -85,7 +89,7 @@ struct GeneratedRun {
                             note("timer");
                             events[which].set();
                         },
-                        Level::Dispatch, 0, "timer " + std::to_string(timers.size()));
+                        Level::Dispatch, 0, name("timer " + std::to_string(timers.size())));
                     break;
                 }
             }
@@ -97,7 +101,7 @@ struct GeneratedRun {
         const int workers = 2 + int(rng.next(4));
         for (int w = 0; w < workers; ++w) {
             const int steps = 4 + int(rng.next(10));
-            s.spawn([this, steps] { worker(steps); }, {"worker " + std::to_string(w)});
+            s.spawn([this, steps] { worker(steps); }, {name("worker " + std::to_string(w))});
         }
         s.run();
         return transcript;
