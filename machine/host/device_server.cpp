@@ -33,7 +33,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
     FrameReader reader;
     sched::Timer stall;
     uint32_t handle = 0;  // the open device
-    bool busy = false;    // a task serves its request
+    // The request being served; kept, so that its buffers serve the next.
+    host::Request request;
+    bool busy = false;  // a task serves its request
     bool ended = false;
 };
 
@@ -54,7 +56,7 @@ struct DeviceServer::State : std::enable_shared_from_this<State> {
     void acceptReady();
     void readReady(Connection& c);
     void armStall(Connection& c);
-    void serveOne(const std::shared_ptr<Connection>& c, host::Request q);
+    void serveOne(const std::shared_ptr<Connection>& c);
     bool writeReply(Connection& c, const host::Reply& reply);
     void afterReply(const std::shared_ptr<Connection>& c, bool written);
     void end(Connection& c);
@@ -69,7 +71,7 @@ struct Outcome {
     host::Reply reply;
 };
 
-Outcome serveRequest(DeviceControl& control, Connection& c, host::Request q) {
+Outcome serveRequest(DeviceControl& control, Connection& c, host::Request& q) {
     Outcome o;
     o.reply.op = q.op;
     switch (q.op) {
@@ -178,22 +180,22 @@ void DeviceServer::State::readReady(Connection& c) {
             break;
     }
     c.stall.cancel();
-    auto request = host::decodeRequest(c.reader.body());
+    const bool decoded = host::decodeRequest(c.reader.body(), c.request);
     c.reader.next();
-    if (!request) {
+    if (!decoded) {
         ++dropped;
         end(c);
         return;
     }
     c.busy = true;
     sched->setWatchEvents(c.watch, 0);
-    sched->spawn([self = shared_from_this(), c = c.shared_from_this(),
-                  q = std::move(*request)]() mutable { self->serveOne(c, std::move(q)); },
+    sched->spawn([self = shared_from_this(), c = c.shared_from_this()] { self->serveOne(c); },
                  {"tool requests", sched::Level::Passive});
 }
 
-void DeviceServer::State::serveOne(const std::shared_ptr<Connection>& c, host::Request q) {
+void DeviceServer::State::serveOne(const std::shared_ptr<Connection>& c) {
     if (closing || c->ended) return afterReply(c, false);
+    host::Request& q = c->request;
     if (q.op == host::Op::Stop) {
         host::Reply reply;
         reply.op = host::Op::Stop;
@@ -213,13 +215,14 @@ void DeviceServer::State::serveOne(const std::shared_ptr<Connection>& c, host::R
         if (written) ++served;
         return afterReply(c, written);
     }
-    Outcome o = serveRequest(*control, *c, std::move(q));
+    Outcome o = serveRequest(*control, *c, q);
     if (o.drop) {
         ++dropped;
         return afterReply(c, false);
     }
     const bool written = writeReply(*c, o.reply);
     if (written) ++served;
+    if (o.reply.op == host::Op::Control) q.out = std::move(o.reply.out);
     afterReply(c, written);
 }
 

@@ -62,11 +62,16 @@ TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
     requests.push_back(power);
     power.sleep = true;
     requests.push_back(power);
+    // Also one after another into one request, as the host keeps one per
+    // connection: nothing of the last stays behind.
+    Request kept;
     for (const Request& r : requests) {
         SCOPED_TRACE(int(r.op));
         const auto back = decodeRequest(encodeRequest(r));
         ASSERT_TRUE(back);
         EXPECT_TRUE(same(*back, r));
+        ASSERT_TRUE(decodeRequest(encodeRequest(r), kept));
+        EXPECT_TRUE(same(kept, r));
     }
 
     std::vector<Reply> replies;

@@ -28,11 +28,19 @@ std::string text(bytes::Reader& r) {
     return std::string(s.begin(), s.end());
 }
 
-std::vector<uint8_t> buffer(bytes::Reader& r) {
+// Into what into holds already, so that a buffer kept from one request to
+// the next is not allocated again.
+void bufferInto(bytes::Reader& r, std::vector<uint8_t>& into) {
     const uint32_t n = r.u32();
     if (n > kMaxBuffer) r.fail();
     auto s = r.take(r.ok() ? n : 0);
-    return std::vector<uint8_t>(s.begin(), s.end());
+    into.assign(s.begin(), s.end());
+}
+
+std::vector<uint8_t> buffer(bytes::Reader& r) {
+    std::vector<uint8_t> v;
+    bufferInto(r, v);
+    return v;
 }
 
 // A presence byte: 0 or 1, nothing else.
@@ -149,12 +157,17 @@ std::vector<uint8_t> encodeReplyFrame(const Reply& r) {
     return replyBytes(r, true);
 }
 
-std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
+bool decodeRequest(std::span<const uint8_t> body, Request& q) {
     bytes::Reader r(body);
     const auto op = opOf(r.u8());
-    if (!op) return std::nullopt;
-    Request q;
+    if (!op) return false;
     q.op = *op;
+    q.access = q.share = q.code = q.flags = 0;
+    q.sleep = false;
+    q.name.reset();
+    q.target.reset();
+    q.in.clear();
+    q.out.clear();
     switch (q.op) {
         case Op::Open:
             q.access = r.u32();
@@ -163,8 +176,8 @@ std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
             break;
         case Op::Control:
             q.code = r.u32();
-            q.in = buffer(r);
-            q.out = buffer(r);
+            bufferInto(r, q.in);
+            bufferInto(r, q.out);
             break;
         case Op::Define:
             q.flags = r.u32();
@@ -180,7 +193,12 @@ std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
             q.sleep = present(r);
             break;
     }
-    if (!r.ok() || r.remaining() != 0) return std::nullopt;
+    return r.ok() && r.remaining() == 0;
+}
+
+std::optional<Request> decodeRequest(std::span<const uint8_t> body) {
+    Request q;
+    if (!decodeRequest(body, q)) return std::nullopt;
     return q;
 }
 

@@ -75,6 +75,9 @@ std::vector<uint8_t> encodeReply(const Reply& r);
 std::vector<uint8_t> encodeRequestFrame(const Request& r);
 std::vector<uint8_t> encodeReplyFrame(const Reply& r);
 std::optional<Request> decodeRequest(std::span<const uint8_t> body);
+// The same into a request kept for the next, whose buffers are reused; false
+// (and into left unspecified) when the body is malformed.
+bool decodeRequest(std::span<const uint8_t> body, Request& into);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 
 // The body of the reply to a Control request whose out buffer has this size.
