@@ -197,25 +197,22 @@ std::optional<long> runningHostPid(const fs::path& machineDir) {
 namespace {
 
 // Into first and then second in one read; how many bytes came, 0 at the
-// end, -1 on failure. What is there already is taken at once; otherwise it
-// waits for input with poll: a reader blocked in recv on a Unix stream
-// socket is also woken each time the peer takes in what it sent, which
-// costs two needless context switches per round trip, and a poll for input
-// sleeps through those.
+// end, -1 on failure. Waits for input with poll first: a reader blocked in
+// recv on a Unix stream socket is also woken each time the peer takes in
+// what it sent, which costs two needless context switches per round trip; a
+// poll for input only sleeps through those.
 ssize_t readTwo(int fd, std::span<uint8_t> first, std::span<uint8_t> second) {
     iovec parts[2] = {{first.data(), first.size()}, {second.data(), second.size()}};
     msghdr m{};
     m.msg_iov = parts;
     m.msg_iovlen = 2;
-    int flags = MSG_DONTWAIT;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
     for (;;) {
-        const ssize_t r = ::recvmsg(fd, &m, flags);
+        const ssize_t r = ::recvmsg(fd, &m, 0);
         if (r < 0 && errno == EINTR) continue;
-        if (r >= 0 || flags == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return r;
-        pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
-        flags = 0;
+        return r;
     }
 }
 
