@@ -121,6 +121,13 @@ void Kernel::forgetRange(const void* address, size_t bytes) {
     }
 }
 
+Kernel::Object* Kernel::findObjectKept(uintptr_t address) {
+    auto it = objects_.find(address);
+    if (it == objects_.end()) return nullptr;
+    recent_[recentSlot(address)] = {address, it->second.get()};
+    return it->second.get();
+}
+
 uint64_t Kernel::uptimeMs() const {
     return uint64_t((sched_.now() - bootTime_) / 1'000'000);
 }
@@ -154,14 +161,17 @@ struct SpinLockObject : Kernel::Object {
     std::string busy() const override { return lock.heldByCurrent() ? "a held spin lock" : ""; }
 };
 
-sched::SpinLock* spinLockOf(KSPIN_LOCK* lock) {
+[[gnu::noinline]] sched::SpinLock* uninitializedSpinLock(KSPIN_LOCK* lock) {
     Kernel& k = Kernel::current();
-    auto* o = k.object<SpinLockObject>(lock);
-    if (!o) {
-        k.fault("spin lock used before KeInitializeSpinLock");
-        o = k.makeObject<SpinLockObject>(lock);
-    }
-    return &o->lock;
+    k.fault("spin lock used before KeInitializeSpinLock");
+    return &k.makeObject<SpinLockObject>(lock)->lock;
+}
+
+// On every acquire and release: the fault's path lies apart, so that the
+// lookup costs no frame.
+sched::SpinLock* spinLockOf(KSPIN_LOCK* lock) {
+    if (auto* o = Kernel::current().object<SpinLockObject>(lock)) return &o->lock;
+    return uninitializedSpinLock(lock);
 }
 }  // namespace
 

@@ -129,18 +129,19 @@ class Kernel {
     };
     // The slot from all the address bits: a device's locks and timers lie a
     // few hundred bytes apart, and the low bits alone had them collide.
-    static constexpr size_t kRecent = 256;
+    // A driver keeps a few dozen objects in use, and at 256 slots two of
+    // them shared one often enough to go through the map on every request.
+    static constexpr size_t kRecent = 1024;
     static size_t recentSlot(uintptr_t a) {
-        return size_t((uint64_t(a) * 0x9E3779B97F4A7C15ULL) >> 56);
+        return size_t((uint64_t(a) * 0x9E3779B97F4A7C15ULL) >> 54);
     }
+    // The recent one inline, the rest out of line, so that a hit costs its
+    // callers no frame.
     Object* findObject(uintptr_t address) {
-        Recent& r = recent_[recentSlot(address)];
-        if (r.object && r.address == address) return r.object;
-        auto it = objects_.find(address);
-        if (it == objects_.end()) return nullptr;
-        r = {address, it->second.get()};
-        return r.object;
+        const Recent& r = recent_[recentSlot(address)];
+        return r.object && r.address == address ? r.object : findObjectKept(address);
     }
+    Object* findObjectKept(uintptr_t address);
     std::array<Recent, kRecent> recent_{};
     ULONG failTag_ = 0;
     int failCount_ = 0;
