@@ -41,6 +41,7 @@ struct TaskState {
     std::function<void()> body;
     State state = State::Free;
     Event* waitingOn = nullptr;
+    TaskState* nextWaiter = nullptr;  // on waitingOn
     bool timedOut = false;
     bool hasDeadline = false;
     std::pair<Nanos, uint64_t> deadlineKey{};
@@ -147,6 +148,9 @@ struct Scheduler::Impl {
     };
     Scheduler* self;
     Nanos simNow = 0;
+    // The real clock as last read: a reading costs about as much as a short
+    // task, and what is due at once needs no new one.
+    Nanos lastReading = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     uint64_t seq = 0;
     std::deque<TaskState*> readyDispatch, readyPassive;
@@ -248,7 +252,12 @@ struct Scheduler::Impl {
             ++slicesSinceClock < kSlicesPerClockRead)
             return;
         slicesSinceClock = 0;
-        const Nanos now = self->now();
+        // What was due at the last reading (what was set due at once) needs
+        // no new one; later deadlines are looked at with the clock read.
+        const Nanos now =
+            self->clock() == Scheduler::Clock::Real && deadlines.begin()->first.first <= lastReading
+                ? lastReading
+                : self->now();
         while (!deadlines.empty() && deadlines.begin()->first.first <= now) {
             auto it = deadlines.begin();
             Due due = it->second;
@@ -258,12 +267,7 @@ struct Scheduler::Impl {
                 TaskState* t = due.task;
                 t->hasDeadline = false;
                 if (t->waitingOn) {
-                    auto& w = t->waitingOn->waiters_;
-                    for (auto i = w.begin(); i != w.end(); ++i)
-                        if (*i == t) {
-                            w.erase(i);
-                            break;
-                        }
+                    t->waitingOn->removeWaiter(t);
                     t->waitingOn = nullptr;
                 }
                 if (t->ioWatch) {
@@ -550,9 +554,9 @@ void Scheduler::stop() {
 
 Nanos Scheduler::now() const {
     if (clock_ == Clock::Simulated) return impl_->simNow;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                impl_->start)
-        .count();
+    return impl_->lastReading = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - impl_->start)
+                                    .count();
 }
 
 int64_t Scheduler::calendarNow() const {
@@ -591,7 +595,14 @@ bool Scheduler::runUntil(const std::function<bool()>& done, Nanos limit) {
         if (clock_ == Clock::Real) {
             Nanos until = due;
             if (absLimit != kInfinite && (until == kInfinite || absLimit < until)) until = absLimit;
-            m.waitForInput(until == kInfinite ? kInfinite : std::max<Nanos>(0, until - now()));
+            if (until == kInfinite) {
+                m.waitForInput(kInfinite);
+                continue;
+            }
+            // With a deadline pending, pickNext has just read the clock, as
+            // nothing was ready.
+            const Nanos at = due != kInfinite ? m.lastReading : now();
+            m.waitForInput(std::max<Nanos>(0, until - at));
             continue;
         }
         // Simulated: time stands while something outside is under way.
@@ -766,7 +777,12 @@ bool Scheduler::waitIo(int fd, uint32_t events, Nanos timeout) {
 }
 
 TaskState* Scheduler::holder() {
-    if (tlsTask) return tlsTask;
+    if (tlsTask) [[likely]]
+        return tlsTask;
+    return drivingHolder();
+}
+
+TaskState* Scheduler::drivingHolder() {
     return &current().impl_->driverTask;
 }
 
@@ -821,25 +837,49 @@ void Scheduler::lowerLevel(Level to) {
 Event::Event(Kind kind, bool signaled) : kind_(kind), signaled_(signaled) {}
 
 Event::~Event() {
-    if (!waiters_.empty()) waiters_.front()->sched->fault("event destroyed while tasks wait on it");
+    if (firstWaiter_) firstWaiter_->sched->fault("event destroyed while tasks wait on it");
+}
+
+void Event::addWaiter(TaskState* t) {
+    t->nextWaiter = nullptr;
+    (lastWaiter_ ? lastWaiter_->nextWaiter : firstWaiter_) = t;
+    lastWaiter_ = t;
+}
+
+TaskState* Event::takeWaiter() {
+    TaskState* t = firstWaiter_;
+    if (!t) return nullptr;
+    firstWaiter_ = t->nextWaiter;
+    if (!firstWaiter_) lastWaiter_ = nullptr;
+    t->nextWaiter = nullptr;
+    return t;
+}
+
+void Event::removeWaiter(TaskState* t) {
+    TaskState* before = nullptr;
+    for (TaskState* w = firstWaiter_; w; before = w, w = w->nextWaiter) {
+        if (w != t) continue;
+        (before ? before->nextWaiter : firstWaiter_) = t->nextWaiter;
+        if (lastWaiter_ == t) lastWaiter_ = before;
+        t->nextWaiter = nullptr;
+        return;
+    }
 }
 
 void Event::set() {
     if (kind_ == Kind::Manual) {
         signaled_ = true;
-        for (TaskState* t : waiters_) {
+        while (TaskState* t = takeWaiter()) {
             t->waitingOn = nullptr;
             t->sched->makeReady(t);
         }
-        waiters_.clear();
         return;
     }
-    if (waiters_.empty()) {
+    TaskState* t = takeWaiter();
+    if (!t) {
         signaled_ = true;
         return;
     }
-    TaskState* t = waiters_.front();
-    waiters_.erase(waiters_.begin());
     t->waitingOn = nullptr;
     t->sched->makeReady(t);
 }
@@ -859,7 +899,7 @@ bool Event::wait(Nanos timeout) {
     Scheduler& s = *self->sched;
     if (self->level != Level::Passive) s.fault("wait at dispatch level");
     self->waitingOn = this;
-    waiters_.push_back(self);
+    addWaiter(self);
     s.block(self, timeout);
     return !self->timedOut;
 }
@@ -879,7 +919,10 @@ void Timer::set(Nanos due, std::function<void()> routine, Level level, Nanos per
     level_ = level;
     period_ = period;
     name_ = name;
-    deadline_ = s.now() + (due < 0 ? 0 : due);
+    // Due at once: any reading up to now is as good, and the last one
+    // costs nothing.
+    deadline_ = due <= 0 ? (s.clock_ == Scheduler::Clock::Real ? s.impl_->lastReading : s.now())
+                         : s.now() + due;
     s.armTimer(this);
 }
 
@@ -891,13 +934,23 @@ bool Timer::cancel() {
 
 // ---- SpinLock
 
+namespace {
+// Out of line: a driver takes and gives back locks all the time, and the
+// making of a fault's message would cost each call a frame.
+[[gnu::noinline, gnu::cold]] void lockFault(TaskState* t, const char* what) {
+    t->sched->fault(what);
+}
+}  // namespace
+
 Level SpinLock::acquire() {
     TaskState* self = Scheduler::holder();
-    if (owner_ == self) {
-        self->sched->fault("spin lock acquired twice by the same task");
-        return self->level;
+    if (owner_) [[unlikely]] {
+        if (owner_ == self) {
+            lockFault(self, "spin lock acquired twice by the same task");
+            return self->level;
+        }
+        lockFault(self, "spin lock taken while another task holds it");
     }
-    if (owner_) self->sched->fault("spin lock taken while another task holds it");
     // Raising to dispatch level never lowers it: no check needed.
     const Level old = self->level;
     self->level = Level::Dispatch;
@@ -907,12 +960,13 @@ Level SpinLock::acquire() {
 
 void SpinLock::release(Level old) {
     TaskState* self = Scheduler::holder();
-    if (owner_ != self) {
-        self->sched->fault("spin lock released by a task that does not hold it");
+    if (owner_ != self) [[unlikely]] {
+        lockFault(self, "spin lock released by a task that does not hold it");
         return;
     }
     owner_ = nullptr;
-    if (old > self->level) self->sched->fault("lowering the level to above the current one");
+    if (old > self->level) [[unlikely]]
+        lockFault(self, "lowering the level to above the current one");
     self->level = old;
 }
 

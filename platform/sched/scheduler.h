@@ -78,9 +78,14 @@ class Event {
     friend class Scheduler;
     Kind kind_;
     bool signaled_;
-    // Few wait at once; a vector costs nothing until one does, where a
-    // deque allocates as it is made, and most events never see a waiter.
-    std::vector<TaskState*> waiters_;
+    // The waiters in the order they came, linked through their task
+    // records (a task waits on one event at a time): waiting allocates
+    // nothing.
+    TaskState* firstWaiter_ = nullptr;
+    TaskState* lastWaiter_ = nullptr;
+    void addWaiter(TaskState* t);
+    TaskState* takeWaiter();
+    void removeWaiter(TaskState* t);
 };
 
 // One-shot or periodic timer whose routine runs as a new task at the given
@@ -215,6 +220,7 @@ class Scheduler {
     struct Impl;
 
     static TaskState* holder();  // the running task, or the driving thread's stand-in
+    [[gnu::noinline]] static TaskState* drivingHolder();
     void armTimer(Timer* t);
     void disarmTimer(Timer* t);
     void block(TaskState* self, Nanos timeout);

@@ -108,6 +108,36 @@ TEST(Scheduler, AutoResetWakesOneManualWakesAll) {
     EXPECT_TRUE(manual.isSet());
 }
 
+// B times out from the middle of the line and D from its end; E comes
+// after them: the sets wake A, C and E, in that order.
+TEST(Scheduler, WaitersWakeInTheOrderTheyCameAndThoseTimedOutLeaveTheLine) {
+    Scheduler s;
+    Event ev(Event::Kind::AutoReset);
+    std::vector<std::string> log;
+    auto waiter = [&](std::string name, Nanos timeout, Nanos after = 0) {
+        s.spawn([&, name, timeout, after] {
+            if (after) Scheduler::sleep(after);
+            log.push_back(name + (ev.wait(timeout) ? " woken" : " timed out"));
+        });
+    };
+    waiter("A", kInfinite);
+    waiter("B", ms(5));
+    waiter("C", kInfinite);
+    waiter("D", ms(6));
+    waiter("E", kInfinite, ms(8));
+    s.spawn([&] {
+        Scheduler::sleep(ms(10));
+        for (int i = 0; i < 3; ++i) {
+            ev.set();
+            Scheduler::yield();
+        }
+    });
+    s.run();
+    EXPECT_EQ(log, (std::vector<std::string>{"B timed out", "D timed out", "A woken", "C woken",
+                                             "E woken"}));
+    EXPECT_FALSE(ev.isSet());
+}
+
 TEST(Scheduler, DispatchLevelTasksRunFirst) {
     Scheduler s;
     std::vector<std::string> order;
@@ -211,6 +241,26 @@ TEST(Scheduler, RealClockSleepsUntilTheDeadline) {
     const auto start = std::chrono::steady_clock::now();
     s.runTask([] { Scheduler::sleep(ms(20)); });
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+// A timer due at once goes before one due later, and the later one does
+// not fire before its time.
+TEST(Scheduler, RealClockTimersDueAtOnceGoFirstAndNoneEarly) {
+    Scheduler s(Scheduler::Clock::Real);
+    Timer later, now;
+    std::vector<std::string> order;
+    Nanos setAt = 0, firedAt = 0;
+    s.runTask([&] {
+        setAt = s.now();
+        later.set(ms(2), [&] {
+            firedAt = s.now();
+            order.push_back("later");
+        });
+        now.set(0, [&] { order.push_back("now"); });
+        Scheduler::sleep(ms(3));
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "later"}));
+    EXPECT_GE(firedAt - setAt, ms(2));
 }
 
 TEST(Scheduler, CalendarFollowsTheSimulatedClock) {

@@ -3,9 +3,9 @@
 namespace sim {
 
 void DelayQueue::after(sched::Nanos delay, std::function<void()> work) {
-    const sched::Nanos at = sched::Scheduler::current().now() + (delay < 0 ? 0 : delay);
-    due_.emplace(std::make_pair(at, ++seq_), std::move(work));
-    arm();
+    const sched::Nanos now = sched::Scheduler::current().now();
+    due_.emplace(std::make_pair(now + (delay < 0 ? 0 : delay), ++seq_), std::move(work));
+    arm(now);
 }
 
 void DelayQueue::clear() {
@@ -13,12 +13,13 @@ void DelayQueue::clear() {
     timer_.cancel();
 }
 
-void DelayQueue::arm() {
+// now: the clock as the caller has just read it.
+void DelayQueue::arm(sched::Nanos now) {
     if (due_.empty()) {
         timer_.cancel();
         return;
     }
-    const sched::Nanos wait = due_.begin()->first.first - sched::Scheduler::current().now();
+    const sched::Nanos wait = due_.begin()->first.first - now;
     timer_.set(
         wait, [this] { fire(); }, sched::Level::Dispatch, 0, "sim-delay");
 }
@@ -31,7 +32,10 @@ void DelayQueue::fire() {
         due_.erase(due_.begin());
         work();
     }
-    arm();
+    if (due_.empty())
+        timer_.cancel();
+    else
+        arm(sched::Scheduler::current().now());
 }
 
 }  // namespace sim

@@ -24,7 +24,7 @@ class DelayQueue {
 
   private:
     void fire();
-    void arm();
+    void arm(sched::Nanos now);
     std::map<std::pair<sched::Nanos, uint64_t>, std::function<void()>> due_;
     uint64_t seq_ = 0;
     sched::Timer timer_;
