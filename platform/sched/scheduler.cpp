@@ -56,11 +56,11 @@ struct TaskState {
     ctx::fiber back;        // the driving loop's, while it runs
     FiberStack stack;
 
-    void start(Scheduler* s, std::function<void()> b, TaskOptions options) {
+    void start(Scheduler* s, std::function<void()>&& b, TaskOptions options) {
         sched = s;
         name = options.name ? options.name : "task";
         level = options.level;
-        body = std::move(b);
+        body.swap(b);
         state = State::Ready;
         waitingOn = nullptr;
         timedOut = hasDeadline = false;
@@ -179,7 +179,7 @@ struct Scheduler::Impl {
     unsigned slicesSincePoll = 0;
     unsigned slicesSinceClock = 0;
 
-    TaskState* newTask(std::function<void()> body, TaskOptions options) {
+    TaskState* newTask(std::function<void()>&& body, TaskOptions options) {
         TaskState* t;
         if (!freeRecords.empty()) {
             t = freeRecords.back();
@@ -188,7 +188,7 @@ struct Scheduler::Impl {
             records.push_back(std::make_unique<TaskState>());
             t = records.back().get();
         }
-        t->start(self, std::move(body), std::move(options));
+        t->start(self, std::move(body), options);
         return t;
     }
 
@@ -278,7 +278,14 @@ struct Scheduler::Impl {
                 makeReady(t);
             } else if (Timer* timer = due.timer) {
                 timer->pending_ = false;
-                makeReady(newTask(timer->routine_, {timer->name_, timer->level_}));
+                // A one-shot timer's routine goes to its task; a periodic
+                // one keeps it for the next time.
+                std::function<void()> routine;
+                if (timer->period_ > 0)
+                    routine = timer->routine_;
+                else
+                    routine.swap(timer->routine_);
+                makeReady(newTask(std::move(routine), {timer->name_, timer->level_}));
                 if (timer->period_ > 0) {
                     timer->deadline_ = at + timer->period_;
                     self->armTimer(timer);
