@@ -1,5 +1,6 @@
 // The socket calls over the machine's network: everything a program can
 // get wrong is refused here, before a datagram reaches the network.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -352,10 +353,14 @@ u_long inet_addr(const char* text) {
     return a ? htonl(*a) : INADDR_NONE;
 }
 
+// The text is the calling task's own, as a thread's is on the real system:
+// two tasks on the one driving thread do not overwrite each other's.
 char* inet_ntoa(in_addr address) {
-    thread_local char text[16];
+    static_assert(sched::Scheduler::kAddressTextSlot + 2 <= sched::Scheduler::kTaskLocalSlots);
+    char* text =
+        reinterpret_cast<char*>(&sched::Scheduler::taskLocal(sched::Scheduler::kAddressTextSlot));
     const std::string t = dotted(ntohl(address.s_addr));
-    std::memcpy(text, t.c_str(), t.size() + 1);
+    std::memcpy(text, t.c_str(), std::min<size_t>(t.size() + 1, 16));
     return text;
 }
 

@@ -202,6 +202,9 @@ class Scheduler {
     // starts. Outside any task: the driving thread's own, else the thread's.
     static constexpr unsigned kTaskLocalSlots = 4;
     static uint64_t& taskLocal(unsigned slot);
+    // Who holds which words, so that no two share one.
+    static constexpr unsigned kLastErrorSlot = 0;
+    static constexpr unsigned kAddressTextSlot = 1;  // and the next: 16 bytes of text
     // A pointer of per-task storage named by the address of a key of the
     // caller's own, null when a task starts; outside any task as taskLocal.
     static constexpr unsigned kTaskPointers = 8;

@@ -5,9 +5,7 @@
 namespace win32 {
 
 // Per task: a new task, even on a reused thread, starts with 0.
-namespace {
-constexpr unsigned kLastErrorSlot = 0;
-}
+constexpr unsigned kLastErrorSlot = sched::Scheduler::kLastErrorSlot;
 
 DWORD GetLastError() {
     return static_cast<DWORD>(sched::Scheduler::taskLocal(kLastErrorSlot));

@@ -304,5 +304,19 @@ TEST(ByteOrder, AddressesAndPortsConvert) {
     EXPECT_STREQ(inet_ntoa({htonl(0x08080404)}), "8.8.4.4");
 }
 
+TEST(ByteOrder, AnAddressTextIsTheCallingTasksOwn) {
+    sched::Scheduler s;
+    std::string seen[2];
+    for (int i = 0; i < 2; ++i)
+        s.spawn([&seen, i] {
+            const char* text = inet_ntoa({htonl(i ? 0xFFFFFFFFu : 0x0A000001u)});
+            sched::Scheduler::sleep(sched::ms(1));
+            seen[i] = text;
+        });
+    s.run();
+    EXPECT_EQ(seen[0], "10.0.0.1");
+    EXPECT_EQ(seen[1], "255.255.255.255");
+}
+
 }  // namespace
 }  // namespace net::testing
