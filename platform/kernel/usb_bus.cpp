@@ -64,7 +64,7 @@ void UsbPort::unplug() {
     device_ = nullptr;
     ++generation_;
     d->detached();
-    std::deque<PendingTransfer*> left;
+    std::vector<PendingTransfer*> left;
     left.swap(pending_);
     for (PendingTransfer* t : left) {
         t->done = true;

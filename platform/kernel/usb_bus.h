@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,7 +100,7 @@ class UsbPort : private DEVICE_OBJECT::Handler {
     uint64_t generation_ = 0;  // changes at every plug and unplug
     Completion completion_ = Completion::Deferred;
     std::vector<std::unique_ptr<Pipe>> pipes_;
-    std::deque<PendingTransfer*> pending_;
+    std::vector<PendingTransfer*> pending_;  // a few at most: erased from in place
     struct Injected {
         uint8_t endpoint;
         USBD_STATUS usbd;
