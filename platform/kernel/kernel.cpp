@@ -168,8 +168,8 @@ struct SpinLockObject : Kernel::Object {
 }
 
 // On every acquire and release: the fault's path lies apart, so that the
-// lookup costs no frame.
-sched::SpinLock* spinLockOf(KSPIN_LOCK* lock) {
+// lookup costs no frame, and it is part of its caller.
+[[gnu::always_inline]] inline sched::SpinLock* spinLockOf(KSPIN_LOCK* lock) {
     if (auto* o = Kernel::current().object<SpinLockObject>(lock)) return &o->lock;
     return uninitializedSpinLock(lock);
 }

@@ -33,11 +33,10 @@ namespace ctx = boost::context;
 
 static_assert(Scheduler::kReadable == POLLIN && Scheduler::kWritable == POLLOUT);
 
-struct TaskState {
+struct TaskState : TaskHead {
     enum class State { Free, Ready, Running, Waiting, Outside, Done };
     Scheduler* sched = nullptr;
     const char* name = "task";
-    Level level = Level::Passive;
     std::function<void()> body;
     State state = State::Free;
     Event* waitingOn = nullptr;
@@ -73,10 +72,15 @@ struct TaskState {
     }
 };
 
+namespace detail {
+constinit __attribute__((tls_model("initial-exec"))) thread_local TaskHead* running = nullptr;
+}  // namespace detail
+
 namespace {
-// Read on every level, lock and wait: the library is loaded with the
-// program, so the fixed model spares the lookup of a loadable module's.
-__attribute__((tls_model("initial-exec"))) thread_local TaskState* tlsTask = nullptr;
+// The running task's whole record: every head is a task's.
+inline TaskState* taskOnThread() {
+    return static_cast<TaskState*>(detail::running);
+}
 __attribute__((tls_model("initial-exec"))) thread_local Scheduler* tlsBound = nullptr;
 // 2003-06-02 09:00:00 UTC: a fixed calendar start keeps simulated runs identical.
 constexpr int64_t kDefaultCalendarBase = 1054544400LL * 1'000'000'000LL;
@@ -307,14 +311,14 @@ struct Scheduler::Impl {
     // Runs t until it waits or ends; on the driving thread.
     void runSlice(TaskState* t) {
         t->state = TaskState::State::Running;
-        tlsTask = t;
+        detail::running = t;
         if (!t->fiber) {
             t->fiber =
                 ctx::fiber(std::allocator_arg, PooledStack{&stacks, &t->stack},
                            [this, t](ctx::fiber&& back) { return taskMain(t, std::move(back)); });
         }
         switchTo(t);
-        tlsTask = nullptr;
+        detail::running = nullptr;
         if (t->state == TaskState::State::Done) {
             t->state = TaskState::State::Free;
             if (freeRecords.size() >= kKeptFibers) retire(t);
@@ -370,9 +374,9 @@ struct Scheduler::Impl {
             const std::function<void()>* job = h->job;
             TaskState* task = h->task;
             lock.unlock();
-            tlsTask = task;
+            detail::running = task;
             (*job)();
-            tlsTask = nullptr;
+            detail::running = nullptr;
             lock.lock();
             h->job = nullptr;
             h->task = nullptr;
@@ -529,7 +533,7 @@ Scheduler::~Scheduler() {
 }
 
 Scheduler* Scheduler::currentOrNull() {
-    return tlsTask ? tlsTask->sched : tlsBound;
+    return taskOnThread() ? taskOnThread()->sched : tlsBound;
 }
 
 Scheduler& Scheduler::current() {
@@ -574,7 +578,7 @@ int64_t Scheduler::calendarNow() const {
 }
 
 bool Scheduler::runUntil(const std::function<bool()>& done, Nanos limit) {
-    if (tlsTask) {
+    if (taskOnThread()) {
         fault("run called from inside a task");
         return false;
     }
@@ -692,20 +696,20 @@ void Scheduler::fault(const std::string& what) {
 
 namespace {
 TaskState* runningTask(const char* what) {
-    if (!tlsTask) {
+    if (!taskOnThread()) {
         Scheduler::current().fault(std::string(what) + " outside a task");
         return nullptr;
     }
-    return tlsTask;
+    return taskOnThread();
 }
 }  // namespace
 
 bool Scheduler::inTask() {
-    return tlsTask != nullptr;
+    return taskOnThread() != nullptr;
 }
 
 std::string Scheduler::taskName() {
-    return tlsTask ? tlsTask->name : "driving thread";
+    return taskOnThread() ? taskOnThread()->name : "driving thread";
 }
 
 void Scheduler::sleep(Nanos d) {
@@ -784,13 +788,17 @@ bool Scheduler::waitIo(int fd, uint32_t events, Nanos timeout) {
 }
 
 TaskState* Scheduler::holder() {
-    if (tlsTask) [[likely]]
-        return tlsTask;
+    if (taskOnThread()) [[likely]]
+        return taskOnThread();
     return drivingHolder();
 }
 
 TaskState* Scheduler::drivingHolder() {
     return &current().impl_->driverTask;
+}
+
+TaskHead* detail::drivingHead() {
+    return Scheduler::drivingHolder();
 }
 
 Level Scheduler::level() {
@@ -800,9 +808,9 @@ Level Scheduler::level() {
 uint64_t& Scheduler::taskLocal(unsigned slot) {
     thread_local uint64_t plain[kTaskLocalSlots] = {};
     slot %= kTaskLocalSlots;
-    if (tlsTask) {
-        tlsTask->localsUsed = true;
-        return tlsTask->locals[slot];
+    if (taskOnThread()) {
+        taskOnThread()->localsUsed = true;
+        return taskOnThread()->locals[slot];
     }
     if (tlsBound) return tlsBound->impl_->driverTask.locals[slot];
     return plain[slot];
@@ -810,10 +818,10 @@ uint64_t& Scheduler::taskLocal(unsigned slot) {
 
 void*& Scheduler::taskPointer(const void* key) {
     thread_local std::pair<const void*, void*> plain[kTaskPointers] = {};
-    if (tlsTask) tlsTask->localsUsed = true;
-    auto* slots = tlsTask    ? tlsTask->pointers
-                  : tlsBound ? tlsBound->impl_->driverTask.pointers
-                             : plain;
+    if (taskOnThread()) taskOnThread()->localsUsed = true;
+    auto* slots = taskOnThread() ? taskOnThread()->pointers
+                  : tlsBound     ? tlsBound->impl_->driverTask.pointers
+                                 : plain;
     for (unsigned i = 0; i < kTaskPointers; ++i)
         if (slots[i].first == key) return slots[i].second;
     for (unsigned i = 0; i < kTaskPointers; ++i)
@@ -949,36 +957,32 @@ namespace {
 }
 }  // namespace
 
-Level SpinLock::acquire() {
-    TaskState* self = Scheduler::holder();
-    if (owner_) [[unlikely]] {
-        if (owner_ == self) {
-            lockFault(self, "spin lock acquired twice by the same task");
-            return self->level;
-        }
-        lockFault(self, "spin lock taken while another task holds it");
+Level SpinLock::acquireHeld(TaskHead* head) {
+    TaskState* self = static_cast<TaskState*>(head);
+    if (owner_ == head) {
+        lockFault(self, "spin lock acquired twice by the same task");
+        return self->level;
     }
-    // Raising to dispatch level never lowers it: no check needed.
+    lockFault(self, "spin lock taken while another task holds it");
     const Level old = self->level;
     self->level = Level::Dispatch;
-    owner_ = self;
+    owner_ = head;
     return old;
 }
 
-void SpinLock::release(Level old) {
-    TaskState* self = Scheduler::holder();
-    if (owner_ != self) [[unlikely]] {
+void SpinLock::releaseFaulty(TaskHead* head, Level old) {
+    TaskState* self = static_cast<TaskState*>(head);
+    if (owner_ != head) {
         lockFault(self, "spin lock released by a task that does not hold it");
         return;
     }
     owner_ = nullptr;
-    if (old > self->level) [[unlikely]]
-        lockFault(self, "lowering the level to above the current one");
+    lockFault(self, "lowering the level to above the current one");
     self->level = old;
 }
 
 bool SpinLock::heldByCurrent() const {
-    return owner_ && owner_ == Scheduler::holder();
+    return owner_ && owner_ == detail::holderHead();
 }
 
 }  // namespace sched

@@ -51,6 +51,25 @@ enum class Level : uint8_t { Passive = 0, Dispatch = 2 };
 struct TaskState;
 class Scheduler;
 
+// The part of a task's record that a spin lock reads inline on every
+// acquire and release: its level.
+struct TaskHead {
+    Level level = Level::Passive;
+};
+
+namespace detail {
+// The task running on this thread, null outside any task. The library is
+// loaded with the program, so the fixed model spares a module's lookup.
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local TaskHead* running;
+// Outside any task: the driving thread's stand-in (aborts without a scheduler).
+[[gnu::noinline]] TaskHead* drivingHead();
+inline TaskHead* holderHead() {
+    if (TaskHead* t = running) [[likely]]
+        return t;
+    return drivingHead();
+}
+}  // namespace detail
+
 // A task's name is a literal, or text that outlives the task: it is kept as
 // given, not copied, since a task is made for every DPC, timer and request.
 struct TaskOptions {
@@ -122,12 +141,33 @@ class Timer {
 // level and release restores the level given back.
 class SpinLock {
   public:
-    Level acquire();
-    void release(Level old);
+    // Inline, as a driver takes its locks dozens of times per request; the
+    // faults lie out of line.
+    Level acquire() {
+        TaskHead* self = detail::holderHead();
+        if (owner_) [[unlikely]]
+            return acquireHeld(self);
+        const Level old = self->level;
+        // Raising to dispatch level never lowers it: no check needed.
+        self->level = Level::Dispatch;
+        owner_ = self;
+        return old;
+    }
+    void release(Level old) {
+        TaskHead* self = detail::holderHead();
+        if (owner_ != self || old > self->level) [[unlikely]] {
+            releaseFaulty(self, old);
+            return;
+        }
+        owner_ = nullptr;
+        self->level = old;
+    }
     bool heldByCurrent() const;
 
   private:
-    TaskState* owner_ = nullptr;
+    Level acquireHeld(TaskHead* self);
+    void releaseFaulty(TaskHead* self, Level old);
+    TaskHead* owner_ = nullptr;
 };
 
 class Scheduler {
@@ -224,6 +264,7 @@ class Scheduler {
 
     static TaskState* holder();  // the running task, or the driving thread's stand-in
     [[gnu::noinline]] static TaskState* drivingHolder();
+    friend TaskHead* detail::drivingHead();
     void armTimer(Timer* t);
     void disarmTimer(Timer* t);
     void block(TaskState* self, Nanos timeout);

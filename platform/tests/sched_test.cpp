@@ -178,6 +178,13 @@ TEST(Scheduler, LevelFaultsAreReportedAtOnce) {
          },
          "spin lock acquired twice"},
         {"release unheld", [&] { lock.release(Level::Passive); }, "does not hold it"},
+        {"release above the level",
+         [&] {
+             lock.acquire();
+             Scheduler::lowerLevel(Level::Passive);
+             lock.release(Level::Dispatch);
+         },
+         "lowering the level to above the current one"},
     };
     for (const Case& c : cases) {
         Scheduler s;
@@ -200,6 +207,27 @@ TEST(Scheduler, SpinLockRaisesAndRestoresTheLevel) {
         lock.release(old);
         EXPECT_EQ(Scheduler::level(), Level::Passive);
     });
+}
+
+TEST(Scheduler, ASpinLockTakenFromAnotherTaskIsAFaultAndGoesToTheTaker) {
+    Scheduler s;
+    FaultRecorder rec(s);
+    SpinLock lock;
+    bool heldByTaker = false;
+    s.spawn([&] {
+        lock.acquire();
+        Scheduler::lowerLevel(Level::Passive);  // so that it may sleep holding it
+        Scheduler::sleep(ms(1));
+    });
+    s.spawn([&] {
+        const Level old = lock.acquire();
+        heldByTaker = lock.heldByCurrent();
+        lock.release(old);
+    });
+    s.run();
+    EXPECT_TRUE(heldByTaker);
+    ASSERT_EQ(rec.faults.size(), 1u);
+    EXPECT_NE(rec.faults[0].find("another task holds it"), std::string::npos) << rec.faults[0];
 }
 
 TEST(Scheduler, PeriodicTimerKeepsItsCadenceAndCancelStopsIt) {
