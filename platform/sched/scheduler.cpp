@@ -788,17 +788,11 @@ bool Scheduler::waitIo(int fd, uint32_t events, Nanos timeout) {
 }
 
 TaskState* Scheduler::holder() {
-    if (taskOnThread()) [[likely]]
-        return taskOnThread();
-    return drivingHolder();
-}
-
-TaskState* Scheduler::drivingHolder() {
-    return &current().impl_->driverTask;
+    return static_cast<TaskState*>(detail::holderHead());
 }
 
 TaskHead* detail::drivingHead() {
-    return Scheduler::drivingHolder();
+    return &Scheduler::current().impl_->driverTask;
 }
 
 Level Scheduler::level() {
@@ -949,21 +943,13 @@ bool Timer::cancel() {
 
 // ---- SpinLock
 
-namespace {
-// Out of line: a driver takes and gives back locks all the time, and the
-// making of a fault's message would cost each call a frame.
-[[gnu::noinline, gnu::cold]] void lockFault(TaskState* t, const char* what) {
-    t->sched->fault(what);
-}
-}  // namespace
-
 Level SpinLock::acquireHeld(TaskHead* head) {
     TaskState* self = static_cast<TaskState*>(head);
     if (owner_ == head) {
-        lockFault(self, "spin lock acquired twice by the same task");
+        self->sched->fault("spin lock acquired twice by the same task");
         return self->level;
     }
-    lockFault(self, "spin lock taken while another task holds it");
+    self->sched->fault("spin lock taken while another task holds it");
     const Level old = self->level;
     self->level = Level::Dispatch;
     owner_ = head;
@@ -973,11 +959,11 @@ Level SpinLock::acquireHeld(TaskHead* head) {
 void SpinLock::releaseFaulty(TaskHead* head, Level old) {
     TaskState* self = static_cast<TaskState*>(head);
     if (owner_ != head) {
-        lockFault(self, "spin lock released by a task that does not hold it");
+        self->sched->fault("spin lock released by a task that does not hold it");
         return;
     }
     owner_ = nullptr;
-    lockFault(self, "lowering the level to above the current one");
+    self->sched->fault("lowering the level to above the current one");
     self->level = old;
 }
 

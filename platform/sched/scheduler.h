@@ -165,8 +165,9 @@ class SpinLock {
     bool heldByCurrent() const;
 
   private:
-    Level acquireHeld(TaskHead* self);
-    void releaseFaulty(TaskHead* self, Level old);
+    // The faults' paths, apart so that the inline paths stay short.
+    [[gnu::cold, gnu::noinline]] Level acquireHeld(TaskHead* self);
+    [[gnu::cold, gnu::noinline]] void releaseFaulty(TaskHead* self, Level old);
     TaskHead* owner_ = nullptr;
 };
 
@@ -263,7 +264,6 @@ class Scheduler {
     struct Impl;
 
     static TaskState* holder();  // the running task, or the driving thread's stand-in
-    [[gnu::noinline]] static TaskState* drivingHolder();
     friend TaskHead* detail::drivingHead();
     void armTimer(Timer* t);
     void disarmTimer(Timer* t);
