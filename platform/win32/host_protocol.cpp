@@ -161,11 +161,12 @@ bool decodeRequest(std::span<const uint8_t> body, Request& q) {
     bytes::Reader r(body);
     const auto op = opOf(r.u8());
     if (!op) return false;
+    // A fresh request that keeps the buffers' room.
+    std::vector<uint8_t> in = std::move(q.in), out = std::move(q.out);
+    q = Request{};
     q.op = *op;
-    q.access = q.share = q.code = q.flags = 0;
-    q.sleep = false;
-    q.name.reset();
-    q.target.reset();
+    q.in = std::move(in);
+    q.out = std::move(out);
     q.in.clear();
     q.out.clear();
     switch (q.op) {
