@@ -257,6 +257,19 @@ TEST_F(Core, PollEdgeCases) {
     EXPECT_EQ(text, "");
 }
 
+TEST_F(Core, AFailedCardProfileStopsThePollAndIsReadAgain) {
+    seam.healthyAdapter();
+    seam.getResults[0xFD14] = 4;
+    poll();
+    EXPECT_TRUE(m.card.storedSerial.empty());
+    EXPECT_NE(m.card.state, 31);
+    seam.getResults.erase(0xFD14);
+    poll();
+    EXPECT_EQ(m.card.state, 31);
+    EXPECT_EQ(m.card.cardKindText, "norvex RQ630 USB");
+    EXPECT_EQ(m.card.storedSerial, m.card.nicSerial);
+}
+
 TEST(Display, LevelsClassesNamesAndTemplates) {
     for (auto [raw, dbm] :
          {std::pair{0, -102}, {47, -102}, {48, -101}, {138, -11}, {139, -10}, {255, -10}})

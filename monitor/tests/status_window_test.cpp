@@ -17,6 +17,7 @@
 #include "monitor/status_anim.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
+#include "monitor/tests/info_frames.h"
 #include "monitor/tests/program_folder.h"
 #include "monitor/tests/running_monitor.h"
 #include "monitor/tray_dlg.h"
@@ -87,6 +88,25 @@ TEST_F(StatusWindow, OpensAtStartWithTheLinkAndCyclesItsPicture) {
     EXPECT_EQ(parts.statusWindow()->anim().shown()[0], 3011u);
 }
 
+TEST_F(StatusWindow, NamesFromTheAirShowAsTheyAre) {
+    seam.setWords(rid::CurrentSSID, {5, 0x2574, 0x2551, 0x0045});  // "t%Q%E"
+    run(" /m");
+    seam.queue.push_back(testing::reply({0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01}, {.name = "AP%C"}));
+    cpu.runFor(ms(3000));
+    const std::string connected = text(1004);
+    EXPECT_NE(connected.find("Verbunden mit Netzwerk\t: t%Q%E\n"), std::string::npos) << connected;
+    EXPECT_NE(connected.find("Access Point-Name \t: AP%C\n"), std::string::npos) << connected;
+    EXPECT_NE(connected.find("Kanal\t\t\t: 3\n"), std::string::npos) << connected;
+
+    // The own network name in access-point mode goes in the same way.
+    std::vector<uint16_t> info(14, 0);
+    info[10] = 0xC200;
+    seam.setWords(rid::DRVInfo, info);
+    seam.setWords(rid::OwnSSID, {4, 0x4E25, 0x4125});  // "%N%A"
+    cpu.runFor(ms(1100));
+    EXPECT_NE(text(1004).find("Netzwerk : %N%A."), std::string::npos) << text(1004);
+}
+
 TEST_F(StatusWindow, AWarningGrowsTheWindowOnceAndStaysOverTenRefreshes) {
     run(" /m");
     const win32::RECT before = rect();
@@ -117,6 +137,41 @@ TEST_F(StatusWindow, MinimizingClosesItAndSavesWhereItWas) {
     ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_y", y);
     EXPECT_EQ(x, 120u);
     EXPECT_EQ(y, 90u);
+}
+
+TEST_F(StatusWindow, TheMonitorsEndSavesWhereItStood) {
+    struct End {
+        const char* name;
+        std::function<void()> trigger;
+    };
+    const End ends[] = {
+        {"/q",
+         [] {
+             win32::PostMessage(win32::HWND_BROADCAST, win32::RegisterWindowMessage("SMKIV.EXE"),
+                                kInstanceCommandWParam, 3);
+         }},
+        {"Beenden",
+         [this] {
+             win32::PostMessage(parts.monitor()->mainWindow, win32::WM_COMMAND, cmd::Quit, 0);
+         }},
+    };
+    int x = 100;
+    for (const End& end : ends) {
+        x += 20;
+        run(" /m");
+        ASSERT_TRUE(window()) << end.name;
+        win32::SetWindowPos(window(), nullptr, x, 70, 0, 0,
+                            win32::SWP_NOSIZE | win32::SWP_NOZORDER);
+        cpu.runFor(ms(10));
+        end.trigger();
+        cpu.runFor(ms(200));
+        EXPECT_FALSE(window()) << end.name;
+        uint32_t savedX = 0, savedY = 0;
+        ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_x", savedX);
+        ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_y", savedY);
+        EXPECT_EQ(savedX, static_cast<uint32_t>(x)) << end.name;
+        EXPECT_EQ(savedY, 70u) << end.name;
+    }
 }
 
 TEST_F(StatusWindow, AnOffScreenPositionIsPulledBackOntoTheScreen) {
