@@ -14,6 +14,7 @@
 #include "monitor/monitor_parts.h"
 #include "monitor/records.h"
 #include "monitor/resources.h"
+#include "monitor/session.h"
 #include "monitor/status_anim.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
@@ -105,6 +106,42 @@ TEST_F(StatusWindow, NamesFromTheAirShowAsTheyAre) {
     seam.setWords(rid::OwnSSID, {4, 0x4E25, 0x4125});  // "%N%A"
     cpu.runFor(ms(1100));
     EXPECT_NE(text(1004).find("Netzwerk : %N%A."), std::string::npos) << text(1004);
+}
+
+TEST_F(StatusWindow, ATestAgainstAPeerLeavesTheAccessPointsName) {
+    const Mac ap{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01}, peer{0x00, 0x60, 0x1D, 0x44, 0x55, 0x66};
+    run(" /m");
+    seam.queue.push_back(testing::reply(ap, {.name = "HB-Gateway"}));
+    cpu.runFor(ms(3000));
+    ASSERT_NE(text(1004).find("Access Point-Name \t: HB-Gateway\n"), std::string::npos)
+        << text(1004);
+
+    // The test against the peer, as the certification dialog runs it: its
+    // own timer reads the queue with the peer as the current station; the
+    // peer answers and the access point stays silent.
+    LinkTest& test = parts.linkTest();
+    onCpu(
+        [&] {
+            test.station(1).mac = peer;
+            test.setCurrentStation(1);
+            test.SetTestState(TestRunning);
+        },
+        ms(10));
+    for (uint16_t s = 1; s <= 40; ++s) {
+        onCpu(
+            [&] {
+                test.setCurrentStation(1);
+                seam.queue.push_back(testing::reply(peer, {.sequence = s, .name = "Messplatz"}));
+                OpenSession(*parts.monitor());
+                test.ReadMessageQueue();
+                CloseSession(*parts.monitor());
+            },
+            ms(1000));
+        ASSERT_EQ(text(1004).find("Messplatz"), std::string::npos) << s << text(1004);
+    }
+    EXPECT_GT(test.station(1).received, 0u);
+    EXPECT_EQ(parts.names().Lookup(peer, "?"), "Messplatz");
+    EXPECT_EQ(parts.names().Lookup(ap, "?"), "HB-Gateway");
 }
 
 TEST_F(StatusWindow, AWarningGrowsTheWindowOnceAndStaysOverTenRefreshes) {
