@@ -155,11 +155,12 @@ TEST(SiteMonitor, ColumnsLayOutAndComeBackWhileSortFreezeAndResetWorkTheTable) {
               "hlte Objekt passt nicht auf den Bildschirm");
     EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 9, 6, 4, 0, 0}));
     EXPECT_TRUE(t.column(5).empty());
-    // Switched off, its combo offers the choice again; the next is hidden.
-    const win32::HWND offered = win32::GetDlgItem(t.table(), 1049);
+    // Switched off, its combo is hidden; the next, off as well, offers the
+    // choice again in its place.
+    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1049)));
+    const win32::HWND offered = win32::GetDlgItem(t.table(), 1050);
     EXPECT_TRUE(win32::IsWindowVisible(offered));
     EXPECT_EQ(win32::SendMessage(offered, win32::CB_GETCURSEL, 0, 0), 0);
-    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1050)));
     // A gap closes: the kinds right of a column switched off move left.
     t.chooseColumn(2, 0);
     EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 0, 0, 0}));
