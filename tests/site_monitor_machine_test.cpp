@@ -248,6 +248,23 @@ TEST(SiteMonitor, ANameTypedOnTheNamesPageGoesToTheFileAndTheTable) {
     ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 1));
     t.m.runFor(ms(600));
     EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Flur; Ost", "*Lobby"}));
+
+    // An empty name takes the user's name away: the access point stays in
+    // the table, under no name of the user's, and leaves the file.
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 3));
+    t.m.runFor(ms(300));
+    win32::SetWindowText(win32::GetDlgItem(page, 1213), "");
+    win32::SetWindowText(win32::GetDlgItem(page, 1014), "");
+    typeInto(1213, "02544EAA0004");
+    ASSERT_TRUE(t.user.clickButton(page, 1041));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.listText(list, 1, 1), "Unbekannt");
+    EXPECT_EQ(
+        monitor::testing::machineFile("C:\\Program Files\\Tarnet\\aplist.txt").find("02544eaa0004"),
+        std::string::npos);
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 1));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Unbekannt", "*Lobby"}));
     t.closeSheet();
 }
 

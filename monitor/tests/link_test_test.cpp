@@ -325,6 +325,16 @@ TEST_F(Engine, NamesBothPartsAndTheirFile) {
     n.LoadNames();
     n.SaveNames();
     EXPECT_EQ(testing::machineFile(kAplist), first);
+
+    // An empty name is never an answer; the user's entry goes, the rest close up.
+    n.SetName(kOther, {}, "", 1);
+    n.SetName(kOther, {}, "", 0);
+    EXPECT_EQ(n.Lookup(kOther, "?"), "?");
+    n.RemoveUserName(kAp);
+    EXPECT_EQ(n.Lookup(kAp, "?"), "*" + std::string(31, 'x'));
+    n.SetName(kOther, {}, "back", 0);
+    n.SaveNames();
+    EXPECT_EQ(testing::machineFile(kAplist), "00601d445566,back                            ,\r\n");
 }
 
 TEST_F(Engine, HostileAplistKeepsTheGoodLines) {
