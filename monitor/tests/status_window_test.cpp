@@ -4,7 +4,10 @@
 // what the user sees of it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -258,6 +261,32 @@ TEST_F(StatusWindow, OnXpTheComboIsHiddenAndTheProfilePopupGone) {
     const std::string path = (out / "status_xp_connected.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+TEST_F(StatusWindow, TheModemLineShowsWholeAboveTheCombo) {
+    place("full", "qnkiv48b.cpl", Edition::Win2000);
+    run(" /m");
+    ASSERT_TRUE(window());
+    onCpu(
+        [&] {
+            parts.monitor()->modemText = "Modem : Verbunden bei 9600";
+            parts.RefreshStatusText();
+        },
+        ms(10));
+    const std::string shown = text(1004);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << shown;
+    EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "Modem : Verbunden bei 9600");
+    ui::qt::offscreenApplication();
+    win32::RECT box{}, combo{}, label{};
+    win32::GetWindowRect(control(1004), &box);
+    win32::GetWindowRect(control(1019), &combo);
+    win32::GetWindowRect(control(1035), &label);
+    EXPECT_GE(box.bottom - box.top, 6 * QFontMetrics(QApplication::font()).lineSpacing());
+    EXPECT_LE(box.bottom, combo.top);
+    EXPECT_LE(box.bottom, label.top);
+    fs::create_directories(out);
+    const std::string path = (out / "status_2000_modem.png").string();
+    ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
 }
 
 TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {
