@@ -263,6 +263,16 @@ TEST_F(StatusWindow, OnXpTheComboIsHiddenAndTheProfilePopupGone) {
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 
+TEST_F(StatusWindow, ACurrentProfileNotListedSelectsNothingInTheCombo) {
+    place("full", "qnkiv48b.cpl", Edition::Win2000);  // current profile 2
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, "Config01", "B\xFCro");
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(1), kConfigName, "B\xFCro");
+    run(" /m", ms(2500));
+    ASSERT_TRUE(window());
+    EXPECT_EQ(win32::SendMessage(control(1019), win32::CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(win32::SendMessage(control(1019), win32::CB_GETCURSEL, 0, 0), win32::CB_ERR);
+}
+
 TEST_F(StatusWindow, TheModemLineShowsWholeAboveTheCombo) {
     place("full", "qnkiv48b.cpl", Edition::Win2000);
     run(" /m");
