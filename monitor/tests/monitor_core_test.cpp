@@ -277,9 +277,11 @@ TEST_F(Core, AFailedCardProfileStopsThePollAndIsReadAgain) {
 // the adapter's answers that lead there.
 TEST_F(Core, EveryCardStateGivesItsIconTipAndStatusText) {
     using Setup = std::function<void(FakeSeam&)>;
-    const auto flags = [](uint16_t word) {
-        return [word](FakeSeam& s) {
+    // DRVInfo with these driver flags and driver error.
+    const auto flags = [](uint16_t word, uint16_t error = 0) {
+        return [word, error](FakeSeam& s) {
             std::vector<uint16_t> info(14, 0);
+            info[6] = error;
             info[10] = word;
             s.setWords(rid::DRVInfo, info);
         };
@@ -330,21 +332,21 @@ TEST_F(Core, EveryCardStateGivesItsIconTipAndStatusText) {
          "\r\n" + ComponentName(51) + " - Variante 1,  Version 7.64"},
         {"no adapter", [](FakeSeam& s) { s.connectResult = 5; }, 3, 0, 2060, 2061, ""},
         {"no primary firmware", words(rid::PRIIdentity, {}), 4, 0, 2000, 2202, ""},
-        {"hardware interface", both(usbChecked, words(rid::DRVActRangesHSI, {1, 0, 1, 9, 9})), 5,
-         0, 2020, 2021, "Hardware - Treiber Nicht kompatibel\r\nTreiber neuer alsHardware"},
+        {"hardware interface", both(usbChecked, words(rid::DRVActRangesHSI, {1, 0, 1, 9, 9})), 5, 0,
+         2020, 2021, "Hardware - Treiber Nicht kompatibel\r\nTreiber neuer alsHardware"},
         {"primary firmware", both(usbChecked, words(rid::DRVActRangesPRI, {1, 0, 2, 9, 9})), 6, 0,
-         2020, 2021, "Prim\xE4rfirmware - Treiber Nicht kompatibel\r\nTreiber neuer alsPrim\xE4rfirmware"},
+         2020, 2021,
+         "Prim\xE4rfirmware - Treiber Nicht kompatibel\r\nTreiber neuer alsPrim\xE4rfirmware"},
         {"primary flagged, both pass", usbChecked, 6, 0, 2020, 2021, "Unbekannt"},
         {"no station firmware", words(rid::STAIdentity, {}), 7, 0, 2005, 2202, ""},
-        {"station flagged", both(flags(0xD000), words(rid::DRVActRangesSTA, {1, 0, 1, 8, 8})), 8,
-         0, 2020, 2021, "Unbekannt"},
+        {"station flagged", both(flags(0xD000), words(rid::DRVActRangesSTA, {1, 0, 1, 8, 8})), 8, 0,
+         2020, 2021, "Unbekannt"},
         {"no converter board", words(rid::USBBoardIdentity, {}), 9, 1, 2108, 2109,
          "USB-Converter-Board - Treiber Nicht kompatibel\r\nHardware mit altem Release gefunden"},
         {"no bootloader", words(rid::USBLoaderIdentity, {}), 10, 1, 2110, 2111,
          "USB-Bootloader - Treiber Nicht kompatibel\r\nHardware mit altem Release gefunden"},
         {"converter board range",
-         both(usbChecked, words(rid::DRVActRangesUSBBoard, {1, 0, 1, 9, 9})), 9, 0, 2108, 2109,
-         ""},
+         both(usbChecked, words(rid::DRVActRangesUSBBoard, {1, 0, 1, 9, 9})), 9, 0, 2108, 2109, ""},
         {"bootloader range", both(usbChecked, words(rid::DRVActRangesUSBLoader, {1, 0, 1, 9, 9})),
          10, 0, 2110, 2111, ""},
         {"board against bootloader",
@@ -359,23 +361,15 @@ TEST_F(Core, EveryCardStateGivesItsIconTipAndStatusText) {
         {"access point firmware", words(rid::Warning, {0, 0x8}), 17, 0, 2050, 2051, ""},
         {"channels", words(rid::Warning, {0, 0x10}), 18, 0, 2055, 2056, ""},
         {"port disabled", words(rid::PortStatus, {1}), 19, 0, 2010, 2011, "PORT deaktiviert"},
-        {"WDS", words(rid::PortStatus, {6}), 20, 0, 2010, 2011,
-         "Karte f\xFCr WDS konfiguriert"},
+        {"WDS", words(rid::PortStatus, {6}), 20, 0, 2010, 2011, "Karte f\xFCr WDS konfiguriert"},
         {"hardware fault", fault, 21, 0, 2201, 2202, "PCI-Fehler:5A"},
-        {"request failure", [](FakeSeam& s) { s.getResults[rid::CurrentChannel] = 4; }, 21, 0,
-         2201, 2202, "Zeit\xFC" "berschreitung"},
-        {"driver error IO base", [](FakeSeam& s) {
-             std::vector<uint16_t> info(14, 0);
-             info[10] = 0xC000;
-             info[6] = 4;
-             s.setWords(rid::DRVInfo, info);
-         }, 22, 0, 2105, 2106, "Treiberfehler:IOBase-Adresse"},
-        {"driver error code", [](FakeSeam& s) {
-             std::vector<uint16_t> info(14, 0);
-             info[10] = 0xC000;
-             info[6] = 0x1F;
-             s.setWords(rid::DRVInfo, info);
-         }, 22, 0, 2105, 2106, "Treiberfehler:001F"},
+        {"request failure", [](FakeSeam& s) { s.getResults[rid::CurrentChannel] = 4; }, 21, 0, 2201,
+         2202,
+         "Zeit\xFC"
+         "berschreitung"},
+        {"driver error IO base", flags(0xC000, 4), 22, 0, 2105, 2106,
+         "Treiberfehler:IOBase-Adresse"},
+        {"driver error code", flags(0xC000, 0x1F), 22, 0, 2105, 2106, "Treiberfehler:001F"},
         {"access point mode", both(flags(0xC200), words(rid::OwnSSID, {4, 0x6E6F, 0x7765})), 23, 3,
          2100, 2101, ""},
         {"adapter absent", flags(0x4000), 24, 1, 2030, 2031, ""},
