@@ -435,20 +435,20 @@ constexpr DialogTemplate certification() {
 }
 constexpr DialogTemplate k1015 = certification();
 static_assert(std::size(k1015Controls) <= 17);
-// The status window: the link picture and the status text in the group
-// box, the signal icon beside them, the warning strip (two pixels until a
-// warning shows), the profile combo and the buttons.
+// The status window: the link picture and the status text (six lines: the
+// state's five and the modem's) in the group box, the signal icon beside them, the warning strip
+// (two pixels until a warning shows), the profile combo and the buttons.
 constexpr win32::DialogControl k1016Controls[] = {
     {win32::WC_BUTTON, ansi<"Status">, 1002, win32::BS_GROUPBOX, 0, 7, 4, 294, 84},
     {win32::WC_STATIC, "#3016", 1025, win32::SS_ICON, 0, 14, 18, 20, 20},
     {win32::WC_STATIC, "#3016", 1214, win32::SS_ICON, 0, 38, 18, 20, 20},
     {win32::WC_STATIC, "#3016", 1215, win32::SS_ICON, 0, 62, 18, 20, 20},
-    {win32::WC_STATIC, "", 1004, win32::SS_LEFT, 0, 90, 14, 160, 42},
+    {win32::WC_STATIC, "", 1004, win32::SS_LEFT, 0, 90, 10, 160, 52},
     {win32::WC_STATIC, "#3000", 1015, win32::SS_ICON, 0, 262, 14, 20, 20, true},
     {win32::WC_STATIC, ansi<"Signal-\nqualität">, 1017, win32::SS_LEFT, 0, 256, 40, 40, 18},
-    {win32::WC_STATIC, ansi<"Aktuelles Konfigurationsprofil">, 1035, win32::SS_LEFT, 0, 14, 60, 122,
+    {win32::WC_STATIC, ansi<"Aktuelles Konfigurationsprofil">, 1035, win32::SS_LEFT, 0, 14, 64, 122,
      8},
-    {win32::WC_COMBOBOX, "", 1019, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 138, 58, 112,
+    {win32::WC_COMBOBOX, "", 1019, win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL, 0, 138, 62, 112,
      60},
     {win32::WC_STATIC, "", 1003, win32::SS_LEFT | win32::SS_SUNKEN, 0, 14, 76, 280, 1, true},
     {win32::WC_BUTTON, ansi<"&OK">, 2, win32::BS_PUSHBUTTON, 0, 196, 94, 50, 14},

@@ -110,11 +110,20 @@ void CApNameTable::SaveNames() {
 }
 
 std::string CApNameTable::Lookup(const Mac& mac, const std::string& defaultText) const {
+    // An empty name would make the access point's table entry look free.
+    auto named = [&](const ApNameEntry& e) { return !isFree(e) && e.mac == mac && e.name[0]; };
     for (const ApNameEntry& e : reported_)
-        if (!isFree(e) && e.mac == mac) return "*" + nameText(e.name);
+        if (named(e)) return "*" + nameText(e.name);
     for (const ApNameEntry& e : user_)
-        if (!isFree(e) && e.mac == mac) return nameText(e.name);
+        if (named(e)) return nameText(e.name);
     return defaultText;
+}
+
+void CApNameTable::RemoveUserName(const Mac& mac) {
+    const auto gone = std::remove_if(user_.begin(), user_.end(), [&](const ApNameEntry& e) {
+        return !isFree(e) && e.mac == mac;
+    });
+    std::fill(gone, user_.end(), ApNameEntry{});
 }
 
 void CApNameTable::SetName(const Mac& mac, std::array<uint8_t, 4> ip, const std::string& name,

@@ -30,6 +30,8 @@ class CApNameTable {
     std::string Lookup(const Mac& mac, const std::string& defaultText) const;
     void SetName(const Mac& mac, std::array<uint8_t, 4> ip, const std::string& name, int reported);
     void SetEntry(const ApNameEntry& entry, int reported);
+    // The user's name for this address is gone; the later entries close up.
+    void RemoveUserName(const Mac& mac);
 
     const std::vector<ApNameEntry>& userEntries() const { return user_; }
     bool loaded() const { return loaded_; }

@@ -17,7 +17,7 @@ namespace monitor {
 namespace {
 
 namespace txt {
-inline constexpr unsigned Header = 1715, Footer = 1716, Version = 2558;
+inline constexpr unsigned Header = 1715, Footer = 1716, Version = 2558, Variant = 2559;
 inline constexpr unsigned NoData = 2510, Utility = 2501, Driver = 2502, UsbBoard = 2515;
 inline constexpr unsigned Nic = 2511, UsbLoader = 2530, Primary = 2512, Station = 2513;
 inline constexpr unsigned DialogTitle = 2596, TextFiles = 2598, AllFiles = 2599;
@@ -37,7 +37,9 @@ std::string format(const char* pattern, Args... args) {
 
 std::string componentLine(const Monitor& m, unsigned label, const IdentityRecord& id) {
     if (!identityPresent(id)) return LoadText(m, label) + " " + LoadText(m, txt::NoData) + kCrLf;
-    return format("%s %d, %s %d.%02d of %s", LoadText(m, label).c_str(), id[3],
+    // The label names the component only when there is no data: a present
+    // one is named by its identifier at the end of the line.
+    return format("%s %d, %s %d.%02d of %s", LoadText(m, txt::Variant).c_str(), id[3],
                   LoadText(m, txt::Version).c_str(), id[4], id[5], ComponentName(id[2]).c_str()) +
            kCrLf;
 }

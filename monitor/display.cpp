@@ -233,21 +233,34 @@ std::string ChannelText(const Monitor& m) {
     return std::to_string(m.card.channel);
 }
 
-void ReplaceInBuffer(std::string& buffer, size_t size, std::string_view placeholder,
-                     std::string_view value) {
-    if (!placeholder.empty()) {
-        std::string out;
-        size_t at = 0;
-        for (size_t hit; (hit = buffer.find(placeholder, at)) != std::string::npos;
-             at = hit + placeholder.size())
-            out.append(buffer, at, hit - at).append(value);
-        out.append(buffer, std::min(at, buffer.size()));
-        buffer = std::move(out);
+void ReplacePlaceholders(std::string& buffer, size_t size,
+                         std::initializer_list<Placeholder> placeholders) {
+    std::string out;
+    size_t at = 0;
+    while (at < buffer.size()) {
+        const Placeholder* found = nullptr;
+        for (const Placeholder& p : placeholders)
+            if (!p.name.empty() && buffer.compare(at, p.name.size(), p.name) == 0) {
+                found = &p;
+                break;
+            }
+        if (found) {
+            out.append(found->value);
+            at += found->name.size();
+        } else {
+            out.push_back(buffer[at++]);
+        }
     }
+    buffer = std::move(out);
     if (size == 0)
         buffer.clear();
     else if (buffer.size() > size - 1)
         buffer.resize(size - 1);
+}
+
+void ReplaceInBuffer(std::string& buffer, size_t size, std::string_view placeholder,
+                     std::string_view value) {
+    ReplacePlaceholders(buffer, size, {{placeholder, value}});
 }
 
 void SetMacText(win32::HWND window, const char* format, const Mac& bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ std::string ChannelText(const Monitor& m);
 // each inserted value; the result cut to size - 1 characters (kUnbounded:
 // not cut).
 inline constexpr size_t kUnbounded = static_cast<size_t>(-1);
+struct Placeholder {
+    std::string_view name, value;
+};
+// Several placeholders in that one pass: an inserted value is never scanned.
+void ReplacePlaceholders(std::string& buffer, size_t size,
+                         std::initializer_list<Placeholder> placeholders);
 void ReplaceInBuffer(std::string& buffer, size_t size, std::string_view placeholder,
                      std::string_view value);
 void SetMacText(win32::HWND window, const char* format, const Mac& bytes);

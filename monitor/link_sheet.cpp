@@ -22,8 +22,7 @@ constexpr const char* kHelpTopic = "cs_stat.htm";
 // An access point reports this address while it has none to give.
 constexpr Mac kPlaceholderBssid{0x44, 0x44, 0x78, 0x34, 0x34, 0x78};
 
-// The status area above the tabs, in the sheet's client pixels; the two
-// station captions take 100 so that "Diese Station:" fits a wider font.
+// The status area above the tabs, in the sheet's client pixels.
 struct StatusControl {
     int id;
     int x, y, cx, cy;
@@ -31,8 +30,8 @@ struct StatusControl {
 };
 constexpr StatusControl kStatusControls[] = {
     {2000, 10, 3, 60, 15, win32::SS_LEFT},      {2003, 60, 3, 30, 15, win32::SS_LEFT},
-    {2001, 100, 3, 100, 15, win32::SS_LEFT},    {2004, 200, 3, 180, 15, win32::SS_LEFT},
-    {2002, 100, 18, 100, 15, win32::SS_LEFT},   {2005, 200, 18, 180, 15, win32::SS_LEFT},
+    {2001, 100, 3, 80, 15, win32::SS_LEFT},     {2004, 180, 3, 200, 15, win32::SS_LEFT},
+    {2002, 100, 18, 80, 15, win32::SS_LEFT},    {2005, 180, 18, 200, 15, win32::SS_LEFT},
     {2006, 525, 43, 100, 15, win32::SS_CENTER}, {2015, 525, 11, 32, 32, win32::SS_ICON},
     {2016, 557, 11, 32, 32, win32::SS_ICON},    {2017, 589, 11, 32, 32, win32::SS_ICON},
     {2018, 485, 11, 31, 29, win32::SS_ICON},

@@ -76,6 +76,9 @@ void LinkTest::handleReply(std::span<const uint8_t> data) {
     const std::string unknown = LoadText(m_, sid::Unknown);
     const std::string known = names_.Lookup(sender, unknown);
     if (known == unknown || known != received) names_.SetName(sender, {}, received, 0);
+    // A peer under test answers for itself: only the access point we are with
+    // completes the query for its name.
+    if (sender != m_.card.currentBssid) return;
     answerMac = sender;
     answerName = received;
     if (lookupStep != 0) lookupStep = 3;

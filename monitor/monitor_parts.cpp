@@ -39,6 +39,10 @@ void MonitorParts::ForgetAccessPointName() {
     linkTest_->ForgetAccessPointName();
 }
 
+void MonitorParts::ResetLinkTest() {
+    linkTest_->ResetLinkTest();
+}
+
 void MonitorParts::SetStationSlot0Address(const Mac& mac) {
     linkTest_->station(0).mac = mac;
 }

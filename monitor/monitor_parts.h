@@ -24,6 +24,7 @@ class MonitorParts : public LaterParts {
     // The link-test stations, the access point's name and the name files.
     void InitStations() override;
     void ForgetAccessPointName() override;
+    void ResetLinkTest() override;
     void SetStationSlot0Address(const Mac& mac) override;
     void ResetStationIndex() override;
     void ApNameLookupStep() override;

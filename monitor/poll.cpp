@@ -148,8 +148,9 @@ void forget(Monitor& m) {
     m.later.ForgetAccessPointName();
 }
 
-// Step 10's texts of the adapter's profile words.
-void readCardProfile(Monitor& m) {
+// Step 10's texts of the adapter's profile words; false when the get failed,
+// which stops the poll.
+bool readCardProfile(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Profile> profile{};
     profile[0] = size::Profile / 2 - 1;
@@ -158,13 +159,14 @@ void readCardProfile(Monitor& m) {
     profile[3] = 0;
     profile[4] = 3;
     Record<size::Profile> answer{};
-    if (GetInfo(m, rid::CardProfile, answer) == 0 && answer[0] > 0) {
+    if (!get(m, rid::CardProfile, answer)) return false;
+    if (answer[0] > 0)
         for (size_t i = 2; i < 2 + std::min<size_t>(answer[0] - 1, 3); ++i) profile[i] = answer[i];
-    }
     c.cardProfile = profile;
     c.cardKindText = CardKindText(m, profile[2]);
     c.encryptionClassText = EncryptionClassText(m, profile[3]);
     c.rateSetText = RateSetText(m, profile[4]);
+    return true;
 }
 
 std::string serialText(const Record<size::Serial>& record) {
@@ -338,7 +340,7 @@ int PollCardStatus(Monitor& m) {
     c.nicSerial = serialText(serial);
     if (c.nicSerial != c.storedSerial || !identityPresent(c.nicIdentity)) {
         if (!get(m, rid::NICIdentity, c.nicIdentity)) return 0;
-        readCardProfile(m);
+        if (!readCardProfile(m)) return 0;
         c.storedSerial = c.nicSerial;
     }
     // 11
@@ -419,8 +421,9 @@ int PollCardStatus(Monitor& m) {
     }
     if (c.apMode) {
         if (!ReadStringRecord(m, rid::OwnSSID, c.networkName)) return 0;
+        // The long text keeps its "%N": the status window's one pass puts the
+        // own name in, so a placeholder in that name is never expanded.
         EnterState(m, 23);
-        ReplaceInBuffer(c.longText, kLongTextBytes, "%N", c.networkName);
         return 0;
     }
     if (c.driverError) {

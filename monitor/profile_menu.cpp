@@ -58,6 +58,8 @@ void ProfileList::Build(Monitor& m, Launcher& launcher) {
     if (entries.empty()) entries.push_back({LoadText(m, kEmptyText), 0, 0});
 }
 
+// -1 when the current profile is not listed: 0 would mark the first profile
+// as the current one.
 int ProfileList::CurrentProfilePosition() const {
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].menuId && entries[i].number == currentProfile) return static_cast<int>(i);

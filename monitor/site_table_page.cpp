@@ -148,9 +148,14 @@ void Cmontst::LayoutColumns() {
                 x += w + kGap;
                 continue;
             }
+            // Hidden, so that a later column that fits takes this place alone.
             kinds_[col] = 0;
+            win32::SendMessage(combo, win32::CB_SETCURSEL, 0, 0);
+            show(combo, false);
+            for (win32::HWND cell : cells_[col]) show(cell, false);
             win32::MessageBox(hwnd(), LoadText(c_.m, site::DoesNotFit).c_str(),
                               c_.m.appName.c_str(), win32::MB_OK);
+            continue;
         }
         win32::SendMessage(combo, win32::CB_SETCURSEL, 0, 0);
         for (win32::HWND cell : cells_[col]) show(cell, false);

@@ -146,14 +146,16 @@ win32::BOOL CStatusDlg::onInitDialog() {
 
 int CStatusDlg::RefreshStatusText() {
     const CardStatus& c = m_.card;
-    // 1: one pass each, outside text never rescanned.
+    // 1: one pass over the template; names from the air are never rescanned.
     std::string text = c.longText;
-    ReplaceInBuffer(text, kUnbounded, "%N", c.networkName);
-    ReplaceInBuffer(text, kUnbounded, "%D", c.desiredName);
-    ReplaceInBuffer(text, kUnbounded, "%Q", c.qualityText);
-    ReplaceInBuffer(text, kUnbounded, "%A", c.apName);
-    ReplaceInBuffer(text, kUnbounded, "%C", ChannelText(m_));
-    ReplaceInBuffer(text, kUnbounded, "%E", c.encryptionText);
+    const std::string channel = ChannelText(m_);
+    ReplacePlaceholders(text, kLongTextBytes,
+                        {{"%N", c.networkName},
+                         {"%D", c.desiredName},
+                         {"%Q", c.qualityText},
+                         {"%A", c.apName},
+                         {"%C", channel},
+                         {"%E", c.encryptionText}});
     text += "\n";
     text += m_.modemText;
     // 2

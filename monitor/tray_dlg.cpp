@@ -319,6 +319,9 @@ void CTrayDlg::OnPower(win32::WPARAM event) {
 }
 
 void CTrayDlg::OnDestroy() {
+    // The status window has no owner to take it along; its own destruction
+    // saves where it stood.
+    m_.later.DestroyStatusWindow();
     m_.later.DestroyModemControl();
     win32::KillTimer(hwnd_, kTimerId);
     SetTrayIcon(-1, {});

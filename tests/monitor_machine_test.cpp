@@ -191,6 +191,24 @@ TEST(MonitorOnMachine, ConfigurationLibrarysSessionShowsInUseThenTheLinkAgain) {
     win32::FreeLibrary(api);
 }
 
+TEST(MonitorOnMachine, TheVersionWindowNamesTheAdapter) {
+    MonitorOnMachine t(optionsFor(win32::Edition::WinXP, 1));
+    t.start();
+    t.m.runFor(seconds(4));
+    ASSERT_TRUE(t.firstWith("Funkverbindung: Hervorragend"));
+    t.m.run([&] {
+        win32::PostMessage(t.later.monitor()->mainWindow, win32::WM_COMMAND,
+                           monitor::cmd::VersionTray, 0);
+    });
+    t.m.runFor(ms(100));
+    const win32::HWND version =
+        t.desk.findTopLevel("norvex wireless networking Stelmon - Funk-PC-Kartendiagnose");
+    ASSERT_TRUE(version);
+    char kind[64] = {};
+    win32::GetWindowText(win32::GetDlgItem(version, 1030), kind, sizeof kind);
+    EXPECT_STREQ(kind, "norvex RQ630 USB");
+}
+
 TEST(MonitorOnMachine, XpRadioOffDisablesTheDriverAndOnConnectsAgain) {
     MonitorOnMachine t(optionsFor(win32::Edition::WinXP, 1));
     t.start();

@@ -155,11 +155,12 @@ TEST(SiteMonitor, ColumnsLayOutAndComeBackWhileSortFreezeAndResetWorkTheTable) {
               "hlte Objekt passt nicht auf den Bildschirm");
     EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 9, 6, 4, 0, 0}));
     EXPECT_TRUE(t.column(5).empty());
-    // Switched off, its combo offers the choice again; the next is hidden.
-    const win32::HWND offered = win32::GetDlgItem(t.table(), 1049);
+    // Switched off, its combo is hidden; the next, off as well, offers the
+    // choice again in its place.
+    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1049)));
+    const win32::HWND offered = win32::GetDlgItem(t.table(), 1050);
     EXPECT_TRUE(win32::IsWindowVisible(offered));
     EXPECT_EQ(win32::SendMessage(offered, win32::CB_GETCURSEL, 0, 0), 0);
-    EXPECT_FALSE(win32::IsWindowVisible(win32::GetDlgItem(t.table(), 1050)));
     // A gap closes: the kinds right of a column switched off move left.
     t.chooseColumn(2, 0);
     EXPECT_EQ(t.sheet()->tablePage().columnKinds(), (std::array<int, 7>{1, 3, 6, 4, 0, 0, 0}));
@@ -247,6 +248,23 @@ TEST(SiteMonitor, ANameTypedOnTheNamesPageGoesToTheFileAndTheTable) {
     ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 1));
     t.m.runFor(ms(600));
     EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Flur; Ost", "*Lobby"}));
+
+    // An empty name takes the user's name away: the access point stays in
+    // the table, under no name of the user's, and leaves the file.
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 3));
+    t.m.runFor(ms(300));
+    win32::SetWindowText(win32::GetDlgItem(page, 1213), "");
+    win32::SetWindowText(win32::GetDlgItem(page, 1014), "");
+    typeInto(1213, "02544EAA0004");
+    ASSERT_TRUE(t.user.clickButton(page, 1041));
+    t.m.runFor(ms(100));
+    EXPECT_EQ(t.listText(list, 1, 1), "Unbekannt");
+    EXPECT_EQ(
+        monitor::testing::machineFile("C:\\Program Files\\Tarnet\\aplist.txt").find("02544eaa0004"),
+        std::string::npos);
+    ASSERT_TRUE(t.user.clickTab(t.sheet()->hwnd(), 1));
+    t.m.runFor(ms(600));
+    EXPECT_EQ(t.column(1), (std::vector<std::string>{"Tarnet-AP-1", "Unbekannt", "*Lobby"}));
     t.closeSheet();
 }
 

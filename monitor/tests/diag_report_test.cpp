@@ -81,10 +81,14 @@ TEST_F(DiagReport, HeadOfAnUnknownSystemHasNoNameAndTheBuildSigned) {
 TEST_F(DiagReport, ConverterBoardAndLoaderOnlyBehindTheUsbDriver) {
     usbSetup();
     const std::string usb = ReportBody(m, "");
-    EXPECT_NE(usb.find("Treiber 2, Version 7.64 of "), std::string::npos);
-    const size_t board = usb.find("USB-Converter-Board 1, Version 1.02 of ");
-    const size_t nic = usb.find("NIC 1, Version 1.00 of ");
-    const size_t loader = usb.find("USB-Bootloader 1, Version 1.01 of ");
+    // A present component is named by its identifier; "Variante" leads its line.
+    const auto line = [](const char* numbers, unsigned component) {
+        return std::string("Variante ") + numbers + " of " + ComponentName(component) + "\r\n";
+    };
+    EXPECT_NE(usb.find(line("2, Version 7.64", 51)), std::string::npos);
+    const size_t board = usb.find(line("1, Version 1.02", 25));
+    const size_t nic = usb.find(line("1, Version 1.00", 30));
+    const size_t loader = usb.find(line("1, Version 1.01", 26));
     ASSERT_NE(board, std::string::npos);
     ASSERT_NE(loader, std::string::npos);
     EXPECT_LT(board, nic);
@@ -119,9 +123,8 @@ TEST_F(DiagReport, WithoutACardOnlyItsLabelLineAndTheStateTextsFollowInOrder) {
     m.apNote.clear();
     m.modemText.clear();
     const std::string quiet = ReportBody(m, "");
-    EXPECT_EQ(quiet.substr(quiet.find(win32::ansi<"Funktion der Station">)),
-              win32::ansi<"Funktion der Station 2, Version 8.42 of "> + ComponentName(31) + "\r\n" +
-                  LoadText(m, 1716));
+    const std::string station = "Variante 2, Version 8.42 of " + ComponentName(31) + "\r\n";
+    EXPECT_EQ(quiet.substr(quiet.find(station)), station + LoadText(m, 1716));
 }
 
 TEST_F(DiagReport, DoubledTextEndingsBecomeOne) {

@@ -391,6 +391,15 @@ TEST_F(ProfileMenu, AnAnswerOutOfRangeChecksNothing) {
     EXPECT_EQ(items()[0], (Item{"Heim", 32902, 0}));
 }
 
+TEST_F(ProfileMenu, ACurrentProfileNotListedChecksNothing) {
+    place("full", "qnkiv48b.cpl", Edition::Win2000);  // answers profile 2
+    start(Edition::Win2000);
+    profile(1, "B\xFCro");
+    build();
+    EXPECT_EQ(parts.profiles().CurrentProfilePosition(), -1);
+    EXPECT_EQ(items()[0], (Item{"B\xFCro", 32901, 0}));
+}
+
 TEST_F(ProfileMenu, WithoutStatusTheWholePopupIsGreyed) {
     place("full", "qnkiv48b.cpl", Edition::Win2000);
     start(Edition::Win2000);

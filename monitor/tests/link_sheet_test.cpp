@@ -10,6 +10,7 @@
 #include "monitor/history_plot.h"
 #include "monitor/link_res.h"
 #include "monitor/tests/log_fixture.h"
+#include "platform/ui/user32.h"
 
 namespace monitor {
 namespace {
@@ -48,6 +49,28 @@ TEST_F(LinkSheet, AFailedTestFrameStillRestartsTheTimer) {
     seam.diagResult = 0;
     cpu.runFor(ms(1000));
     EXPECT_GE(parts.linkTest().current().sent, 3u);
+}
+
+TEST_F(LinkSheet, StationCaptionsAndNamesTakeTheirPlaces) {
+    open();
+    const struct {
+        int id;
+        win32::RECT at;  // client pixels
+    } rows[] = {
+        {2001, {100, 3, 180, 18}},
+        {2004, {180, 3, 380, 18}},
+        {2002, {100, 18, 180, 33}},
+        {2005, {180, 18, 380, 33}},
+    };
+    for (const auto& row : rows) {
+        win32::RECT r{};
+        win32::GetWindowRect(win32::GetDlgItem(sheet->hwnd(), row.id), &r);
+        win32::MapWindowPoints(nullptr, sheet->hwnd(), reinterpret_cast<win32::POINT*>(&r), 2);
+        EXPECT_EQ(r.left, row.at.left) << row.id;
+        EXPECT_EQ(r.top, row.at.top) << row.id;
+        EXPECT_EQ(r.right, row.at.right) << row.id;
+        EXPECT_EQ(r.bottom, row.at.bottom) << row.id;
+    }
 }
 
 TEST_F(LinkSheet, WithoutATimerItSaysSoAndTheProgramEnds) {

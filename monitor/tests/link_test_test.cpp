@@ -9,6 +9,7 @@
 #include "adapter/shared/identifiers.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/resources.h"
+#include "monitor/tests/info_frames.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/running_monitor.h"
 #include "platform/sched/scheduler.h"
@@ -19,45 +20,14 @@ namespace monitor {
 namespace {
 
 using sched::ms;
+using testing::frameData;
+using testing::record;
+using testing::reply;
+using testing::Reply;
 
 constexpr Mac kAp{0x00, 0x60, 0x1D, 0x11, 0x22, 0x33};
 constexpr Mac kOther{0x00, 0x60, 0x1D, 0x44, 0x55, 0x66};
 constexpr const char* kFolder = "C:\\Program Files\\Tarnet";
-
-std::vector<uint16_t> record(uint16_t type, const std::vector<uint8_t>& data) {
-    std::vector<uint16_t> r{static_cast<uint16_t>(1 + (data.size() + 1) / 2), type};
-    for (size_t i = 0; i < data.size(); i += 2)
-        r.push_back(static_cast<uint16_t>(data[i] | (i + 1 < data.size() ? data[i + 1] << 8 : 0)));
-    return r;
-}
-
-std::vector<uint8_t> frameData(const Mac& sender, uint8_t subtype, size_t bytes) {
-    std::vector<uint8_t> d(bytes);
-    std::copy(sender.begin(), sender.end(), d.begin() + 52);
-    std::copy(kLinkTestSnapHeader.begin(), kLinkTestSnapHeader.end(), d.begin() + 60);
-    d[69] = subtype;
-    return d;
-}
-
-struct Reply {
-    uint16_t sequence = 1;
-    std::string name = "Tarnet-AP-1";
-    uint8_t signal = 100, noise = 60, rate = 110, remoteSignal = 100, remoteNoise = 60;
-};
-
-std::vector<uint16_t> reply(const Mac& sender, const Reply& r, size_t bytes = 121) {
-    std::vector<uint8_t> d = frameData(sender, 1, bytes);
-    d[6] = r.noise;
-    d[7] = r.signal;
-    d[8] = r.rate;
-    d[70] = static_cast<uint8_t>(r.sequence);
-    d[71] = static_cast<uint8_t>(r.sequence >> 8);
-    std::memcpy(d.data() + 72, r.name.data(), std::min<size_t>(r.name.size(), 32));
-    d[104] = r.remoteSignal;
-    d[105] = r.remoteNoise;
-    d[107] = r.rate;
-    return record(0x0822, d);
-}
 
 std::vector<uint16_t> stationList(const std::vector<std::pair<Mac, std::string>>& entries,
                                   uint8_t count) {
@@ -271,6 +241,20 @@ TEST_F(Engine, ResetSetsTheLostLimitFromPowerManagement) {
     EXPECT_EQ(t.lostLimit(), 5);
 }
 
+TEST_F(Engine, AProfileChangeStartsTheTestAfresh) {
+    send(3);
+    seam.queue.push_back(reply(kAp, {.sequence = 1}));
+    read();
+    m.card.pmEnabled = 1;
+    m.card.maxSleepDuration = 1000;
+    onCpu([&] { parts.AfterProfileChange(); });
+    EXPECT_EQ(t.current().sent, 0u);
+    EXPECT_EQ(t.current().received, 0u);
+    EXPECT_EQ(t.sequence(), 1);
+    EXPECT_EQ(t.expected(), 1);
+    EXPECT_EQ(t.lostLimit(), 9);
+}
+
 TEST_F(Engine, NameAnswerGoesToTheLookupAndTheCache) {
     parts.ForgetAccessPointName();
     onCpu([&] { parts.ApNameLookupStep(); });  // step 1: the query starts
@@ -341,6 +325,16 @@ TEST_F(Engine, NamesBothPartsAndTheirFile) {
     n.LoadNames();
     n.SaveNames();
     EXPECT_EQ(testing::machineFile(kAplist), first);
+
+    // An empty name is never an answer; the user's entry goes, the rest close up.
+    n.SetName(kOther, {}, "", 1);
+    n.SetName(kOther, {}, "", 0);
+    EXPECT_EQ(n.Lookup(kOther, "?"), "?");
+    n.RemoveUserName(kAp);
+    EXPECT_EQ(n.Lookup(kAp, "?"), "*" + std::string(31, 'x'));
+    n.SetName(kOther, {}, "back", 0);
+    n.SaveNames();
+    EXPECT_EQ(testing::machineFile(kAplist), "00601d445566,back                            ,\r\n");
 }
 
 TEST_F(Engine, HostileAplistKeepsTheGoodLines) {

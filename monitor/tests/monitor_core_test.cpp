@@ -3,6 +3,7 @@
 // texts, the display helpers, and the program's start and second start.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "adapter/lib/os_type.h"
@@ -10,6 +11,7 @@
 #include "monitor/display.h"
 #include "monitor/help.h"
 #include "monitor/poll.h"
+#include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/fake_seam.h"
@@ -255,6 +257,161 @@ TEST_F(Core, PollEdgeCases) {
         CloseSession(m);
     });
     EXPECT_EQ(text, "");
+}
+
+TEST_F(Core, AFailedCardProfileStopsThePollAndIsReadAgain) {
+    seam.healthyAdapter();
+    seam.getResults[0xFD14] = 4;
+    poll();
+    EXPECT_TRUE(m.card.storedSerial.empty());
+    EXPECT_NE(m.card.state, 31);
+    seam.getResults.erase(0xFD14);
+    poll();
+    EXPECT_EQ(m.card.state, 31);
+    EXPECT_EQ(m.card.cardKindText, "norvex RQ630 USB");
+    EXPECT_EQ(m.card.storedSerial, m.card.nicSerial);
+}
+
+// Every state of the card as the user meets it: the tray icon's kind, the
+// tip (short text), the status text (long text) and its detail, each from
+// the adapter's answers that lead there.
+TEST_F(Core, EveryCardStateGivesItsIconTipAndStatusText) {
+    using Setup = std::function<void(FakeSeam&)>;
+    // DRVInfo with these driver flags and driver error.
+    const auto flags = [](uint16_t word, uint16_t error = 0) {
+        return [word, error](FakeSeam& s) {
+            std::vector<uint16_t> info(14, 0);
+            info[6] = error;
+            info[10] = word;
+            s.setWords(rid::DRVInfo, info);
+        };
+    };
+    const auto both = [](Setup a, Setup b) {
+        return [a, b](FakeSeam& s) {
+            a(s);
+            b(s);
+        };
+    };
+    const auto words = [](uint16_t rid, std::vector<uint16_t> data) {
+        return [rid, data](FakeSeam& s) { s.setWords(rid, data); };
+    };
+    const Setup usbChecked = both(flags(0xE000), [](FakeSeam& s) {
+        s.setWords(rid::DRVActRangesPRI, {1, 0, 2, 1, 1});
+        s.setWords(rid::DRVActRangesHSI, {1, 0, 1, 1, 1});
+        s.setWords(rid::USBBoardSupRange, {0, 60, 1, 1, 1});
+        s.setWords(rid::DRVActRangesUSBBoard, {1, 0, 1, 1, 1});
+        s.setWords(rid::USBLoaderSupRange, {0, 61, 1, 1, 1});
+        s.setWords(rid::DRVActRangesUSBLoader, {1, 0, 1, 1, 1});
+        s.setWords(rid::USBLoaderActRanges, {1, 0, 1, 1, 1});
+    });
+    const auto fault = [](FakeSeam& s) {
+        std::vector<uint16_t> block(106, 0);
+        block[1] = 1;
+        block[10] = 0x5A;
+        s.setWords(rid::HWStatus, block);
+    };
+    const auto quality = [](uint16_t q) {
+        return [q](FakeSeam& s) { s.setWords(rid::CommunicationsQuality, {q, 100, 45}); };
+    };
+    struct Row {
+        const char* name;
+        Setup setup;
+        int state, trayKind;
+        unsigned longId, shortId;
+        std::string detail;         // "" when not checked
+        std::string longTail = {};  // text the status text must hold beyond its string
+    };
+    const Row rows[] = {
+        {"no driver", [](FakeSeam& s) { s.connectResult = 66; }, 0, 1, 2095, 2096,
+         "Es wurde kein Treiber f\xFCr eine Funknetzwerkkarte gefunden."},
+        {"driver in use", [](FakeSeam& s) { s.connectResult = 68; }, 1, 1, 2065, 2066,
+         "Der Treiber f\xFCr die Funknetzwerkkarte wird bereits von einem anderen Utility "
+         "verwendet."},
+        {"driver too new", words(rid::DRVSupRange, {0, 5, 51, 8, 9}), 2, 1, 2015, 2016,
+         "Treiber - Utility Nicht kompatibel\r\nTreiber neuer alsUtility",
+         "\r\n" + ComponentName(51) + " - Variante 1,  Version 7.64"},
+        {"no adapter", [](FakeSeam& s) { s.connectResult = 5; }, 3, 0, 2060, 2061, ""},
+        {"no primary firmware", words(rid::PRIIdentity, {}), 4, 0, 2000, 2202, ""},
+        {"hardware interface", both(usbChecked, words(rid::DRVActRangesHSI, {1, 0, 1, 9, 9})), 5, 0,
+         2020, 2021, "Hardware - Treiber Nicht kompatibel\r\nTreiber neuer alsHardware"},
+        {"primary firmware", both(usbChecked, words(rid::DRVActRangesPRI, {1, 0, 2, 9, 9})), 6, 0,
+         2020, 2021,
+         "Prim\xE4rfirmware - Treiber Nicht kompatibel\r\nTreiber neuer alsPrim\xE4rfirmware"},
+        {"primary flagged, both pass", usbChecked, 6, 0, 2020, 2021, "Unbekannt"},
+        {"no station firmware", words(rid::STAIdentity, {}), 7, 0, 2005, 2202, ""},
+        {"station flagged", both(flags(0xD000), words(rid::DRVActRangesSTA, {1, 0, 1, 8, 8})), 8, 0,
+         2020, 2021, "Unbekannt"},
+        {"no converter board", words(rid::USBBoardIdentity, {}), 9, 1, 2108, 2109,
+         "USB-Converter-Board - Treiber Nicht kompatibel\r\nHardware mit altem Release gefunden"},
+        {"no bootloader", words(rid::USBLoaderIdentity, {}), 10, 1, 2110, 2111,
+         "USB-Bootloader - Treiber Nicht kompatibel\r\nHardware mit altem Release gefunden"},
+        {"converter board range",
+         both(usbChecked, words(rid::DRVActRangesUSBBoard, {1, 0, 1, 9, 9})), 9, 0, 2108, 2109, ""},
+        {"bootloader range", both(usbChecked, words(rid::DRVActRangesUSBLoader, {1, 0, 1, 9, 9})),
+         10, 0, 2110, 2111, ""},
+        {"board against bootloader",
+         both(usbChecked, words(rid::USBLoaderActRanges, {1, 0, 1, 9, 9})), 11, 0, 2112, 2113, ""},
+        {"monitor and primary firmware", words(rid::PRISupRange, {0, 3, 2, 5, 5}), 12, 1, 2025,
+         2026, ""},
+        {"monitor and station firmware", words(rid::STASupRange, {0, 4, 1, 9, 9}), 13, 1, 2025,
+         2026, ""},
+        {"no encryption", words(rid::Warning, {0x4, 0}), 14, 0, 2035, 2036, ""},
+        {"not configured", words(rid::Warning, {0, 0x2}), 15, 0, 2040, 2041, ""},
+        {"new adapter", words(rid::Warning, {0, 0x4}), 16, 0, 2045, 2046, ""},
+        {"access point firmware", words(rid::Warning, {0, 0x8}), 17, 0, 2050, 2051, ""},
+        {"channels", words(rid::Warning, {0, 0x10}), 18, 0, 2055, 2056, ""},
+        {"port disabled", words(rid::PortStatus, {1}), 19, 0, 2010, 2011, "PORT deaktiviert"},
+        {"WDS", words(rid::PortStatus, {6}), 20, 0, 2010, 2011, "Karte f\xFCr WDS konfiguriert"},
+        {"hardware fault", fault, 21, 0, 2201, 2202, "PCI-Fehler:5A"},
+        {"request failure", [](FakeSeam& s) { s.getResults[rid::CurrentChannel] = 4; }, 21, 0, 2201,
+         2202,
+         "Zeit\xFC"
+         "berschreitung"},
+        {"driver error IO base", flags(0xC000, 4), 22, 0, 2105, 2106,
+         "Treiberfehler:IOBase-Adresse"},
+        {"driver error code", flags(0xC000, 0x1F), 22, 0, 2105, 2106, "Treiberfehler:001F"},
+        {"access point mode", both(flags(0xC200), words(rid::OwnSSID, {4, 0x6E6F, 0x7765})), 23, 3,
+         2100, 2101, ""},
+        {"adapter absent", flags(0x4000), 24, 1, 2030, 2031, ""},
+        {"radio off", flags(0x8000), 24, 1, 2030, 2031, ""},
+        {"adapter disabled", words(rid::Warning, {0, 0x20}), 24, 1, 2030, 2031, ""},
+        {"peer to peer", words(rid::PortStatus, {3}), 26, 2, 2085, 2086, ""},
+        {"searching", words(rid::PortStatus, {2}), 27, 4, 2070, 2071, ""},
+        {"out of range", words(rid::PortStatus, {5}), 27, 5, 2075, 2076, ""},
+        {"poor", quality(1), 28, 6, 2080, 2081, ""},
+        {"acceptable", quality(5), 29, 7, 2080, 2081, ""},
+        {"good", quality(16), 30, 8, 2080, 2081, ""},
+        {"excellent", quality(30), 31, 9, 2080, 2081, ""},
+    };
+    for (const Row& row : rows) {
+        FakeSeam s;
+        s.healthyAdapter();
+        row.setup(s);
+        LaterParts l;
+        Monitor one(s, l);
+        ASSERT_TRUE(LoadResourceLibrary(one, testing::kResourceLibrary));
+        ResetMonitorState(one);
+        onCpu([&] {
+            OpenSession(one);
+            PollCardStatus(one);
+            CloseSession(one);
+        });
+        const CardStatus& c = one.card;
+        EXPECT_EQ(c.state, row.state) << row.name;
+        EXPECT_EQ(c.trayKind, row.trayKind) << row.name;
+        EXPECT_EQ(c.shortText, LoadText(one, row.shortId)) << row.name;
+        EXPECT_EQ(c.longText.substr(0, LoadText(one, row.longId).size()), LoadText(one, row.longId))
+            << row.name;
+        if (!row.detail.empty()) {
+            EXPECT_EQ(c.detailText.substr(0, row.detail.size()), row.detail)
+                << row.name << ": " << c.detailText;
+        }
+        if (!row.longTail.empty()) {
+            EXPECT_NE(c.longText.find(row.longTail), std::string::npos)
+                << row.name << ": " << c.longText;
+        }
+        FreeResourceLibrary(one);
+    }
 }
 
 TEST(Display, LevelsClassesNamesAndTemplates) {

@@ -4,7 +4,10 @@
 // what the user sees of it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,9 +17,11 @@
 #include "monitor/monitor_parts.h"
 #include "monitor/records.h"
 #include "monitor/resources.h"
+#include "monitor/session.h"
 #include "monitor/status_anim.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
+#include "monitor/tests/info_frames.h"
 #include "monitor/tests/program_folder.h"
 #include "monitor/tests/running_monitor.h"
 #include "monitor/tray_dlg.h"
@@ -87,6 +92,61 @@ TEST_F(StatusWindow, OpensAtStartWithTheLinkAndCyclesItsPicture) {
     EXPECT_EQ(parts.statusWindow()->anim().shown()[0], 3011u);
 }
 
+TEST_F(StatusWindow, NamesFromTheAirShowAsTheyAre) {
+    seam.setWords(rid::CurrentSSID, {5, 0x2574, 0x2551, 0x0045});  // "t%Q%E"
+    run(" /m");
+    seam.queue.push_back(testing::reply({0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01}, {.name = "AP%C"}));
+    cpu.runFor(ms(3000));
+    const std::string connected = text(1004);
+    EXPECT_NE(connected.find("Verbunden mit Netzwerk\t: t%Q%E\n"), std::string::npos) << connected;
+    EXPECT_NE(connected.find("Access Point-Name \t: AP%C\n"), std::string::npos) << connected;
+    EXPECT_NE(connected.find("Kanal\t\t\t: 3\n"), std::string::npos) << connected;
+
+    // The own network name in access-point mode goes in the same way.
+    std::vector<uint16_t> info(14, 0);
+    info[10] = 0xC200;
+    seam.setWords(rid::DRVInfo, info);
+    seam.setWords(rid::OwnSSID, {4, 0x4E25, 0x4125});  // "%N%A"
+    cpu.runFor(ms(1100));
+    EXPECT_NE(text(1004).find("Netzwerk : %N%A."), std::string::npos) << text(1004);
+}
+
+TEST_F(StatusWindow, ATestAgainstAPeerLeavesTheAccessPointsName) {
+    const Mac ap{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01}, peer{0x00, 0x60, 0x1D, 0x44, 0x55, 0x66};
+    run(" /m");
+    seam.queue.push_back(testing::reply(ap, {.name = "HB-Gateway"}));
+    cpu.runFor(ms(3000));
+    ASSERT_NE(text(1004).find("Access Point-Name \t: HB-Gateway\n"), std::string::npos)
+        << text(1004);
+
+    // The test against the peer, as the certification dialog runs it: its
+    // own timer reads the queue with the peer as the current station; the
+    // peer answers and the access point stays silent.
+    LinkTest& test = parts.linkTest();
+    onCpu(
+        [&] {
+            test.station(1).mac = peer;
+            test.setCurrentStation(1);
+            test.SetTestState(TestRunning);
+        },
+        ms(10));
+    for (uint16_t s = 1; s <= 40; ++s) {
+        onCpu(
+            [&] {
+                test.setCurrentStation(1);
+                seam.queue.push_back(testing::reply(peer, {.sequence = s, .name = "Messplatz"}));
+                OpenSession(*parts.monitor());
+                test.ReadMessageQueue();
+                CloseSession(*parts.monitor());
+            },
+            ms(1000));
+        ASSERT_EQ(text(1004).find("Messplatz"), std::string::npos) << s << text(1004);
+    }
+    EXPECT_GT(test.station(1).received, 0u);
+    EXPECT_EQ(parts.names().Lookup(peer, "?"), "Messplatz");
+    EXPECT_EQ(parts.names().Lookup(ap, "?"), "HB-Gateway");
+}
+
 TEST_F(StatusWindow, AWarningGrowsTheWindowOnceAndStaysOverTenRefreshes) {
     run(" /m");
     const win32::RECT before = rect();
@@ -117,6 +177,41 @@ TEST_F(StatusWindow, MinimizingClosesItAndSavesWhereItWas) {
     ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_y", y);
     EXPECT_EQ(x, 120u);
     EXPECT_EQ(y, 90u);
+}
+
+TEST_F(StatusWindow, TheMonitorsEndSavesWhereItStood) {
+    struct End {
+        const char* name;
+        std::function<void()> trigger;
+    };
+    const End ends[] = {
+        {"/q",
+         [] {
+             win32::PostMessage(win32::HWND_BROADCAST, win32::RegisterWindowMessage("SMKIV.EXE"),
+                                kInstanceCommandWParam, 3);
+         }},
+        {"Beenden",
+         [this] {
+             win32::PostMessage(parts.monitor()->mainWindow, win32::WM_COMMAND, cmd::Quit, 0);
+         }},
+    };
+    int x = 100;
+    for (const End& end : ends) {
+        x += 20;
+        run(" /m");
+        ASSERT_TRUE(window()) << end.name;
+        win32::SetWindowPos(window(), nullptr, x, 70, 0, 0,
+                            win32::SWP_NOSIZE | win32::SWP_NOZORDER);
+        cpu.runFor(ms(10));
+        end.trigger();
+        cpu.runFor(ms(200));
+        EXPECT_FALSE(window()) << end.name;
+        uint32_t savedX = 0, savedY = 0;
+        ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_x", savedX);
+        ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_y", savedY);
+        EXPECT_EQ(savedX, static_cast<uint32_t>(x)) << end.name;
+        EXPECT_EQ(savedY, 70u) << end.name;
+    }
 }
 
 TEST_F(StatusWindow, AnOffScreenPositionIsPulledBackOntoTheScreen) {
@@ -166,6 +261,42 @@ TEST_F(StatusWindow, OnXpTheComboIsHiddenAndTheProfilePopupGone) {
     const std::string path = (out / "status_xp_connected.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+TEST_F(StatusWindow, ACurrentProfileNotListedSelectsNothingInTheCombo) {
+    place("full", "qnkiv48b.cpl", Edition::Win2000);  // current profile 2
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, "Config01", "B\xFCro");
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(1), kConfigName, "B\xFCro");
+    run(" /m", ms(2500));
+    ASSERT_TRUE(window());
+    EXPECT_EQ(win32::SendMessage(control(1019), win32::CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(win32::SendMessage(control(1019), win32::CB_GETCURSEL, 0, 0), win32::CB_ERR);
+}
+
+TEST_F(StatusWindow, TheModemLineShowsWholeAboveTheCombo) {
+    place("full", "qnkiv48b.cpl", Edition::Win2000);
+    run(" /m");
+    ASSERT_TRUE(window());
+    onCpu(
+        [&] {
+            parts.monitor()->modemText = "Modem : Verbunden bei 9600";
+            parts.RefreshStatusText();
+        },
+        ms(10));
+    const std::string shown = text(1004);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << shown;
+    EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "Modem : Verbunden bei 9600");
+    ui::qt::offscreenApplication();
+    win32::RECT box{}, combo{}, label{};
+    win32::GetWindowRect(control(1004), &box);
+    win32::GetWindowRect(control(1019), &combo);
+    win32::GetWindowRect(control(1035), &label);
+    EXPECT_GE(box.bottom - box.top, 6 * QFontMetrics(QApplication::font()).lineSpacing());
+    EXPECT_LE(box.bottom, combo.top);
+    EXPECT_LE(box.bottom, label.top);
+    fs::create_directories(out);
+    const std::string path = (out / "status_2000_modem.png").string();
+    ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
 }
 
 TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {

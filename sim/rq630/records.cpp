@@ -187,7 +187,7 @@ std::vector<Default> defaults() {
         {0xFD10, {0x1FFF}},
         {0xFD11, {0x0002, 0x3130, 0, 0, 0}},
         {0xFD12, {0}},
-        {0xFD14, {1, 1, rateMask()}},
+        {0xFD14, {0x0105, 1, rateMask()}},
         {0xFD20, {31, 2, 8, 40}},
         {0xFD21, {0, 4, 1, 8, 8}},
         {0xFD22, {1, 1, 1, 1, 1}},

@@ -38,7 +38,7 @@ TEST(Records, GetsAnswerWithTheNaturalLengthOrEmpty) {
     // 1, 2, 5.5 and 11 Mbit/s, as the rates and as the profile's and the
     // current rate masks.
     EXPECT_EQ(f.host.get(0xFDC6)->data, (std::vector<uint16_t>{4, 0x0402, 0x160B, 0, 0}));
-    EXPECT_EQ(f.host.get(0xFD14)->data, (std::vector<uint16_t>{1, 1, 0x2B}));
+    EXPECT_EQ(f.host.get(0xFD14)->data, (std::vector<uint16_t>{0x0105, 1, 0x2B}));
     for (uint16_t current : {0xFD50, 0xFD51})
         EXPECT_EQ(f.host.get(current)->data, (std::vector<uint16_t>{0x2B})) << std::hex << current;
 }
