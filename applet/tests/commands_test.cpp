@@ -136,13 +136,26 @@ TEST_F(AppletTest, RadioSwitchesEveryAdapterWithoutRenewing) {
     EXPECT_TRUE(seamLog().renewals.empty());
 }
 
-TEST_F(AppletTest, FreshSilentAdapterIsAppliedWithoutTheEditor) {
+TEST_F(AppletTest, FreshAdapterWithAStoredSilentProfileIsAppliedWithoutTheEditor) {
     const std::string key = addAdapter(0, {.fresh = true});
+    storeProfile(1, "office");
+    setDword(key, "Silent", 1);
     EXPECT_EQ(smConfigure(0x100), 0);
     EXPECT_TRUE(seamLog().dialogOwners.empty());
     EXPECT_FALSE(requests_.putTypes(key).empty());
     EXPECT_EQ(number(key, "APMode"), 0u);
     EXPECT_TRUE(boxes().empty());
+}
+
+// Silent is read only with a stored profile: with nothing stored the new
+// record's zero stands, and the editor opens, whatever the driver key says.
+TEST_F(AppletTest, FreshAdapterWithAnEmptyStoreOpensTheEditor) {
+    const std::string key = addAdapter(0, {.fresh = true});
+    setDword(key, "Silent", 1);
+    EXPECT_EQ(smConfigure(0x100), 0);
+    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_TRUE(requests_.putTypes(key).empty());
+    EXPECT_FALSE(number(key, "APMode"));
 }
 
 TEST_F(AppletTest, EditorOkOnAnUnreachableCardShowsMessage1332) {
