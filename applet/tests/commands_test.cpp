@@ -292,6 +292,8 @@ TEST_F(AppletTest, AnEntryWhileTheEditorIsOpenLeavesItsListAlone) {
     };
     EXPECT_EQ(smConfigure(0x100), 0);
     EXPECT_EQ(inner, (std::vector<int>{0x8002, 0x8002, 0x8001, 0, 1}));
+    // Each of the five brought the open dialog to the front.
+    EXPECT_EQ(seamLog().broughtToFront, 5);
     EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
     EXPECT_EQ(requests_.openConnections(), 0u);
 }
