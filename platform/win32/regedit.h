@@ -23,7 +23,8 @@
 //   and a REG_DWORD whose size is not 4 are written as hex(1): and hex(4):,
 //   so that every value reads back byte for byte. A key or value name with
 //   a line break cannot be written at all (ERROR_INVALID_DATA).
-// - An import is one transaction: malformed text (ERROR_INVALID_DATA), a key
+// - An import is one transaction: malformed text (ERROR_INVALID_DATA; a key
+//   deeper than the registry allows is malformed, its deletion is not), a key
 //   the user may not change (ERROR_ACCESS_DENIED) or a store error gives an
 //   error naming the line, and nothing of the text is applied. Deleting a
 //   key or value that does not exist is no error.
