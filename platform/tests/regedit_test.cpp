@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -262,6 +265,39 @@ TEST_F(RegeditText, AKeyDeeperThan512LevelsIsRefused) {
               ERROR_SUCCESS);
     imported("REGEDIT4\n[-HKEY_LOCAL_MACHINE\\Software]\n[-HKEY_LOCAL_MACHINE\\k]\n");
     EXPECT_EQ(exported(""), before);
+}
+
+// Records each write that reaches the stream.
+class CountingBuffer : public std::streambuf {
+  public:
+    size_t total = 0;
+    size_t largest = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        total += static_cast<size_t>(n);
+        largest = std::max(largest, static_cast<size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override { return xsputn(nullptr, 1) ? c : traits_type::eof(); }
+};
+
+TEST_F(RegeditText, ExportIsWrittenAsTheTreeIsWalked) {
+    std::string text = "REGEDIT4\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "[HKEY_LOCAL_MACHINE\\Software\\Wide\\Key" + std::to_string(i) + "]\n\"Value\"=\"" +
+                std::string(100, 'x') + "\"\n";
+    imported(text);
+    CountingBuffer counted;
+    std::ostream out(&counted);
+    ASSERT_TRUE(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Wide", out).ok());
+    EXPECT_EQ(counted.total, exported("HKEY_LOCAL_MACHINE\\Software\\Wide").size());
+    EXPECT_GT(counted.total, 500'000u);
+    EXPECT_LT(counted.largest, 100'000u);
+
+    // A stream that fails ends the walk with an error.
+    std::ostream closed(nullptr);
+    EXPECT_EQ(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Wide", closed).error, ERROR_CANTWRITE);
 }
 
 TEST_F(RegeditText, DeniedImportAppliesNothing) {

@@ -30,6 +30,7 @@
 //   key or value that does not exist is no error.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ struct RegeditResult {
 // keyPath names the tree to write ("HKEY_LOCAL_MACHINE\Software\x", or a
 // root); empty writes all four roots. ERROR_FILE_NOT_FOUND for a missing
 // key, ERROR_INVALID_PARAMETER for a path that names no root.
+// The text goes to out as the tree is walked, in pieces: after an error, what
+// was written before it stays written (ERROR_CANTWRITE when out fails).
+RegeditResult regeditExport(std::string_view keyPath, std::ostream& out);
+// The whole text in one string, empty after an error: for small trees.
 RegeditResult regeditExport(std::string_view keyPath, std::string& text);
 RegeditResult regeditImport(std::string_view text);
 
