@@ -29,6 +29,11 @@ bool nineX(win32::Edition e) {
     return e == win32::Edition::Win95 || e == win32::Edition::Win98 || e == win32::Edition::WinME;
 }
 
+std::string classKeyInstance(const std::string& driverKey) {
+    const auto cut = driverKey.rfind('\\');
+    return cut == std::string::npos ? driverKey : driverKey.substr(cut + 1);
+}
+
 }  // namespace
 
 sim::rq630::AdapterOptions deviceOptions(int number) {
@@ -143,6 +148,10 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
             report.lines.push_back(adapterTitle(a) + ": started");
             if (config_.edition == win32::Edition::NT4)
                 control_.registerKernelDevice(nt4KernelDevice(a.number), adapter);
+            // On 98 and ME the system's own TCP/IP asks NDIS of the adapter
+            // by its class-key instance, the name IP Helper gives it.
+            else if (nineX(config_.edition))
+                control_.registerKernelDevice(classKeyInstance(a.driverKey), adapter);
         } else {
             report.ok = false;
             report.lines.push_back(adapterTitle(a) + ": initialization failed with NDIS status " +

@@ -121,8 +121,9 @@ void adapterInfo(bytes::Writer& w, const Interface& i, DWORD next) {
 
 LinkState askHost(const Interface& i) {
     if (!i.wireless) return {true, true};
+    // 95 and NT 4 have no driver for the adapter: it is never started there.
     const auto edition = win32::MachineEnv::current().settings().edition;
-    if (edition != win32::Edition::Win2000 && edition != win32::Edition::WinXP) return {};
+    if (edition == win32::Edition::Win95 || edition == win32::Edition::NT4) return {};
     const std::string path = "\\\\.\\" + i.adapterName;
     win32::HANDLE device =
         win32::CreateFile(path.c_str(), 0, 0, nullptr, win32::OPEN_EXISTING, 0, nullptr);
