@@ -5,21 +5,19 @@
 // driver's transport, its restarts and its retries, and never a stale one.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <sstream>
 #include <string>
 
 #include "adapter/lib/access_state.h"
-#include "adapter/lib/driver_connection.h"
 #include "machine/host/test_machine.h"
 #include "regcfg/console_utility.h"
+#include "tests/access_tool.h"
 
 namespace {
 
 using sim::air::Direction;
 using sim::air::MessageFault;
 
-constexpr uint16_t kOwnChannel = 0xFC03;
 constexpr int kSessions = 100;
 constexpr int kAddressQueries = 10;
 
@@ -42,26 +40,8 @@ machine::TestMachineOptions lossyMachine(MessageFault fault) {
     return o;
 }
 
-// What one session saw: every step's status and the channel read back.
-struct Session {
-    uint32_t connect = 0, put = 0, get = 0, apply = 0;
-    uint16_t channelRead = 0;
-    bool failed() const { return connect || put || get || apply; }
-};
-
-Session putGetAndApply(uint16_t channel) {
-    ScopedAccessState own;
-    Session s;
-    s.connect = uil_connect("KIV");
-    if (s.connect) return s;
-    std::array<uint16_t, 3> put{2, kOwnChannel, channel};
-    s.put = uil_put_info(put);
-    std::array<uint16_t, 3> get{2, kOwnChannel, 0};
-    s.get = uil_get_info(get);
-    s.channelRead = get[2];
-    s.apply = uil_action(UIL_ACT_APPLY);
-    uil_disconnect();
-    return s;
+bool failed(const AccessToolRun& r) {
+    return r.connect || r.put || r.get || r.action;
 }
 
 class LossyMachine : public ::testing::TestWithParam<Loss> {};
@@ -72,20 +52,23 @@ TEST_P(LossyMachine, SessionsAndTheConsoleUtilityGetFreshAnswersThroughIt) {
     ASSERT_TRUE(started.ok) << started.text();
     m.runFor(sched::seconds(3));
 
-    int failed = 0, stale = 0;
+    int lost = 0, stale = 0;
     std::ostringstream failures;
     for (int i = 0; i < kSessions; ++i) {
         const uint16_t channel = uint16_t(1 + i % 11);
-        Session s;
-        m.run([&] { s = putGetAndApply(channel); });
-        failed += s.failed();
+        AccessToolRun r;
+        m.run([&] {
+            ScopedAccessState own;
+            r = runAccessTool("KIV", channel);
+        });
+        lost += failed(r);
         // A get that succeeded reads what this session put.
-        if (!s.connect && !s.put && !s.get && s.channelRead != channel) ++stale;
-        if (s.failed())
-            failures << "session " << i << ": connect " << s.connect << " put " << s.put
-                     << " get " << s.get << " apply " << s.apply << "\n";
+        if (!r.connect && !r.put && !r.get && r.channelRead != channel) ++stale;
+        if (failed(r))
+            failures << "session " << i << ": connect " << r.connect << " put " << r.put << " get "
+                     << r.get << " apply " << r.action << "\n";
     }
-    EXPECT_LE(failed, 1) << failures.str();
+    EXPECT_LE(lost, 1) << failures.str();
     EXPECT_EQ(stale, 0);
 
     int queriesFailed = 0;
