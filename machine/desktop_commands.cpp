@@ -3,41 +3,62 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "base/whole_file.h"
 #include "machine/machine_tool.h"
 #include "machine/programs/desktop_file.h"
 #include "machine/tool_support.h"
+#include "platform/ui/codepage.h"
+#include "platform/win32/host_socket.h"
+#include "platform/win32/machine_env.h"
 
 namespace machine {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The GUI programs that run now; none, with a message on err, when neither
+// one of them nor the machine's host runs.
+std::optional<std::vector<long>> runningDesktops(std::ostream& err) {
+    std::vector<long> pids = desktopProcesses();
+    if (pids.empty() && !win32::host::runningHostPid(win32::MachineEnv::current().dir())) {
+        failure(err, "no host runs for this machine, and none of its programs shows a window");
+        return std::nullopt;
+    }
+    return pids;
+}
+
+}  // namespace
+
 int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "windows takes no arguments");
-    if (!useExistingMachine(err)) return kExitFailed;
+    if (!useExistingMachine(err) || !runningDesktops(err)) return kExitFailed;
     for (const PublishedWindow& w : publishedWindows())
-        out << w.pid << "\t\"" << w.caption << "\"\t" << w.className << '\t'
-            << (w.visible ? "visible" : "hidden") << (w.modal ? "\tmodal" : "") << '\t' << w.left
-            << ',' << w.top << ',' << w.right << ',' << w.bottom << '\n';
+        // The machine's texts are ANSI (1252); the terminal reads UTF-8.
+        out << w.pid << "\t\"" << ui::ansiToUtf8(w.caption) << "\"\t" << ui::ansiToUtf8(w.className)
+            << '\t' << (w.visible ? "visible" : "hidden") << (w.modal ? "\tmodal" : "") << '\t'
+            << w.left << ',' << w.top << ',' << w.right << ',' << w.bottom << '\n';
     return kExitOk;
 }
 
 int shotCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 2) return usageError(err, "shot needs the folder for the pictures");
     if (!useExistingMachine(err)) return kExitFailed;
+    const auto pids = runningDesktops(err);
+    if (!pids) return kExitFailed;
     std::error_code ec;
     const fs::path folder = fs::absolute(args[1], ec);
     fs::create_directories(folder, ec);
     if (ec) return failure(err, "cannot make " + folder.string());
-    const std::vector<long> pids = desktopProcesses();
-    for (long pid : pids) {
+    for (long pid : *pids) {
         fs::remove(folder / (std::to_string(pid) + ".done"), ec);
         base::writeWholeFile(shotRequestFile(pid), folder.string() + '\n');
     }
     int missing = 0;
-    for (long pid : pids) {
+    for (long pid : *pids) {
         const fs::path done = folder / (std::to_string(pid) + ".done");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline)

@@ -50,18 +50,17 @@ bool tellDesktops(const std::string& events, const std::string& what, std::ostre
     return all;
 }
 
-// The adapters' power through the started host; a machine without one has
-// none running, which is no failure.
+// The adapters' power through the started host.
 bool tellHost(bool sleep, std::ostream& out, std::ostream& err) {
     const fs::path dir = win32::MachineEnv::current().dir();
     auto fd = host::connectHost(dir);
     if (!fd) {
-        if (auto pid = host::runningHostPid(dir)) {
+        if (auto pid = host::runningHostPid(dir))
             err << "tarnet-machine: the host (process " << *pid
                 << ") does not answer on its socket\n";
-            return false;
-        }
-        return true;
+        else
+            err << "tarnet-machine: no host runs for this machine\n";
+        return false;
     }
     host::Request request;
     request.op = host::Op::Power;

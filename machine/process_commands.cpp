@@ -8,7 +8,9 @@
 #include "machine/machine_tool.h"
 #include "machine/startup_links.h"
 #include "machine/tool_support.h"
+#include "platform/ui/codepage.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/error_text.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/process_log.h"
@@ -26,8 +28,8 @@ std::optional<win32::PROCESS_INFORMATION> start(std::string line, const std::str
     win32::PROCESS_INFORMATION pi{};
     if (!win32::CreateProcess(nullptr, line.data(), nullptr, nullptr, win32::FALSE, 0, nullptr,
                               directory.empty() ? nullptr : directory.c_str(), nullptr, &pi)) {
-        failure(err,
-                "cannot start " + line + " (error " + std::to_string(win32::GetLastError()) + ")");
+        failure(err, "cannot start " + line + ": " +
+                         win32::errorText(static_cast<win32::LONG>(win32::GetLastError())));
         return std::nullopt;
     }
     win32::CloseHandle(pi.hThread);
@@ -74,9 +76,10 @@ int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err)
             out << "ended " << *r.ended << " exit " << *r.exitCode;
         else
             out << "gone";
-        out << '\t' << r.start.commandLine << "\tdirectory "
-            << (r.start.directory.empty() ? "(starter's)" : r.start.directory) << "\tshow "
-            << r.start.show << "\tby " << r.start.starter;
+        // The machine's texts are ANSI (1252); the terminal reads UTF-8.
+        out << '\t' << ui::ansiToUtf8(r.start.commandLine) << "\tdirectory "
+            << (r.start.directory.empty() ? "(starter's)" : ui::ansiToUtf8(r.start.directory))
+            << "\tshow " << r.start.show << "\tby " << ui::ansiToUtf8(r.start.starter);
         if (!r.output.empty()) out << "\toutput " << r.output;
         out << '\n';
     }

@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/win32/program_image.h"
 
 namespace machine {
 
@@ -37,7 +38,7 @@ std::string textOf(const std::string& s) {
 // Power events reach every top-level window, each event in turn, as Windows
 // broadcasts them; the answers are not collected.
 void deliverPower(ui::Desktop& desk) {
-    const fs::path request = powerRequestFile(::getpid());
+    const fs::path request = powerRequestFile(win32::machineProcessId());
     std::ifstream in(request);
     std::vector<win32::WPARAM> events;
     for (unsigned long e; in >> e;) events.push_back(e);
@@ -48,7 +49,7 @@ void deliverPower(ui::Desktop& desk) {
     for (win32::WPARAM e : events)
         for (win32::HWND w : desk.topLevelWindows())
             win32::SendMessage(w, win32::WM_POWERBROADCAST, e, 0);
-    std::ofstream(powerDoneFile(::getpid())) << events.size() << '\n';
+    std::ofstream(powerDoneFile(win32::machineProcessId())) << events.size() << '\n';
 }
 
 // WinHelp has no viewer here: each call goes to the program's console.
@@ -62,7 +63,7 @@ void logHelpCalls(const ui::Desktop& desk, size_t& logged) {
 void publish(ui::Desktop& desk, uint64_t& version) {
     deliverPower(desk);
     const ui::Snapshot s = desk.snapshot();
-    const fs::path file = desktopFile(::getpid());
+    const fs::path file = desktopFile(win32::machineProcessId());
     if (s.version != version) {
         version = s.version;
         std::error_code ec;
@@ -76,7 +77,7 @@ void publish(ui::Desktop& desk, uint64_t& version) {
                 << w.rect.bottom << '\n';
         base::writeWholeFile(file, out.str());
     }
-    const fs::path request = shotRequestFile(::getpid());
+    const fs::path request = shotRequestFile(win32::machineProcessId());
     std::ifstream in(request);
     std::string folder;
     if (!std::getline(in, folder)) return;
@@ -90,16 +91,16 @@ void publish(ui::Desktop& desk, uint64_t& version) {
             int n = 0;
             for (const ui::SnapWindow& w : s.windows) {
                 if (!w.visible) continue;
-                const std::string path =
-                    folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".png";
+                const std::string path = folder + "/" + std::to_string(win32::machineProcessId()) +
+                                         "-" + std::to_string(++n) + ".png";
                 ui::qt::renderToPng(
                     s, reinterpret_cast<win32::HWND>(static_cast<uintptr_t>(w.handle)), path);
             }
             // The notification area last: its icons are no window of the model.
-            const std::string tray =
-                folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(n + 1) + ".png";
+            const std::string tray = folder + "/" + std::to_string(win32::machineProcessId()) +
+                                     "-" + std::to_string(n + 1) + ".png";
             if (ui::qt::renderTrayToPng(s, tray)) ++n;
-            base::writeWholeFile(folder + "/" + std::to_string(::getpid()) + ".done",
+            base::writeWholeFile(folder + "/" + std::to_string(win32::machineProcessId()) + ".done",
                                  std::to_string(n) + '\n');
         },
         Qt::QueuedConnection);
@@ -138,7 +139,7 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
         return result;
     });
     std::error_code ec;
-    fs::remove(desktopFile(::getpid()), ec);
+    fs::remove(desktopFile(win32::machineProcessId()), ec);
     return code;
 }
 

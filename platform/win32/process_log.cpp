@@ -160,12 +160,13 @@ std::vector<ProcessRecord> readProcessLog() {
 }
 
 int endRunningPrograms() {
-    int ended = 0;
+    std::vector<std::string> asked;
     for (const auto& r : readProcessLog()) {
         if (!r.running || r.start.inProcess) continue;
-        // The runner passes the request on and logs the end.
+        // The runner passes the request on and logs the end; a program
+        // started from a shell is its own runner.
         ::kill(static_cast<pid_t>(r.start.runner), SIGTERM);
-        ++ended;
+        asked.push_back(r.start.token);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
@@ -174,13 +175,20 @@ int endRunningPrograms() {
         if (!any) break;
         if (std::chrono::steady_clock::now() > deadline) {
             for (const auto& r : readProcessLog())
-                if (r.running && !r.start.inProcess)
+                if (r.running && !r.start.inProcess) {
                     ::kill(-static_cast<pid_t>(r.start.runner), SIGKILL);
+                    ::kill(static_cast<pid_t>(r.start.runner), SIGKILL);
+                }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return ended;
+    // What ended by the signal without a runner to log it gets the end a
+    // runner gives a program ended by a signal.
+    for (const auto& r : readProcessLog())
+        for (const std::string& token : asked)
+            if (r.start.token == token && !r.ended && !r.running) logProcessEnd(token, 3, "");
+    return static_cast<int>(asked.size());
 }
 
 }  // namespace win32
