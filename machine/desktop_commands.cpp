@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <thread>
 
 #include "base/whole_file.h"
@@ -11,27 +10,10 @@
 #include "machine/programs/desktop_file.h"
 #include "machine/tool_support.h"
 #include "platform/ui/codepage.h"
-#include "platform/win32/host_socket.h"
-#include "platform/win32/machine_env.h"
 
 namespace machine {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The GUI programs that run now; none, with a message on err, when neither
-// one of them nor the machine's host runs.
-std::optional<std::vector<long>> runningDesktops(std::ostream& err) {
-    std::vector<long> pids = desktopProcesses();
-    if (pids.empty() && !win32::host::runningHostPid(win32::MachineEnv::current().dir())) {
-        failure(err, "no host runs for this machine, and none of its programs shows a window");
-        return std::nullopt;
-    }
-    return pids;
-}
-
-}  // namespace
 
 int windowsCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "windows takes no arguments");

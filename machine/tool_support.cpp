@@ -1,7 +1,9 @@
 #include "machine/tool_support.h"
 
 #include "machine/machine_tool.h"
+#include "machine/programs/desktop_file.h"
 #include "platform/win32/error_text.h"
+#include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/program_entry.h"
 #include "platform/win32/registry_store.h"
@@ -96,6 +98,15 @@ bool useExistingMachine(std::ostream& err, bool needsRegistry) {
         return false;
     }
     return true;
+}
+
+std::optional<std::vector<long>> runningDesktops(std::ostream& err) {
+    std::vector<long> pids = desktopProcesses();
+    if (pids.empty() && !win32::host::runningHostPid(win32::MachineEnv::current().dir())) {
+        failure(err, "no host runs for this machine, and none of its programs shows a window");
+        return std::nullopt;
+    }
+    return pids;
 }
 
 }  // namespace machine

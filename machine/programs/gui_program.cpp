@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/win32/machine_env.h"
 #include "platform/win32/program_image.h"
 
 namespace machine {
@@ -106,6 +107,18 @@ void publish(ui::Desktop& desk, uint64_t& version) {
         Qt::QueuedConnection);
 }
 
+// Qt's own notices (a missing runtime folder, what the offscreen platform
+// does not support) are no message of the program: they go to the
+// machine's qt.log, and only its failures to the console.
+void keepQtNoticesOffTheConsole(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const std::string line = text.toStdString() + '\n';
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fputs(line.c_str(), stderr);
+        return;
+    }
+    std::ofstream(win32::MachineEnv::current().path(kQtLogFile), std::ios::app) << line;
+}
+
 }  // namespace
 
 bool guiOffscreen(const char* forced, const char* display, const char* wayland) {
@@ -119,6 +132,7 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
     if (guiOffscreen(std::getenv("TARNET_UI"), std::getenv("DISPLAY"),
                      std::getenv("WAYLAND_DISPLAY")))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(keepQtNoticesOffTheConsole);
     sched::Scheduler cpu(sched::Scheduler::Clock::Real);
     ui::Desktop desk;
     auto ended = std::make_shared<bool>(false);

@@ -79,8 +79,9 @@ void append(const std::vector<std::string>& parts) {
     ::close(fd);
 }
 
-// A process that has ended but is not reaped yet counts as gone.
-bool alive(long pid) {
+}  // namespace
+
+bool processRunning(long pid) {
     if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -88,6 +89,8 @@ bool alive(long pid) {
     const size_t close = line.rfind(')');
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
+
+namespace {
 
 // The console utility's commands whose arguments carry key material.
 bool isKeyCommand(const std::string& command) {
@@ -154,7 +157,7 @@ std::vector<ProcessRecord> readProcessLog() {
             r.exitCode = it->second.code;
             r.output = it->second.output;
         }
-        r.running = !r.ended && alive(r.start.runner);
+        r.running = !r.ended && processRunning(r.start.runner);
     }
     return out;
 }

@@ -26,8 +26,9 @@ void logShellEnd(int status, void*) {
 
 void logShellStart() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    shellStartToken = std::to_string(::getpid()) + ".shell." +
-                      std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    shellStartToken =
+        std::to_string(::getpid()) + ".shell." +
+        std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
     const ProgramImage& image = programImage();
     logProcessStart({shellStartToken, static_cast<long>(::getpid()), false, image.path,
                      image.commandLine, "", SW_SHOWDEFAULT_START, "(Linux shell)"});
