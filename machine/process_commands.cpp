@@ -44,8 +44,17 @@ int execCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (wait) ++at;
     if (at >= args.size()) return usageError(err, "exec needs a program (its Windows path)");
     if (!useExistingMachine(err)) return kExitFailed;
-    std::string line = win32::joinCommandLine({args[at]});
-    for (size_t i = at + 1; i < args.size(); ++i) line += " " + win32::quoteArgument(args[i]);
+    // The terminal's words are UTF-8; the machine's are ANSI (1252).
+    std::vector<std::string> words;
+    for (size_t i = at; i < args.size(); ++i) {
+        const auto ansi = ui::utf8ToAnsi(args[i]);
+        if (!ansi)
+            return usageError(err,
+                              "\"" + args[i] + "\" cannot be written in the machine's code page");
+        words.push_back(*ansi);
+    }
+    std::string line = win32::joinCommandLine({words[0]});
+    for (size_t i = 1; i < words.size(); ++i) line += " " + win32::quoteArgument(words[i]);
     const auto pi = start(line, "", err);
     if (!pi) return kExitFailed;
     out << pi->dwProcessId << '\n';
