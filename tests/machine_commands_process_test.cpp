@@ -28,7 +28,8 @@ bool holds(const std::string& text, const std::string& part) {
 // The first number after `label` in text, or -1.
 long numberAfter(const std::string& text, const std::string& label) {
     const size_t at = text.find(label);
-    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + label.size(), nullptr, 10);
+    return at == std::string::npos ? -1
+                                   : std::strtol(text.c_str() + at + label.size(), nullptr, 10);
 }
 
 // SMKIV started from a shell, offscreen, once its window is published.
@@ -58,7 +59,8 @@ TEST(MachineCommands, CreateForceStopsWhatRunsAndStopEndsAProgramStartedFromAShe
     ASSERT_GT(host, 0) << started.output;
     ShellMonitor monitor(m);
     ASSERT_TRUE(waitForWindow(m, "Stelmon")) << m.tool({"windows"}).output;
-    EXPECT_TRUE(holds(m.tool({"processes"}).output, "running\t\"C:\\Program Files\\Tarnet\\SMKIV\" /m"))
+    EXPECT_TRUE(
+        holds(m.tool({"processes"}).output, "running\t\"C:\\Program Files\\Tarnet\\SMKIV\" /m"))
         << m.tool({"processes"}).output;
 
     const ProgramRun replaced = m.tool({"create", "--os", "xp", "--force"});
@@ -100,9 +102,10 @@ TEST(MachineCommands, NoProgramButCreateMakesAMachine) {
                           {"access-tool", {}}};
     for (const fs::path& dir : {empty, missing})
         for (const Case& c : cases) {
-            const ProgramRun run = crosstest::runProgram(
-                kBin + "/" + c.program, c.args,
-                {"TARNET_MACHINE=" + dir.string(), "TARNET_BIN_DIR=" + kBin, "TARNET_UI=offscreen"});
+            const ProgramRun run =
+                crosstest::runProgram(kBin + "/" + c.program, c.args,
+                                      {"TARNET_MACHINE=" + dir.string(), "TARNET_BIN_DIR=" + kBin,
+                                       "TARNET_UI=offscreen"});
             EXPECT_EQ(run.exit, 78) << c.program << ": " << run.output;
             EXPECT_EQ(run.output, std::string(c.program) + ": no machine in \"" + dir.string() +
                                       "\" (tarnet-machine create --os ... makes one)\n");
@@ -156,8 +159,9 @@ TEST(MachineCommands, TheToolsExitNonZeroWithTheReason) {
     ASSERT_EQ(m.tool({"start"}).exit, 0);
     const ProgramRun wrong = m.program(applet, {"QNKIV51B.CPL", "0x100"});
     EXPECT_EQ(wrong.exit, 1) << wrong.output;
-    EXPECT_TRUE(holds(wrong.output, "applet-tool: SMConfigure 0x100 answered 0x8005 (wrong driver "
-                                    "version)\n"))
+    EXPECT_TRUE(holds(wrong.output,
+                      "applet-tool: SMConfigure 0x100 answered 0x8005 (wrong driver "
+                      "version)\n"))
         << wrong.output;
 }
 
@@ -174,9 +178,10 @@ TEST(MachineCommands, WhatTheCommandsShowIsWhatRuns) {
     EXPECT_TRUE(holds(m.tool({"windows"}).output,
                       std::to_string(pid) + "\t\"Übersicht.txt - Editor\"\tNotepad\t"))
         << m.tool({"windows"}).output;
-    EXPECT_TRUE(holds(m.tool({"processes"}).output,
-                      std::to_string(pid) + "\t" /* then its start */))
-        << m.tool({"processes"}).output;
+    const std::string log = m.tool({"processes"}).output;
+    EXPECT_TRUE(holds("\n" + log, "\n" + std::to_string(pid) + "\t") &&
+                holds(log, "running\tC:\\WINDOWS\\notepad.exe"))
+        << log;
     EXPECT_EQ(m.tool({"stop"}).exit, 0);
 
     const std::string shown = m.tool({"show"}).output;
