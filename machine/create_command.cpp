@@ -7,6 +7,7 @@
 #include "machine/host_commands.h"
 #include "machine/machine_tool.h"
 #include "machine/tool_support.h"
+#include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/machine_programs.h"
 
@@ -132,6 +133,10 @@ int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
         if (!stopMachine(out, err))
             return failure(
                 err, "the machine in \"" + dir.string() + "\" did not stop; it is left as it is");
+    } else if (const auto pid = win32::host::runningHostPid(dir); o.force && pid) {
+        return failure(err, "a host (process " + std::to_string(*pid) + ") runs in \"" +
+                                dir.string() +
+                                "\", whose settings cannot be read; it is left as it is");
     }
     const CreateResult result = createMachine(dir, o);
     if (!result.ok) return failure(err, result.error);
