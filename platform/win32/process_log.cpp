@@ -163,22 +163,25 @@ std::vector<ProcessRecord> readProcessLog() {
 }
 
 int endRunningPrograms() {
-    std::vector<std::string> asked;
+    std::vector<ProcessRecord> asked;
     for (const auto& r : readProcessLog()) {
         if (!r.running || r.start.inProcess) continue;
         // The runner passes the request on and logs the end; a program
         // started from a shell is its own runner.
         ::kill(static_cast<pid_t>(r.start.runner), SIGTERM);
-        asked.push_back(r.start.token);
+        asked.push_back(r);
     }
+    // Ended means its runner is gone too, not only that the end is logged.
+    auto anyLeft = [&] {
+        for (const auto& r : asked)
+            if (processRunning(r.start.runner)) return true;
+        return false;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        bool any = false;
-        for (const auto& r : readProcessLog()) any = any || (r.running && !r.start.inProcess);
-        if (!any) break;
+    while (anyLeft()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            for (const auto& r : readProcessLog())
-                if (r.running && !r.start.inProcess) {
+            for (const auto& r : asked)
+                if (processRunning(r.start.runner)) {
                     ::kill(-static_cast<pid_t>(r.start.runner), SIGKILL);
                     ::kill(static_cast<pid_t>(r.start.runner), SIGKILL);
                 }
@@ -189,8 +192,9 @@ int endRunningPrograms() {
     // What ended by the signal without a runner to log it gets the end a
     // runner gives a program ended by a signal.
     for (const auto& r : readProcessLog())
-        for (const std::string& token : asked)
-            if (r.start.token == token && !r.ended && !r.running) logProcessEnd(token, 3, "");
+        for (const auto& a : asked)
+            if (r.start.token == a.start.token && !r.ended && !r.running)
+                logProcessEnd(r.start.token, 3, "");
     return static_cast<int>(asked.size());
 }
 
