@@ -150,16 +150,7 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
 TEST_F(LibraryOnMachine, EverySetterHasTheEffectTheDriversCopyAllowsAtTheApply) {
     const std::vector<uint8_t> mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
     const std::string keyText(defaultEncryptionText());
-    struct Case {
-        const char* setter;
-        uint32_t number;             // value setters
-        std::vector<uint8_t> bytes;  // the others
-        uint32_t readBack;           // what the value getter gives afterwards
-        const char* why;
-    };
-    std::vector<Case> cases;
-    for (const auto& v : configapitest::kValueSetterOutcomes)
-        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    std::vector<configapitest::SetterCase> cases = configapitest::valueSetterCases();
     cases.insert(
         cases.end(),
         {

@@ -186,16 +186,7 @@ TEST_F(SettingExports, EverySetterHasTheEffectItsRecordAllowsAtTheApply) {
                                       0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
     const std::string keyText(defaultEncryptionText());
     const std::string keyTextAndZero(keyText.c_str(), keyText.size() + 1);
-    struct Case {
-        const char* setter;
-        uint32_t number;             // value setters
-        std::vector<uint8_t> bytes;  // the others
-        uint32_t readBack;           // what the value getter gives afterwards
-        const char* why;
-    };
-    std::vector<Case> cases;
-    for (const auto& v : configapitest::kValueSetterOutcomes)
-        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    std::vector<configapitest::SetterCase> cases = configapitest::valueSetterCases();
     cases.insert(
         cases.end(),
         {
