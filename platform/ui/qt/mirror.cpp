@@ -6,11 +6,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +21,7 @@
 #include "platform/ui/codepage.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/qt/static_widget.h"
 #include "platform/ui/user32.h"
 
 namespace ui::qt {
@@ -44,24 +45,6 @@ namespace {
 
 HWND handleOf(uint32_t token) {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
-}
-
-// A static shows "&x" as an underlined x and "&&" as "&"; a label shows what it gets.
-QString labelText(const std::string& ansi) {
-    std::string t;
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        if (ansi[i] == '&') {
-            if (i + 1 < ansi.size() && ansi[i + 1] == '&') t += '&', ++i;
-            continue;
-        }
-        if (ansi[i] == '\r') continue;
-        if (ansi[i] == '\t') {
-            t += "    ";
-            continue;
-        }
-        t += ansi[i];
-    }
-    return fromAnsi(t);
 }
 
 // Item texts with their tab (an accelerator column) shown as spaces.
@@ -136,12 +119,13 @@ class FrameWidget : public QWidget {
 
 // An edit whose text stays the model's: keys go to the model, which answers
 // with the new text in the next snapshot.
-class ForwardingEdit : public QLineEdit {
+template <class Base>
+class Forwarding : public Base {
   public:
-    ForwardingEdit(QWidget* parent, std::function<void(QKeyEvent*)> onKey,
-                   std::function<void()> onClick)
-        : QLineEdit(parent), onKey_(std::move(onKey)), onClick_(std::move(onClick)) {
-        setReadOnly(true);
+    Forwarding(QWidget* parent, std::function<void(QKeyEvent*)> onKey,
+               std::function<void()> onClick)
+        : Base(parent), onKey_(std::move(onKey)), onClick_(std::move(onClick)) {
+        this->setReadOnly(true);
     }
 
   protected:
@@ -149,7 +133,7 @@ class ForwardingEdit : public QLineEdit {
         if (onKey_) onKey_(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        QLineEdit::mousePressEvent(e);
+        Base::mousePressEvent(e);
         if (onClick_) onClick_();
     }
 
@@ -157,6 +141,15 @@ class ForwardingEdit : public QLineEdit {
     std::function<void(QKeyEvent*)> onKey_;
     std::function<void()> onClick_;
 };
+using ForwardingEdit = Forwarding<QLineEdit>;
+using ForwardingTextEdit = Forwarding<QPlainTextEdit>;
+
+// A multi-line edit shows the lines its CR LF pairs end.
+QString editLines(const std::string& ansi) {
+    QString text = fromAnsi(ansi);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
 
 WPARAM virtualKey(int qtKey) {
     switch (qtKey) {
@@ -235,6 +228,22 @@ std::string itemsFingerprint(const SnapWindow& s) {
     return f + fingerprint(s.menuBar);
 }
 
+Qt::Alignment columnAlignment(int format) {
+    return format == 1 ? Qt::AlignRight : format == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+// A multi-line edit shows its lines; either keeps its scroll position while
+// its text stays the same.
+void mirrorEdit(QWidget* w, const SnapWindow& s) {
+    if (auto* lines = dynamic_cast<QPlainTextEdit*>(w)) {
+        const QString text = editLines(s.text);
+        if (lines->toPlainText() != text) lines->setPlainText(text);
+    } else if (auto* line = dynamic_cast<QLineEdit*>(w)) {
+        const QString text = fromAnsi(s.text);
+        if (line->text() != text) line->setText(text);
+    }
+}
+
 QRect geometryOf(const win32::RECT& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -306,6 +315,21 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     return it->second.widget;
 }
 
+// Keys typed into a control's widget go to the model with the control as its focus.
+std::function<void(QKeyEvent*)> Mirror::keysTo(HWND h) {
+    return [this, h](QKeyEvent* e) {
+        const WPARAM vk = virtualKey(e->key());
+        const std::string text = utf8ToAnsi(e->text().toStdString()).value_or("");
+        post([h, vk, text, shift = (e->modifiers() & Qt::ShiftModifier) != 0](User& u) {
+            win32::SetFocus(h);
+            if (vk)
+                u.key(vk, shift);
+            else if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20)
+                u.type(text);
+        });
+    };
+}
+
 QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) {
     const HWND h = handleOf(s.handle);
     const HWND top = handleOf(topHandle);
@@ -343,27 +367,22 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
                              [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
-        case SnapKind::GroupBox:
-            return new QGroupBox(parent);
+        case SnapKind::GroupBox: {
+            // Windows' hit test passes through a group box to the controls in it.
+            auto* g = new QGroupBox(parent);
+            g->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return g;
+        }
         case SnapKind::Label:
         case SnapKind::Icon:
         case SnapKind::Frame:
-            return new QLabel(parent);
+            return new StaticWidget(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::Edit:
-            return new ForwardingEdit(
-                parent,
-                [this, h](QKeyEvent* e) {
-                    const WPARAM vk = virtualKey(e->key());
-                    const std::string text = utf8ToAnsi(e->text().toStdString()).value_or("");
-                    post([h, vk, text, shift = (e->modifiers() & Qt::ShiftModifier) != 0](User& u) {
-                        win32::SetFocus(h);
-                        if (vk)
-                            u.key(vk, shift);
-                        else if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20)
-                            u.type(text);
-                    });
-                },
-                [this, h] { post([h](User& u) { u.click(h); }); });
+            if (s.style & ES_MULTILINE)
+                return new ForwardingTextEdit(parent, keysTo(h),
+                                              [this, h] { post([h](User& u) { u.click(h); }); });
+            return new ForwardingEdit(parent, keysTo(h),
+                                      [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::ComboBox: {
             auto* c = new QComboBox(parent);
             c->setFocusPolicy(Qt::NoFocus);
@@ -376,8 +395,14 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
             auto* l = new QListWidget(parent);
             QObject::connect(l, &QListWidget::itemClicked, l, [this, h, l](QListWidgetItem* item) {
                 const int row = l->row(item);
-                post([h, row](User& u) { u.clickAt(h, 5, row * 13 + 6); });
+                post([h, row](User& u) { u.clickListItem(h, row); });
             });
+            // The double click's second press, after the click that selected the row.
+            QObject::connect(l, &QListWidget::itemDoubleClicked, l,
+                             [this, h, l](QListWidgetItem* item) {
+                                 const int row = l->row(item);
+                                 post([h, row](User& u) { u.doubleClickListItem(h, row); });
+                             });
             return l;
         }
         case SnapKind::ListView: {
@@ -413,6 +438,9 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         }
         case SnapKind::Tab: {
             auto* t = new QTabBar(parent);
+            t->setExpanding(false);
+            t->setUsesScrollButtons(false);
+            t->setElideMode(Qt::ElideNone);
             QObject::connect(t, &QTabBar::tabBarClicked, t,
                              [this, h](int i) { post([h, i](User& u) { u.clickTab(h, i); }); });
             return t;
@@ -490,28 +518,11 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             break;
         case SnapKind::Label:
         case SnapKind::Icon:
-        case SnapKind::Frame: {
-            auto* l = static_cast<QLabel*>(w);
-            if (!s.raster.empty()) {
-                l->setPixmap(QPixmap::fromImage(imageOf(s.raster)));
-            } else if (s.kind == SnapKind::Icon) {
-                l->setPixmap(QPixmap::fromImage(imageOf(s.icon)));
-            } else {
-                l->setText(labelText(s.text));
-                l->setWordWrap(s.text.find('\n') == std::string::npos &&
-                               s.rect.bottom - s.rect.top > 20);
-                l->setAlignment((s.alignment == 1   ? Qt::AlignHCenter
-                                 : s.alignment == 2 ? Qt::AlignRight
-                                                    : Qt::AlignLeft) |
-                                Qt::AlignTop);
-            }
-            l->setFrameStyle(s.sunken || s.kind == SnapKind::Frame
-                                 ? (QFrame::Panel | QFrame::Sunken)
-                                 : QFrame::NoFrame);
+        case SnapKind::Frame:
+            static_cast<StaticWidget*>(w)->mirror(s);
             break;
-        }
         case SnapKind::Edit:
-            static_cast<QLineEdit*>(w)->setText(text);
+            mirrorEdit(w, s);
             break;
         case SnapKind::ComboBox: {
             auto* c = static_cast<QComboBox*>(w);
@@ -525,8 +536,10 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             // An editable combo shows the model's edit text; typing goes to the model.
             if (s.editable) {
                 if (!c->isEditable()) {
+                    const HWND h = handleOf(s.handle);
                     c->setEditable(true);
-                    c->lineEdit()->setReadOnly(true);
+                    c->setLineEdit(new ForwardingEdit(
+                        c, keysTo(h), [this, h] { post([h](User&) { win32::SetFocus(h); }); }));
                 }
                 c->setEditText(fromAnsi(s.text));
             }
@@ -556,20 +569,24 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             for (const auto& c : s.columns) titles << fromAnsi(c.title);
             t->setColumnCount(static_cast<int>(std::max<size_t>(1, s.columns.size())));
             t->setHeaderLabels(titles);
-            for (size_t i = 0; i < s.columns.size(); ++i)
+            for (size_t i = 0; i < s.columns.size(); ++i) {
                 t->setColumnWidth(static_cast<int>(i), s.columns[i].width);
+                t->headerItem()->setTextAlignment(
+                    static_cast<int>(i), columnAlignment(s.columns[i].format) | Qt::AlignVCenter);
+            }
             for (size_t r = 0; r < s.rows.size(); ++r) {
                 auto* item = new QTreeWidgetItem(t);
                 for (size_t c = 0; c < s.rows[r].size(); ++c)
                     item->setText(static_cast<int>(c), fromAnsi(s.rows[r][c]));
                 for (size_t c = 0; c < s.columns.size(); ++c) {
-                    const int f = s.columns[c].format;
-                    item->setTextAlignment(static_cast<int>(c), f == 1   ? Qt::AlignRight
-                                                                : f == 2 ? Qt::AlignHCenter
-                                                                         : Qt::AlignLeft);
+                    item->setTextAlignment(static_cast<int>(c),
+                                           columnAlignment(s.columns[c].format));
+                    // A selected row is marked across all its columns.
+                    if (s.rowSelected[r]) {
+                        item->setBackground(static_cast<int>(c), QColor(10, 36, 106));
+                        item->setForeground(static_cast<int>(c), Qt::white);
+                    }
                 }
-                if (s.rowSelected[r])
-                    item->setBackground(0, QColor(10, 36, 106)), item->setForeground(0, Qt::white);
             }
             break;
         }
@@ -594,7 +611,9 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                 e.fingerprint = print;
             }
             t->setCurrentIndex(s.current);
-            t->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left, 22);
+            // Only the tabs take room: beside them lies what the dialog puts there.
+            t->setGeometry(s.rect.left, s.rect.top,
+                           std::min(s.rect.right - s.rect.left, t->sizeHint().width()), 22);
             break;
         }
         default:

@@ -13,6 +13,7 @@
 class QWidget;
 class QImage;
 class QString;
+class QKeyEvent;
 
 namespace ui::qt {
 
@@ -46,6 +47,7 @@ class Mirror {
     QWidget* make(const SnapWindow& s, QWidget* parent, uint32_t topHandle);
     void update(Entry& e, const SnapWindow& s, uint32_t topHandle);
     void post(std::function<void(User&)> action);
+    std::function<void(QKeyEvent*)> keysTo(win32::HWND control);
 
     InputSink sink_;
     std::map<uint32_t, Entry> entries_;
