@@ -33,8 +33,8 @@ void StaticWidget::paintEvent(QPaintEvent* e) {
         p.drawImage(icon_ ? inside.topLeft() : QPoint(0, 0), picture_);
         return;
     }
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     drawStaticText(p, text_, inside, alignment_);
 }
 
