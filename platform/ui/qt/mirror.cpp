@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/ui/codepage.h"
@@ -150,6 +151,77 @@ QString editLines(const std::string& ansi) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
+
+// A check box or radio button takes a click anywhere in its rectangle, as
+// on Windows, not only on its box and text.
+template <class Base>
+class WholeButton : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
+};
+
+// A drop-down list the model opens and closes: a click drops it, an item
+// chosen is picked, and a list closed without a choice is cancelled.
+class ForwardingCombo : public QComboBox {
+  public:
+    ForwardingCombo(QWidget* parent, std::function<void()> onDrop, std::function<void(int)> onPick,
+                    std::function<void()> onCancel)
+        : QComboBox(parent), onDrop_(std::move(onDrop)), onCancel_(std::move(onCancel)) {
+        QObject::connect(this, QOverload<int>::of(&QComboBox::activated), this,
+                         [this, onPick = std::move(onPick)](int i) {
+                             picked_ = true;
+                             onPick(i);
+                         });
+    }
+    void showPopup() override {
+        picked_ = false;
+        onDrop_();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        // The choice, if any, comes right after the list closes.
+        QTimer::singleShot(0, this, [this] {
+            if (!picked_) onCancel_();
+        });
+    }
+
+  private:
+    std::function<void()> onDrop_;
+    std::function<void()> onCancel_;
+    bool picked_ = false;
+};
+
+// Clicks on a list's viewport as the model's clicks: the row under the
+// mouse or -1 below the rows; a double click's second press as one more
+// (its release is part of it).
+class ListClicks : public QObject {
+  public:
+    ListClicks(QAbstractItemView* view, std::function<void(int, bool)> onClick)
+        : QObject(view), view_(view), onClick_(std::move(onClick)) {
+        view->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        const bool twice = e->type() == QEvent::MouseButtonDblClick;
+        if (!twice && e->type() != QEvent::MouseButtonRelease) return false;
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton) return false;
+        if (std::exchange(afterDouble_, twice) && !twice) return false;
+        const QModelIndex at = view_->indexAt(m->position().toPoint());
+        onClick_(at.isValid() ? at.row() : -1, twice);
+        return false;
+    }
+
+  private:
+    QAbstractItemView* view_;
+    std::function<void(int, bool)> onClick_;
+    bool afterDouble_ = false;
+};
 
 WPARAM virtualKey(int qtKey) {
     switch (qtKey) {
@@ -301,6 +373,7 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     if (it == entries_.end()) {
         Entry e;
         e.widget = make(s, parent, topHandle);
+        e.widget->setProperty(kHandleProperty, s.handle);
         e.kind = s.kind;
         e.top = parent == nullptr;
         it = entries_.emplace(s.handle, e).first;
@@ -313,6 +386,18 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     for (auto c = s.children.rbegin(); c != s.children.rend(); ++c)
         if (QWidget* w = node(*c, container, topHandle)) w->raise();
     return it->second.widget;
+}
+
+// Clicks in a list: on a row, or on the empty space below the rows (-1).
+std::function<void(int, bool)> Mirror::listClicksTo(HWND h) {
+    return [this, h](int row, bool twice) {
+        post([h, row, twice](User& u) {
+            if (twice)
+                u.doubleClickListItem(h, row);
+            else
+                u.clickListItem(h, row);
+        });
+    };
 }
 
 // Keys typed into a control's widget go to the model with the control as its focus.
@@ -353,14 +438,14 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
             return b;
         }
         case SnapKind::CheckBox: {
-            auto* b = new QCheckBox(parent);
+            auto* b = new WholeButton<QCheckBox>(parent);
             b->setFocusPolicy(Qt::NoFocus);
             QObject::connect(b, &QCheckBox::clicked, b,
                              [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
         case SnapKind::RadioButton: {
-            auto* b = new QRadioButton(parent);
+            auto* b = new WholeButton<QRadioButton>(parent);
             b->setAutoExclusive(false);
             b->setFocusPolicy(Qt::NoFocus);
             QObject::connect(b, &QRadioButton::clicked, b,
@@ -384,40 +469,23 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
             return new ForwardingEdit(parent, keysTo(h),
                                       [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::ComboBox: {
-            auto* c = new QComboBox(parent);
+            auto* c = new ForwardingCombo(
+                parent, [this, h] { post([h](User& u) { u.click(h); }); },
+                [this, h](int i) { post([h, i](User& u) { u.chooseComboItem(h, i); }); },
+                [this, h] { post([h](User& u) { u.cancelComboList(h); }); });
             c->setFocusPolicy(Qt::NoFocus);
-            QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this, h](int i) {
-                post([h, i](User& u) { u.chooseComboItem(h, i); });
-            });
             return c;
         }
         case SnapKind::ListBox: {
             auto* l = new QListWidget(parent);
-            QObject::connect(l, &QListWidget::itemClicked, l, [this, h, l](QListWidgetItem* item) {
-                const int row = l->row(item);
-                post([h, row](User& u) { u.clickListItem(h, row); });
-            });
-            // The double click's second press, after the click that selected the row.
-            QObject::connect(l, &QListWidget::itemDoubleClicked, l,
-                             [this, h, l](QListWidgetItem* item) {
-                                 const int row = l->row(item);
-                                 post([h, row](User& u) { u.doubleClickListItem(h, row); });
-                             });
+            new ListClicks(l, listClicksTo(h));
             return l;
         }
         case SnapKind::ListView: {
             auto* t = new QTreeWidget(parent);
             t->setRootIsDecorated(false);
             t->setSelectionMode(QAbstractItemView::NoSelection);
-            QObject::connect(t, &QTreeWidget::itemClicked, t, [this, h, t](QTreeWidgetItem* item) {
-                const int row = t->indexOfTopLevelItem(item);
-                post([h, row](User& u) { u.clickListItem(h, row); });
-            });
-            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
-                             [this, h, t](QTreeWidgetItem* item) {
-                                 const int row = t->indexOfTopLevelItem(item);
-                                 post([h, row](User& u) { u.doubleClickListItem(h, row); });
-                             });
+            new ListClicks(t, listClicksTo(h));
             return t;
         }
         case SnapKind::Progress:

@@ -21,6 +21,9 @@ namespace ui::qt {
 // CPU with the scripted user. Null for a mirror that only renders.
 using InputSink = std::function<void(std::function<void(User&)>)>;
 
+// Each window's widget carries its model handle in this property.
+inline constexpr const char* kHandleProperty = "modelHandle";
+
 QString fromAnsi(const std::string& text);
 QImage imageOf(const SnapImage& image);
 
@@ -48,6 +51,7 @@ class Mirror {
     void update(Entry& e, const SnapWindow& s, uint32_t topHandle);
     void post(std::function<void(User&)> action);
     std::function<void(QKeyEvent*)> keysTo(win32::HWND control);
+    std::function<void(int, bool)> listClicksTo(win32::HWND list);
 
     InputSink sink_;
     std::map<uint32_t, Entry> entries_;
