@@ -8,14 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFontMetrics>
-#include <QStyle>
-#include <QTest>
-#include <QWidget>
 #include <cstdlib>
-#include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,11 +20,10 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/qt/font_cache_leaks.h"
-#include "platform/ui/qt/mirror.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/snapshot.h"
-#include "platform/ui/user.h"
+#include "platform/ui/tests/view_probe.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/modules.h"
 
@@ -189,45 +182,8 @@ class TemplatesInTheView : public ::testing::TestWithParam<Library> {
         cpu.runFor(sched::ms(20));
     }
 
-    // The view's mirror, shown each time the test has let the model run, so
-    // that what is on screen is the model of that moment.
-    ui::qt::Mirror mirror{[this](std::function<void(ui::User&)> action) {
-        cpu.post([action = std::move(action)] {
-            ui::User user;
-            action(user);
-        });
-    }};
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            cpu.runFor(sched::ms(20));
-            const ui::Snapshot s = desk.snapshot();
-            std::set<uint32_t> alive;
-            std::function<void(const ui::SnapWindow&)> collect = [&](const ui::SnapWindow& w) {
-                alive.insert(w.handle);
-                for (const ui::SnapWindow& c : w.children) collect(c);
-            };
-            for (const ui::SnapWindow& w : s.windows) collect(w);
-            mirror.prune(alive);
-            for (const ui::SnapWindow& w : s.windows) mirror.sync(w);
-        }
-    }
+    uitest::ViewProbe view{cpu, desk};
 };
-
-QWidget* frameOf(HWND top) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->property(ui::qt::kHandleProperty).toUInt() == tokenOf(top) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-// The model window whose widget holds this widget.
-uint32_t ownerOf(QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (w->property(ui::qt::kHandleProperty).isValid())
-            return w->property(ui::qt::kHandleProperty).toUInt();
-    return 0;
-}
 
 TEST_P(TemplatesInTheView, EveryControlThatTakesInputIsUnderItsCentreAndAnswersAClick) {
     int probed = 0;
@@ -236,46 +192,29 @@ TEST_P(TemplatesInTheView, EveryControlThatTakesInputIsUnderItsCentreAndAnswersA
         HWND dialog = nullptr;
         HWND top = open(*t, &dialog);
         ASSERT_NE(dialog, nullptr);
-        settle();
-        QWidget* frame = frameOf(top);
+        view.settle();
         const ui::Snapshot snap = desk.snapshot();
         const ui::SnapWindow* shown = snap.find(tokenOf(dialog));
         ASSERT_NE(shown, nullptr);
-        if (!frame) {  // a window without a size shows nothing
-            EXPECT_TRUE(shown->rect.right == shown->rect.left || shown->rect.bottom == shown->rect.top);
-            close(top);
-            continue;
-        }
-        ASSERT_NE(frame->windowHandle(), nullptr);
+        // A window without a size shows nothing.
+        EXPECT_EQ(view.frameOf(top) != nullptr,
+                  shown->rect.right > shown->rect.left && shown->rect.bottom > shown->rect.top);
         for (const ui::SnapWindow& c : shown->children) {
             const std::string expected = expectedNotification(c);
             if (expected.empty() || !c.visible || !c.enabled || c.rect.right <= c.rect.left ||
                 c.rect.bottom <= c.rect.top)
                 continue;
             SCOPED_TRACE("control " + std::to_string(c.id));
-            RECT r{};
-            GetWindowRect(GetDlgItem(dialog, c.id), &r);
-            // A combo box's template height is its dropped list's; its field is what shows.
-            const int height = c.kind == ui::SnapKind::ComboBox
-                                   ? std::min<int>(r.bottom - r.top, 21)
-                                   : static_cast<int>(r.bottom - r.top);
-            const QPoint centre = QPoint((r.left + r.right) / 2, r.top + height / 2) -
-                                  frame->geometry().topLeft();
-            EXPECT_EQ(ownerOf(frame->childAt(centre)), c.handle);
+            const QPoint centre = uitest::ViewProbe::centreOf(GetDlgItem(dialog, c.id));
+            EXPECT_EQ(view.windowAt(top, centre), c.handle);
             cpu.runTask([] { SetFocus(nullptr); });
             gHeard.clear();
-            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, centre);
-            for (QWidget* w = frame->childAt(centre); w; w = w->parentWidget())
-                if (auto* combo = qobject_cast<QComboBox*>(w)) combo->hidePopup();
-            settle();
-            std::string heard;
-            for (const std::string& h : gHeard) heard += h + " ";
-            EXPECT_NE(std::find(gHeard.begin(), gHeard.end(), expected), gHeard.end())
-                << expected << " heard: " << heard << " refused " << desk.refusedInput();
+            view.click(top, centre);
+            EXPECT_NE(std::find(gHeard.begin(), gHeard.end(), expected), gHeard.end()) << expected;
             ++probed;
         }
         close(top);
-        settle();
+        view.settle();
     }
     EXPECT_GT(probed, 0);
 }
