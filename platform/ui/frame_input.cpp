@@ -43,7 +43,9 @@ const std::vector<SystemMenuItem>& defaultSystemMenu() {
         {MF_STRING, SC_RESTORE, "&Wiederherstellen"},
         {MF_STRING, SC_MINIMIZE, "Mi&nimieren"},
         {MF_SEPARATOR, 0, nullptr},
-        {MF_STRING, SC_CLOSE, "&Schlie\xDF" "en\tAlt+F4"},
+        {MF_STRING, SC_CLOSE,
+         "&Schlie\xDF"
+         "en\tAlt+F4"},
     };
     return items;
 }

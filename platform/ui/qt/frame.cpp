@@ -195,8 +195,7 @@ void FrameWidget::mousePressEvent(QMouseEvent* e) {
     }
     if (minimizeButton().contains(at)) {
         if (minimized && actions_.restore) actions_.restore();
-        if (!minimized && (style & win32::WS_MINIMIZEBOX) && actions_.minimize)
-            actions_.minimize();
+        if (!minimized && (style & win32::WS_MINIMIZEBOX) && actions_.minimize) actions_.minimize();
         return;
     }
     if (maximizeButton().contains(at)) return;
@@ -225,8 +224,7 @@ void FrameWidget::mouseReleaseEvent(QMouseEvent*) {
 
 void FrameWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
-    if (minimized && captionBar().contains(at) && !closeButton().contains(at) &&
-        actions_.restore)
+    if (minimized && captionBar().contains(at) && !closeButton().contains(at) && actions_.restore)
         actions_.restore();
 }
 

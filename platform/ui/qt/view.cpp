@@ -39,7 +39,8 @@ class TrayWindow : public QWidget {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return;
         const QRect area = screen->geometry();
-        move(area.right() + 1 - width(), area.bottom() + 1 - height());
+        const QSize outer = frameGeometry().size();
+        move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height());
     }
 };
 
