@@ -42,17 +42,17 @@ void setWindowError(DWORD code) {
     win32::SetLastError(code);
 }
 
-namespace {
-
-void fail(DWORD code) {
-    setWindowError(code);
-}
-
 HWND topLevelOf(HWND h) {
     auto& m = model();
     Window* w = m.window(h);
     while (w && (w->style & WS_CHILD) && w->parent) w = m.window(w->parent);
     return w ? w->handle : nullptr;
+}
+
+namespace {
+
+void fail(DWORD code) {
+    setWindowError(code);
 }
 
 void invalidateTree(Window& w, bool erase) {
@@ -539,6 +539,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // Help goes up to the parent (or the owner) until someone takes it.
             if (HWND up = GetParent(hwnd)) return SendMessage(up, WM_HELP, wParam, lParam);
             return 0;
+        case ui::UIM_ACTIVATE:
+        case ui::UIM_MOVE:
+        case ui::UIM_SYSMENU:
+            return ui::frameInput(hwnd, message, wParam, lParam);
         case ui::UIM_MENUBAR: {
             HMENU bar = w->menu;
             if (!bar || (w->style & WS_CHILD)) return 0;

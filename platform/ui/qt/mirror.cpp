@@ -22,6 +22,9 @@
 #include "platform/ui/codepage.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/qt/focus_mark.h"
+#include "platform/ui/qt/frame.h"
+#include "platform/ui/qt/keys.h"
 #include "platform/ui/qt/static_widget.h"
 #include "platform/ui/user32.h"
 
@@ -31,6 +34,10 @@ using namespace win32;
 
 QString fromAnsi(const std::string& text) {
     return QString::fromStdString(ansiToUtf8(text));
+}
+
+HWND handleOf(uint32_t token) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
 }
 
 QImage imageOf(const SnapImage& image) {
@@ -44,10 +51,6 @@ QImage imageOf(const SnapImage& image) {
 
 namespace {
 
-HWND handleOf(uint32_t token) {
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
-}
-
 // Item texts with their tab (an accelerator column) shown as spaces.
 QString menuText(const std::string& ansi) {
     QString s = fromAnsi(ansi);
@@ -55,91 +58,25 @@ QString menuText(const std::string& ansi) {
     return s;
 }
 
-// The frame of a top-level window: border and caption as the model has them.
-class FrameWidget : public QWidget {
-  public:
-    FrameWidget(QWidget* parent, std::function<void()> onClose,
-                std::function<void(int, bool)> onKey)
-        : QWidget(parent), onClose_(std::move(onClose)), onKey_(std::move(onKey)) {
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    QString caption;
-    QImage icon;
-    bool hasCaption = false;
-    bool hasFrame = false;
-    bool active = true;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QColor face(212, 208, 200);
-        p.fillRect(rect(), face);
-        if (hasFrame) {
-            p.setPen(QColor(255, 255, 255));
-            p.drawLine(0, 0, width() - 1, 0);
-            p.drawLine(0, 0, 0, height() - 1);
-            p.setPen(QColor(64, 64, 64));
-            p.drawLine(width() - 1, 0, width() - 1, height() - 1);
-            p.drawLine(0, height() - 1, width() - 1, height() - 1);
-        }
-        if (!hasCaption) return;
-        const QRect bar(3, 3, width() - 6, 18);
-        QLinearGradient g(bar.topLeft(), bar.topRight());
-        g.setColorAt(0, active ? QColor(10, 36, 106) : QColor(128, 128, 128));
-        g.setColorAt(1, active ? QColor(166, 202, 240) : QColor(192, 192, 192));
-        p.fillRect(bar, g);
-        int x = bar.left() + 2;
-        if (!icon.isNull()) {
-            p.drawImage(QRect(x, bar.top() + 1, 16, 16), icon);
-            x += 18;
-        }
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(x, bar.top(), bar.width() - x - 20, bar.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, caption);
-        const QRect close(bar.right() - 16, bar.top() + 2, 14, 14);
-        p.fillRect(close, face);
-        p.setPen(Qt::black);
-        p.drawLine(close.left() + 3, close.top() + 3, close.right() - 3, close.bottom() - 3);
-        p.drawLine(close.left() + 3, close.bottom() - 3, close.right() - 3, close.top() + 3);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (hasCaption && e->position().y() < 21 && e->position().x() > width() - 22 && onClose_)
-            onClose_();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (onKey_) onKey_(e->key(), (e->modifiers() & Qt::ShiftModifier) != 0);
-    }
-
-  private:
-    std::function<void()> onClose_;
-    std::function<void(int, bool)> onKey_;
-};
-
-// An edit whose text stays the model's: keys go to the model, which answers
-// with the new text in the next snapshot.
+// An edit whose text stays the model's: a click goes to the model, keys
+// reach it through the window (the model's focus takes them), and the
+// model answers with the new text in the next snapshot.
 template <class Base>
 class Forwarding : public Base {
   public:
-    Forwarding(QWidget* parent, std::function<void(QKeyEvent*)> onKey,
-               std::function<void()> onClick)
-        : Base(parent), onKey_(std::move(onKey)), onClick_(std::move(onClick)) {
+    Forwarding(QWidget* parent, std::function<void()> onClick)
+        : Base(parent), onClick_(std::move(onClick)) {
         this->setReadOnly(true);
+        this->setFocusPolicy(Qt::NoFocus);
     }
 
   protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (onKey_) onKey_(e);
-    }
     void mousePressEvent(QMouseEvent* e) override {
         Base::mousePressEvent(e);
         if (onClick_) onClick_();
     }
 
   private:
-    std::function<void(QKeyEvent*)> onKey_;
     std::function<void()> onClick_;
 };
 using ForwardingEdit = Forwarding<QLineEdit>;
@@ -223,63 +160,6 @@ class ListClicks : public QObject {
     bool afterDouble_ = false;
 };
 
-WPARAM virtualKey(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VK_RETURN;
-        case Qt::Key_Escape:
-            return VK_ESCAPE;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return VK_TAB;
-        case Qt::Key_Backspace:
-            return VK_BACK;
-        case Qt::Key_Delete:
-            return VK_DELETE;
-        case Qt::Key_Left:
-            return VK_LEFT;
-        case Qt::Key_Right:
-            return VK_RIGHT;
-        case Qt::Key_Up:
-            return VK_UP;
-        case Qt::Key_Down:
-            return VK_DOWN;
-        case Qt::Key_Home:
-            return VK_HOME;
-        case Qt::Key_End:
-            return VK_END;
-        case Qt::Key_F1:
-            return VK_F1;
-        case Qt::Key_F4:
-            return VK_F4;
-        default:
-            return 0;
-    }
-}
-
-void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items,
-              const std::function<void(uint32_t)>& choose) {
-    for (const SnapMenuItem& it : items) {
-        if (it.separator) {
-            menu->addSeparator();
-            continue;
-        }
-        if (it.popup) {
-            QMenu* sub = menu->addMenu(menuText(it.text));
-            sub->setEnabled(!it.grayed);
-            fillMenu(sub, it.children, choose);
-            continue;
-        }
-        QAction* a = menu->addAction(menuText(it.text));
-        a->setEnabled(!it.grayed);
-        a->setCheckable(it.checked);
-        a->setChecked(it.checked);
-        const uint32_t id = it.id;
-        QObject::connect(a, &QAction::triggered, menu, [choose, id] { choose(id); });
-    }
-}
-
 std::string fingerprint(const std::vector<SnapMenuItem>& items) {
     std::string f;
     for (const SnapMenuItem& it : items)
@@ -321,6 +201,28 @@ QRect geometryOf(const win32::RECT& r) {
 }
 
 }  // namespace
+
+void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items,
+              const std::function<void(uint32_t)>& choose) {
+    for (const SnapMenuItem& it : items) {
+        if (it.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (it.popup) {
+            QMenu* sub = menu->addMenu(menuText(it.text));
+            sub->setEnabled(!it.grayed);
+            fillMenu(sub, it.children, choose);
+            continue;
+        }
+        QAction* a = menu->addAction(menuText(it.text));
+        a->setEnabled(!it.grayed);
+        a->setCheckable(it.checked);
+        a->setChecked(it.checked);
+        const uint32_t id = it.id;
+        QObject::connect(a, &QAction::triggered, menu, [choose, id] { choose(id); });
+    }
+}
 
 Mirror::Mirror(InputSink sink) : sink_(std::move(sink)) {}
 
@@ -374,6 +276,8 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         Entry e;
         e.widget = make(s, parent, topHandle);
         e.widget->setProperty(kHandleProperty, s.handle);
+        // The model owns the keyboard focus: no control takes Qt's.
+        if (parent) e.widget->setFocusPolicy(Qt::NoFocus);
         e.kind = s.kind;
         e.top = parent == nullptr;
         it = entries_.emplace(s.handle, e).first;
@@ -400,35 +304,10 @@ std::function<void(int, bool)> Mirror::listClicksTo(HWND h) {
     };
 }
 
-// Keys typed into a control's widget go to the model with the control as its focus.
-std::function<void(QKeyEvent*)> Mirror::keysTo(HWND h) {
-    return [this, h](QKeyEvent* e) {
-        const WPARAM vk = virtualKey(e->key());
-        const std::string text = utf8ToAnsi(e->text().toStdString()).value_or("");
-        post([h, vk, text, shift = (e->modifiers() & Qt::ShiftModifier) != 0](User& u) {
-            win32::SetFocus(h);
-            if (vk)
-                u.key(vk, shift);
-            else if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20)
-                u.type(text);
-        });
-    };
-}
-
 QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) {
     const HWND h = handleOf(s.handle);
     const HWND top = handleOf(topHandle);
-    if (!parent) {
-        auto* frame = new FrameWidget(
-            nullptr, [this, h] { post([h](User& u) { u.close(h); }); },
-            [this](int key, bool shift) {
-                if (WPARAM vk = virtualKey(key)) post([vk, shift](User& u) { u.key(vk, shift); });
-            });
-        frame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        auto* client = new QWidget(frame);
-        client->setObjectName("client");
-        return frame;
-    }
+    if (!parent) return makeFrame(s.handle);
     switch (s.kind) {
         case SnapKind::PushButton: {
             auto* b = new QPushButton(parent);
@@ -464,10 +343,9 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
             return new StaticWidget(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::Edit:
             if (s.style & ES_MULTILINE)
-                return new ForwardingTextEdit(parent, keysTo(h),
+                return new ForwardingTextEdit(parent,
                                               [this, h] { post([h](User& u) { u.click(h); }); });
-            return new ForwardingEdit(parent, keysTo(h),
-                                      [this, h] { post([h](User& u) { u.click(h); }); });
+            return new ForwardingEdit(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::ComboBox: {
             auto* c = new ForwardingCombo(
                 parent, [this, h] { post([h](User& u) { u.click(h); }); },
@@ -520,46 +398,54 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     }
 }
 
+void Mirror::updateFrame(Entry& e, const SnapWindow& s) {
+    auto* frame = static_cast<FrameWidget*>(e.widget);
+    frame->caption = fromAnsi(s.text);
+    frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
+    frame->hasFrame = frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
+    frame->icon = imageOf(s.icon);
+    frame->style = s.style;
+    frame->minimized = s.minimized;
+    frame->systemMenu = s.systemMenu;
+    // A minimized window's caption lies where arrange() puts it.
+    if (!s.minimized && !frame->dragging()) frame->setGeometry(geometryOf(s.rect));
+    frame->setWindowTitle(frame->caption);
+    QWidget* client = frame->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+    client->setGeometry(geometryOf(s.client));
+    client->setVisible(!s.minimized);
+    const std::string print = fingerprint(s.menuBar);
+    auto* bar = frame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (s.menuBar.empty()) {
+        delete bar;
+    } else if (!bar || e.fingerprint != print) {
+        delete bar;
+        bar = new QMenuBar(frame);
+        const HWND h = handleOf(s.handle);
+        auto choose = [this, h](uint32_t id) {
+            post([h, id](User& u) { u.chooseMenuItem(h, id); });
+        };
+        for (const SnapMenuItem& it : s.menuBar) {
+            if (!it.popup) continue;
+            QMenu* m = bar->addMenu(menuText(it.text));
+            m->setEnabled(!it.grayed);
+            fillMenu(m, it.children, choose);
+        }
+        e.fingerprint = print;
+    }
+    if (bar) {
+        bar->setGeometry(s.client.left, s.client.top - 19, s.client.right - s.client.left, 19);
+        bar->setVisible(!s.minimized);
+    }
+    frame->setVisible(s.visible &&
+                      (s.minimized || (s.rect.right > s.rect.left && s.rect.bottom > s.rect.top)));
+    frame->update();
+}
+
 void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
     QWidget* w = e.widget;
     const QSignalBlocker block(w);
     if (e.top) {
-        auto* frame = static_cast<FrameWidget*>(w);
-        frame->caption = fromAnsi(s.text);
-        frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
-        frame->hasFrame =
-            frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
-        frame->icon = imageOf(s.icon);
-        frame->setGeometry(geometryOf(s.rect));
-        frame->setWindowTitle(frame->caption);
-        QWidget* client = frame->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
-        client->setGeometry(geometryOf(s.client));
-        const std::string print = fingerprint(s.menuBar);
-        auto* bar = frame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-        if (s.menuBar.empty()) {
-            delete bar;
-        } else if (!bar || e.fingerprint != print) {
-            delete bar;
-            bar = new QMenuBar(frame);
-            const HWND h = handleOf(s.handle);
-            auto choose = [this, h](uint32_t id) {
-                post([h, id](User& u) { u.chooseMenuItem(h, id); });
-            };
-            for (const SnapMenuItem& it : s.menuBar) {
-                if (!it.popup) continue;
-                QMenu* m = bar->addMenu(menuText(it.text));
-                m->setEnabled(!it.grayed);
-                fillMenu(m, it.children, choose);
-            }
-            e.fingerprint = print;
-        }
-        if (bar) {
-            bar->setGeometry(s.client.left, s.client.top - 19, s.client.right - s.client.left, 19);
-            bar->show();
-        }
-        frame->setVisible(s.visible && !s.minimized && s.rect.right > s.rect.left &&
-                          s.rect.bottom > s.rect.top);
-        frame->update();
+        updateFrame(e, s);
         return;
     }
     w->setGeometry(geometryOf(s.rect));
@@ -607,7 +493,7 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                     const HWND h = handleOf(s.handle);
                     c->setEditable(true);
                     c->setLineEdit(new ForwardingEdit(
-                        c, keysTo(h), [this, h] { post([h](User&) { win32::SetFocus(h); }); }));
+                        c, [this, h] { post([h](User&) { win32::SetFocus(h); }); }));
                 }
                 c->setEditText(fromAnsi(s.text));
             }

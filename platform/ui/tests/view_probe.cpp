@@ -1,16 +1,17 @@
 #include "platform/ui/tests/view_probe.h"
 
+#include <strings.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
 #include <QWidget>
 #include <functional>
 #include <set>
-#include <strings.h>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/snapshot.h"
 #include "platform/ui/user.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
 
 namespace uitest {
