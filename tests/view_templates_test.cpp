@@ -41,20 +41,11 @@ const Library kLibraries[] = {
     {"Applet", "C:\\Program Files\\Tarnet\\QNKIV51.CPL"},
 };
 
-// What the dialog told its owner, as "id:code".
+// What the dialog heard from its controls.
 std::vector<std::string> gHeard;
 
-INT_PTR recordingProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_COMMAND)
-        gHeard.push_back(std::to_string(LOWORD(wp)) + ":" + std::to_string(HIWORD(wp)));
-    if (message == WM_NOTIFY) {
-        const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-        gHeard.push_back(std::to_string(hdr->idFrom) + ":" +
-                         std::to_string(static_cast<int>(hdr->code)));
-    }
-    if (message == WM_VSCROLL || message == WM_HSCROLL)
-        gHeard.push_back(std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(lp))) + ":scroll");
-    (void)dialog;
+INT_PTR recordingProc(HWND, UINT message, WPARAM wp, LPARAM lp) {
+    if (std::string n = uitest::notificationOf(message, wp, lp); !n.empty()) gHeard.push_back(n);
     return FALSE;
 }
 
@@ -65,7 +56,7 @@ uint32_t tokenOf(HWND h) {
 // The notification a click on the control gives its owner; empty for a
 // control that takes no input.
 std::string expectedNotification(const ui::SnapWindow& c) {
-    const std::string id = std::to_string(c.id) + ":";
+    const std::string id = std::to_string(c.id) + "/";
     switch (c.kind) {
         case ui::SnapKind::PushButton:
         case ui::SnapKind::CheckBox:

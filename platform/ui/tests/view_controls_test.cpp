@@ -34,13 +34,7 @@ class ViewControls : public UiTest {
     HWND open(const DialogTemplate& t, std::function<void(HWND)> init = {}) {
         handler_.fn = [this, init](HWND d, UINT m, WPARAM wp, LPARAM lp) -> INT_PTR {
             if (m == WM_INITDIALOG && init) init(d);
-            if (m == WM_COMMAND)
-                heard.push_back(std::to_string(LOWORD(wp)) + "/" + std::to_string(HIWORD(wp)));
-            if (m == WM_NOTIFY) {
-                const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-                heard.push_back(std::to_string(hdr->idFrom) + "/" +
-                                std::to_string(static_cast<int>(hdr->code)));
-            }
+            if (std::string n = notificationOf(m, wp, lp); !n.empty()) heard.push_back(n);
             return FALSE;
         };
         runUi([this, t] { runDialog(t, nullptr, handler_); });

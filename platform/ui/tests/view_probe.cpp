@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/snapshot.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
@@ -27,6 +28,18 @@ uint32_t handleProperty(const QWidget* w) {
 }
 
 }  // namespace
+
+std::string notificationOf(win32::UINT message, win32::WPARAM wp, win32::LPARAM lp) {
+    using namespace win32;
+    if (message == WM_COMMAND) return std::to_string(LOWORD(wp)) + "/" + std::to_string(HIWORD(wp));
+    if (message == WM_NOTIFY) {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
+        return std::to_string(hdr->idFrom) + "/" + std::to_string(static_cast<int>(hdr->code));
+    }
+    if (message == WM_VSCROLL || message == WM_HSCROLL)
+        return std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(lp))) + "/scroll";
+    return "";
+}
 
 ViewProbe::ViewProbe(sched::Scheduler& cpu, ui::Desktop& desk)
     : cpu_(cpu), desk_(desk), mirror_([this](std::function<void(ui::User&)> action) {

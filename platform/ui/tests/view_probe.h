@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPoint>
+#include <string>
 
 #include "platform/sched/scheduler.h"
 #include "platform/ui/desktop.h"
@@ -12,6 +13,10 @@
 class QWidget;
 
 namespace uitest {
+
+// What a dialog hears from its controls, as "id/code": WM_COMMAND and
+// WM_NOTIFY codes, "scroll" for a scroll bar's message; empty for others.
+std::string notificationOf(win32::UINT message, win32::WPARAM wp, win32::LPARAM lp);
 
 class ViewProbe {
   public:
