@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "applet/dialog_ids.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/controls.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 #include "platform/ui/tests/view_probe.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/modules.h"
@@ -30,6 +33,7 @@
 namespace {
 
 using namespace win32;
+using namespace applet;
 
 struct Library {
     const char* name;
@@ -208,6 +212,59 @@ TEST_P(TemplatesInTheView, EveryControlThatTakesInputIsUnderItsCentreAndAnswersA
         view.settle();
     }
     EXPECT_GT(probed, 0);
+}
+
+// Texts the programs load from their string tables into template controls,
+// beside the templates' own.
+struct LoadedText {
+    WORD dialog, control;
+    std::vector<WORD> strings;
+};
+const LoadedText kLoadedTexts[] = {
+    {105, 1058, {2571, 2572}},  // the link results' freeze button, both ways
+    {151, 1058, {2571, 2572}},  // the site table's
+    {IDD_PROFILE, IDC_PROFILE_TEXT, {IDS_PROFILE_TEXT}},
+    {IDD_SELECT_PAGE, IDC_SELECT_TEXT, {IDS_SELECT_TEXT}},
+    {IDD_IDENTIFY_PAGE,
+     IDC_IDENTIFY_TEXT,
+     {IDS_IDENTIFY_GATEWAY, IDS_IDENTIFY_ACCESS_POINT, IDS_IDENTIFY_PEER_GROUP,
+      IDS_IDENTIFY_BASE_STATION}},
+    {IDD_POWER_PAGE, IDC_POWER_TEXT, {IDS_POWER_TEXT}},
+    {IDD_TCPIP_PAGE, IDC_TCPIP_TEXT, {IDS_TCPIP_TEXT}},
+    {IDD_NT_ADAPTER_PAGE, IDC_NT_TEXT, {IDS_NT_TEXT}},
+};
+
+TEST_P(TemplatesInTheView, EveryTextFitsItsControlWhereItFitsAtTheModelsBaseUnits) {
+    std::string theParts;
+    for (auto [id, t] : templates()) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        HWND dialog = nullptr;
+        HWND top = open(*t, &dialog);
+        ASSERT_NE(dialog, nullptr);
+        auto measure = [&] {
+            const ui::Snapshot snap = desk.snapshot();
+            const std::vector<uitest::TextFit> fits =
+                uitest::textFitsOf(*snap.find(tokenOf(dialog)));
+            EXPECT_EQ(uitest::clippedByTheView(fits), "");
+            if (std::string own = uitest::tooLongForTheirControls(fits); !own.empty())
+                theParts += "dialog " + std::to_string(id) + "\n" + own;
+        };
+        measure();
+        for (const LoadedText& loaded : kLoadedTexts) {
+            HWND control = GetDlgItem(dialog, loaded.control);
+            if (loaded.dialog != id || !control) continue;
+            for (WORD string : loaded.strings) {
+                char text[1024] = {};
+                if (!LoadString(module, string, text, sizeof text)) continue;
+                cpu.runTask([&] { SetWindowText(control, text); });
+                measure();
+            }
+        }
+        close(top);
+    }
+    // What a template's own size cannot hold even at the model's base units
+    // is the template's: shown as Windows shows it, clipped, and listed here.
+    if (!theParts.empty()) std::cout << "Texts wider than their template's controls:\n" << theParts;
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, TemplatesInTheView, ::testing::ValuesIn(kLibraries),
