@@ -13,6 +13,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 
 namespace applettest {
 namespace {
@@ -74,6 +75,7 @@ TEST_P(DialogShots, Render) {
     std::filesystem::create_directories(out);
     const std::string path = (out / (std::string(c.name) + ".png")).string();
     ASSERT_TRUE(ui::qt::renderToPng(snap, w, path));
+    uitest::expectTextsFit(snap, w);
     QImage img(QString::fromStdString(path));
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.width(), sw->rect.right - sw->rect.left);

@@ -29,6 +29,7 @@
 #include "platform/ui/qt/view.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 #include "platform/ui/tests/view_probe.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
@@ -166,6 +167,7 @@ TEST_F(StatusWindow, OnXpTheComboIsHiddenAndTheProfilePopupGone) {
     fs::create_directories(out);
     const std::string path = (out / "status_xp_connected.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
+    uitest::expectTextsFit(desk.snapshot(), window());
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 
@@ -186,6 +188,7 @@ TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {
     fs::create_directories(out);
     const std::string path = (out / "status_2000_warning_profiles.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
+    uitest::expectTextsFit(desk.snapshot(), window());
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 

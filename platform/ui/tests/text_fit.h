@@ -26,4 +26,8 @@ std::string clippedByTheView(const std::vector<TextFit>& fits);
 // "id: text" lines of the texts even Windows' room cannot hold.
 std::string tooLongForTheirControls(const std::vector<TextFit>& fits);
 
+// Fails the test for each text of the window the view clips where Windows'
+// room holds it, and prints those no room holds.
+void expectTextsFit(const ui::Snapshot& snapshot, win32::HWND window);
+
 }  // namespace uitest
