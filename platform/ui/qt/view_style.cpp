@@ -38,13 +38,17 @@ QFont viewFont() {
 
 QSize baseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
+    return QSize(averageWidthOf(metrics), metrics.height());
+}
+
+int averageWidthOf(const QFontMetrics& metrics) {
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize((letters / 26 + 1) / 2, metrics.height());
+    return (letters / 26 + 1) / 2;
 }
 
 int tabStopOf(const QFontMetrics& metrics) {
-    return 8 * metrics.averageCharWidth();
+    return 8 * averageWidthOf(metrics);
 }
 
 void useViewStyle() {

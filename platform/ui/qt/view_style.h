@@ -17,7 +17,10 @@ QFont viewFont();
 // A font's dialog base units as Windows measures them: the average width of
 // the 52 Latin letters, rounded, and the font's height.
 QSize baseUnitsOf(const QFont& font);
-// Windows' tab stops in a static's text: every eight average character widths.
+int averageWidthOf(const QFontMetrics& metrics);
+// The tab stops in a static's text: every eight average character widths,
+// the average measured as for the base units (6 pixels: 48), where the
+// status texts' columns line up.
 int tabStopOf(const QFontMetrics& metrics);
 
 // What a control of each kind leaves its text, in pixels from its width.

@@ -243,6 +243,16 @@ TEST(StaticText, LinesBreakAsWindowsBreaksThem) {
     // Tabs stop every eight average character widths, from the line's start.
     EXPECT_EQ(ui::qt::lineWidth(u"Kanal:\t3", m), stop + m.horizontalAdvance("3"));
     EXPECT_EQ(ui::qt::lineWidth(u"\t\t", m), 2 * stop);
+    EXPECT_EQ(stop, 8 * LOWORD(GetDialogBaseUnits()));
+    // The status window's columns, as its text lays them out, line up.
+    const ui::qt::StaticText status = ui::qt::staticTextOf(
+        "Suche nach Netzwerk\t: x\nKanal\t\t\t: 3\nVerschl\xFCsselung\t\t: Ein");
+    std::vector<int> colons;
+    for (const ui::qt::TextLine& l : ui::qt::layoutLines(status.shown, m, 400)) {
+        const QString text = status.shown.mid(l.start, l.length);
+        colons.push_back(ui::qt::lineWidth(QStringView(text).left(text.indexOf(':')), m));
+    }
+    EXPECT_EQ(colons, (std::vector<int>{3 * stop, 3 * stop, 3 * stop}));
     const ui::qt::StaticText marked = ui::qt::staticTextOf("&Sortieren && mehr");
     EXPECT_EQ(marked.shown, QString("Sortieren & mehr"));
     EXPECT_EQ(marked.mnemonic, 0);
