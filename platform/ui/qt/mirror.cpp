@@ -26,6 +26,7 @@
 #include "platform/ui/qt/frame.h"
 #include "platform/ui/qt/keys.h"
 #include "platform/ui/qt/static_widget.h"
+#include "platform/ui/qt/view_style.h"
 #include "platform/ui/user32.h"
 
 namespace ui::qt {
@@ -342,9 +343,13 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         case SnapKind::Frame:
             return new StaticWidget(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::Edit:
-            if (s.style & ES_MULTILINE)
-                return new ForwardingTextEdit(parent,
-                                              [this, h] { post([h](User& u) { u.click(h); }); });
+            if (s.style & ES_MULTILINE) {
+                auto* lines = new ForwardingTextEdit(
+                    parent, [this, h] { post([h](User& u) { u.click(h); }); });
+                // An edit's tab stops lie every 32 dialog units.
+                lines->setTabStopDistance(tabStopOf(lines->fontMetrics()));
+                return lines;
+            }
             return new ForwardingEdit(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::ComboBox: {
             auto* c = new ForwardingCombo(

@@ -1,5 +1,6 @@
 // The mirror's top-level windows: their frames, what the user does to them,
 // their stacking and activation, and the focus mark.
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "platform/ui/qt/focus_mark.h"
@@ -82,9 +83,10 @@ void Mirror::followActive(const Snapshot& snapshot) {
         }
     if (snapshot.active == active_) return;
     active_ = snapshot.active;
-    // The window the model activated takes the keyboard, as on Windows.
+    // The window the model activated takes the keyboard, as on Windows; a
+    // menu the press opened stays above it.
     QWidget* frame = widgetOf(active_);
-    if (frame && frame->isVisible()) {
+    if (frame && frame->isVisible() && !QApplication::activePopupWidget()) {
         frame->raise();
         frame->activateWindow();
     }
