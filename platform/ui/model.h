@@ -357,6 +357,9 @@ struct SystemMenuItem {
     const char* text;
 };
 const std::vector<SystemMenuItem>& defaultSystemMenu();
+// Whether the system menu's command applies to the window now (restore to a
+// minimized one, minimize to one with a minimize box); others always do.
+bool systemCommandApplies(const Window& w, WPARAM command);
 void setControlText(Window& w, const std::string& text);
 HFONT defaultFont();
 HICON makeIcon(const IconImage& image, bool shared);

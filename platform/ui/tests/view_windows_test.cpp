@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ class ViewWindows : public UiTest {
         char caption[256];
         GetWindowText(window, caption, sizeof caption);
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = dynamic_cast<FrameWidget*>(w); f && f->isVisible() &&
-                                                          f->windowTitle() == QString(caption))
+            if (auto* f = dynamic_cast<FrameWidget*>(w);
+                f && f->isVisible() && f->windowTitle() == QString(caption))
                 return f;
         return nullptr;
     }
@@ -76,9 +77,8 @@ void pump() {
 }
 
 HWND overlapped(const char* title, int x, int y, DWORD style = WS_OVERLAPPEDWINDOW) {
-    HWND h = makeWindow([](HWND h, UINT m, WPARAM wp, LPARAM lp) {
-        return DefWindowProc(h, m, wp, lp);
-    }, title);
+    HWND h = makeWindow(
+        [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }, title);
     SetWindowLongPtr(h, GWL_STYLE, static_cast<LONG_PTR>(style));
     SetWindowPos(h, nullptr, x, y, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(h, SW_SHOW);
@@ -117,19 +117,21 @@ TEST_F(ViewWindows, TheTrayWindowSitsInTheCornerItsMenuAtTheClickAndItsTipOnHove
     ::setenv("TARNET_UI_TRAY", "window", 1);
     TrayOwner owner;
     runUi([&] {
-        owner.window = makeWindow([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == kTrayMessage && lp == WM_RBUTTONUP) {
-                POINT p;
-                GetCursorPos(&p);
-                owner.menuAt.push_back(p);
-                HMENU menu = CreatePopupMenu();
-                AppendMenu(menu, MF_STRING, 7, "Be&enden");
-                TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, h, nullptr);
-                DestroyMenu(menu);
-                return 0;
-            }
-            return DefWindowProc(h, m, wp, lp);
-        }, "Status");
+        owner.window = makeWindow(
+            [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                if (m == kTrayMessage && lp == WM_RBUTTONUP) {
+                    POINT p;
+                    GetCursorPos(&p);
+                    owner.menuAt.push_back(p);
+                    HMENU menu = CreatePopupMenu();
+                    AppendMenu(menu, MF_STRING, 7, "Be&enden");
+                    TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, h, nullptr);
+                    DestroyMenu(menu);
+                    return 0;
+                }
+                return DefWindowProc(h, m, wp, lp);
+            },
+            "Status");
         SetWindowPos(owner.window, nullptr, 0, 0, 468, 227, SWP_NOZORDER);
         ShowWindow(owner.window, SW_SHOW);
         NOTIFYICONDATAA nid;
@@ -231,25 +233,26 @@ TEST_F(ViewWindows, CaptionButtonsAndTheSystemMenuAreWhatTheStylesAskFor) {
     QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, QPoint(40, 10));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    QAction* about = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == QString(" &About")) about = a;
+    std::map<QString, QAction*> items;
+    for (QAction* a : menu->actions()) items[a->text()] = a;
+    QAction* about = items[" &About"];
     ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(items["&Wiederherstellen"] && items["Mi&nimieren"]);
+    EXPECT_FALSE(items["&Wiederherstellen"]->isEnabled());  // not minimized
+    EXPECT_TRUE(items["Mi&nimieren"]->isEnabled());
     about->trigger();
     menu->close();
     sync();
     EXPECT_EQ(commands, (std::vector<WPARAM>{0x10}));
 
-    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
-                      frame->minimizeButton().center());
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, frame->minimizeButton().center());
     sync();
     EXPECT_TRUE(IsIconic(dialog));
     ASSERT_TRUE(frame->isVisible());
     // A minimized window's caption at the screen's bottom left; its restore button restores it.
     EXPECT_EQ(frame->geometry().bottomLeft(),
               QPoint(0, QGuiApplication::primaryScreen()->geometry().bottom()));
-    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
-                      frame->minimizeButton().center());
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, frame->minimizeButton().center());
     sync();
     EXPECT_FALSE(IsIconic(dialog));
     EXPECT_EQ(frame->geometry(), rectOf(dialog));
@@ -304,7 +307,8 @@ TEST_F(ViewWindows, TabFollowsTheTemplatesTabStopsAndTypedTextReachesTheModelsFo
     EXPECT_TRUE(mark->isVisible());
     RECT ok;
     GetWindowRect(GetDlgItem(dlg, IDOK), &ok);
-    EXPECT_EQ(mark->parentWidget()->geometry().size(), QSize(ok.right - ok.left, ok.bottom - ok.top));
+    EXPECT_EQ(mark->parentWidget()->geometry().size(),
+              QSize(ok.right - ok.left, ok.bottom - ok.top));
     EXPECT_FALSE(mark->caret());
     EXPECT_TRUE(mark->parentWidget()->rect().contains(mark->markRect()));
     EXPECT_EQ(textOf(dlg, IDOK), "OK");
@@ -329,7 +333,8 @@ TEST_F(ViewWindows, EnterAndEscapeActInTheModelessWindowTheyWerePressedIn) {
     std::vector<std::string> log;
     auto logging = [&](const char* name) {
         return DialogHandler{[&log, name](HWND, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
-            if (m == WM_COMMAND) log.push_back(std::string(name) + " " + std::to_string(LOWORD(wp)));
+            if (m == WM_COMMAND)
+                log.push_back(std::string(name) + " " + std::to_string(LOWORD(wp)));
             return FALSE;
         }};
     };
