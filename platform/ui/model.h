@@ -369,6 +369,10 @@ HMENU menuFromTemplate(const MenuTemplate& t, bool bar);
 Raster& rasterOf(Window& w);
 COLORREF windowBackground(const Window& w);
 
+// The shell's window of the wireless connection's properties, naming the
+// adapter (wireless_properties.cpp); an open one is brought up instead.
+void showWirelessProperties(const std::string& adapter);
+
 // Built-in window procedures.
 LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
