@@ -150,6 +150,10 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP:
             if (w->style & SS_NOTIFY) notifyParent(*w, STN_CLICKED);
             return 0;
+        case WM_SETTEXT:
+            // The static paints its new text over whatever was drawn on it.
+            w->painted = false;
+            return DefWindowProc(h, msg, wp, lp);
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         default:

@@ -23,6 +23,9 @@ namespace ui::qt {
 // CPU with the scripted user. Null for a mirror that only renders.
 using InputSink = std::function<void(std::function<void(User&)>)>;
 
+// Each window's widget carries its model handle in this property.
+inline constexpr const char* kHandleProperty = "modelHandle";
+
 QString fromAnsi(const std::string& text);
 win32::HWND handleOf(uint32_t token);
 QImage imageOf(const SnapImage& image);
@@ -60,6 +63,7 @@ class Mirror {
     void update(Entry& e, const SnapWindow& s, uint32_t topHandle);
     void updateFrame(Entry& e, const SnapWindow& s);
     void post(std::function<void(User&)> action);
+    std::function<void(int, bool)> listClicksTo(win32::HWND list);
     QWidget* widgetOf(uint32_t handle) const;
     void restack(const Snapshot& snapshot);
     void placeMinimized(const Snapshot& snapshot);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/ui/qt/mirror.h"
+#include "platform/ui/qt/view_style.h"
 #include "platform/win32/machine_env.h"
 
 namespace ui::qt {
@@ -241,9 +242,7 @@ void takeScreenSize(Desktop& desk) {
 int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk,
                 std::function<int()> program) {
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    useViewStyle();
     takeScreenSize(desk);
     // A second start of a program reaches this one through the machine.
     desk.joinMachine(win32::MachineEnv::current().dir());

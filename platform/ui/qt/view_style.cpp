@@ -1,0 +1,56 @@
+#include "platform/ui/qt/view_style.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QProxyStyle>
+
+namespace ui::qt {
+
+namespace {
+
+// The application's style with Windows' check box and radio button sizes.
+class WindowsMetrics : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+            case PM_IndicatorWidth:
+            case PM_IndicatorHeight:
+            case PM_ExclusiveIndicatorWidth:
+            case PM_ExclusiveIndicatorHeight:
+                return kCheckIndicator;
+            case PM_CheckBoxLabelSpacing:
+            case PM_RadioButtonLabelSpacing:
+                return kCheckSpacing;
+            default:
+                return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+}  // namespace
+
+QFont viewFont() {
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setPixelSize(11);
+    return font;
+}
+
+QSize baseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+int tabStopOf(const QFontMetrics& metrics) {
+    return 8 * metrics.averageCharWidth();
+}
+
+void useViewStyle() {
+    if (!dynamic_cast<WindowsMetrics*>(QApplication::style()))
+        QApplication::setStyle(new WindowsMetrics);
+    QApplication::setFont(viewFont());
+}
+
+}  // namespace ui::qt
