@@ -36,7 +36,10 @@ void showWirelessProperties(const std::string& adapter) {
         return;
     }
     static const DialogControl controls[] = {
-        {WC_STATIC, "Verbindung herstellen \xFC" "ber:", 0xFFFF, SS_LEFT, 0, 7, 7, 200, 8},
+        {WC_STATIC,
+         "Verbindung herstellen \xFC"
+         "ber:",
+         0xFFFF, SS_LEFT, 0, 7, 7, 200, 8},
         {WC_STATIC, "", kAdapterId, SS_LEFT | SS_SUNKEN, 0, 7, 19, 198, 12},
         {WC_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 101, 40, 50, 14},
         {WC_BUTTON, "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 155, 40, 50, 14},
