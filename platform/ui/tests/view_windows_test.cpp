@@ -356,7 +356,9 @@ TEST_F(ViewWindows, EnterAndEscapeActInTheModelessWindowTheyWerePressedIn) {
     EXPECT_EQ(GetActiveWindow(), v);
     press(frameOf(s)->windowHandle(), Qt::Key_Return);
     sync();
-    EXPECT_EQ(log, (std::vector<std::string>{"version 2", "status 1"}));
+    press(frameOf(s)->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+    sync();
+    EXPECT_EQ(log, (std::vector<std::string>{"version 2", "status 1", "status 2"}));
     // The window the model activates takes the keyboard of the display.
     EXPECT_EQ(QGuiApplication::focusWindow(), frameOf(s)->windowHandle());
     DestroyWindow(s);
