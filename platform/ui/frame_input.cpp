@@ -29,7 +29,8 @@ void chooseSystemCommand(HWND h, WPARAM command) {
     SendMessage(h, WM_INITMENU, reinterpret_cast<WPARAM>(sys), 0);
     SendMessage(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sys), MAKELPARAM(0, TRUE));
     const MenuItem* it = IsWindow(h) ? systemMenuItem(h, command) : nullptr;
-    if (!it || (it->flags & (MF_GRAYED | MF_DISABLED))) {
+    if (!it || (it->flags & (MF_GRAYED | MF_DISABLED)) ||
+        !systemCommandApplies(*m.window(h), command)) {
         ++m.refused;
         return;
     }
@@ -48,6 +49,12 @@ const std::vector<SystemMenuItem>& defaultSystemMenu() {
          "en\tAlt+F4"},
     };
     return items;
+}
+
+bool systemCommandApplies(const Window& w, WPARAM command) {
+    if (command == SC_RESTORE) return w.minimized;
+    if (command == SC_MINIMIZE) return !w.minimized && (w.style & WS_MINIMIZEBOX);
+    return true;
 }
 
 void raiseAndActivate(HWND top) {

@@ -357,6 +357,9 @@ struct SystemMenuItem {
     const char* text;
 };
 const std::vector<SystemMenuItem>& defaultSystemMenu();
+// Whether the system menu's command applies to the window now (restore to a
+// minimized one, minimize to one with a minimize box); others always do.
+bool systemCommandApplies(const Window& w, WPARAM command);
 void setControlText(Window& w, const std::string& text);
 HFONT defaultFont();
 HICON makeIcon(const IconImage& image, bool shared);
@@ -365,6 +368,10 @@ HICON scaledIconCopy(HICON source, int cx, int cy);  // an own copy, cx x cy
 HMENU menuFromTemplate(const MenuTemplate& t, bool bar);
 Raster& rasterOf(Window& w);
 COLORREF windowBackground(const Window& w);
+
+// The shell's window of the wireless connection's properties, naming the
+// adapter (wireless_properties.cpp); an open one is brought up instead.
+void showWirelessProperties(const std::string& adapter);
 
 // Built-in window procedures.
 LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);

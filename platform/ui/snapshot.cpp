@@ -39,15 +39,20 @@ std::vector<SnapMenuItem> itemsOf(HMENU h, int depth = 0) {
 
 // The window's system menu, or the one it would get on first use.
 std::vector<SnapMenuItem> systemMenuOf(const Window& w) {
-    if (w.sysMenu) return itemsOf(w.sysMenu);
     std::vector<SnapMenuItem> out;
-    for (const SystemMenuItem& it : defaultSystemMenu()) {
-        SnapMenuItem s;
-        s.separator = (it.flags & MF_SEPARATOR) != 0;
-        s.id = static_cast<uint32_t>(it.command);
-        s.text = it.text ? it.text : "";
-        out.push_back(std::move(s));
+    if (w.sysMenu) {
+        out = itemsOf(w.sysMenu);
+    } else {
+        for (const SystemMenuItem& it : defaultSystemMenu()) {
+            SnapMenuItem s;
+            s.separator = (it.flags & MF_SEPARATOR) != 0;
+            s.id = static_cast<uint32_t>(it.command);
+            s.text = it.text ? it.text : "";
+            out.push_back(std::move(s));
+        }
     }
+    for (SnapMenuItem& it : out)
+        if (!it.separator && !it.popup && !systemCommandApplies(w, it.id)) it.grayed = true;
     return out;
 }
 

@@ -46,6 +46,9 @@ WPARAM virtualKey(int qtKey) {
 }
 
 std::function<void(User&)> frameKey(HWND top, const QKeyEvent& e) {
+    // Alt+F4 is the system menu's Close.
+    if (e.key() == Qt::Key_F4 && (e.modifiers() & Qt::AltModifier))
+        return [top](User& u) { u.close(top); };
     const bool shift = (e.modifiers() & Qt::ShiftModifier) || e.key() == Qt::Key_Backtab;
     if (const WPARAM vk = virtualKey(e.key()))
         return [top, vk, shift](User& u) { u.keyIn(top, vk, shift); };

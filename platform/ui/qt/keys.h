@@ -15,8 +15,9 @@ namespace ui::qt {
 win32::WPARAM virtualKey(int qtKey);
 
 // The key as input to `top`'s model window: a key of its own (Tab, Enter,
-// Escape, the arrows ...) or the characters it types; empty when it is
-// neither (a Ctrl or Alt chord, a lone modifier).
+// Escape, the arrows ...), the characters it types, or Alt+F4, which closes
+// the window; empty when it is none of these (another Ctrl or Alt chord, a
+// lone modifier).
 std::function<void(User&)> frameKey(win32::HWND top, const QKeyEvent& e);
 
 }  // namespace ui::qt

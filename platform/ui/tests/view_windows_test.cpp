@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -232,10 +233,13 @@ TEST_F(ViewWindows, CaptionButtonsAndTheSystemMenuAreWhatTheStylesAskFor) {
     QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, QPoint(40, 10));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    QAction* about = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == QString(" &About")) about = a;
+    std::map<QString, QAction*> items;
+    for (QAction* a : menu->actions()) items[a->text()] = a;
+    QAction* about = items[" &About"];
     ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(items["&Wiederherstellen"] && items["Mi&nimieren"]);
+    EXPECT_FALSE(items["&Wiederherstellen"]->isEnabled());  // not minimized
+    EXPECT_TRUE(items["Mi&nimieren"]->isEnabled());
     about->trigger();
     menu->close();
     sync();
@@ -352,7 +356,9 @@ TEST_F(ViewWindows, EnterAndEscapeActInTheModelessWindowTheyWerePressedIn) {
     EXPECT_EQ(GetActiveWindow(), v);
     press(frameOf(s)->windowHandle(), Qt::Key_Return);
     sync();
-    EXPECT_EQ(log, (std::vector<std::string>{"version 2", "status 1"}));
+    press(frameOf(s)->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+    sync();
+    EXPECT_EQ(log, (std::vector<std::string>{"version 2", "status 1", "status 2"}));
     // The window the model activates takes the keyboard of the display.
     EXPECT_EQ(QGuiApplication::focusWindow(), frameOf(s)->windowHandle());
     DestroyWindow(s);
