@@ -525,7 +525,10 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             e.fingerprint = print;
             t->clear();
             QStringList titles;
-            for (const auto& c : s.columns) titles << fromAnsi(c.title);
+            // A title wider than its column ends in "...", as Windows' header draws it.
+            for (const auto& c : s.columns)
+                titles << t->fontMetrics().elidedText(fromAnsi(c.title), Qt::ElideRight,
+                                                      c.width - 2 * kHeaderPadding);
             t->setColumnCount(static_cast<int>(std::max<size_t>(1, s.columns.size())));
             t->setHeaderLabels(titles);
             for (size_t i = 0; i < s.columns.size(); ++i) {

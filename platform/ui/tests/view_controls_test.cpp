@@ -107,7 +107,7 @@ TEST_F(ViewControls, AnEditableComboTakesWhatIsTypedAfterAClickInItsField) {
     EXPECT_EQ(shown->currentText(), QString("log.txt"));
 }
 
-TEST_F(ViewControls, AListViewRowIsSelectedInEveryColumnAndHeadersAlignByFormat) {
+TEST_F(ViewControls, AListViewRowIsSelectedInEveryColumnAndHeadersAlignByFormatAndElide) {
     static const DialogControl kList[] = {
         {WC_LISTVIEW, "", 1093, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER, 0, 5, 5, 190, 80}};
     HWND top = open(dialogOf(kList, 200, 90, "Auswahl"), [](HWND d) {
@@ -115,7 +115,9 @@ TEST_F(ViewControls, AListViewRowIsSelectedInEveryColumnAndHeadersAlignByFormat)
         const struct {
             const char* title;
             int format;
-        } columns[] = {{"SSID", LVCFMT_LEFT}, {"Kanal", LVCFMT_RIGHT}, {"Signal", LVCFMT_CENTER}};
+        } columns[] = {{"SSID", LVCFMT_LEFT},
+                       {"Kanal", LVCFMT_RIGHT},
+                       {"Signal in dBm und dB", LVCFMT_CENTER}};
         for (int i = 0; i < 3; ++i) {
             LVCOLUMNA c;
             c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
@@ -147,6 +149,10 @@ TEST_F(ViewControls, AListViewRowIsSelectedInEveryColumnAndHeadersAlignByFormat)
     EXPECT_TRUE(tree->headerItem()->textAlignment(1) & Qt::AlignRight);
     EXPECT_TRUE(tree->headerItem()->textAlignment(2) & Qt::AlignHCenter);
     EXPECT_TRUE(tree->headerItem()->textAlignment(0) & Qt::AlignLeft);
+    // A title wider than its column ends in an ellipsis, as Windows' header draws it.
+    EXPECT_EQ(tree->headerItem()->text(0), QString("SSID"));
+    EXPECT_TRUE(tree->headerItem()->text(2).endsWith(QChar(0x2026)))
+        << tree->headerItem()->text(2).toStdString();
 }
 
 TEST_F(ViewControls, ATabBarCoversNothingBesideItsTabsAndItsTabsTakeClicks) {
