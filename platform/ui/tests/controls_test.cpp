@@ -383,6 +383,8 @@ TEST_F(UiTest, KeysInAWindowReachItUnlessAModalWindowHoldsIt) {
     EXPECT_EQ(typedInOther, "y\b");
     GetDlgItemText(modal, 1001, text, sizeof text);
     EXPECT_STREQ(text, "x");
+    EndDialog(modal, IDCANCEL);
+    settle();
 }
 
 }  // namespace
