@@ -79,6 +79,19 @@ void raiseAndActivate(HWND top) {
     SetActiveWindow(top);
 }
 
+void activateAfter(HWND leaving, HWND owner) {
+    auto& m = model();
+    auto usable = [&](HWND h) {
+        Window* w = m.liveWindow(h);
+        return w && h != leaving && w->kind != Builtin::MenuTracker && !w->minimized &&
+               (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+    };
+    HWND next = owner && usable(owner) ? owner : nullptr;
+    for (auto it = m.topLevel.rbegin(); !next && it != m.topLevel.rend(); ++it)
+        if (usable(*it)) next = *it;
+    if (next) SetActiveWindow(next);
+}
+
 LRESULT frameInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& m = model();
     switch (message) {

@@ -348,6 +348,9 @@ HWND topLevelOf(HWND h);    // the window itself when it is no child
 // As a click on it: the top-level window goes above the others (the windows
 // it owns staying above it) and is activated.
 void raiseAndActivate(HWND top);
+// The active window went (hidden, minimized or destroyed): its owner, else
+// the topmost window a user can work with, becomes the active one.
+void activateAfter(HWND leaving, HWND owner);
 // What a top-level window's frame takes (UIM_ACTIVATE, UIM_MOVE, UIM_SYSMENU).
 LRESULT frameInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 // The items a system menu starts with.

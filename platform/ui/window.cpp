@@ -320,12 +320,15 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     w->destroying = true;
     w->style &= ~WS_VISIBLE;
+    const bool wasActive = m.active == hwnd;
+    const HWND owner = w->owner;
     // Owned windows go first, as on Windows.
     for (HWND other : std::vector<HWND>(m.topLevel))
         if (Window* o = m.window(other); o && o->owner == hwnd && !o->destroying)
             DestroyWindow(other);
     ui::destroyTree(hwnd);
     ui::forget(hwnd);
+    if (wasActive && !m.active) ui::activateAfter(hwnd, owner);
     m.changed();
     return TRUE;
 }
@@ -629,6 +632,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 w->style &= ~WS_VISIBLE;
                 SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
                 if (m.focus && (m.focus == hwnd || IsChild(hwnd, m.focus))) m.focus = nullptr;
+                if (Window* again = m.liveWindow(hwnd); again && m.active == hwnd)
+                    ui::activateAfter(hwnd, again->owner);
             }
             break;
         case SW_MINIMIZE:
@@ -638,7 +643,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 w->minimized = true;
                 w->restore = w->rect;
                 w->rect = RECT{-32000, -32000, -31840, -31976};
-                if (m.active == hwnd) m.active = nullptr;
+                if (m.active == hwnd) {
+                    m.active = nullptr;
+                    ui::activateAfter(hwnd, w->owner);
+                }
                 ui::sendMoveSize(hwnd, true, false);
                 if (IsWindow(hwnd)) SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
             }

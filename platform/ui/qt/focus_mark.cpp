@@ -1,6 +1,7 @@
 #include "platform/ui/qt/focus_mark.h"
 
 #include <QPainter>
+#include <QTabBar>
 #include <algorithm>
 
 #include "platform/ui/qt/mirror.h"
@@ -60,6 +61,14 @@ void FocusMark::place(const SnapWindow& s) {
             mark_ = QRect(x, 3, 1, std::min(fm.height(), all.height() - 6));
             break;
         }
+        case SnapKind::Tab:
+            // Around the chosen tab's label.
+            if (auto* bar = qobject_cast<QTabBar*>(control); bar && bar->currentIndex() >= 0) {
+                mark_ = bar->tabRect(bar->currentIndex()).adjusted(3, 3, -3, -3);
+                break;
+            }
+            mark_ = all.adjusted(2, 2, -2, -2);
+            break;
         default:
             mark_ = all.adjusted(2, 2, -2, -2);
             break;

@@ -32,13 +32,17 @@ class FrameWidget::WindowInput : public QObject {
                 return true;
             case QEvent::KeyRelease:
                 return true;
-            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonPress: {
                 // The window the user presses on takes the keyboard and comes up,
-                // on a display without a window manager too.
+                // on a display without a window manager too. A caption button
+                // acts alone: a window minimized or closed stays inactive.
                 frame_->raise();
                 frame_->activateWindow();
-                if (frame_->actions_.activate) frame_->actions_.activate();
+                const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+                if (!frame_->onCaptionButton(at) && frame_->actions_.activate)
+                    frame_->actions_.activate();
                 return false;
+            }
             default:
                 return false;
         }
@@ -91,6 +95,11 @@ QRect FrameWidget::minimizeButton() const {
     if (minimized) return close.translated(-kButtonW - 2, 0);
     const QRect max = maximizeButton();
     return max.isEmpty() ? QRect() : max.translated(-kButtonW, 0);
+}
+
+bool FrameWidget::onCaptionButton(QPoint at) const {
+    return closeButton().contains(at) || maximizeButton().contains(at) ||
+           minimizeButton().contains(at);
 }
 
 QRect FrameWidget::iconArea() const {

@@ -52,6 +52,7 @@ class FrameWidget : public QWidget {
     QRect maximizeButton() const;
     QRect minimizeButton() const;  // the restore button of a minimized window
     QRect iconArea() const;
+    bool onCaptionButton(QPoint at) const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

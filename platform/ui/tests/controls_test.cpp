@@ -383,7 +383,6 @@ TEST_F(UiTest, KeysInAWindowReachItUnlessAModalWindowHoldsIt) {
     EXPECT_EQ(typedInOther, "y\b");
     GetDlgItemText(modal, 1001, text, sizeof text);
     EXPECT_STREQ(text, "x");
-    // The dialog ends before its handler, on this stack, goes.
     EndDialog(modal, IDCANCEL);
     settle();
 }

@@ -248,6 +248,8 @@ TEST_F(ViewWindows, CaptionButtonsAndTheSystemMenuAreWhatTheStylesAskFor) {
     QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, frame->minimizeButton().center());
     sync();
     EXPECT_TRUE(IsIconic(dialog));
+    EXPECT_EQ(GetActiveWindow(), plain);  // the next window takes over, as on Windows
+    EXPECT_TRUE(bare->active);
     ASSERT_TRUE(frame->isVisible());
     // A minimized window's caption at the screen's bottom left; its restore button restores it.
     EXPECT_EQ(frame->geometry().bottomLeft(),
