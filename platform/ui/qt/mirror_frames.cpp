@@ -52,6 +52,9 @@ void Mirror::arrange(const Snapshot& snapshot) {
 }
 
 void Mirror::restack(const Snapshot& snapshot) {
+    // A menu or a drop-down list open stays above its window: the frames
+    // are stacked once it closed.
+    if (QApplication::activePopupWidget()) return;
     std::vector<uint32_t> order;
     for (const SnapWindow& w : snapshot.windows)
         if (QWidget* frame = widgetOf(w.handle); frame && frame->isVisible())
