@@ -61,6 +61,23 @@ class ViewControls : public UiTest {
     DialogHandler handler_;
 };
 
+// Windows' hit test passes through a static without SS_NOTIFY (and a
+// group box) to what lies below; a static with SS_NOTIFY takes the click.
+TEST_F(ViewControls, ClicksPassThroughStaticsUnlessTheyAskForThem) {
+    static const DialogControl kOver[] = {
+        {WC_BUTTON, "Rahmen", 0xFFFF, BS_GROUPBOX, 0, 2, 2, 156, 46},
+        {WC_STATIC, "Beschriftung", 0xFFFF, SS_LEFT, 0, 5, 10, 70, 30},
+        {WC_STATIC, "Hinweis", 1030, SS_LEFT | SS_NOTIFY, 0, 80, 10, 70, 30},
+        {WC_BUTTON, "&Unten", 1021, BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 20, 50, 14},
+        {WC_BUTTON, "&Verdeckt", 1022, BS_PUSHBUTTON | WS_TABSTOP, 0, 90, 20, 50, 14},
+    };
+    HWND top = open(dialogOf(kOver, 160, 50, "Stapel"));
+    view.click(top, ViewProbe::centreOf(GetDlgItem(top, 1021)));
+    view.click(top, ViewProbe::centreOf(GetDlgItem(top, 1022)));
+    EXPECT_EQ(heard, (std::vector<std::string>{"1021/" + std::to_string(BN_CLICKED),
+                                               "1030/" + std::to_string(STN_CLICKED)}));
+}
+
 TEST_F(ViewControls, AMultiLineEditShowsTheLinesOfItsCrLfText) {
     static const DialogControl kEdit[] = {
         {WC_EDIT, "", 1001, ES_MULTILINE | ES_READONLY | WS_BORDER, 0, 5, 5, 150, 60}};
