@@ -14,18 +14,19 @@
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
+#include "configapi/tests/export_signatures.h"
 #include "configapi/tests/value_setter_outcomes.h"
 #include "sim/rq630/records.h"
 #include "tests/library_on_machine.h"
 
 namespace {
 
-using ValueGet = uint32_t(uint32_t*);
-using ValueSet = uint32_t(uint32_t);
-using AddressGet = uint32_t(uint8_t*);
-using AddressSet = uint32_t(const uint8_t*);
-using BytesGet = uint32_t(uint8_t*, uint32_t*);
-using BytesSet = uint32_t(const uint8_t*, uint32_t);
+using configapitest::AddressGet;
+using configapitest::AddressSet;
+using configapitest::BytesGet;
+using configapitest::BytesSet;
+using configapitest::ValueGet;
+using configapitest::ValueSet;
 
 std::vector<uint8_t> bytesOfWords(const std::vector<uint16_t>& words) {
     std::vector<uint8_t> b;
