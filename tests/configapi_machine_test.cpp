@@ -16,7 +16,7 @@
 #include "configapi/setting_table.h"
 #include "configapi/tests/export_signatures.h"
 #include "configapi/tests/value_setter_outcomes.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 #include "tests/library_on_machine.h"
 
 namespace {
