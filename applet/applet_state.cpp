@@ -1,6 +1,6 @@
 #include "applet/applet_state.h"
 
-#include "applet/adapter_list.h"
+#include "applet/store/adapter_list.h"
 
 namespace applet {
 

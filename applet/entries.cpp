@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "adapter/lib/os_type.h"
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/commands.h"
 #include "applet/exports.h"
 #include "applet/language_library.h"
-#include "applet/provisioning.h"
 #include "applet/resources.h"
 #include "applet/seams.h"
+#include "applet/store/adapter_list.h"
+#include "applet/store/provisioning.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/variant.h"

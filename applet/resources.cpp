@@ -1,8 +1,8 @@
 // What the module hands the platform's resource loader.
 #include "applet/resources.h"
 
-#include "applet/dialog_resources.h"
-#include "applet/ip_renew_dialog.h"
+#include "applet/editor/dialog_resources.h"
+#include "applet/renewal/renewal_dialog.h"
 
 namespace {
 const win32::IconEntry kIcons[] = {{applet::kAppletIconId, &applet::kAppletIcon}};

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
 #include "applet/registry_values.h"
 #include "applet/resources.h"
 #include "applet/seams.h"
+#include "applet/store/adapter_list.h"
 #include "applet/tests/fake_requests.h"
 #include "machine/host/test_machine.h"
 #include "platform/net/interfaces.h"

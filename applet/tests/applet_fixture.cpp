@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
 #include "applet/resources.h"
+#include "applet/store/adapter_list.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry.h"
 
