@@ -18,6 +18,7 @@
 #include "applet/status/tests/status_fakes.h"
 #include "applet/store/adapter_list.h"
 #include "applet/store_layout.h"
+#include "applet/texts.h"
 #include "machine/host/test_machine.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"

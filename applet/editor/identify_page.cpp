@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "adapter/lib/registry_layout.h"
+#include "applet/applet_state.h"
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/dialog_text.h"
 #include "applet/editor/help.h"
@@ -12,7 +13,6 @@
 #include "applet/status/scan_provider.h"
 #include "applet/status/status_adapter_provider.h"
 #include "applet/status/status_poll_timer.h"
-#include "applet/store/adapter_list.h"
 #include "platform/ui/user32.h"
 
 namespace applet {

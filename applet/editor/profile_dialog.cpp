@@ -4,16 +4,13 @@
 #include <memory>
 
 #include "applet/applet_state.h"
+#include "applet/areas.h"
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/dialog_text.h"
 #include "applet/editor/help.h"
 #include "applet/editor/wizard_pages.h"
 #include "applet/messages.h"
 #include "applet/resources.h"
-#include "applet/seams.h"
-#include "applet/store/adapter_list.h"
-#include "applet/store/driver_status.h"
-#include "applet/store/profiles.h"
 #include "applet/store_layout.h"
 #include "applet/variant.h"
 #include "platform/ui/user32.h"
@@ -94,9 +91,9 @@ bool CProfileDlg::refuseReadOnly() {
 
 void CProfileDlg::onOK() {
     if (AdapterRecord* a = CurrentAdapter()) {
-        SelectProfile(a, a->currentProfile);
-        if (a->profile.Configured == 0) SaveCurrentProfile(a);
-        if (ActivateCurrentProfile(a) == 1) RenewIpAddress(a);
+        appletAreas().store.selectProfile(a, a->currentProfile);
+        if (a->profile.Configured == 0) appletAreas().store.saveCurrentProfile(a);
+        if (appletAreas().store.activateCurrentProfile(a) == 1) appletAreas().renewal.renew(a);
     }
     SaveWindowPosition(hwnd_, true);
     endDialog(IDOK);
@@ -111,16 +108,16 @@ void CProfileDlg::addProfile() {
     if (refuseReadOnly()) return;
     AdapterRecord* a = CurrentAdapter();
     if (!a) return;
-    if (a->profile.Configured == 0) SaveCurrentProfile(a);
+    if (a->profile.Configured == 0) appletAreas().store.saveCurrentProfile(a);
     const uint32_t before = a->currentProfile;
-    const uint32_t n = AllocateProfile(a);
+    const uint32_t n = appletAreas().store.allocateProfile(a);
     if (n >= kNoProfile) {
         AppletMessageBox(appletState().resourceInstance, IDS_PROFILES_FULL, hwnd_,
                          IDS_PROFILE_ERROR, kWarningStyle);
         return;
     }
-    SelectProfile(a, n);
-    if (RunWizard() <= 0) SelectProfile(a, before);
+    appletAreas().store.selectProfile(a, n);
+    if (RunWizard() <= 0) appletAreas().store.selectProfile(a, before);
 }
 
 void CProfileDlg::deleteProfile() {
@@ -132,7 +129,7 @@ void CProfileDlg::deleteProfile() {
         appletState().resourceInstance, IDS_REMOVE_PROFILE, hwnd_, IDS_REMOVE_CAPTION,
         MB_ICONQUESTION | MB_YESNO | MB_SETFOREGROUND, name.c_str());
     if (answer != IDYES) return;
-    DeleteProfile(a, a->currentProfile);
+    appletAreas().store.deleteProfile(a, a->currentProfile);
     FillProfileCombo();
 }
 
@@ -151,7 +148,8 @@ void CProfileDlg::selectionChanged() {
     }
     auto i = SendMessage(combo, CB_GETCURSEL, 0, 0);
     if (i < 0) i = 0;
-    SelectProfile(a, static_cast<uint32_t>(SendMessage(combo, CB_GETITEMDATA, i, 0)));
+    appletAreas().store.selectProfile(
+        a, static_cast<uint32_t>(SendMessage(combo, CB_GETITEMDATA, i, 0)));
 }
 
 void CProfileDlg::FillProfileCombo() {
@@ -159,16 +157,17 @@ void CProfileDlg::FillProfileCombo() {
     HWND combo = item(IDC_PROFILE_COMBO);
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
     if (!a) return;
-    if (FirstProfile(a) >= kNoProfile) AllocateProfile(a);
+    if (appletAreas().store.firstProfile(a) >= kNoProfile) appletAreas().store.allocateProfile(a);
     LRESULT current = -1, last = -1;
-    for (uint32_t n = FirstProfile(a); n < kNoProfile; n = NextProfile(a, n)) {
-        const std::string name = GetProfileName(a, n);
+    for (uint32_t n = appletAreas().store.firstProfile(a); n < kNoProfile;
+         n = appletAreas().store.nextProfile(a, n)) {
+        const std::string name = appletAreas().store.profileName(a, n);
         last = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         SendMessage(combo, CB_SETITEMDATA, last, n);
         if (n == a->currentProfile) current = last;
     }
     SendMessage(combo, CB_SETCURSEL, a->currentProfile == kNoProfile ? last : current, 0);
-    SelectProfile(a, a->currentProfile);
+    appletAreas().store.selectProfile(a, a->currentProfile);
     EnableWindow(item(IDC_DELETE), SendMessage(combo, CB_GETCOUNT, 0, 0) > 1 ? TRUE : FALSE);
 }
 
@@ -176,7 +175,7 @@ INT_PTR CProfileDlg::RunWizard() {
     AdapterRecord* a = CurrentAdapter();
     if (!a) return 0;
     const uint32_t before = a->currentProfile;
-    SelectProfile(a, before);
+    appletAreas().store.selectProfile(a, before);
     INT_PTR result = 0;
     {
         CSelectProfilePage select;
@@ -194,10 +193,10 @@ INT_PTR CProfileDlg::RunWizard() {
     WindowPosition(hwnd_, false, false);
     // A sheet that could not start (-1) saves nothing.
     if (result > 0) {
-        SaveCurrentProfile(a);
+        appletAreas().store.saveCurrentProfile(a);
         FillProfileCombo();
     } else {
-        SelectProfile(a, before);
+        appletAreas().store.selectProfile(a, before);
     }
     return result;
 }
@@ -214,13 +213,13 @@ BOOL CAboutDlg::onInitDialog() {
     return TRUE;
 }
 
-// ---- The seams
+// ---- The editor as the core runs it
 
-void BringProfileDialogToFront() {
+void ProfileDialogEditor::bringToFront() {
     if (HWND h = profileDialog().hwnd()) SetForegroundWindow(h);
 }
 
-INT_PTR RunProfileDialog(HWND owner) {
+INT_PTR ProfileDialogEditor::run(HWND owner) {
     CProfileDlg& dialog = profileDialog();
     if (dialog.hwnd()) return 3;
     return dialog.run(owner);

@@ -2,6 +2,7 @@
 // profiles of the current adapter, and its About box.
 #pragma once
 
+#include "applet/areas.h"
 #include "platform/ui/framework.h"
 
 namespace applet {
@@ -31,6 +32,13 @@ class CProfileDlg final : public ui::Dialog {
 
 // The one instance.
 CProfileDlg& profileDialog();
+
+// The dialog as the core runs it: 3 when it is open already.
+class ProfileDialogEditor final : public ProfileEditor {
+  public:
+    win32::INT_PTR run(win32::HWND owner) override;
+    void bringToFront() override;
+};
 
 class CAboutDlg final : public ui::Dialog {
   public:

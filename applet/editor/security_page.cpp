@@ -8,7 +8,7 @@
 #include "applet/editor/dialog_text.h"
 #include "applet/editor/help.h"
 #include "applet/editor/wizard_pages.h"
-#include "applet/store/provisioning.h"
+#include "applet/hex_text.h"
 #include "platform/ui/user32.h"
 
 namespace applet {

@@ -5,7 +5,6 @@
 #include "applet/editor/help.h"
 #include "applet/messages.h"
 #include "applet/registry_values.h"
-#include "applet/store/adapter_list.h"
 #include "applet/store_layout.h"
 
 namespace applet {

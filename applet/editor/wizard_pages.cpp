@@ -3,12 +3,11 @@
 
 #include "adapter/lib/os_type.h"
 #include "applet/applet_state.h"
+#include "applet/areas.h"
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/dialog_resources.h"
 #include "applet/editor/dialog_text.h"
 #include "applet/editor/help.h"
-#include "applet/store/adapter_list.h"
-#include "applet/store/profiles.h"
 #include "platform/ui/user32.h"
 
 namespace applet {
@@ -81,7 +80,8 @@ bool CSelectProfilePage::onLeave() {
         return false;
     }
     setText(r.ConfigName, name);
-    if (AdapterRecord* a = CurrentAdapter()) SetProfileName(a, a->currentProfile, name);
+    if (AdapterRecord* a = CurrentAdapter())
+        appletAreas().store.setProfileName(a, a->currentProfile, name);
     HWND combo = item(IDC_NETWORK_TYPE);
     const int selected = static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0));
     // A type the list does not offer stays as long as the user did not

@@ -1,6 +1,8 @@
 // The renewal after an activation: over IP Helper when the adapter's
 // interface can be found, else (and on Windows ME also after it) by the
 // system's IP configuration program, each behind the progress dialog.
+#include "applet/renewal/ip_renewal.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -9,8 +11,6 @@
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
 #include "applet/renewal/renewal_dialog.h"
-#include "applet/seams.h"
-#include "applet/store/adapter_list.h"
 #include "platform/win32/find_files.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"

@@ -7,6 +7,7 @@
 #include "applet/request_table.h"
 #include "applet/status/status_link.h"
 #include "applet/status/status_records.h"
+#include "applet/texts.h"
 
 namespace status {
 
@@ -173,7 +174,8 @@ void CAdapterDevice::open() {
         return;
     }
     DriverConnection* connection = nullptr;
-    const uint32_t result = appletRequests().open(current.driverKey, kProductCode, &connection);
+    const uint32_t result =
+        appletRequests().open(current.driverKey, applet::kProductCode, &connection);
     // After 66 the library has freed the connection; any other result leaves
     // one that is ours to keep (and SetError may close it again at once).
     if (result != kNoDriver) *current.connection = connection;

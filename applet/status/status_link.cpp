@@ -1,6 +1,6 @@
 #include "applet/status/status_link.h"
 
-#include "applet/store/adapter_list.h"
+#include "applet/applet_state.h"
 
 namespace status {
 

@@ -37,8 +37,6 @@ inline constexpr uint16_t kCurrentBssidBytes = 10;
 inline constexpr uint16_t kSupRangeBytes = 14;
 inline constexpr uint16_t kMaxRecordBytes = 3004;  // also the drain's buffer
 
-inline constexpr std::string_view kProductCode = "KIV";
-
 // Results of the request layer that the device treats apart.
 inline constexpr uint32_t kResultMax = 63;  // CXF_ERR_MAX: every larger result is stored as it
 inline constexpr uint32_t kNoDriver = 66;

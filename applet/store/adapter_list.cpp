@@ -62,11 +62,6 @@ void mergeDriverKeyProfiles(AdapterRecord& adapter) {
 
 }  // namespace
 
-std::string storeKeyOf(const AdapterRecord& record) {
-    const std::string_view base = record.baseKeyPath();
-    return base.empty() ? std::string(kProfileStoreKey) : std::string(base);
-}
-
 int AddAdapterRecord(const std::string& driverKey, const std::string& description, int busType) {
     AppletState& s = appletState();
     const uint32_t count = listedCount();
@@ -127,40 +122,6 @@ uint32_t BuildAdapterList(std::string_view baseKey, std::string_view productCode
     if (!s.current) s.current = FirstAdapter();
     if (s.current && s.current->fresh) mergeDriverKeyProfiles(*s.current);
     return listedCount();
-}
-
-void FreeAdapterList() {
-    AppletState& s = appletState();
-    for (AdapterRecord*& r : s.adapters) {
-        if (!r) continue;
-        if (r->connection) appletRequests().close(&r->connection);
-        delete r;
-        r = nullptr;
-    }
-    s.current = nullptr;
-}
-
-AdapterRecord* FirstAdapter() {
-    return appletState().adapters[0];
-}
-
-AdapterRecord* NextAdapter(const AdapterRecord* record) {
-    if (!record) return nullptr;
-    const auto& list = appletState().adapters;
-    for (size_t i = 0; i + 1 < list.size(); ++i)
-        if (list[i] == record) return list[i + 1];
-    return nullptr;
-}
-
-AdapterRecord* CurrentAdapter() {
-    return appletState().current;
-}
-
-void SetCurrentAdapter(AdapterRecord* record) {
-    AppletState& s = appletState();
-    s.current = nullptr;
-    for (AdapterRecord* r = FirstAdapter(); r; r = NextAdapter(r))
-        if (r == record) s.current = r;
 }
 
 }  // namespace applet

@@ -1,27 +1,17 @@
-// The adapter list: one record per installed adapter, in the locator's
-// order, at most 10, built at the start of an entry and freed at its end.
+// The adapter list's making: one record per installed adapter, in the
+// locator's order, at most 10, built at the start of an entry; the core
+// keeps it in the applet's state and frees it at the entry's end.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "applet/profile_record.h"
+#include "applet/applet_state.h"
 
 namespace applet {
 
-inline constexpr const char* kProductCode = "KIV";
-
 uint32_t BuildAdapterList(std::string_view baseKey, std::string_view productCode);
 int AddAdapterRecord(const std::string& driverKey, const std::string& description, int busType);
-void FreeAdapterList();
-
-AdapterRecord* FirstAdapter();
-AdapterRecord* NextAdapter(const AdapterRecord* record);
-AdapterRecord* CurrentAdapter();
-void SetCurrentAdapter(AdapterRecord* record);
-
-// The store's key of a record: its profile base key, else the default.
-std::string storeKeyOf(const AdapterRecord& record);
 
 }  // namespace applet

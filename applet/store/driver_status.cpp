@@ -8,11 +8,6 @@
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/request_table.h"
-#include "applet/store/adapter_list.h"
-#include "applet/store/profile_field_table.h"
-#include "applet/store/profiles.h"
-#include "applet/store_layout.h"
-#include "applet/variant.h"
 #include "platform/win32/time.h"
 
 namespace applet {
@@ -95,15 +90,6 @@ void ReadDriverStatus(AdapterRecord* record) {
     appletRequests().disconnect(record->connection);
 }
 
-int CheckDriverIdentity(AdapterRecord* record) {
-    if (!record) return 3;
-    ProfileRecord& r = record->profile;
-    if (r.Configured == 0) SetNewProfileDefaults(r);
-    const bool ours = r.DriverVariant == appletVariant() && r.DriverMajor == kAppletMajor &&
-                      r.DriverMinor == kAppletMinor;
-    return ours ? 1 : 3;
-}
-
 int ApplyProfileToAdapter(AdapterRecord* record) {
     if (!record || !connectDriver(record)) return 0;
     DriverConnection* c = record->connection;
@@ -123,21 +109,6 @@ int ApplyProfileToAdapter(AdapterRecord* record) {
     appletRequests().action(c, kActionApply);
     appletRequests().disconnect(c);
     return 1;
-}
-
-int ActivateCurrentProfile(AdapterRecord* p) {
-    if (!p || p->currentProfile >= kNoProfile) return 0;
-    const uint32_t n = p->currentProfile;
-    const std::string base = storeKeyOf(*p);
-    int result = 1;
-    for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m)) {
-        ReadProfileFields(kScopeProfile, base, n, m->profile);
-        SetActiveProfileNumber(p, n);
-        m->profile.Configured = 1;
-        WriteProfileFields(kScopeActiveConfiguration, m->driverKeyPath(), n, m->profile);
-        if (m->present && !ApplyProfileToAdapter(m)) result = 0;
-    }
-    return result;
 }
 
 }  // namespace applet

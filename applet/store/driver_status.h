@@ -1,6 +1,5 @@
-// The applet's road to the running adapters: whether a driver answers and
-// which channels it allows, whether the installed driver is the applet's,
-// and pushing the current profile to every adapter.
+// The applet's road to a running adapter: whether its driver answers and
+// which channels it allows, and pushing a record's profile to it.
 #pragma once
 
 #include "applet/profile_record.h"
@@ -14,9 +13,6 @@ inline constexpr uint16_t kActionApply = 0x80;
 inline constexpr size_t kNetworkNameMax = 32;
 
 void ReadDriverStatus(AdapterRecord* record);
-// 1 when the registry identity is the applet's, else 3 (also for null).
-int CheckDriverIdentity(AdapterRecord* record);
 int ApplyProfileToAdapter(AdapterRecord* record);
-int ActivateCurrentProfile(AdapterRecord* record);
 
 }  // namespace applet

@@ -4,11 +4,11 @@
 #include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
-#include "applet/store/adapter_list.h"
 #include "applet/store/driver_status.h"
 #include "applet/store/profile_field_table.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
+#include "applet/variant.h"
 #include "platform/win32/computer_name.h"
 #include "platform/win32/registry.h"
 
@@ -213,6 +213,30 @@ int SaveCurrentProfile(AdapterRecord* adapter) {
     for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m))
         WriteProfileFields(kScopeDriverKey, m->driverKeyPath(), n, r);
     return 1;
+}
+
+int CheckDriverIdentity(AdapterRecord* record) {
+    if (!record) return 3;
+    ProfileRecord& r = record->profile;
+    if (r.Configured == 0) SetNewProfileDefaults(r);
+    const bool ours = r.DriverVariant == appletVariant() && r.DriverMajor == kAppletMajor &&
+                      r.DriverMinor == kAppletMinor;
+    return ours ? 1 : 3;
+}
+
+int ActivateCurrentProfile(AdapterRecord* p) {
+    if (!p || p->currentProfile >= kNoProfile) return 0;
+    const uint32_t n = p->currentProfile;
+    const std::string base = storeKeyOf(*p);
+    int result = 1;
+    for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m)) {
+        ReadProfileFields(kScopeProfile, base, n, m->profile);
+        SetActiveProfileNumber(p, n);
+        m->profile.Configured = 1;
+        WriteProfileFields(kScopeActiveConfiguration, m->driverKeyPath(), n, m->profile);
+        if (m->present && !ApplyProfileToAdapter(m)) result = 0;
+    }
+    return result;
 }
 
 uint32_t profileNumberOf(std::string_view driverKey) {

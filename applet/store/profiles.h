@@ -1,6 +1,7 @@
 // The profile slots of the store (Config01 to Config99 below a record's
 // profile base key) and a record's working profile: reading and writing
-// its values by the field table, selecting, saving and deleting profiles.
+// its values by the field table, selecting, saving, deleting and
+// activating profiles.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,12 @@ void ReadIdentityValues(std::string_view driverKey, ProfileRecord& record);
 void SetNewProfileDefaults(ProfileRecord& record);
 int SelectProfile(AdapterRecord* adapter, uint32_t n);
 int SaveCurrentProfile(AdapterRecord* adapter);
+
+// 1 when the registry identity is the applet's, else 3 (also for null).
+int CheckDriverIdentity(AdapterRecord* record);
+// The current profile of p into every adapter's active configuration, and
+// pushed to each that is present; 0 when a push failed.
+int ActivateCurrentProfile(AdapterRecord* p);
 
 // The profile number a driver key's "ConfigType" names: 1 when it is
 // missing, 0, or outside the numbering.

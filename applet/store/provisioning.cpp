@@ -9,6 +9,7 @@
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
+#include "applet/hex_text.h"
 #include "applet/registry_values.h"
 #include "applet/store/adapter_list.h"
 #include "applet/store/driver_status.h"
@@ -42,13 +43,6 @@ bool isKeyRecordText(std::string_view text) {
     if (!IsEncryptionText(text)) return false;
     const auto record = decodeEncryptionText(text);
     return record && record->tag == kEncryptionRecordTag;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 void importText(const ProfileField& row, std::string_view from, std::string_view profileName,
@@ -90,20 +84,6 @@ void importNumber(const ProfileField& row, std::string_view from, uint32_t overw
 }
 
 }  // namespace
-
-int HexToBytes(std::span<uint8_t> out, std::string_view text, size_t count) {
-    count = std::min(count, text.size());
-    for (size_t i = 0; i < count; i += 2) {
-        const int high = hexDigit(text[i]);
-        if (high < 0) return 0;
-        if (i + 1 >= count) break;  // an odd last digit
-        const int low = hexDigit(text[i + 1]);
-        if (low < 0) return 0;
-        if (i / 2 >= out.size()) break;
-        out[i / 2] = static_cast<uint8_t>(high << 4 | low);
-    }
-    return 1;
-}
 
 int ImportKeys(std::string_view settingsKey, std::string_view name, std::string& out) {
     const std::string from = subkeyOf(settingsKey, name);

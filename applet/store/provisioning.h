@@ -18,9 +18,5 @@ int ImportSettings(std::string_view settingsKey);
 int ImportProfile(std::string_view settingsKey, std::string_view name, uint32_t overwrite);
 // 1 when the key values gave a key record; its text is then in out.
 int ImportKeys(std::string_view settingsKey, std::string_view name, std::string& out);
-// Hex digit pairs into bytes, high digit first; count characters are
-// looked at, an odd last one is dropped. 0 at the first character that is
-// no hex digit (the bytes before it stay).
-int HexToBytes(std::span<uint8_t> out, std::string_view text, size_t count);
 
 }  // namespace applet

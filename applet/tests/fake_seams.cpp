@@ -1,7 +1,5 @@
 #include "applet/tests/fake_seams.h"
 
-#include "applet/seams.h"
-
 namespace applettest {
 
 SeamLog& seamLog() {
@@ -9,13 +7,19 @@ SeamLog& seamLog() {
     return log;
 }
 
-}  // namespace applettest
+win32::INT_PTR FakeProfileEditor::run(win32::HWND owner) {
+    seamLog().dialogOwners.push_back(owner);
+    if (seamLog().duringDialog) seamLog().duringDialog();
+    return seamLog().dialogResult;
+}
 
-namespace applet {
+void FakeProfileEditor::bringToFront() {
+    ++seamLog().broughtToFront;
+}
 
-int RenewIpAddress(AdapterRecord* adapter) {
-    applettest::seamLog().renewals.emplace_back(adapter ? adapter->driverKeyPath() : "");
+int FakeAddressRenewal::renew(applet::AdapterRecord* adapter) {
+    seamLog().renewals.emplace_back(adapter ? adapter->driverKeyPath() : "");
     return 1;
 }
 
-}  // namespace applet
+}  // namespace applettest

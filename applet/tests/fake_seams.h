@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "applet/areas.h"
 #include "platform/ui/types.h"
 
 namespace applettest {
@@ -19,5 +20,17 @@ struct SeamLog {
 };
 
 SeamLog& seamLog();
+
+// The dialog and the renewal of the tests' areas: they record into the log.
+class FakeProfileEditor final : public applet::ProfileEditor {
+  public:
+    win32::INT_PTR run(win32::HWND owner) override;
+    void bringToFront() override;
+};
+
+class FakeAddressRenewal final : public applet::AddressRenewal {
+  public:
+    int renew(applet::AdapterRecord* adapter) override;
+};
 
 }  // namespace applettest
