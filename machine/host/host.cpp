@@ -185,9 +185,14 @@ HostReport Host::stop() {
         if (a && a->started()) {
             ndis_.haltAdapter(*a);
             report.lines.push_back(adapterTitle(config_.adapters[i]) + ": halted");
+        } else if (a && a->sleeping() == kern::NdisAdapter::Sleep::Halted) {
+            report.lines.push_back(adapterTitle(config_.adapters[i]) +
+                                   ": halted (since the sleep)");
         }
         ports_[i]->unplug();
     }
+    // A machine stopped in its sleep unloads the driver all the same.
+    ndis_.endSleep();
     if (kern::NdisDriver* d = ndis_.driver(); d && config_.driver)
         report.lines.push_back(
             "driver " + config_.driver->title() +

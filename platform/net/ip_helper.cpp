@@ -16,6 +16,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/program_image.h"
 
 namespace net {
 
@@ -61,7 +62,7 @@ DWORD record(std::string_view call, DWORD index, DWORD result, const std::string
         std::lock_guard<std::mutex> lock(s.mutex);
         s.calls.push_back({std::string(call), index, result});
     }
-    std::string line = std::to_string(::getpid()) + " " + std::string(call);
+    std::string line = std::to_string(win32::machineProcessId()) + " " + std::string(call);
     if (index) line += " index " + std::to_string(index);
     if (!detail.empty()) line += " " + detail;
     logLine(line + " -> " + std::to_string(result));
