@@ -1,11 +1,11 @@
 #include "applet/commands.h"
 
 #include "adapter/lib/access_state.h"
+#include "adapter/lib/applet_exports.h"
 #include "adapter/lib/registry_helpers.h"
 #include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/driver_status.h"
-#include "applet/exports.h"
 #include "applet/messages.h"
 #include "applet/profiles.h"
 #include "applet/restart.h"
