@@ -1,10 +1,10 @@
 #include "applet/commands.h"
 
 #include "adapter/lib/access_state.h"
+#include "adapter/lib/applet_exports.h"
 #include "adapter/lib/registry_helpers.h"
 #include "applet/applet_state.h"
 #include "applet/areas.h"
-#include "applet/exports.h"
 #include "applet/messages.h"
 #include "applet/restart.h"
 #include "applet/store_layout.h"

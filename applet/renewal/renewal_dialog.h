@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "applet/iphelper/ip_helper.h"
+#include "adapter/lib/ip_helper.h"
 #include "applet/profile_record.h"
 #include "applet/status/status_dispatcher.h"
 #include "platform/ui/framework.h"

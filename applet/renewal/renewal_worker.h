@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/iphelper/ip_helper.h"
+#include "adapter/lib/ip_helper.h"
 #include "platform/ui/types.h"
 
 namespace applet {

@@ -1,4 +1,4 @@
-#include "applet/iphelper/ip_helper.h"
+#include "adapter/lib/ip_helper.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The IP Helper binding over scripted entry points: the bounded buffer
 // growth, the adapter search by name and description over chained records,
 // the interface index and the release and renewal results.
-#include "applet/iphelper/ip_helper.h"
+#include "adapter/lib/ip_helper.h"
 
 #include <gtest/gtest.h>
 
