@@ -1,7 +1,9 @@
 // The ids of the profile dialog, the About box, the wizard's pages and the
-// scan dialog: templates, controls and strings, in one table.
+// scan dialog: templates and controls, in one table; their strings are in
+// the applet's string table (string_ids.h).
 #pragma once
 
+#include "applet/string_ids.h"
 #include "platform/ui/types.h"
 
 namespace applet {
@@ -60,43 +62,13 @@ inline constexpr WORD IDC_INTERRUPT = 2128;
 inline constexpr WORD IDC_NT_TEXT = 2131;
 inline constexpr WORD IDC_SCAN_LIST = 2156;
 
-// Strings.
-inline constexpr WORD IDS_PAGE_TITLE = 1319;
-inline constexpr WORD IDS_WIZARD_CAPTION = 1320;
-inline constexpr WORD IDS_REMOVE_PROFILE = 1335;
-inline constexpr WORD IDS_REMOVE_CAPTION = 1336;
-inline constexpr WORD IDS_PROFILES_FULL = 1337;
-inline constexpr WORD IDS_PROFILE_ERROR = 1338;
-inline constexpr WORD IDS_NAME_MISSING = 1310;
-inline constexpr WORD IDS_TRANSMIT_KEY_EMPTY = 1311;
-inline constexpr WORD IDS_NO_KEY = 1313;
-inline constexpr WORD IDS_ASCII_KEY_LENGTH = 1316;
-inline constexpr WORD IDS_HEX_KEY_LENGTH = 1318;
-inline constexpr WORD IDS_NETWORK_NAME_MISSING = 1322;
-inline constexpr WORD IDS_ANY_IN_PEER_GROUP = 1334;
-inline constexpr WORD IDS_SECURITY_ERROR = 2247;
-inline constexpr WORD IDS_IDENTIFY_ERROR = 2249;
-inline constexpr WORD IDS_SELECT_ERROR = 2250;
-inline constexpr WORD IDS_KEY_NAME1 = 1414;      // to 1417
-inline constexpr WORD IDS_NETWORK_TYPE0 = 1449;  // + type, to 1455
-inline constexpr WORD IDS_INTERRUPT0 = 1440;     // to 1448
-inline constexpr WORD IDS_IO_BASE0 = 1500;       // to 1547
-inline constexpr WORD IDS_IDENTIFY_GATEWAY = 1461;
-inline constexpr WORD IDS_IDENTIFY_ACCESS_POINT = 1462;
-inline constexpr WORD IDS_IDENTIFY_PEER_GROUP = 1463;
-inline constexpr WORD IDS_POWER_TEXT = 1464;
-inline constexpr WORD IDS_NT_TEXT = 1465;
-inline constexpr WORD IDS_IDENTIFY_BASE_STATION = 1466;
-inline constexpr WORD IDS_PROFILE_TEXT = 1468;
-inline constexpr WORD IDS_SELECT_TEXT = 1469;
-inline constexpr WORD IDS_TCPIP_TEXT = 1470;
-
 // Limits.
 inline constexpr int kNameChars = 31;
 inline constexpr int kSsidChars = 32;
 inline constexpr int kAsciiKeyChars = 13;
 inline constexpr int kHexKeyChars = 26;
 inline constexpr int kScanNameChars = 33;
-inline constexpr const char* kKeyMask = "***********************************";  // 35
+// A stored key shows as 35 asterisks.
+inline constexpr const char* kKeyMask = "***********************************";
 
 }  // namespace applet

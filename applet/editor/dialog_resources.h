@@ -25,7 +25,8 @@ inline constexpr std::array<uint32_t, 48> kIoBaseTable = {
     0xA00,  0xB00,  0xC00,  0xD00,  0xE00,  0xF00,  0x1000, 0x1400, 0x1800, 0x1C00, 0x2000, 0x3000,
     0x4000, 0x5000, 0x6000, 0x7000, 0x8000, 0x9000, 0xA000, 0xB000, 0xC000, 0xD000, 0xE000, 0xF000};
 inline constexpr std::array<uint32_t, 9> kInterruptTable = {3, 4, 5, 7, 9, 10, 11, 12, 15};
-inline constexpr int kIoBaseFallback = 6;     // 0x400
-inline constexpr int kInterruptFallback = 3;  // 7
+// The choices a value outside the tables shows: I/O base 0x400, IRQ 7.
+inline constexpr int kIoBaseFallback = 6;
+inline constexpr int kInterruptFallback = 3;
 
 }  // namespace applet

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "applet/editor/dialog_ids.h"
 #include "applet/texts.h"
 #include "platform/ui/shell.h"
 #include "platform/win32/find_files.h"
@@ -22,17 +23,22 @@ constexpr std::array<win32::DWORD, 2 * sizeof...(Controls) + 2> helpPairs() {
     return t;
 }
 
-constexpr auto kProfileDialog = helpPairs<1200, 2110, 2139, 2112, 2140, 2161>();
-constexpr auto kPage2009 = helpPairs<2009, 1105, 2100>();
-constexpr auto kPage1201 = helpPairs<1201, 2129, 2111>();
-constexpr auto kPage1203 = helpPairs<1203, 2120, 2116, 2117, 2118, 2119, 2113, 2114>();
-constexpr auto kPage1204 = helpPairs<1204, 2121, 2122>();
-constexpr auto kPage2013 = helpPairs<2013, 2158>();
-constexpr auto kPage1207 = helpPairs<1207, 2131, 2128, 2127>();
+constexpr auto kProfileDialog =
+    helpPairs<IDD_PROFILE, IDC_EDIT, IDC_ADD, IDC_DELETE, IDC_PROFILE_COMBO, IDC_PROFILE_TEXT>();
+constexpr auto kSelectPage = helpPairs<IDD_SELECT_PAGE, IDC_NAME, IDC_NETWORK_TYPE>();
+constexpr auto kIdentifyPage = helpPairs<IDD_IDENTIFY_PAGE, IDC_IDENTIFY_TEXT, IDC_SSID>();
+constexpr auto kSecurityPage = helpPairs<IDD_SECURITY_PAGE, IDC_TRANSMIT, IDC_KEY1, IDC_KEY1 + 1,
+                                         IDC_KEY1 + 2, IDC_KEY1 + 3, IDC_ASCII, IDC_HEX>();
+constexpr auto kPowerPage = helpPairs<IDD_POWER_PAGE, IDC_POWER_OFF, IDC_POWER_ON>();
+constexpr auto kTcpIpPage = helpPairs<IDD_TCPIP_PAGE, IDC_RENEW>();
+constexpr auto kNtAdapterPage =
+    helpPairs<IDD_NT_ADAPTER_PAGE, IDC_NT_TEXT, IDC_INTERRUPT, IDC_IO_BASE>();
 
 const ContextHelpTable kTables[] = {
-    {1200, kProfileDialog}, {2009, kPage2009}, {1201, kPage1201}, {1203, kPage1203},
-    {1204, kPage1204},      {2013, kPage2013}, {1207, kPage1207},
+    {IDD_PROFILE, kProfileDialog},         {IDD_SELECT_PAGE, kSelectPage},
+    {IDD_IDENTIFY_PAGE, kIdentifyPage},    {IDD_SECURITY_PAGE, kSecurityPage},
+    {IDD_POWER_PAGE, kPowerPage},          {IDD_TCPIP_PAGE, kTcpIpPage},
+    {IDD_NT_ADAPTER_PAGE, kNtAdapterPage},
 };
 
 std::string findHelpFile() {

@@ -16,6 +16,7 @@
 #include "adapter/lib/ip_helper.h"
 #include "applet/profile_record.h"
 #include "applet/status/status_dispatcher.h"
+#include "applet/string_ids.h"
 #include "platform/ui/framework.h"
 
 namespace applet {
@@ -24,11 +25,6 @@ inline constexpr win32::WORD IDD_IP_RENEW = 2014;
 inline constexpr int IDC_RENEW_TEXT = 2165;
 inline constexpr int IDC_RENEW_CLOSE = 2166;
 
-inline constexpr win32::UINT IDS_RENEW_WAITING = 1340;
-inline constexpr win32::UINT IDS_RENEW_FAILED = 1341;
-inline constexpr win32::UINT IDS_RENEW_NO_CONNECTION = 1342;
-inline constexpr win32::UINT IDS_RENEW_UPDATING = 1343;
-inline constexpr win32::UINT IDS_RENEW_ADAPTER = 1306;
 // The text of a box whose string cannot be loaded.
 inline constexpr const char* kRenewFallbackText = "Failed!";
 

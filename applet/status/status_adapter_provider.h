@@ -25,13 +25,16 @@ class CAdapterInfoItem final : public StatusItem {
     HRESULT GetStationMinor(uint16_t* out);
     HRESULT GetControlVersionHigh(uint16_t* out);
     HRESULT GetControlVersionLow(uint16_t* out);
-    HRESULT GetDriverError(uint16_t* out);  // DRVInfo data word 6
-    HRESULT GetIoBase(uint16_t* out);       // 7
+    // The DRVInfo data words from 6 on: the driver's error, the I/O base,
+    // word 8, the interrupt, the driver's flags, word 11, and words 12 and
+    // 13 as one number.
+    HRESULT GetDriverError(uint16_t* out);
+    HRESULT GetIoBase(uint16_t* out);
     HRESULT GetInfoWord8(uint16_t* out);
-    HRESULT GetInterrupt(uint16_t* out);    // 9
-    HRESULT GetDriverFlags(uint16_t* out);  // 10
+    HRESULT GetInterrupt(uint16_t* out);
+    HRESULT GetDriverFlags(uint16_t* out);
     HRESULT GetInfoWord11(uint16_t* out);
-    HRESULT GetInfoLong12(uint32_t* out);  // words 12 and 13
+    HRESULT GetInfoLong12(uint32_t* out);
     HRESULT GetMacAddress(uint8_t* buffer, size_t n);
 
     std::array<uint8_t, kDrvInfoBytes> drvInfo{};
