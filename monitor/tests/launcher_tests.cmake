@@ -23,7 +23,7 @@ endif()
 if(TARGET tarnet_ui_qt)
   tarnet_test(monitor_status_window_test
     SOURCES status_window_test.cpp fake_seam.cpp
-    LIBS tarnet_monitor tarnet_ui_qt tarnet_win32_testing)
+    LIBS tarnet_monitor tarnet_ui_qt_testing tarnet_win32_testing)
   add_dependencies(monitor_status_window_test SMKIVNLS ${fixture_applets})
   target_compile_definitions(monitor_status_window_test PRIVATE
     TARNET_TEST_BIN_DIR="${TARNET_BIN_DIR}" FIXTURE_APPLET_DIR="${CMAKE_BINARY_DIR}/tests/applets"
