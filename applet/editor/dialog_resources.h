@@ -14,8 +14,6 @@ inline constexpr size_t kDialogStringCount = 93;
 extern const win32::StringEntry kDialogStrings[kDialogStringCount];
 inline constexpr size_t kDialogTemplateCount = 9;
 extern const win32::DialogEntry kDialogTemplates[kDialogTemplateCount];
-// What the applet's table continues in.
-extern const win32::ModuleResources kDialogResources;
 
 // The NT adapter page's choices, in combo box order; strings 1500 and 1440
 // onward show them.

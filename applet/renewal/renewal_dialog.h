@@ -15,13 +15,13 @@
 
 #include "adapter/lib/ip_helper.h"
 #include "applet/profile_record.h"
+#include "applet/resources.h"
 #include "applet/status/status_dispatcher.h"
 #include "applet/string_ids.h"
 #include "platform/ui/framework.h"
 
 namespace applet {
 
-inline constexpr win32::WORD IDD_IP_RENEW = 2014;
 inline constexpr int IDC_RENEW_TEXT = 2165;
 inline constexpr int IDC_RENEW_CLOSE = 2166;
 
@@ -33,8 +33,6 @@ inline constexpr win32::UINT kRenewWaitMs = 5000;
 
 // The longest description and network name the progress text shows.
 inline constexpr size_t kRenewNameChars = 63;
-
-extern const win32::DialogTemplate kIpRenewDialog;
 
 class CIpRenewDlg final : public ui::Dialog {
   public:
