@@ -29,7 +29,7 @@ AppletTest::AppletTest(Edition edition) : AccessMachine(edition) {
     applet::resetAppletState();
     registerModuleResources(nullptr, &TarnetModuleResources);
     applet::appletState().resourceInstance = nullptr;
-    seamLog() = SeamLog{};
+    areaLog() = AreaLog{};
     desk_.setMessageBoxResponder([this](const ui::MessageBoxRecord& box) {
         return ui::Reply::press((box.style & MB_YESNO) == MB_YESNO ? yesNoAnswer_ : IDOK);
     });

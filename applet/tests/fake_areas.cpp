@@ -2,7 +2,7 @@
 // store, a recorded dialog that answers as told, and a recorded renewal.
 // Tests of the dialog itself put the real one together instead.
 #include "applet/store/profile_store.h"
-#include "applet/tests/fake_seams.h"
+#include "applet/tests/area_fakes.h"
 
 namespace applet {
 

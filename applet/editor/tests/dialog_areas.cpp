@@ -2,7 +2,7 @@
 // recorded renewal.
 #include "applet/editor/profile_dialog.h"
 #include "applet/store/profile_store.h"
-#include "applet/tests/fake_seams.h"
+#include "applet/tests/area_fakes.h"
 
 namespace applet {
 

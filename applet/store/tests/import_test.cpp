@@ -239,12 +239,12 @@ TEST_F(AppletTest, SilentImportAtInitStillLetsTheDoubleClickOpenTheEditor) {
         EXPECT_EQ(CPlApplet(nullptr, CPL_INIT, 0, 0), 1);
         CPlApplet(nullptr, CPL_DBLCLK, 0, 0);
     });
-    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_EQ(areaLog().dialogOwners.size(), 1u);
     // A Silent key consumed by the double-click itself keeps the editor shut.
     setDword(kSettings, "Silent", 1);
     setText(kSettings, "Profile_01", "two");
     run([] { CPlApplet(nullptr, CPL_DBLCLK, 0, 0); });
-    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_EQ(areaLog().dialogOwners.size(), 1u);
 }
 
 // A Settings tree whose profile "deep" reaches the deepest level the

@@ -11,7 +11,7 @@
 
 namespace applettest {
 
-struct SeamLog {
+struct AreaLog {
     std::vector<win32::HWND> dialogOwners;  // one entry per dialog shown
     win32::INT_PTR dialogResult = 2;        // IDCANCEL unless told otherwise
     std::vector<std::string> renewals;      // driver keys of the renewed adapters
@@ -19,7 +19,7 @@ struct SeamLog {
     int broughtToFront = 0;                 // entries that activated the open dialog
 };
 
-SeamLog& seamLog();
+AreaLog& areaLog();
 
 // The dialog and the renewal of the tests' areas: they record into the log.
 class FakeProfileEditor final : public applet::ProfileEditor {
