@@ -24,11 +24,34 @@ void blocking(F&& fn) {
 
 enum class Exchange { Answered, Lost, Garbled };
 
+// Sends the request and reads its reply with read. In a task the scheduler's
+// own wait takes the waits for the socket, so no thread is handed the call:
+// a connection carries one exchange at a time, so the request finds the
+// socket empty, and the host writes its reply whole, so a reply that has
+// begun to come is read without waiting for the host.
+template <class Read>
+void awaitingReply(int fd, host::Parts request, Read&& read) {
+    if (!sched::Scheduler::inTask()) {
+        if (host::writeParts(fd, request)) read();
+        return;
+    }
+    size_t total = 0;
+    for (const auto& part : request) total += part.size();
+    for (size_t sent = host::writePartsWithoutWaiting(fd, request, 0); sent < total;) {
+        if (!sched::Scheduler::waitIo(fd, sched::Scheduler::kWritable)) return;
+        const size_t more = host::writePartsWithoutWaiting(fd, request, sent);
+        if (more == 0) return;  // ready, yet taking nothing: the connection failed
+        sent += more;
+    }
+    if (sched::Scheduler::waitIo(fd, sched::Scheduler::kReadable)) read();
+}
+
 Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
-    blocking([&] {
+    const std::vector<uint8_t> frame = host::encodeRequestFrame(request);
+    const std::span<const uint8_t> parts[] = {frame};
+    awaitingReply(fd, parts, [&] {
         std::vector<uint8_t> body;
-        if (!host::writeBytes(fd, host::encodeRequestFrame(request))) return;
         if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
         auto decoded = host::decodeReply(body);
         if (!decoded || decoded->op != request.op) {
@@ -73,10 +96,9 @@ class HostDevice : public DeviceObject {
         Exchange e = Exchange::Lost;
         LONG error = 0;
         DWORD returned = 0;
-        blocking([&] {
-            const auto parts = host::controlRequestParts(code, in.size(), out.size());
-            const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
-            if (!host::writeParts(fd, frame)) return;
+        const auto parts = host::controlRequestParts(code, in.size(), out.size());
+        const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
+        awaitingReply(fd, frame, [&] {
             std::array<uint8_t, host::kControlReplyHead> head;
             bool refused = false;
             const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
