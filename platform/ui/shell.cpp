@@ -36,11 +36,17 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
             ui::traceTray("add", t.owner, t.id, t.icon, t.tip);
             break;
         }
-        case NIM_MODIFY:
+        case NIM_MODIFY: {
             if (it == m.tray.end()) return FALSE;
+            const ui::TrayIcon before = *it;
             apply(*it);
             ui::traceTray("modify", it->owner, it->id, it->icon, it->tip);
+            // The same icon and tip again changes nothing the view shows.
+            if (it->icon == before.icon && it->tip == before.tip &&
+                it->callbackMessage == before.callbackMessage)
+                return TRUE;
             break;
+        }
         case NIM_DELETE:
             if (it == m.tray.end()) return FALSE;
             ui::traceTray("delete", it->owner, it->id, it->icon, it->tip);
@@ -66,6 +72,7 @@ BOOL WinHelp(HWND owner, const char* helpFile, UINT command, UINT_PTR data) {
         }
     }
     m.help.push_back(std::move(call));
+    m.changed();  // for whoever shows the calls
     return m.helpOk ? TRUE : FALSE;
 }
 
