@@ -105,9 +105,12 @@ void deliverShot(const ui::Desktop& desk) {
 
 // What wakes the publisher: a change of the desktop, a request file put
 // into the desktops folder (tarnet-machine puts its requests there whole, by
-// renaming) or the program's end.
+// renaming) or the program's end, which it answers by ending (done), so
+// that nothing of it is left when the CPU stops.
 struct PublisherWake {
     sched::Event event{sched::Event::Kind::AutoReset, true};
+    sched::Event end{sched::Event::Kind::Manual};
+    sched::Event done{sched::Event::Kind::Manual};
     bool asked = true;  // a request may have come before the watch
     bool ended = false;
 };
@@ -169,7 +172,7 @@ void publishDesktop(ui::Desktop& desk, const std::shared_ptr<PublisherWake>& wak
         }
         if (asked) deliverShot(desk);
         if (requests.watching()) wake->event.wait();
-        sched::Scheduler::sleep(sched::ms(100));
+        wake->end.wait(sched::ms(100));
     }
 }
 
@@ -191,11 +194,17 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
     auto wake = std::make_shared<PublisherWake>();
     desk.addChangeWatcher([wake] { wake->event.set(); });
     const int code = ui::qt::runWithView(argc, argv, cpu, desk, [&desk, wake, program] {
-        sched::Scheduler::current().spawn([&desk, wake] { publishDesktop(desk, wake); },
-                                          {"desktop publisher"});
+        sched::Scheduler::current().spawn(
+            [&desk, wake] {
+                publishDesktop(desk, wake);
+                wake->done.set();
+            },
+            {"desktop publisher"});
         const int result = program();
         wake->ended = true;
+        wake->end.set();
         wake->event.set();
+        wake->done.wait();
         return result;
     });
     std::error_code ec;
