@@ -27,6 +27,17 @@ struct ProcessCommands : ::testing::Test {
         ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
         ASSERT_EQ(tool({"create", "--os", "98"}).code, 0);
     }
+    // Echo.lnk in the startup folder, starting the echo with these arguments;
+    // the folder comes back.
+    fs::path startupLink(const std::string& arguments) const {
+        const fs::path startup = dir.dir() / "c/WINDOWS/Start Menu/Programs/StartUp";
+        fs::create_directories(startup);
+        const auto bytes = ui::encodeShellLink({kEcho, "Echo", "C:\\WINDOWS", arguments, 1});
+        std::ofstream(startup / "Echo.lnk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return startup;
+    }
     // Waits (real time) until the log shows no running program.
     static ToolRun settledProcesses() {
         ToolRun r{};
@@ -53,12 +64,7 @@ TEST_F(ProcessCommands, ExecWaitsForTheCodeAndTheLogShowsEachStart) {
 }
 
 TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
-    const fs::path startup = dir.dir() / "c/WINDOWS/Start Menu/Programs/StartUp";
-    fs::create_directories(startup);
-    const auto bytes = ui::encodeShellLink({kEcho, "Echo", "C:\\WINDOWS", "0 60000", 1});
-    std::ofstream(startup / "Echo.lnk", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const fs::path startup = startupLink("0 60000");
     const ToolRun logon = tool({"logon"});
     EXPECT_EQ(logon.code, 0) << logon.err;
     EXPECT_NE(logon.out.find("StartUp\\Echo.lnk: "), std::string::npos) << logon.out;
@@ -79,12 +85,7 @@ TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
 // A startup link that is a pipe, a device or a file far too large for a
 // link is no shell link, said at once; the good one still starts.
 TEST_F(ProcessCommands, LogonReadsOnlyLinksThatAreRegularFilesOfASaneSize) {
-    const fs::path startup = dir.dir() / "c/WINDOWS/Start Menu/Programs/StartUp";
-    fs::create_directories(startup);
-    const auto bytes = ui::encodeShellLink({kEcho, "Echo", "C:\\WINDOWS", "0", 1});
-    std::ofstream(startup / "Echo.lnk", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const fs::path startup = startupLink("0");
     ASSERT_EQ(::mkfifo((startup / "Pipe.lnk").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", startup / "Zero.lnk");
     fs::copy_file(startup / "Echo.lnk", startup / "Huge.lnk");
