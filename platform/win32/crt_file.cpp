@@ -144,6 +144,24 @@ int textClose(void* cookie) {
 
 constexpr int kNotRegular = -2;
 
+// The machine directory and the bin folder with every link in them
+// followed, worked out again only when either changes.
+struct Roots {
+    fs::path dir, bin, realDir, realBin;
+};
+
+const Roots& currentRoots() {
+    thread_local Roots roots;
+    const fs::path& dir = MachineEnv::current().dir();
+    const fs::path bin = binDir();
+    if (roots.dir != dir || roots.bin != bin || roots.realDir.empty()) {
+        std::error_code ec;
+        roots = {dir, bin, fs::canonical(dir, ec), {}};
+        roots.realBin = fs::canonical(bin, ec);
+    }
+    return roots;
+}
+
 // The folder the entry lies in, opened, when it lies inside the machine (or
 // in the bin folder the machine shows) once every link on the way is
 // followed; kNotRegular when it lies elsewhere, -1 with errno when it cannot
@@ -154,13 +172,13 @@ int openFolderOf(const MappedPath& p) {
     if (dir < 0 || p.windows.empty()) return dir;
     std::error_code ec;
     const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(dir), ec);
-    auto within = [&](const fs::path& root) {
-        const fs::path top = fs::canonical(root, ec);
-        if (ec || real.empty()) return false;
+    auto within = [&](const fs::path& top) {
+        if (top.empty() || real.empty()) return false;
         const fs::path rel = real.lexically_relative(top);
         return !rel.empty() && *rel.begin() != "..";
     };
-    if (within(MachineEnv::current().dir()) || within(binDir())) return dir;
+    const Roots& roots = currentRoots();
+    if (within(roots.realDir) || within(roots.realBin)) return dir;
     ::close(dir);
     return kNotRegular;
 }
