@@ -8,16 +8,12 @@
 #include <string_view>
 
 #include "monitor/card_status.h"
+#include "monitor/display_thresholds.h"
 #include "platform/ui/types.h"
 
 namespace monitor {
 
 class Monitor;
-
-struct DisplayThresholds {
-    uint16_t classLow = 0, classHigh = 0;  // ClassifyLevel
-    uint16_t markLow = 15, markHigh = 25;  // DrawLevelBar's marks
-};
 
 int RawToDbm(unsigned value);
 int RawToBar(unsigned value);

@@ -3,10 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "adapter/lib/applet_exports.h"
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
-#include "applet/exports.h"
+#include "monitor/display.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"

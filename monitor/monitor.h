@@ -10,7 +10,7 @@
 
 #include "adapter/lib/adapter_locator.h"
 #include "monitor/card_status.h"
-#include "monitor/display.h"
+#include "monitor/display_thresholds.h"
 #include "monitor/later_parts.h"
 #include "monitor/request_seam.h"
 #include "platform/win32/types.h"

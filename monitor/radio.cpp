@@ -4,11 +4,11 @@
 
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/adapter_locator.h"
+#include "adapter/lib/applet_exports.h"
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
 #include "adapter/shared/uil_codes.h"
-#include "applet/exports.h"
 #include "monitor/session.h"
 #include "platform/win32/registry.h"
 

@@ -4,6 +4,7 @@
 
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/uil_codes.h"
+#include "monitor/display.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"

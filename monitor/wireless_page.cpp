@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "adapter/lib/ip_helper.h"
 #include "adapter/lib/os_type.h"
-#include "applet/iphelper/ip_helper.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "monitor/xp_parts.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "monitor/display.h"
 #include "monitor/resources.h"
 #include "monitor/tests/sheet_fixture.h"
 #include "platform/ui/resources.h"

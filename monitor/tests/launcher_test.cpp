@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "adapter/lib/ip_helper.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
-#include "applet/iphelper/ip_helper.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"

@@ -14,6 +14,7 @@
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
 #include "monitor/app.h"
+#include "monitor/display.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/records.h"
 #include "monitor/resources.h"

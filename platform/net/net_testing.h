@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ui/types.h"
+#include "platform/win32/types.h"
 
 namespace net {
 

@@ -35,7 +35,6 @@
 
 #include <cstdint>
 
-#include "platform/ui/types.h"
 #include "platform/win32/types.h"
 
 namespace net {

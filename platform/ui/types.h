@@ -12,8 +12,6 @@
 
 namespace win32 {
 
-struct HWND__;
-using HWND = HWND__*;
 struct HMENU__;
 using HMENU = HMENU__*;
 struct HICON__;

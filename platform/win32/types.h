@@ -37,6 +37,10 @@ struct HINSTANCE__;
 using HMODULE = HINSTANCE__*;
 using HINSTANCE = HMODULE;
 using FARPROC = void (*)();
+// A window of the user-interface stand-in. Declared here so that code below
+// it (the sockets' window notices) can name one without the windows.
+struct HWND__;
+using HWND = HWND__*;
 
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
