@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "monitor/ap_info_cache.h"
-#include "monitor/ap_name_table.h"
+#include "monitor/stations/ap_info_cache.h"
+#include "monitor/stations/ap_name_table.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/crt_file.h"
 #include "platform/win32/files.h"

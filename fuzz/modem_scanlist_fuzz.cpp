@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "monitor/modem_list.h"
+#include "monitor/modem/modem_list.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/win32/crt_file.h"
 

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "fuzz/fuzz_input.h"
-#include "monitor/ap_name_table.h"
-#include "monitor/link_test.h"
 #include "monitor/monitor.h"
+#include "monitor/stations/ap_name_table.h"
+#include "monitor/stations/link_engine.h"
 
 namespace {
 

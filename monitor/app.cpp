@@ -10,7 +10,7 @@
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/modules.h"

@@ -4,16 +4,16 @@
 
 #include <memory>
 
-#include "monitor/ap_info_cache.h"
-#include "monitor/ap_name_table.h"
 #include "monitor/later_parts.h"
-#include "monitor/launcher.h"
-#include "monitor/link_test.h"
-#include "monitor/profile_menu.h"
-#include "monitor/scan_table.h"
-#include "monitor/status_dlg.h"
-#include "monitor/version_dlg.h"
-#include "monitor/xp_parts.h"
+#include "monitor/launcher/launcher.h"
+#include "monitor/launcher/profile_menu.h"
+#include "monitor/launcher/shell_services.h"
+#include "monitor/site/scan_table.h"
+#include "monitor/stations/ap_info_cache.h"
+#include "monitor/stations/ap_name_table.h"
+#include "monitor/stations/link_engine.h"
+#include "monitor/status/status_dlg.h"
+#include "monitor/version/version_dlg.h"
 
 namespace monitor {
 

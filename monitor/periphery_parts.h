@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "monitor/cert_dlg.h"
-#include "monitor/demo_sim.h"
-#include "monitor/modem_control.h"
+#include "monitor/certification/cert_dlg.h"
+#include "monitor/demo/demo_sim.h"
+#include "monitor/modem/modem_control.h"
 #include "monitor/monitor_parts.h"
 
 namespace monitor {

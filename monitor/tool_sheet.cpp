@@ -4,7 +4,7 @@
 
 #include "monitor/resources.h"
 #include "monitor/texts.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {

@@ -13,11 +13,11 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/link_sheet.h"
+#include "monitor/link_sheet/link_sheet.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/gdi.h"

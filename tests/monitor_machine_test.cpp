@@ -14,7 +14,7 @@
 #include "monitor/app.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"

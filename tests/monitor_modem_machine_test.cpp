@@ -13,7 +13,7 @@
 #include "monitor/resources.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/net/interfaces.h"
 #include "platform/net/net_testing.h"
 #include "platform/ui/desktop.h"

@@ -13,7 +13,7 @@
 #include "monitor/session.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/crt_file.h"

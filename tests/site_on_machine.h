@@ -14,7 +14,7 @@
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
 #include "monitor/monitor_parts.h"
-#include "monitor/site_sheet.h"
+#include "monitor/site/site_sheet.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "monitor/log_settings.h"
+#include "monitor/log/log_settings.h"
 #include "monitor/monitor_parts.h"
 #include "monitor/resources.h"
 #include "monitor/tests/fake_seam.h"
