@@ -1,7 +1,7 @@
 # Entry points for newcomers; CMake does the real work (see CMakePresets.json).
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
                 libbenchmark-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
-                qt6-base-dev fonts-dejavu-core libboost-context-dev xvfb \
+                qt6-base-dev fonts-dejavu-core fonts-dejavu-extra libboost-context-dev xvfb \
                 clang-format
 FUZZ_SECONDS ?= 30
 # A fixed seed makes a run explore the same inputs each time; override it

@@ -60,15 +60,6 @@ void mergeDriverKeyProfiles(AdapterRecord& adapter) {
     SelectProfile(&adapter, restore);
 }
 
-uint32_t silentSetting(std::string_view driverKey) {
-    for (const ProfileField& row : ProfileFieldTable) {
-        if (row.dword != &ProfileRecord::Silent) continue;
-        const auto value = readNumber(driverKey, row.name);
-        return value ? checkedValue(row, *value) : row.defaultValue;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::string storeKeyOf(const AdapterRecord& record) {
@@ -116,10 +107,6 @@ int AddAdapterRecord(const std::string& driverKey, const std::string& descriptio
     }
     if (record->fresh || (record->present && !s.current)) s.current = record.get();
     record->index = count;
-    // A new record starts from the driver key's "Silent" (or its default),
-    // not from zero: a fresh adapter with an empty store is configured
-    // without the dialog unless its installation says otherwise.
-    record->profile.Silent = silentSetting(driverKey);
     SetNewProfileDefaults(record->profile);
     ReadIdentityValues(driverKey, record->profile);
     AdapterRecord* listed = record.release();

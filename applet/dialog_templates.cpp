@@ -21,8 +21,9 @@ constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_3DLOOK;
-// The wizard loses the Cancel button's width on the right: nothing lies there.
-constexpr SHORT kPageCx = 300, kPageCy = 150;
+// The wizard loses the Cancel button's width on the right: nothing lies there,
+// and what remains keeps the controls' 7-unit margin on their right.
+constexpr SHORT kPageCx = 307, kPageCy = 150;
 
 template <size_t N>
 constexpr DialogTemplate dialog(DWORD style, DWORD exStyle, SHORT cx, SHORT cy, const char* caption,

@@ -174,6 +174,7 @@ APPLET_EXPORT int TarnetConfigure(int count, const char* const* strings, const c
         if (status) *status = text;
     };
     if (profileDialogRunning()) {
+        BringProfileDialogToFront();
         report(STATUS_FAILED);
         return 1;
     }

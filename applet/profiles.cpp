@@ -76,6 +76,9 @@ uint32_t AllocateProfile(AdapterRecord* adapter) {
         if (ReadProfileName(base, n, name)) continue;
         WriteProfileName(base, n, kDefaultProfileName);
         SelectProfile(adapter, n);
+        // The slot is named, so the select read it as stored: it is new all
+        // the same, and its first wizard may derive a gateway key.
+        adapter->profile.newProfile = 1;
         return n;
     }
     return kNoProfile;
@@ -180,9 +183,13 @@ void SetNewProfileDefaults(ProfileRecord& r) {
 
 int SelectProfile(AdapterRecord* adapter, uint32_t n) {
     if (!adapter || n >= kNoProfile) return 0;
+    const bool reload = adapter->currentProfile == n;
     adapter->currentProfile = n;
     ProfileRecord& r = adapter->profile;
     if (!GetProfileName(adapter, n).empty()) {
+        // A stored profile is not new, unless this reloads the one just
+        // allocated: a flag left from another number would overwrite its key.
+        if (!reload) r.newProfile = 0;
         ReadProfileFields(kScopeDriverKey, adapter->driverKeyPath(), n, r);
         ReadProfileFields(kScopeProfile, storeKeyOf(*adapter), n, r);
         ReadIdentityValues(adapter->driverKeyPath(), r);
@@ -201,6 +208,7 @@ int SaveCurrentProfile(AdapterRecord* adapter) {
     ProfileRecord& r = adapter->profile;
     SetProfileName(adapter, n, textOf(r.ConfigName));
     r.Configured = 1;
+    r.newProfile = 0;
     WriteProfileFields(kScopeProfile, storeKeyOf(*adapter), n, r);
     for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m))
         WriteProfileFields(kScopeDriverKey, m->driverKeyPath(), n, r);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
@@ -195,16 +197,54 @@ int ImportSettings(std::string_view settingsKey) {
     return silent == 0 ? 1 : 0;
 }
 
-int ImportProvisioning() {
-    win32::HKEY h = nullptr;
-    if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, kSettingsKey, 0, win32::KEY_READ, &h) !=
+namespace {
+
+// The name of the key's first value, when it has one.
+std::optional<std::string> firstValueName(win32::HKEY key) {
+    char name[256];
+    win32::DWORD size = sizeof name;
+    if (win32::RegEnumValue(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) !=
         win32::ERROR_SUCCESS)
-        return 1;
-    win32::RegCloseKey(h);
+        return std::nullopt;
+    return std::string(name, size);
+}
+
+// What a Settings tree that could not be deleted whole keeps of its
+// directions: none, so that no later entry imports it again.
+void clearSettingsValues() {
+    win32::ScopedKey key;
+    if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, kSettingsKey, 0, win32::KEY_ALL_ACCESS,
+                            key.out()) != win32::ERROR_SUCCESS)
+        return;
+    while (const auto name = firstValueName(key.get()))
+        if (win32::RegDeleteValue(key.get(), name->c_str()) != win32::ERROR_SUCCESS) return;
+}
+
+}  // namespace
+
+int ImportProvisioning() {
+    bool directs = false;
+    {
+        win32::ScopedKey key;
+        if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, kSettingsKey, 0, win32::KEY_READ,
+                                key.out()) != win32::ERROR_SUCCESS)
+            return 1;
+        directs = firstValueName(key.get()).has_value();
+    }
     // With no adapter listed nothing could take the profiles: the key waits.
     if (!CurrentAdapter()) return 1;
-    const int result = ImportSettings(kSettingsKey);
-    DeleteRegKeyTree(win32::HKEY_LOCAL_MACHINE, kSettingsKey);
+    // A tree this user may not delete would be imported again at every
+    // entry, its save and its activation included: it waits for one who may.
+    {
+        win32::ScopedKey key;
+        if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, kSettingsKey, 0, win32::KEY_ALL_ACCESS,
+                                key.out()) != win32::ERROR_SUCCESS)
+            return 1;
+    }
+    // A key without values directs nothing: what a failed deletion left.
+    const int result = directs ? ImportSettings(kSettingsKey) : 1;
+    if (DeleteRegKeyTree(win32::HKEY_LOCAL_MACHINE, kSettingsKey) != win32::ERROR_SUCCESS)
+        clearSettingsValues();
     return result;
 }
 

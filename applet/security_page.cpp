@@ -61,8 +61,10 @@ LRESULT CSecurityPage::onSetActive() {
     ProfileRecord& r = wizardRecord();
     const uint32_t type = r.NetworkType;
     if (type > 3 && type != 6) return -1;
-    if (auto decoded = decodeEncryptionText(textOf(r.Encryption))) r.keys = *decoded;
-    if (r.keys.tag != kEncryptionRecordTag) r.keys = recEncryption{};
+    // A text that does not decode to a record gives no keys: the field still
+    // holds the previous profile's, which must not pass for this one's.
+    const auto decoded = decodeEncryptionText(textOf(r.Encryption));
+    r.keys = decoded && decoded->tag == kEncryptionRecordTag ? *decoded : recEncryption{};
     r.keys.tag = kEncryptionRecordTag;
     r.keys.keysLength = kDefaultKeysLength;
     r.keys.keysType = RID_DEFAULT_KEYS;

@@ -4,17 +4,16 @@
 // bytes in the same run, and then each figure beside what it may cost at
 // most and their ratio. CPU time is the whole process's.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
+#include "bench/cpu_per_iteration.h"
 #include "driver/tests/usb_test_device.h"
 #include "driver/usb/device.h"
 #include "driver/usb/requests.h"
@@ -28,22 +27,8 @@ namespace {
 
 constexpr size_t kFrameBytes = 1514;
 
-// Processor nanoseconds per iteration of each benchmark's longest run.
-std::map<std::string, std::pair<int64_t, double>> gPerIteration;
-
-int64_t processCpuNanos() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// Keeps the figure of the run with the most iterations (the others only
-// found that count).
-void keep(const std::string& name, const benchmark::State& state, int64_t nanos) {
-    const int64_t n = int64_t(state.iterations());
-    auto& kept = gPerIteration[name];
-    if (n > 0 && n >= kept.first) kept = {n, double(nanos) / double(n)};
-}
+using benchsupport::processCpuNanos;
+benchsupport::CpuPerIteration gPerIteration;
 
 class QuietUpper : public USBUpperLayers {
   public:
@@ -103,7 +88,7 @@ void RecordRoundTrips(benchmark::State& state) {
         });
         if (result != usbresult::kSuccess) state.SkipWithError("a request failed");
     }
-    keep("record", state, processCpuNanos() - cpu);
+    gPerIteration.keep("record", state, processCpuNanos() - cpu);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(RecordRoundTrips)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -133,7 +118,7 @@ void FrameMessageSent(benchmark::State& state) {
         b.sched.runFor(sched::us(10));
         if (device.written.size() > 64) device.written.clear();
     }
-    keep("sent", state, processCpuNanos() - cpu);
+    gPerIteration.keep("sent", state, processCpuNanos() - cpu);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
 BENCHMARK(FrameMessageSent)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -147,7 +132,7 @@ void MemcpyOfAFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    keep("copy sent", state, processCpuNanos() - cpu);
+    gPerIteration.keep("copy sent", state, processCpuNanos() - cpu);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
 BENCHMARK(MemcpyOfAFrame);
@@ -176,7 +161,7 @@ void FrameMessageReceived(benchmark::State& state) {
         }
         b.sched.runFor(sched::us(10));
     }
-    keep("received", state, processCpuNanos() - cpu);
+    gPerIteration.keep("received", state, processCpuNanos() - cpu);
     if (b.upper.frames - before != uint64_t(state.iterations()))
         state.SkipWithError("a frame was lost");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wire.size()));
@@ -192,22 +177,19 @@ void MemcpyOfAReceivedMessage(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    keep("copy received", state, processCpuNanos() - cpu);
+    gPerIteration.keep("copy received", state, processCpuNanos() - cpu);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wire.size()));
 }
 BENCHMARK(MemcpyOfAReceivedMessage);
 
 double perIteration(const std::string& name) {
-    return gPerIteration[name].second;
+    return gPerIteration[name];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchsupport::runBenchmarks(argc, argv)) return 1;
     const double record = perIteration("record"), sent = perIteration("sent"),
                  received = perIteration("received");
     const double copySent = perIteration("copy sent"), copyReceived = perIteration("copy received");

@@ -35,3 +35,12 @@ function(tarnet_fuzz name)
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
   add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
 endfunction()
+
+# tarnet_test_module(TARGET...): modules and programs that only the tests
+# load from the bin folder; the machine does not count them among the
+# system's built programs (the list in the bin folder's ".test-modules").
+function(tarnet_test_module)
+  foreach(target ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY TARNET_TEST_MODULES "$<TARGET_FILE_NAME:${target}>")
+  endforeach()
+endfunction()

@@ -4,8 +4,10 @@
 
 #include "machine/create_machine.h"
 #include "machine/edition_layout.h"
+#include "machine/host_commands.h"
 #include "machine/machine_tool.h"
 #include "machine/tool_support.h"
+#include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/machine_programs.h"
 
@@ -124,6 +126,18 @@ int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     CreateOptions o;
     if (auto problem = parseCreate(args, o)) return usageError(err, *problem);
     const auto dir = win32::MachineEnv::defaultDir();
+    // Nothing may run on a machine that is replaced: its programs and its
+    // host end first, and a machine that does not stop stays as it is.
+    if (o.force && win32::loadSettings(dir)) {
+        win32::MachineEnv::use(dir);
+        if (!stopMachine(out, err))
+            return failure(
+                err, "the machine in \"" + dir.string() + "\" did not stop; it is left as it is");
+    } else if (const auto pid = win32::host::runningHostPid(dir); o.force && pid) {
+        return failure(err, "a host (process " + std::to_string(*pid) + ") runs in \"" +
+                                dir.string() +
+                                "\", whose settings cannot be read; it is left as it is");
+    }
     const CreateResult result = createMachine(dir, o);
     if (!result.ok) return failure(err, result.error);
     out << "created a " << layoutOf(o.edition).title << " machine with " << o.adapters

@@ -12,6 +12,7 @@
 #include "machine/network_installation.h"
 #include "machine/registry_io.h"
 #include "platform/net/interfaces.h"
+#include "platform/win32/error_text.h"
 #include "platform/win32/registry_testing.h"
 #include "platform/win32/services.h"
 #include "sim/air/scenario.h"
@@ -58,8 +59,8 @@ void undo(const fs::path& dir, bool dirExisted, const fs::path& aside) {
 }
 
 std::string registryFailure(const RegFailure& f) {
-    return "cannot write the registry (error " + std::to_string(f.code) +
-           " at HKEY_LOCAL_MACHINE\\" + f.key + ", value \"" + f.name + "\")";
+    return "cannot write the registry at HKEY_LOCAL_MACHINE\\" + f.key + ", value \"" + f.name +
+           "\": " + win32::errorText(f.code);
 }
 
 }  // namespace
@@ -132,12 +133,12 @@ CreateResult createMachine(const fs::path& requested, const CreateOptions& o) {
     }
     if (const auto e = win32::services::installServices()) {
         undo(dir, dirExisted, aside);
-        return failed("cannot write the machine's services (error " + std::to_string(e) + ")");
+        return failed("cannot write the machine's services: " + win32::errorText(e));
     }
     win32::services::startAutomaticServices();
     if (const auto e = writeNetworkInstallation(o.edition, o.adapters, o.wired)) {
         undo(dir, dirExisted, aside);
-        return failed("cannot write the machine's network (error " + std::to_string(e) + ")");
+        return failed("cannot write the machine's network: " + win32::errorText(e));
     }
     if (!sim::air::writeDefaultScenario(dir)) {
         undo(dir, dirExisted, aside);

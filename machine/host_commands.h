@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "machine/edition_layout.h"
@@ -36,5 +37,11 @@ std::optional<DriverChoice> editionDriver(Edition edition);
 // For the process's current machine. nullopt with a sentence in error when
 // its radio scenario cannot be read.
 std::optional<HostConfig> currentHostConfig(const HostChoices& choices, std::string& error);
+
+// Ends the current machine's running programs, then halts and ends its
+// host, reporting each on out: what was running, or nothing with a message
+// on err when something still runs.
+enum class Stopped { Nothing, Programs, Host };
+std::optional<Stopped> stopMachine(std::ostream& out, std::ostream& err);
 
 }  // namespace machine

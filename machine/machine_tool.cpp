@@ -39,8 +39,14 @@ int runMachineTool(const std::vector<std::string>& args, std::ostream& out, std:
         out << kToolUsage;
         return kExitOk;
     }
-    for (const auto& c : kCommands)
-        if (args[0] == c.name) return c.run(args, out, err);
+    for (const auto& c : kCommands) {
+        if (args[0] != c.name) continue;
+        if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+            out << kToolUsage;
+            return kExitOk;
+        }
+        return c.run(args, out, err);
+    }
     return usageError(err, "unknown command \"" + args[0] + "\"");
 }
 

@@ -51,7 +51,7 @@ bool tellDesktops(const std::string& events, const std::string& what, std::ostre
 }
 
 // The adapters' power through the started host; a machine without one has
-// none running, which is no failure.
+// none running (its GUI programs alone take the events).
 bool tellHost(bool sleep, std::ostream& out, std::ostream& err) {
     const fs::path dir = win32::MachineEnv::current().dir();
     auto fd = host::connectHost(dir);
@@ -87,7 +87,7 @@ int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const bool suspend = args.size() == 2 && args[1] == "suspend";
     if (!suspend && !(args.size() == 2 && args[1] == "resume"))
         return usageError(err, "power needs suspend or resume");
-    if (!useExistingMachine(err)) return kExitFailed;
+    if (!useExistingMachine(err) || !runningDesktops(err)) return kExitFailed;
     bool ok = true;
     if (suspend) {
         ok = tellDesktops("0\n4\n", args[1], out, err);

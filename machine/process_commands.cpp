@@ -8,7 +8,9 @@
 #include "machine/machine_tool.h"
 #include "machine/startup_links.h"
 #include "machine/tool_support.h"
+#include "platform/ui/codepage.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/error_text.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/process_log.h"
@@ -26,8 +28,8 @@ std::optional<win32::PROCESS_INFORMATION> start(std::string line, const std::str
     win32::PROCESS_INFORMATION pi{};
     if (!win32::CreateProcess(nullptr, line.data(), nullptr, nullptr, win32::FALSE, 0, nullptr,
                               directory.empty() ? nullptr : directory.c_str(), nullptr, &pi)) {
-        failure(err,
-                "cannot start " + line + " (error " + std::to_string(win32::GetLastError()) + ")");
+        failure(err, "cannot start " + line + ": " +
+                         win32::errorText(static_cast<win32::LONG>(win32::GetLastError())));
         return std::nullopt;
     }
     win32::CloseHandle(pi.hThread);
@@ -42,8 +44,17 @@ int execCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (wait) ++at;
     if (at >= args.size()) return usageError(err, "exec needs a program (its Windows path)");
     if (!useExistingMachine(err)) return kExitFailed;
-    std::string line = win32::joinCommandLine({args[at]});
-    for (size_t i = at + 1; i < args.size(); ++i) line += " " + win32::quoteArgument(args[i]);
+    // The terminal's words are UTF-8; the machine's are ANSI (1252).
+    std::vector<std::string> words;
+    for (size_t i = at; i < args.size(); ++i) {
+        const auto ansi = ui::utf8ToAnsi(args[i]);
+        if (!ansi)
+            return usageError(err,
+                              "\"" + args[i] + "\" cannot be written in the machine's code page");
+        words.push_back(*ansi);
+    }
+    std::string line = win32::joinCommandLine({words[0]});
+    for (size_t i = 1; i < words.size(); ++i) line += " " + win32::quoteArgument(words[i]);
     const auto pi = start(line, "", err);
     if (!pi) return kExitFailed;
     out << pi->dwProcessId << '\n';
@@ -74,9 +85,10 @@ int processesCommand(const ToolArgs& args, std::ostream& out, std::ostream& err)
             out << "ended " << *r.ended << " exit " << *r.exitCode;
         else
             out << "gone";
-        out << '\t' << r.start.commandLine << "\tdirectory "
-            << (r.start.directory.empty() ? "(starter's)" : r.start.directory) << "\tshow "
-            << r.start.show << "\tby " << r.start.starter;
+        // The machine's texts are ANSI (1252); the terminal reads UTF-8.
+        out << '\t' << ui::ansiToUtf8(r.start.commandLine) << "\tdirectory "
+            << (r.start.directory.empty() ? "(starter's)" : ui::ansiToUtf8(r.start.directory))
+            << "\tshow " << r.start.show << "\tby " << ui::ansiToUtf8(r.start.starter);
         if (!r.output.empty()) out << "\toutput " << r.output;
         out << '\n';
     }

@@ -20,16 +20,16 @@ int regExport(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 3) return usageError(err, "reg export takes at most one key");
     const std::string key = args.size() == 3 ? args[2] : std::string();
     if (!useExistingMachine(err)) return kExitFailed;
-    std::string text;
-    const auto result = win32::regeditExport(key, text);
+    // Written as it is walked: a large registry is never held whole.
+    const auto result = win32::regeditExport(key, out);
     if (result.error == win32::ERROR_INVALID_PARAMETER)
         return usageError(err,
                           "\"" + key + "\" is no key of a registry root (HKEY_LOCAL_MACHINE\\...)");
     if (result.error == win32::ERROR_FILE_NOT_FOUND)
         return failure(err, "the registry has no key \"" + key + "\"");
+    if (result.error == win32::ERROR_CANTWRITE) return failure(err, "cannot write the export");
     if (!result.ok()) return failure(err, "cannot export the registry: " + result.message);
-    out << text;
-    return out.good() ? kExitOk : failure(err, "cannot write the export");
+    return kExitOk;
 }
 
 int regImport(const ToolArgs& args, std::ostream& out, std::ostream& err) {

@@ -2,6 +2,7 @@
 
 #include "machine/machine_tool.h"
 #include "machine/tool_support.h"
+#include "platform/win32/error_text.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/services.h"
@@ -22,13 +23,14 @@ int serviceCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     win32::SC_HANDLE manager =
         win32::OpenSCManager(nullptr, "ServicesActive", win32::SC_MANAGER_ALL_ACCESS);
     if (!manager)
-        return failure(err, "no service control manager on this edition (error " +
-                                std::to_string(win32::GetLastError()) + ")");
+        return failure(err, "no service control manager on this edition: " +
+                                win32::errorText(static_cast<win32::LONG>(win32::GetLastError())));
     win32::SC_HANDLE service = win32::OpenService(manager, name.c_str(), win32::SERVICE_ALL_ACCESS);
     if (!service) {
         const auto e = win32::GetLastError();
         win32::CloseServiceHandle(manager);
-        return failure(err, "no service \"" + name + "\" (error " + std::to_string(e) + ")");
+        return failure(
+            err, "no service \"" + name + "\": " + win32::errorText(static_cast<win32::LONG>(e)));
     }
     win32::SERVICE_STATUS status{};
     const bool start = args[2] == "start";
@@ -40,8 +42,8 @@ int serviceCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     win32::CloseServiceHandle(service);
     win32::CloseServiceHandle(manager);
     if (!ok)
-        return failure(err,
-                       "cannot " + args[2] + " " + name + " (error " + std::to_string(e) + ")");
+        return failure(err, "cannot " + args[2] + " " + name + ": " +
+                                win32::errorText(static_cast<win32::LONG>(e)));
     out << name << ": " << win32::services::stateName(status.dwCurrentState) << '\n';
     return kExitOk;
 }

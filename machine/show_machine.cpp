@@ -1,8 +1,10 @@
 #include "machine/show_machine.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "machine/edition_layout.h"
@@ -10,6 +12,7 @@
 #include "machine/startup_links.h"
 #include "platform/net/interfaces.h"
 #include "platform/net/loopback_network.h"
+#include "platform/ui/codepage.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/machine_env.h"
 #include "platform/win32/machine_programs.h"
@@ -23,6 +26,8 @@ namespace machine {
 namespace {
 
 constexpr int kLabelWidth = 20;
+// Written by the build into the bin folder: the test modules, one a line.
+constexpr std::string_view kTestModuleList = ".test-modules";
 constexpr std::string_view kRoot = "HKEY_LOCAL_MACHINE\\";
 
 void line(std::ostream& out, std::string_view label, std::string_view value) {
@@ -39,11 +44,11 @@ std::string orNone(const std::string& s) {
 
 void showAdapter(std::ostream& out, int n, const InstalledAdapter& a) {
     out << '\n';
-    line(out, "adapter " + std::to_string(n), orNone(a.name));
+    line(out, "adapter " + std::to_string(n), orNone(ui::ansiToUtf8(a.name)));
     if (!a.instanceKey.empty()) line(out, "  instance key", std::string(kRoot) + a.instanceKey);
     if (!a.serviceKey.empty()) line(out, "  service key", std::string(kRoot) + a.serviceKey);
     line(out, "  driver key", std::string(kRoot) + a.driverKey);
-    line(out, "  VendorDescription", orNone(a.vendorDescription));
+    line(out, "  VendorDescription", orNone(ui::ansiToUtf8(a.vendorDescription)));
     if (!a.netCfgInstanceId.empty()) line(out, "  NetCfgInstanceId", a.netCfgInstanceId);
     line(out, "  DriverVariant", number(a.driverVariant));
     line(out, "  DriverMajor", number(a.driverMajor));
@@ -119,6 +124,21 @@ bool showScenario(std::ostream& out, const std::filesystem::path& dir) {
 
 namespace {
 
+// What the bin folder holds beside the system's programs and modules: the
+// host's own libraries and the modules only the tests load.
+std::set<std::string> hostFilesOfTheBuild() {
+    std::set<std::string> names{std::string(kTestModuleList)};
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(win32::binDir(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("lib", 0) == 0 && e.path().extension() == ".so") names.insert(name);
+    }
+    std::ifstream list(win32::binDir() / kTestModuleList);
+    for (std::string name; std::getline(list, name);)
+        if (!name.empty()) names.insert(name);
+    return names;
+}
+
 // Each of the machine's programs of the edition where it is, or that it was left out.
 std::string machineProgramsText(const win32::MachineSettings& settings) {
     std::string text;
@@ -166,9 +186,12 @@ bool showMachine(std::ostream& out) {
                       : std::string("(no shell link)")));
     std::vector<win32::FolderEntry> entries;
     win32::listFolder(win32::kProgramFolder, entries);
+    const std::set<std::string> notTheSystems = hostFilesOfTheBuild();
     std::string own, built;
-    for (const auto& e : entries)
+    for (const auto& e : entries) {
+        if (e.readOnly && notTheSystems.count(e.name)) continue;
         (e.readOnly ? built : own) += (e.readOnly ? built : own).empty() ? e.name : " " + e.name;
+    }
     line(out, "program folder", win32::kProgramFolder);
     line(out, "  its own files", orNone(own));
     line(out, "  built programs", orNone(built));

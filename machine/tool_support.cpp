@@ -1,14 +1,19 @@
 #include "machine/tool_support.h"
 
 #include "machine/machine_tool.h"
+#include "machine/programs/desktop_file.h"
+#include "platform/win32/error_text.h"
+#include "platform/win32/host_socket.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/program_entry.h"
 #include "platform/win32/registry_store.h"
 
 namespace machine {
 
 const char* const kToolUsage =
     "usage: tarnet-machine create --os 95|98|me|nt4|2000|xp [--adapters N] [--cpus N]\n"
-    "                             [--user admin|user] [--wired N] [--winsock2] [--force]\n"
+    "                             [--user admin|user] [--wired N] [--winsock2]\n"
+    "                             [--without PROGRAM]... [--force]\n"
     "       tarnet-machine show\n"
     "       tarnet-machine reg export [KEY]\n"
     "       tarnet-machine reg import FILE\n"
@@ -28,8 +33,11 @@ const char* const kToolUsage =
     "else ~/.local/state/tarnet/machine.\n"
     "  create   makes the machine and installs N RQ630 adapters (0 to 4, default 1) on\n"
     "           N processors (default 1) for an administrator (default) or a plain user;\n"
-    "           an existing machine is replaced only with --force; --wired N adds N wired\n"
-    "           Ethernet adapters (0 to 4), --winsock2 installs Windows Sockets 2 on 95\n"
+    "           an existing machine is replaced only with --force, which first stops what\n"
+    "           runs on it; --wired N adds N wired Ethernet adapters (0 to 4), --winsock2\n"
+    "           installs Windows Sockets 2 on 95, --without leaves out one of the\n"
+    "           machine's programs (control.exe, notepad.exe, ipconfig.exe, qlipcfg.exe,\n"
+    "           qlipcfg2.exe)\n"
     "  show     prints the machine, its installed adapters, its network (interfaces,\n"
     "           leases, bound endpoints) and its services\n"
     "  reg      writes the registry, or the tree of KEY (HKEY_LOCAL_MACHINE\\...), as\n"
@@ -70,8 +78,7 @@ int failure(std::ostream& err, const std::string& message) {
 bool useExistingMachine(std::ostream& err, bool needsRegistry) {
     const auto dir = win32::MachineEnv::defaultDir();
     if (!win32::loadSettings(dir)) {
-        failure(err, "no machine in \"" + dir.string() +
-                         "\" (tarnet-machine create --os ... makes one)");
+        failure(err, win32::noMachineText(dir));
         return false;
     }
     win32::MachineEnv::use(dir);
@@ -86,11 +93,20 @@ bool useExistingMachine(std::ostream& err, bool needsRegistry) {
         return false;
     }
     if (rc != win32::ERROR_SUCCESS) {
-        failure(err, "cannot open the registry of the machine in \"" + dir.string() + "\" (error " +
-                         std::to_string(rc) + ")");
+        failure(err, "cannot open the registry of the machine in \"" + dir.string() +
+                         "\": " + win32::errorText(rc));
         return false;
     }
     return true;
+}
+
+std::optional<std::vector<long>> runningDesktops(std::ostream& err) {
+    std::vector<long> pids = desktopProcesses();
+    if (pids.empty() && !win32::host::runningHostPid(win32::MachineEnv::current().dir())) {
+        failure(err, "no host runs for this machine, and none of its programs shows a window");
+        return std::nullopt;
+    }
+    return pids;
 }
 
 }  // namespace machine

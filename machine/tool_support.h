@@ -2,6 +2,7 @@
 // the machine they work on.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ int failure(std::ostream& err, const std::string& message);
 // a message on err, when the directory holds none (nothing is made there)
 // or, with needsRegistry, when its registry is damaged or cannot be opened.
 bool useExistingMachine(std::ostream& err, bool needsRegistry = true);
+
+// The current machine's GUI programs that run now (desktop_file.h); none,
+// with a message on err, when neither one of them nor its host runs.
+std::optional<std::vector<long>> runningDesktops(std::ostream& err);
 
 // The tool's commands; args[0] is the command's own name.
 int createCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);

@@ -53,17 +53,25 @@ class EditorOnMachine : private BinFolder, public ::testing::Test {
         const std::string path = systemFolder(edition) + "\\" + module;
         m_.machine.run([&] { module_ = LoadLibrary(path.c_str()); });
         EXPECT_NE(module_, nullptr) << lastModuleLoadError();
-        // The fresh adapter is applied silently by the first entry.
+        // The fresh adapter's stored "Default" is applied silently by the
+        // first entry.
+        setValue(kStore, "Config01", REG_SZ, "Default");
+        setValue(std::string(kStore) + "\\Config01", "ConfigName", REG_SZ, "Default");
         EXPECT_EQ(configure(SMC_EDIT_PROFILES), 0);
     }
-    void setNumber(const std::string& key, const char* name, DWORD v) {
+    void setValue(const std::string& key, const char* name, DWORD type, std::string_view data) {
         m_.machine.run([&] {
             HKEY h = nullptr;
             RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                            &h, nullptr);
-            RegSetValueEx(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+            const std::string bytes(data);
+            RegSetValueEx(h, name, 0, type, reinterpret_cast<const BYTE*>(bytes.c_str()),
+                          static_cast<DWORD>(bytes.size() + (type == REG_SZ ? 1 : 0)));
             RegCloseKey(h);
         });
+    }
+    void setNumber(const std::string& key, const char* name, DWORD v) {
+        setValue(key, name, REG_DWORD, {reinterpret_cast<const char*>(&v), sizeof v});
     }
     ~EditorOnMachine() override {
         for (int i = 0; i < 5 && m_.desk.activeModal(); ++i) {

@@ -291,6 +291,31 @@ TEST(RenewalOnXp, FreedAfterARenewalLeavesNothingBehind) {
     net::testing::clearIpHelperCalls();
 }
 
+// Without the machine's shortcut IP Helper asks the host as a program of
+// its own would: the adapter it finds started on 98 and ME is renewed, by
+// the applet and by ipconfig, and its lease is granted anew.
+TEST(RenewalOn9x, IpHelperFindsTheStartedAdapterByItself) {
+    for (const Edition edition : {Edition::Win98, Edition::WinME}) {
+        SCOPED_TRACE(edition == Edition::Win98 ? "98" : "ME");
+        RenewalOnMachine a(Row{.name = "own road", .edition = edition});
+        net::setLinkProbe(nullptr);
+        net::testing::clearIpHelperCalls();
+        a.m_.runFor(sched::seconds(5));
+        const uint32_t obtained = net::readInterfaces().front().lease.obtained;
+        std::vector<std::string> texts;
+        EXPECT_EQ(a.select(&texts), 0);
+        EXPECT_EQ(releasesAndRenewals(), (std::vector<std::string>{"release 2: 0", "renew 2: 0"}));
+        EXPECT_TRUE(a.boxTexts().empty()) << a.boxTexts().front();
+        // Granted now, on the machine's clock.
+        const net::Lease lease = net::readInterfaces().front().lease;
+        const auto now = static_cast<uint32_t>(a.m_.scheduler().calendarNow() / 1'000'000'000);
+        EXPECT_NE(lease.obtained, obtained);
+        EXPECT_LE(now - lease.obtained, 60u);
+        EXPECT_GT(lease.expires, lease.obtained);
+        net::testing::clearIpHelperCalls();
+    }
+}
+
 // Windows 95 runs no driver: the applet's own code in this process, its
 // record marked present and a fake request layer answering a network name,
 // while the machine keeps the programs and WS2_32.DLL as installed.

@@ -12,7 +12,7 @@ endif()
 if(TARGET tarnet_ui_qt)
   tarnet_test(monitor_link_sheet_screenshot_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_link_sheet_screenshot_test.cpp
-    LIBS tarnet_test_machine tarnet_monitor tarnet_ui_qt)
+    LIBS tarnet_test_machine tarnet_monitor tarnet_ui_qt_testing)
   if(TARGET monitor_link_sheet_screenshot_test)
     add_dependencies(monitor_link_sheet_screenshot_test SMKIVNLS QLKIV51B QLKIV51 QUKIV51 QAKIV51)
     target_compile_definitions(monitor_link_sheet_screenshot_test PRIVATE

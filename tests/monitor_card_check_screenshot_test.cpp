@@ -9,6 +9,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 #include "tests/card_check_machine.h"
 
 namespace {
@@ -30,6 +31,7 @@ TEST(CardCheckScreenshot, AfterACheckThatFoundTheFirmwareFaulty) {
     EXPECT_EQ(t.sheetItem(2004), "02544E063001");
     const std::string path = (out / "card_check_after_check.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(t.desk.snapshot(), t.sheet(), path));
+    uitest::expectTextsFit(t.desk.snapshot(), t.sheet());
     const QImage img(QString::fromStdString(path));
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(img.height(), 173 * 13 / 8 + 35);

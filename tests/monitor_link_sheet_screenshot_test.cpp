@@ -7,6 +7,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 #include "tests/link_sheet_machine.h"
 
 namespace {
@@ -25,6 +26,7 @@ class LinkSheetScreenshot : public ::testing::Test, public LinkSheetMachine {
     QImage shoot(const std::string& name) {
         const std::string path = (out / name).string();
         EXPECT_TRUE(ui::qt::renderToPng(desk.snapshot(), window, path));
+        uitest::expectTextsFit(desk.snapshot(), window);
         return QImage(QString::fromStdString(path));
     }
     // Pixels of about this colour (the view blends a little).

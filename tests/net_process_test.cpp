@@ -78,6 +78,42 @@ TEST(NetProcesses, IpconfigAsAProcessAsksTheStartedHostAboutItsAdapter) {
     EXPECT_NE(released.output.find("address 0.0.0.0"), std::string::npos) << released.output;
 }
 
+// The link comes up a moment after the host starts: the renewal is tried
+// until the adapter has joined, as a user would try again.
+crosstest::ProgramRun renewOnceJoined(const crosstest::CrossMachine& m, const std::string& ipconfig,
+                                      const char* command) {
+    crosstest::ProgramRun run;
+    for (int i = 0; i < 50; ++i) {
+        run = m.program(ipconfig, {command});
+        if (run.exit == 0 || run.output.find("error 121") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return run;
+}
+
+// 98 and ME reach their started adapter as 2000 and XP do; NT 4 has no
+// driver for it, so its adapter is never started there.
+TEST(NetProcesses, IpconfigRenewsOnEveryEditionThatStartsTheAdapter) {
+    struct Case {
+        win32::Edition edition;
+        const char* command;
+        int exit;
+        const char* says;
+    };
+    for (const Case& c : {Case{win32::Edition::Win98, "/renew_all", 0, "address 127."},
+                          Case{win32::Edition::WinME, "/renew_all", 0, "address 127."},
+                          Case{win32::Edition::WinXP, "/renew", 0, "address 127."},
+                          Case{win32::Edition::NT4, "/renew", 1, "failed: error 2"}}) {
+        crosstest::CrossMachine m(c.edition, kBin);
+        SCOPED_TRACE(m.root.string());
+        const std::string ipconfig = kBin + "/ipconfig.exe";
+        ASSERT_EQ(m.tool({"start"}).exit, 0);
+        const crosstest::ProgramRun renewed = renewOnceJoined(m, ipconfig, c.command);
+        EXPECT_EQ(renewed.exit, c.exit) << renewed.output;
+        EXPECT_NE(renewed.output.find(c.says), std::string::npos) << renewed.output;
+    }
+}
+
 TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
     crosstest::CrossMachine m(win32::Edition::WinXP, kBin);
     ASSERT_EQ(m.tool({"start"}).exit, 0);

@@ -10,6 +10,7 @@
 
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/user32.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/last_error.h"
@@ -39,8 +40,20 @@ TEST(ShellExecute, WirelessPropertiesPerAdapterAndEdition) {
             << editionName(e);
         EXPECT_EQ(shellCode("wzcproperties", folder + "{00000000-0000-0000-0000-000000000000}"),
                   SE_ERR_FNF);
-        EXPECT_EQ(m.desk.topLevelWindows().size(), 0u);  // no window opens
         EXPECT_EQ(m.desk.shellCalls().size(), 2u);
+        // Only the success opens the connection's properties, naming the adapter.
+        HWND props = m.desk.findTopLevel("Eigenschaften von Drahtlose Netzwerkverbindung");
+        EXPECT_EQ(m.desk.topLevelWindows().size(), expected == 42 ? 1u : 0u) << editionName(e);
+        if (expected != 42) continue;
+        ASSERT_NE(props, nullptr);
+        char adapter[128];
+        GetDlgItemText(props, 0x3001, adapter, sizeof adapter);
+        EXPECT_EQ(std::string(adapter), "norvex wireless USB RQ630");
+        // Asked again, the open window comes up; OK closes it.
+        EXPECT_EQ(shellCode("wzcproperties", folder + guid), 42);
+        EXPECT_EQ(m.desk.topLevelWindows().size(), 1u);
+        SendMessage(props, WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(IsWindow(props));
     }
 }
 

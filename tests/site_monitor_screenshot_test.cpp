@@ -7,6 +7,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 #include "tests/site_on_machine.h"
 
 namespace {
@@ -25,6 +26,7 @@ TEST(SiteMonitorScreenshot, TableNetworkAndNamesPages) {
     auto shoot = [&](const std::string& name) {
         const std::string path = (out / name).string();
         ASSERT_TRUE(ui::qt::renderToPng(t.desk.snapshot(), t.sheet()->hwnd(), path));
+        uitest::expectTextsFit(t.desk.snapshot(), t.sheet()->hwnd());
         const QImage img(QString::fromStdString(path));
         ASSERT_FALSE(img.isNull());
         EXPECT_GT(img.width(), 600);

@@ -1,6 +1,7 @@
 #include "adapter/lib/registry_helpers.h"
 
 #include <array>
+#include <deque>
 
 #include "adapter/lib/access_state.h"
 #include "platform/win32/registry.h"
@@ -41,24 +42,46 @@ uint32_t decimalValue(std::string_view text) {
     return negative ? 0u - value : value;
 }
 
-// Deletes every subkey of key, depth first, then the key's own subKey.
-LONG deleteTree(HKEY parent, const std::string& subKey, int depth) {
-    // Windows refuses keys nested deeper than this, so no tree is deeper.
-    constexpr int kMaxDepth = 512;
-    if (depth > kMaxDepth) return ERROR_BADKEY;
-    win32::ScopedKey key;
-    LONG rc = RegOpenKeyEx(parent, subKey.c_str(), 0, KEY_ALL_ACCESS, key.out());
+// Takes the first subkey again and again, depth first, and deletes each key
+// once it has none left. A subkey is first simply deleted, which works when
+// it has no subkeys of its own (a key with subkeys is refused, with
+// ERROR_ACCESS_DENIED): a leaf costs two registry calls, not four. Only a
+// refused one is opened and emptied the same way. The keys from the top
+// down to the one being emptied stay open, each with its name in the key
+// above: a loop, not a recursion, so that a tree of any depth the registry
+// holds is deleted.
+LONG deleteTree(HKEY root, const std::string& subKey) {
+    struct Level {
+        win32::ScopedKey key;
+        std::string name;
+    };
+    std::deque<Level> path;
+    const auto descend = [&](HKEY parent, std::string name) {
+        Level& level = path.emplace_back();
+        level.name = std::move(name);
+        return RegOpenKeyEx(parent, level.name.c_str(), 0, KEY_ALL_ACCESS, level.key.out());
+    };
+    LONG rc = descend(root, subKey);
     if (rc != ERROR_SUCCESS) return rc;
-    for (;;) {
+    while (!path.empty()) {
         std::array<char, 256> name{};
         DWORD size = name.size();
-        rc = RegEnumKeyEx(key.get(), 0, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        if (rc != ERROR_SUCCESS) return rc;
-        rc = deleteTree(key.get(), std::string(name.data(), size), depth + 1);
+        const HKEY key = path.back().key.get();
+        rc = RegEnumKeyEx(key, 0, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_SUCCESS) {
+            const std::string child(name.data(), size);
+            rc = RegDeleteKey(key, child.c_str());
+            if (rc == ERROR_ACCESS_DENIED) rc = descend(key, child);
+            if (rc != ERROR_SUCCESS) return rc;
+            continue;
+        }
+        if (rc != ERROR_NO_MORE_ITEMS) return rc;
+        const std::string emptied = std::move(path.back().name);
+        path.pop_back();
+        rc = RegDeleteKey(path.empty() ? root : path.back().key.get(), emptied.c_str());
         if (rc != ERROR_SUCCESS) return rc;
     }
-    return RegDeleteKey(parent, subKey.c_str());
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -147,7 +170,7 @@ LONG DeleteRegKeyTree(HKEY root, std::string_view subKey) {
         note(ERROR_BADKEY);
         return ERROR_BADKEY;
     }
-    const LONG rc = deleteTree(root, std::string(subKey), 0);
+    const LONG rc = deleteTree(root, std::string(subKey));
     note(rc);
     return rc;
 }

@@ -5,6 +5,7 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/tests/access_fixture.h"
+#include "platform/win32/regedit.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_path.h"
 #include "platform/win32/registry_testing.h"
@@ -146,6 +147,34 @@ TEST_F(RegistryHelpers, DeleteRegKeyTreeRemovesNestedKeysAndStopsAtTheFirstError
     EXPECT_FALSE(reg::keyExists(HKEY_LOCAL_MACHINE, "Software\\Held\\Free"));
     EXPECT_TRUE(reg::keyExists(HKEY_LOCAL_MACHINE, "Software\\Held\\Locked\\Inner"));
     regtest::unprotectKey(HKEY_LOCAL_MACHINE, "Software\\Held\\Locked");
+}
+
+// A tree deeper than the registry now lets anyone make (left from before
+// its limit) is deleted whole, not given up half way.
+TEST_F(RegistryHelpers, DeleteRegKeyTreeDeletesATreeOfAnyDepth) {
+    std::string path = "Software\\Old";
+    for (int i = 0; i < 600; ++i) path += "\\k";
+    ASSERT_EQ(regtest::createBeyondDepthLimit(HKEY_LOCAL_MACHINE, path), ERROR_SUCCESS);
+    reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Old\\Side", "v", 1);
+    EXPECT_EQ(DeleteRegKeyTree(HKEY_LOCAL_MACHINE, "Software\\Old"), 0);
+    EXPECT_FALSE(reg::keyExists(HKEY_LOCAL_MACHINE, "Software\\Old"));
+}
+
+// Each subkey taken first costs the same however many are left: twice as
+// wide costs about twice as much, not four times.
+TEST_F(RegistryHelpers, DeletingAWideTreeCostsInProportionToItsWidth) {
+    auto deleteWide = [](const std::string& top, int width) {
+        std::string text = "REGEDIT4\n";
+        for (int i = 0; i < width; ++i)
+            text += "[HKEY_LOCAL_MACHINE\\" + top + "\\Config" + std::to_string(i) + "]\n";
+        EXPECT_TRUE(regeditImport(text).ok());
+        const uint64_t before = regtest::registryWork();
+        EXPECT_EQ(DeleteRegKeyTree(HKEY_LOCAL_MACHINE, top), 0);
+        return regtest::registryWork() - before;
+    };
+    const uint64_t narrow = deleteWide("Software\\Narrow", 500);
+    const uint64_t wide = deleteWide("Software\\Wide", 2000);
+    EXPECT_LT(wide, 6 * narrow) << narrow << " steps for 500 subkeys, " << wide << " for 2000";
 }
 
 }  // namespace

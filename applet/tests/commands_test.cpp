@@ -136,13 +136,26 @@ TEST_F(AppletTest, RadioSwitchesEveryAdapterWithoutRenewing) {
     EXPECT_TRUE(seamLog().renewals.empty());
 }
 
-TEST_F(AppletTest, FreshSilentAdapterIsAppliedWithoutTheEditor) {
+TEST_F(AppletTest, FreshAdapterWithAStoredSilentProfileIsAppliedWithoutTheEditor) {
     const std::string key = addAdapter(0, {.fresh = true});
+    storeProfile(1, "office");
+    setDword(key, "Silent", 1);
     EXPECT_EQ(smConfigure(0x100), 0);
     EXPECT_TRUE(seamLog().dialogOwners.empty());
     EXPECT_FALSE(requests_.putTypes(key).empty());
     EXPECT_EQ(number(key, "APMode"), 0u);
     EXPECT_TRUE(boxes().empty());
+}
+
+// Silent is read only with a stored profile: with nothing stored the new
+// record's zero stands, and the editor opens, whatever the driver key says.
+TEST_F(AppletTest, FreshAdapterWithAnEmptyStoreOpensTheEditor) {
+    const std::string key = addAdapter(0, {.fresh = true});
+    setDword(key, "Silent", 1);
+    EXPECT_EQ(smConfigure(0x100), 0);
+    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_TRUE(requests_.putTypes(key).empty());
+    EXPECT_FALSE(number(key, "APMode"));
 }
 
 TEST_F(AppletTest, EditorOkOnAnUnreachableCardShowsMessage1332) {
@@ -279,6 +292,8 @@ TEST_F(AppletTest, AnEntryWhileTheEditorIsOpenLeavesItsListAlone) {
     };
     EXPECT_EQ(smConfigure(0x100), 0);
     EXPECT_EQ(inner, (std::vector<int>{0x8002, 0x8002, 0x8001, 0, 1}));
+    // Each of the five brought the open dialog to the front.
+    EXPECT_EQ(seamLog().broughtToFront, 5);
     EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
     EXPECT_EQ(requests_.openConnections(), 0u);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
 
 namespace applettest {
 namespace {
@@ -62,10 +63,19 @@ TEST_P(DialogShots, Render) {
     GetClientRect(sized, &client);
     EXPECT_EQ(client.right, c.cx * 6 / 4);
     EXPECT_EQ(client.bottom, c.cy * 13 / 8);
+    // The wizard is narrowed by the Cancel button's width: every control of
+    // the page still lies inside it, a margin from its right edge.
+    const int sheetWidth = sw->client.right - sw->client.left;
+    for (const ui::SnapWindow& p : sw->children) {
+        if (!c.page || p.kind != ui::SnapKind::Dialog || !p.visible) continue;
+        for (const ui::SnapWindow& control : p.children)
+            EXPECT_LE(p.rect.left + control.rect.right, sheetWidth - 7 * 6 / 4) << control.id;
+    }
     const auto out = std::filesystem::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
     std::filesystem::create_directories(out);
     const std::string path = (out / (std::string(c.name) + ".png")).string();
     ASSERT_TRUE(ui::qt::renderToPng(snap, w, path));
+    uitest::expectTextsFit(snap, w);
     QImage img(QString::fromStdString(path));
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.width(), sw->rect.right - sw->rect.left);
@@ -110,7 +120,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 0); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"Profile &name:", "Network &type:"}},
     {"Page1201Type0",
@@ -118,7 +128,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 1); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"&Network name:", "&Scan"}},
     {"Page1201Type2",
@@ -126,7 +136,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 1); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"&Network name:", "&Channel:"}},
     {"Page1203FourKeys",
@@ -134,7 +144,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 2); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"&Enable Data Security", "Key &1", "Key &2", "Key &3", "Key &4"}},
     {"Page1203OneKey",
@@ -142,7 +152,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 2); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"&Enable Data Security", "Key"}},
     {"Page1204",
@@ -150,7 +160,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 3); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"O&ff   (default power consumption and high performance)",
       "&On   (lower power consumption and performance)"}},
@@ -159,7 +169,7 @@ const Shot kShots[] = {
      [](ProfileDialog& t) { return wizard(t, 4); },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"Renew IP Address when selecting this profile."}},
     {"Page1207Nt4",
@@ -171,7 +181,7 @@ const Shot kShots[] = {
      },
      kWizard,
      true,
-     300,
+     307,
      150,
      {"&I/O base address:", "I&nterrupt:"}},
     {"Dialog2012",

@@ -16,7 +16,7 @@ tarnet_test(applet_dialog_test
 if(TARGET tarnet_ui_qt)
   tarnet_test(applet_dialog_screenshot_test
     SOURCES tests/dialog_screenshot_test.cpp
-    LIBS applet_dialog_testing tarnet_ui_qt)
+    LIBS applet_dialog_testing tarnet_ui_qt_testing)
   target_compile_definitions(applet_dialog_screenshot_test PRIVATE
     TARNET_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 endif()

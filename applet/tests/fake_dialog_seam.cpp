@@ -11,6 +11,8 @@ win32::INT_PTR RunProfileDialog(win32::HWND owner) {
     return applettest::seamLog().dialogResult;
 }
 
-void BringProfileDialogToFront() {}
+void BringProfileDialogToFront() {
+    ++applettest::seamLog().broughtToFront;
+}
 
 }  // namespace applet

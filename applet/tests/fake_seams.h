@@ -15,6 +15,7 @@ struct SeamLog {
     win32::INT_PTR dialogResult = 2;        // IDCANCEL unless told otherwise
     std::vector<std::string> renewals;      // driver keys of the renewed adapters
     std::function<void()> duringDialog;     // runs while the dialog is up
+    int broughtToFront = 0;                 // entries that activated the open dialog
 };
 
 SeamLog& seamLog();

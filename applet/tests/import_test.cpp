@@ -6,6 +6,7 @@
 #include "applet/exports.h"
 #include "applet/provisioning.h"
 #include "applet/tests/applet_fixture.h"
+#include "platform/win32/registry_testing.h"
 
 namespace applettest {
 namespace {
@@ -244,6 +245,68 @@ TEST_F(AppletTest, SilentImportAtInitStillLetsTheDoubleClickOpenTheEditor) {
     setText(kSettings, "Profile_01", "two");
     run([] { CPlApplet(nullptr, CPL_DBLCLK, 0, 0); });
     EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+}
+
+// A Settings tree whose profile "deep" reaches the deepest level the
+// registry takes (512 below HKEY_LOCAL_MACHINE); its key path.
+std::string deepSettings(AppletTest& t) {
+    t.setText(kSettings, "Profile_01", "deep");
+    t.setText(settingsOf("deep"), "Network_Name", "deep-net");
+    std::string path = settingsOf("deep");
+    for (int level = 4; level < 512; ++level) path += "\\k";
+    t.setDword(path, "v", 1);
+    EXPECT_TRUE(t.keyExists(path));
+    t.setDword(path + "\\k", "v", 1);
+    EXPECT_FALSE(t.keyExists(path + "\\k"));  // one more is refused
+    return path;
+}
+
+// Each entry after the first finds nothing to import: no profile is added,
+// nothing is pushed.
+void expectASecondEntryImportsNothing(AppletTest& t, const std::string& key) {
+    const size_t pushes = t.requests_.putTypes(key).size();
+    const auto name = t.text(kProfile2, "ConfigName");
+    EXPECT_GT(t.smConfigure(0x600), 0);
+    EXPECT_EQ(t.requests_.putTypes(key).size(), pushes);
+    EXPECT_EQ(t.text(kProfile2, "ConfigName"), name);
+    EXPECT_FALSE(t.keyExists(kProfile3));
+}
+
+TEST_F(AppletTest, TheDeepestSettingsTreeIsGoneAfterOneEntry) {
+    const std::string key = addAdapter(0);
+    storeProfile(1, "office");
+    deepSettings(*this);
+    EXPECT_GT(smConfigure(0x600), 0);
+    EXPECT_EQ(text(kProfile2, "DesiredSSID"), "deep-net");
+    EXPECT_FALSE(keyExists(kSettings));
+    expectASecondEntryImportsNothing(*this, key);
+}
+
+// A part of the tree that may not go: the rest goes, and what stays directs
+// no second import.
+TEST_F(AppletTest, ASettingsTreeThatCannotGoWholeIsImportedOnce) {
+    const std::string key = addAdapter(0);
+    storeProfile(1, "office");
+    setText(kSettings, "Profile_01", "a");
+    setText(settingsOf("a"), "Network_Name", "a-net");
+    ASSERT_EQ(regtest::protectKey(HKEY_LOCAL_MACHINE, settingsOf("a") + "\\held"), 0);
+    EXPECT_GT(smConfigure(0x600), 0);
+    EXPECT_EQ(text(kProfile2, "DesiredSSID"), "a-net");
+    EXPECT_FALSE(text(kSettings, "Profile_01"));
+    expectASecondEntryImportsNothing(*this, key);
+    ASSERT_EQ(regtest::unprotectKey(HKEY_LOCAL_MACHINE, settingsOf("a") + "\\held"), 0);
+}
+
+// Nobody who may not delete the Settings key imports it: it waits, whole.
+TEST_F(AppletTest, ASettingsKeyThisUserMayNotDeleteWaits) {
+    const std::string key = addAdapter(0);
+    storeProfile(1, "office");
+    setText(kSettings, "Profile_01", "a");
+    ASSERT_EQ(regtest::protectKey(HKEY_LOCAL_MACHINE, kSettings), 0);
+    expectASecondEntryImportsNothing(*this, key);
+    EXPECT_FALSE(keyExists(kProfile2));
+    EXPECT_EQ(text(kSettings, "Profile_01"), "a");
+    ASSERT_EQ(regtest::unprotectKey(HKEY_LOCAL_MACHINE, kSettings), 0);
 }
 
 TEST(HexToBytes, PairsHighDigitFirstAndStopsAtTheFirstStranger) {

@@ -99,6 +99,16 @@ TEST_F(ProfileDialog, EntriesWhileItIsOpenBringItToTheFrontAndLeaveItsList) {
     EXPECT_EQ(GetForegroundWindow(), dialog_);
     EXPECT_EQ(comboCount(), 2);
     EXPECT_EQ(comboText(), "Default");
+    SetActiveWindow(nullptr);
+    ASSERT_EQ(GetForegroundWindow(), nullptr);
+    const char* status = nullptr;
+    spawnTool([&] {
+        const char* strings[] = {"a", "b"};
+        TarnetConfigure(2, strings, &status);
+    });
+    step();
+    EXPECT_STREQ(status, "STATUS_FAILED");
+    EXPECT_EQ(GetForegroundWindow(), dialog_);
     click(dialog_, IDCANCEL);
 }
 
@@ -357,6 +367,92 @@ const PageCheck kPageChecks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageChecks, ::testing::ValuesIn(kPageChecks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The security page's key edit 1 and its check box as the user sees them.
+std::string keyOneText(ProfileDialog& t) {
+    char text[64] = {};
+    GetWindowText(t.pageItem(IDC_KEY1), text, sizeof text);
+    return text;
+}
+bool securityChecked(ProfileDialog& t) {
+    return SendMessage(t.pageItem(IDC_SECURITY), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+// Key 1 of a stored profile, as its Encryption text holds it.
+std::string storedKeyOne(ProfileDialog& t, int n) {
+    const auto text = ProfileDialog::text(t.profileKey(n), "Encryption");
+    const auto keys = text ? decodeEncryptionText(*text) : std::nullopt;
+    if (!keys) return "(none)";
+    return std::string(reinterpret_cast<const char*>(keys->keys[0].bytes.data()),
+                       keys->keys[0].length);
+}
+
+// Edit of the combo box's second profile, up to its security page.
+void editSecondProfileKeys(ProfileDialog& t, const char* name) {
+    ASSERT_TRUE(t.user_.chooseComboItem(GetDlgItem(t.dialog_, IDC_PROFILE_COMBO), 1));
+    t.step();
+    ASSERT_EQ(t.comboText(), name);
+    t.click(t.dialog_, IDC_EDIT);
+    nextTwice(t);
+}
+// From the security page to the end of the wizard.
+void finishFromSecurity(ProfileDialog& t) {
+    t.next();
+    t.next();
+    t.finish();
+}
+
+TEST_F(ProfileDialog, ANewGatewayProfileTakesItsKeyFromTheNetworkName) {
+    open();
+    click(dialog_, IDC_ADD);
+    ASSERT_TRUE(user_.chooseComboItem(pageItem(IDC_NETWORK_TYPE), 1));
+    step();
+    next();
+    typeInto(pageItem(IDC_SSID), "ABCDEF");
+    next();
+    EXPECT_TRUE(securityChecked(*this));
+    EXPECT_EQ(keyOneText(*this), "BCDEF");
+    finishFromSecurity(*this);
+    EXPECT_EQ(storedKeyOne(*this, 2), "BCDEF");
+}
+
+// The entry began on a number with nothing stored: that number's new-profile
+// state must not carry into the stored gateway profile chosen next.
+TEST_F(ProfileDialog, EditingAStoredGatewayProfileKeepsItsKey) {
+    setDword(key_, "ConfigType", 5);
+    recEncryption r = defaultEncryptionRecord();
+    r.keys[0].length = 5;
+    std::memcpy(r.keys[0].bytes.data(), "qwert", 5);
+    storeProfile(2, "Gateway", {{"NetworkType", 1}},
+                 {{"DesiredSSID", "ABCDEF"}, {"Encryption", encryptionText(r).data()}});
+    open();
+    editSecondProfileKeys(*this, "Gateway");
+    EXPECT_FALSE(securityChecked(*this));
+    EXPECT_EQ(keyOneText(*this), std::string(35, '*'));
+    finishFromSecurity(*this);
+    EXPECT_EQ(storedKeyOne(*this, 2), "qwert");
+    const auto keys = decodeEncryptionText(*text(profileKey(2), "Encryption"));
+    EXPECT_EQ(keys->enabled, 0);
+}
+
+// Profile B's Encryption text was written by another program and does not
+// decode: none of A's keys, shown just before, may become B's.
+TEST_F(ProfileDialog, AProfileWhoseKeysDoNotDecodeGetsNoneOfTheLastOnes) {
+    keyedProfile(*this, 0, 0);
+    storeProfile(2, "B", {}, {{"DesiredSSID", "tarnet-b"}, {"Encryption", std::string(101, 'A')}});
+    open();
+    click(dialog_, IDC_EDIT);
+    nextTwice(*this);
+    EXPECT_TRUE(securityChecked(*this));
+    finishFromSecurity(*this);
+    editSecondProfileKeys(*this, "B");
+    EXPECT_FALSE(securityChecked(*this));
+    EXPECT_EQ(keyOneText(*this), "");
+    finishFromSecurity(*this);
+    const auto keys = decodeEncryptionText(*text(profileKey(2), "Encryption"));
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->enabled, 0);
+    for (const EncryptionKey& k : keys->keys) EXPECT_EQ(k.length, 0);
+}
 
 }  // namespace
 }  // namespace applettest

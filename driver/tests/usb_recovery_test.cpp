@@ -95,4 +95,29 @@ TEST(UsbRecovery, LostRequestIsResentOnTheBridgesRestart) {
     EXPECT_EQ(answer.words, (std::vector<uint16_t>{2}));
 }
 
+// Deferred work waits in the tick's work item for its answer: the tick's
+// keep-alive still goes out, so that a bridge whose one call for a lost
+// message was lost too asks for it again, and the request is answered.
+TEST(UsbRecovery, ALostMessageIsAskedForAgainWhileTheTicksDeferredWorkWaits) {
+    SimMachine m;
+    ASSERT_NE(m.create(), nullptr);
+    ASSERT_EQ(m.put(0xFC0C, {7}), usbresult::kSuccess);
+    uint16_t result = 0xFFFF;
+    LTV answer;
+    answer.type = 0xFC0C;
+    answer.available = true;
+    answer.words.assign(7, 0);
+    bool asked = false;
+    m.upper.onDeferred = [&] {
+        if (std::exchange(asked, true)) return;
+        m.rq().faults().next(MessageFault::Drop, Direction::Out, 1);  // the get
+        m.rq().faults().next(MessageFault::Drop, Direction::In, 1);   // the bridge's call
+        result = USBRequest(m.device, 0xFC0C, {}, &answer);
+    };
+    m.runFor(sched::seconds(12));
+    EXPECT_EQ(result, usbresult::kSuccess);
+    EXPECT_EQ(answer.words, (std::vector<uint16_t>{7}));
+    EXPECT_GE(m.rq().stats().restartRequests, 2u);
+}
+
 }  // namespace

@@ -50,12 +50,34 @@ void kick(USBDevice* d, int queue) {
         InterlockedExchange(&w.scheduled, 0);
 }
 
+// Reliable messages waiting for their acknowledgement: a header-only
+// message every second tick, so that the bridge says what it lacks, and the
+// protocol reset after 20.
+void watchAcknowledgements(USBDevice* d) {
+    bool reset = false, keepAlive = false;
+    {
+        SpinGuard guard(d->protocolLock);
+        if (MessageListCount(&d->awaitingAck) > 0) {
+            ++d->ticksWithoutAck;
+            if (d->ticksWithoutAck >= kTicksWithoutAckReset)
+                reset = true;
+            else
+                keepAlive = d->ticksWithoutAck % 2 == 0;
+        }
+    }
+    if (reset) USBResetProtocol(d);
+    if (keepAlive) USBQueueHeaderMessage(d);
+}
+
 void tickRoutine(KDPC*, PVOID context, PVOID, PVOID) {
     auto* d = static_cast<USBDevice*>(context);
     InterlockedIncrement(&d->tickActive);
-    // The countdown runs here, not in the tick's work item, so that deferred
-    // work waiting for an answer never holds up its own time-out.
+    // The countdown and the acknowledgement watch run here, not in the
+    // tick's work item: deferred work waiting there for an answer must hold
+    // up neither its own time-out nor the keep-alive that lets the bridge
+    // ask again for what it lost.
     USBRequestTimeout(d);
+    watchAcknowledgements(d);
     USBSchedule(kWorkTick, d);
     InterlockedIncrement(&d->tickCount);
     if (USBIsRunning(d) && !d->tickStopped) {
@@ -116,20 +138,6 @@ void USBTick(USBDevice* d) {
     if (d->tickCount % 2 == 0) USBUpper(d).sendAccounting(USBHeldMessages(d));
     if (!d->retired && !d->bulkInResetPending && MessageListCount(&d->reading) == 0)
         USBSchedule(kWorkStartReads, d);
-
-    bool reset = false, keepAlive = false;
-    {
-        SpinGuard guard(d->protocolLock);
-        if (MessageListCount(&d->awaitingAck) > 0) {
-            ++d->ticksWithoutAck;
-            if (d->ticksWithoutAck >= kTicksWithoutAckReset)
-                reset = true;
-            else
-                keepAlive = d->ticksWithoutAck % 2 == 0;
-        }
-    }
-    if (reset) USBResetProtocol(d);
-    if (keepAlive) USBQueueHeaderMessage(d);
 
     USBUpper(d).requestTimer();
     USBUpper(d).deferredWork();

@@ -60,7 +60,14 @@ IoResult DeviceControl::open(const std::string& path, uint32_t* handle) {
         case win32::Edition::Win95:
         case win32::Edition::Win98:
         case win32::Edition::WinME: {
-            if (!vxd_ || !endsWithNoCase(name, ".VXD")) return fail(win32::ERROR_FILE_NOT_FOUND);
+            if (!endsWithNoCase(name, ".VXD")) {
+                // An adapter's NDIS statistics, for the system's TCP/IP.
+                if (!kernelDevices_.count(win32::upperAnsi(name)))
+                    return fail(win32::ERROR_FILE_NOT_FOUND);
+                o.kernelName = win32::upperAnsi(name);
+                break;
+            }
+            if (!vxd_) return fail(win32::ERROR_FILE_NOT_FOUND);
             const uint32_t e = vxd_->open(name, &o.vxd);
             if (e) return fail(win32::LONG(e));
             break;

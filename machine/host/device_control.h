@@ -44,7 +44,8 @@ class DeviceControl {
   public:
     DeviceControl(kern::Kernel& kernel, kern::Ndis* ndis, kern::VxdEnvironment* vxd);
 
-    // NT 4: a kernel device name served by a miniport adapter.
+    // A kernel device name served by a miniport adapter: on NT 4 reached
+    // through a DOS name, on 98 and ME by the name itself.
     void registerKernelDevice(const std::string& kernelName, kern::NdisAdapter* adapter);
 
     // As DefineDosDevice and QueryDosDevice: 0 or a Windows error.

@@ -32,7 +32,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
     Scheduler::WatchId watch = 0;
     FrameReader reader;
     sched::Timer stall;
-    uint32_t handle = 0;  // the open device
+    sched::Timer idle;
+    sched::Nanos idleSince = 0;  // the connection's start or its last reply
+    uint32_t handle = 0;         // the open device
     // The request being served; kept, so that its buffers serve the next.
     host::Request request;
     bool busy = false;  // a task serves its request
@@ -50,11 +52,16 @@ struct DeviceServer::State : std::enable_shared_from_this<State> {
     std::vector<std::shared_ptr<Connection>> open;
     std::vector<uint8_t> scratch = std::vector<uint8_t>(64 * 1024);  // what one read takes in
     bool closing = false;
-    std::atomic<uint64_t> dropped{0}, refused{0}, served{0};
+    std::atomic<uint64_t> dropped{0}, refused{0}, letGo{0}, served{0};
     std::atomic<size_t> openCount{0};
 
     void acceptReady();
     void readReady(Connection& c);
+    bool makeRoom();
+    void add(host::Fd fd);
+    void armIdle(Connection& c, sched::Nanos due);
+    void idleOver(Connection& c);
+    void letGoOf(Connection& c);
     void armStall(Connection& c);
     void serveOne(const std::shared_ptr<Connection>& c);
     bool writeReply(Connection& c, const host::Reply& reply);
@@ -134,18 +141,64 @@ void DeviceServer::State::acceptReady() {
             ++dropped;
             continue;
         }
-        if (open.size() >= limits.connections) {
-            ++refused;  // closed here and now: the tool hears it at once
+        if (open.size() >= limits.connections && !makeRoom()) {
+            // Closed here and now: the tool hears it at once.
+            ++refused;
+            (void)host::writeWithoutWaiting(fd.get(), host::noticeFrame(host::Notice::Busy));
             continue;
         }
-        auto c = std::make_shared<Connection>();
-        c->fd = std::move(fd);
-        Connection* raw = c.get();
-        c->watch = sched->watch(raw->fd.get(), Scheduler::kReadable,
-                                [this, raw](uint32_t) { readReady(*raw); });
-        open.push_back(std::move(c));
-        openCount = open.size();
+        add(std::move(fd));
     }
+}
+
+// Lets the longest idle connection go; false when every one is being served.
+bool DeviceServer::State::makeRoom() {
+    Connection* longest = nullptr;
+    for (const auto& c : open)
+        if (!c->busy && !c->ended && (!longest || c->idleSince < longest->idleSince))
+            longest = c.get();
+    if (!longest) return false;
+    letGoOf(*longest);
+    return true;
+}
+
+void DeviceServer::State::add(host::Fd fd) {
+    auto c = std::make_shared<Connection>();
+    c->fd = std::move(fd);
+    Connection* raw = c.get();
+    c->watch = sched->watch(raw->fd.get(), Scheduler::kReadable,
+                            [this, raw](uint32_t) { readReady(*raw); });
+    c->idleSince = sched->now();
+    armIdle(*c, limits.idle);
+    open.push_back(std::move(c));
+    openCount = open.size();
+}
+
+// One timer per connection, set again only when it falls due: a request
+// costs the idle watch no more than the time it was answered.
+void DeviceServer::State::armIdle(Connection& c, sched::Nanos due) {
+    c.idle.set(
+        due,
+        [self = weak_from_this(), weak = c.weak_from_this()] {
+            auto s = self.lock();
+            auto c = weak.lock();
+            if (s && c && !c->ended) s->idleOver(*c);
+        },
+        sched::Level::Passive, 0, "idle connection");
+}
+
+void DeviceServer::State::idleOver(Connection& c) {
+    const sched::Nanos idleFor = sched->now() - c.idleSince;
+    if (c.busy || idleFor < limits.idle)
+        return armIdle(c, c.busy ? limits.idle : limits.idle - idleFor);
+    letGoOf(c);
+}
+
+// The tool hears why, so that it connects again for its next request.
+void DeviceServer::State::letGoOf(Connection& c) {
+    ++letGo;
+    (void)host::writeWithoutWaiting(c.fd.get(), host::noticeFrame(host::Notice::Idle));
+    end(c);
 }
 
 void DeviceServer::State::armStall(Connection& c) {
@@ -262,6 +315,7 @@ bool DeviceServer::State::writeReply(Connection& c, const host::Reply& reply) {
 
 void DeviceServer::State::afterReply(const std::shared_ptr<Connection>& c, bool written) {
     c->busy = false;
+    c->idleSince = sched->now();
     if (!written || closing || c->ended) return end(*c);
     sched->setWatchEvents(c->watch, Scheduler::kReadable);
     // The next frame came with the last: the socket will not tell of it.
@@ -276,6 +330,7 @@ void DeviceServer::State::end(Connection& c) {
         sched->unwatch(c.watch);
         c.watch = 0;
         c.stall.cancel();
+        c.idle.cancel();
         ::shutdown(c.fd.get(), SHUT_RDWR);
     }
     if (c.busy) return;
@@ -308,6 +363,7 @@ void DeviceServer::State::closeAll() {
         sched->unwatch(c->watch);
         c->watch = 0;
         c->stall.cancel();
+        c->idle.cancel();
         ::shutdown(c->fd.get(), SHUT_RDWR);
     }
     open.clear();
@@ -332,6 +388,9 @@ uint64_t DeviceServer::dropped() const {
 }
 uint64_t DeviceServer::refused() const {
     return state_->refused.load();
+}
+uint64_t DeviceServer::letGo() const {
+    return state_->letGo.load();
 }
 uint64_t DeviceServer::served() const {
     return state_->served.load();

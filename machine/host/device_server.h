@@ -5,10 +5,15 @@
 // also writes the reply. A connection has one request served at a time and
 // is not read meanwhile (a tool sends one at a time).
 //
-// A peer of another user is turned away at once, as is any connection
-// beyond the bound; a malformed frame, a frame that stalls or a request out
-// of order drops its connection only; a connection that ends closes the
-// device it had open, as a process that exits closes its handles.
+// A peer of another user is turned away at once. A connection with no
+// request for the idle time is let go, and so is the longest idle one when
+// a connection comes beyond the bound; only when every connection is being
+// served is the new one refused, told that the host is busy. A tool's side
+// connects again for its next request (platform/win32/host_devices.h), so
+// that no stuck or leaking process holds the adapter from the others. A
+// malformed frame, a frame that stalls or a request out of order drops its
+// connection only; a connection that ends closes the device it had open, as
+// a process that exits closes its handles.
 //
 // A stop request runs the stop handler outside the CPU (it may block until
 // the machine has halted); its text is the reply, and the stopped handler
@@ -36,6 +41,8 @@ struct DeviceServerLimits {
     size_t connections = 256;
     // From a frame's first byte to its last, and for a reply to go out.
     sched::Nanos frameStall = sched::seconds(5);
+    // From a connection's start or its last reply to its next request.
+    sched::Nanos idle = sched::seconds(30);
 };
 
 class DeviceServer {
@@ -61,8 +68,11 @@ class DeviceServer {
     // Connections turned away, or dropped for a malformed or stalled frame or
     // a request out of order.
     uint64_t dropped() const;
-    // Connections refused because the bound was reached.
+    // Connections refused because the bound was reached and every
+    // connection was being served.
     uint64_t refused() const;
+    // Connections let go for being idle, or to make room for a new one.
+    uint64_t letGo() const;
     uint64_t served() const;
     // Connections open now.
     size_t connections() const;

@@ -29,6 +29,11 @@ bool nineX(win32::Edition e) {
     return e == win32::Edition::Win95 || e == win32::Edition::Win98 || e == win32::Edition::WinME;
 }
 
+std::string classKeyInstance(const std::string& driverKey) {
+    const auto cut = driverKey.rfind('\\');
+    return cut == std::string::npos ? driverKey : driverKey.substr(cut + 1);
+}
+
 }  // namespace
 
 sim::rq630::AdapterOptions deviceOptions(int number) {
@@ -143,6 +148,10 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
             report.lines.push_back(adapterTitle(a) + ": started");
             if (config_.edition == win32::Edition::NT4)
                 control_.registerKernelDevice(nt4KernelDevice(a.number), adapter);
+            // On 98 and ME the system's own TCP/IP asks NDIS of the adapter
+            // by its class-key instance, the name IP Helper gives it.
+            else if (nineX(config_.edition))
+                control_.registerKernelDevice(classKeyInstance(a.driverKey), adapter);
         } else {
             report.ok = false;
             report.lines.push_back(adapterTitle(a) + ": initialization failed with NDIS status " +
@@ -176,9 +185,14 @@ HostReport Host::stop() {
         if (a && a->started()) {
             ndis_.haltAdapter(*a);
             report.lines.push_back(adapterTitle(config_.adapters[i]) + ": halted");
+        } else if (a && a->sleeping() == kern::NdisAdapter::Sleep::Halted) {
+            report.lines.push_back(adapterTitle(config_.adapters[i]) +
+                                   ": halted (since the sleep)");
         }
         ports_[i]->unplug();
     }
+    // A machine stopped in its sleep unloads the driver all the same.
+    ndis_.endSleep();
     if (kern::NdisDriver* d = ndis_.driver(); d && config_.driver)
         report.lines.push_back(
             "driver " + config_.driver->title() +

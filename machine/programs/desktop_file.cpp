@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/win32/machine_env.h"
+#include "platform/win32/process_log.h"
 
 namespace machine {
 
@@ -38,9 +39,7 @@ std::vector<long> desktopProcesses() {
         const std::string stem = it->path().stem().string();
         const long pid = std::strtol(stem.c_str(), &rest, 10);
         // A program that died without removing its file is skipped.
-        if (pid > 0 && rest && *rest == '\0' &&
-            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            out.push_back(pid);
+        if (pid > 0 && rest && *rest == '\0' && win32::processRunning(pid)) out.push_back(pid);
     }
     return out;
 }

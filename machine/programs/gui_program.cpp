@@ -19,6 +19,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/win32/machine_env.h"
+#include "platform/win32/program_image.h"
 
 namespace machine {
 
@@ -37,7 +39,7 @@ std::string textOf(const std::string& s) {
 // Power events reach every top-level window, each event in turn, as Windows
 // broadcasts them; the answers are not collected.
 void deliverPower(ui::Desktop& desk) {
-    const fs::path request = powerRequestFile(::getpid());
+    const fs::path request = powerRequestFile(win32::machineProcessId());
     std::ifstream in(request);
     std::vector<win32::WPARAM> events;
     for (unsigned long e; in >> e;) events.push_back(e);
@@ -48,7 +50,7 @@ void deliverPower(ui::Desktop& desk) {
     for (win32::WPARAM e : events)
         for (win32::HWND w : desk.topLevelWindows())
             win32::SendMessage(w, win32::WM_POWERBROADCAST, e, 0);
-    std::ofstream(powerDoneFile(::getpid())) << events.size() << '\n';
+    std::ofstream(powerDoneFile(win32::machineProcessId())) << events.size() << '\n';
 }
 
 // WinHelp has no viewer here: each call goes to the program's console.
@@ -62,7 +64,7 @@ void logHelpCalls(const ui::Desktop& desk, size_t& logged) {
 void publish(ui::Desktop& desk, uint64_t& version) {
     deliverPower(desk);
     const ui::Snapshot s = desk.snapshot();
-    const fs::path file = desktopFile(::getpid());
+    const fs::path file = desktopFile(win32::machineProcessId());
     if (s.version != version) {
         version = s.version;
         std::error_code ec;
@@ -76,7 +78,7 @@ void publish(ui::Desktop& desk, uint64_t& version) {
                 << w.rect.bottom << '\n';
         base::writeWholeFile(file, out.str());
     }
-    const fs::path request = shotRequestFile(::getpid());
+    const fs::path request = shotRequestFile(win32::machineProcessId());
     std::ifstream in(request);
     std::string folder;
     if (!std::getline(in, folder)) return;
@@ -90,19 +92,31 @@ void publish(ui::Desktop& desk, uint64_t& version) {
             int n = 0;
             for (const ui::SnapWindow& w : s.windows) {
                 if (!w.visible) continue;
-                const std::string path =
-                    folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".png";
+                const std::string path = folder + "/" + std::to_string(win32::machineProcessId()) +
+                                         "-" + std::to_string(++n) + ".png";
                 ui::qt::renderToPng(
                     s, reinterpret_cast<win32::HWND>(static_cast<uintptr_t>(w.handle)), path);
             }
             // The notification area last: its icons are no window of the model.
-            const std::string tray =
-                folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(n + 1) + ".png";
+            const std::string tray = folder + "/" + std::to_string(win32::machineProcessId()) +
+                                     "-" + std::to_string(n + 1) + ".png";
             if (ui::qt::renderTrayToPng(s, tray)) ++n;
-            base::writeWholeFile(folder + "/" + std::to_string(::getpid()) + ".done",
+            base::writeWholeFile(folder + "/" + std::to_string(win32::machineProcessId()) + ".done",
                                  std::to_string(n) + '\n');
         },
         Qt::QueuedConnection);
+}
+
+// Qt's own notices (a missing runtime folder, what the offscreen platform
+// does not support) are no message of the program: they go to the
+// machine's qt.log, and only its failures to the console.
+void keepQtNoticesOffTheConsole(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const std::string line = text.toStdString() + '\n';
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fputs(line.c_str(), stderr);
+        return;
+    }
+    std::ofstream(win32::MachineEnv::current().path(kQtLogFile), std::ios::app) << line;
 }
 
 }  // namespace
@@ -118,6 +132,7 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
     if (guiOffscreen(std::getenv("TARNET_UI"), std::getenv("DISPLAY"),
                      std::getenv("WAYLAND_DISPLAY")))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(keepQtNoticesOffTheConsole);
     sched::Scheduler cpu(sched::Scheduler::Clock::Real);
     ui::Desktop desk;
     auto ended = std::make_shared<bool>(false);
@@ -138,7 +153,7 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
         return result;
     });
     std::error_code ec;
-    fs::remove(desktopFile(::getpid()), ec);
+    fs::remove(desktopFile(win32::machineProcessId()), ec);
     return code;
 }
 

@@ -56,16 +56,23 @@ struct ProbeResult {
     bool operator==(const ProbeResult&) const = default;
 };
 
-// DeviceIoControl(0x170002) with OID_UIL_REQUEST as input and the probe as
-// the output buffer, as the adapter access library sends it.
+// DeviceIoControl(0x170002) with OID_UIL_REQUEST as input and a request
+// already made as the output buffer, as the adapter access library sends it;
+// the driver rewrites it in place.
+inline bool sendRequest(win32::HANDLE device, std::span<uint8_t> request, win32::DWORD& returned,
+                        uint32_t oid = OID_UIL_REQUEST) {
+    uint8_t in[4];
+    bytes::store32(in, 0, oid);
+    return win32::DeviceIoControl(device, kUilDeviceControlCode, in, sizeof in, request.data(),
+                                  win32::DWORD(request.size()), &returned, nullptr) != 0;
+}
+
+// The same with a fresh probe.
 inline ProbeResult sendProbe(win32::HANDLE device, uint16_t function, uint16_t length,
                              uint32_t oid = OID_UIL_REQUEST) {
     ProbeResult p;
     p.buffer = probeRequest(function, length);
-    uint8_t in[4];
-    bytes::store32(in, 0, oid);
-    p.ok = win32::DeviceIoControl(device, kUilDeviceControlCode, in, sizeof in, p.buffer.data(),
-                                  win32::DWORD(p.buffer.size()), &p.returned, nullptr) != 0;
+    p.ok = sendRequest(device, p.buffer, p.returned, oid);
     p.error = p.ok ? 0 : win32::GetLastError();
     return p;
 }

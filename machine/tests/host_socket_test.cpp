@@ -36,14 +36,17 @@ namespace {
 // A booted test machine served over its socket from this process.
 struct ServedMachine {
     TestMachine m;
-    machine::DeviceServer server{m.scheduler(), m.host().devices()};
+    machine::DeviceServer server;
     std::shared_ptr<win32::DeviceNamespace> socket = std::make_shared<win32::HostDevices>();
     std::shared_ptr<win32::DeviceNamespace> local =
         std::make_shared<machine::LocalDevices>(m.host().devices());
     std::atomic<int> stops{0};
     std::atomic<bool> stopped{false};
+    // Runs outside the CPU while a stop request is being served.
+    std::function<void()> whileStopping;
 
-    explicit ServedMachine(Edition e) : m(withTestDriver(e)) {
+    explicit ServedMachine(Edition e, machine::DeviceServerLimits limits = {})
+        : m(withTestDriver(e)), server(m.scheduler(), m.host().devices(), limits) {
         EXPECT_TRUE(m.start().ok);
         std::string error;
         auto listener = host::listenHost(m.dir(), error);
@@ -51,6 +54,7 @@ struct ServedMachine {
         server.serve(std::move(*listener),
                      {[this] {
                           ++stops;
+                          if (whileStopping) whileStopping();
                           return std::string("halted by the test\n");
                       },
                       [this] { stopped = true; },
@@ -274,8 +278,9 @@ size_t threadsOfThisProcess() {
 }
 
 // Each connection announces the largest frame and sends one byte of it. The
-// host takes as many as its bound, closes the rest at once, keeps no more
-// than what came, drops the stalled frames in time and then serves a tool.
+// host keeps as many as its bound, each newcomer taking the place of the
+// longest idle one, which hears why at once; it keeps no more than what
+// came, drops the stalled frames in time and then serves a tool.
 TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
     constexpr size_t kFlood = 3000;
     const machine::DeviceServerLimits limits;
@@ -302,18 +307,20 @@ TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
             (void)::send(fd->get(), header.data(), header.size(), MSG_NOSIGNAL);
             flood.push_back(std::move(*fd));
         }
-        for (int i = 0; i < 10000 && s.server.connections() + s.server.refused() < kFlood; ++i)
+        for (int i = 0; i < 10000 && s.server.connections() + s.server.letGo() < kFlood; ++i)
             ::usleep(1000);
         heapDuring = heapInUse();
         threadsDuring = threadsOfThisProcess();
+        const auto letGo = host::noticeFrame(host::Notice::Idle);
         for (const host::Fd& fd : flood) {
-            char c;
-            const ssize_t n = ::recv(fd.get(), &c, 1, MSG_DONTWAIT);
-            heardTheEnd += n == 0 || (n < 0 && errno != EAGAIN);
+            std::array<uint8_t, host::kNoticeFrame> heard{};
+            heardTheEnd += host::readWithoutWaiting(fd.get(), heard) == heard.size() &&
+                           heard == letGo && ::recv(fd.get(), heard.data(), 1, MSG_DONTWAIT) == 0;
         }
     });
     EXPECT_EQ(s.server.connections(), limits.connections);
-    EXPECT_EQ(s.server.refused(), kFlood - limits.connections);
+    EXPECT_EQ(s.server.letGo(), kFlood - limits.connections);
+    EXPECT_EQ(s.server.refused(), 0u);
     EXPECT_EQ(heardTheEnd, kFlood - limits.connections);
     // The bound: what 256 stalled connections hold, a few hundred bytes
     // each, far from the 512 MiB their announced frames would take.
@@ -333,6 +340,89 @@ TEST(HostSocket, AFloodOfStalledFramesStaysBoundedAndTheHostStillServes) {
         EXPECT_TRUE(sendProbe(device, UIL_FUNC_GET_INFO, 3).ok);
         win32::CloseHandle(device);
     });
+}
+
+// Connections that say nothing give way: the longest idle one to each
+// newcomer beyond the bound, every one after the idle time. A tool's device
+// whose connection was let go opens again at its next call and answers.
+TEST(HostSocket, IdleConnectionsGiveWayAndAToolsDeviceOpensAgainAtItsNextCall) {
+    machine::DeviceServerLimits limits;
+    limits.connections = 4;
+    ServedMachine s(Edition::WinXP, limits);
+    win32::HANDLE device = win32::INVALID_HANDLE_VALUE;
+    s.m.run([&] { device = openDevice(s.m.installed(1).netCfgInstanceId); });
+    ASSERT_NE(device, win32::INVALID_HANDLE_VALUE);
+    std::vector<host::Fd> idle;
+    s.outside([&] {
+        for (size_t i = 0; i < limits.connections; ++i) {
+            idle.push_back(*host::connectHost(s.m.dir()));
+            // Accepted one by one, so that each is younger than the last.
+            for (int k = 0; k < 5000 && s.server.connections() + s.server.letGo() < i + 2; ++k)
+                ::usleep(200);
+        }
+    });
+    // The device's own connection made room for the last of them.
+    EXPECT_EQ(s.server.letGo(), 1u);
+    EXPECT_EQ(s.server.connections(), limits.connections);
+    s.m.run([&] { EXPECT_TRUE(sendProbe(device, UIL_FUNC_GET_INFO, 3).ok); });
+    // And the oldest of the idle ones made room for it in turn.
+    EXPECT_EQ(s.server.letGo(), 2u);
+    std::array<uint8_t, host::kNoticeFrame> heard{};
+    s.outside([&] { host::readWithoutWaiting(idle.front().get(), heard); });
+    EXPECT_EQ(heard, host::noticeFrame(host::Notice::Idle));
+
+    s.m.runFor(limits.idle + sched::seconds(1));
+    EXPECT_EQ(s.server.connections(), 0u);
+    EXPECT_EQ(s.m.host().devices().openHandles(), 0u);
+    s.m.run([&] {
+        EXPECT_TRUE(sendProbe(device, UIL_FUNC_GET_INFO, 3).ok);
+        EXPECT_EQ(s.m.host().devices().openHandles(), 1u);
+        win32::CloseHandle(device);
+    });
+    EXPECT_EQ(s.server.refused(), 0u);
+    EXPECT_EQ(s.server.dropped(), 0u);
+}
+
+// Only when every connection is being served is a newcomer refused, and the
+// tool hears that the host is busy rather than that no device is there.
+TEST(HostSocket, AHostServingEveryConnectionRefusesTheNextAsBusy) {
+    machine::DeviceServerLimits limits;
+    limits.connections = 1;
+    ServedMachine s(Edition::WinXP, limits);
+    // The stop request holds the one connection until the tool has tried.
+    std::atomic<bool> tried{false};
+    s.whileStopping = [&] {
+        while (!tried) ::usleep(200);
+    };
+    win32::HANDLE opened = nullptr;
+    win32::DWORD error = 0;
+    s.m.run([&] {
+        std::atomic<bool> answered{false};
+        s.m.scheduler().spawn([&] {
+            host::Request stop;
+            stop.op = host::Op::Stop;
+            sched::Scheduler::outside([&] {
+                auto fd = host::connectHost(s.m.dir());
+                std::vector<uint8_t> body;
+                answered = fd && host::writeFrame(fd->get(), host::encodeRequest(stop)) &&
+                           host::readFrame(fd->get(), body, 5000) == host::ReadStatus::Frame;
+            });
+        });
+        sched::Scheduler::outside([&] {
+            for (int i = 0; i < 25000 && !s.stops; ++i) ::usleep(200);
+        });
+        opened = openDevice(s.m.installed(1).netCfgInstanceId);
+        error = win32::GetLastError();
+        tried = true;
+        sched::Scheduler::outside([&] {
+            for (int i = 0; i < 25000 && !answered; ++i) ::usleep(200);
+        });
+        EXPECT_TRUE(answered);
+    });
+    EXPECT_EQ(opened, win32::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, win32::DWORD(win32::ERROR_BUSY));
+    EXPECT_EQ(s.server.refused(), 1u);
+    EXPECT_EQ(s.server.letGo(), 0u);
 }
 
 TEST(HostSocket, TheSocketIsTheOwnersAloneAndServesOneHost) {

@@ -97,6 +97,21 @@ TEST_F(RegCommand, ImportChangesTheMachineOrOnAnErrorNothing) {
     }
 }
 
+TEST_F(RegCommand, AKeyTooDeepIsRefusedAndNothingImported) {
+    ASSERT_EQ(tool({"create", "--os", "xp"}).code, kExitOk);
+    const std::string before = tool({"reg", "export"}).out;
+    std::string deep = "[HKEY_LOCAL_MACHINE\\Software\\Deep";
+    for (int i = 0; i < 600; ++i) deep += "\\k";
+    const std::string file = write(
+        "deep.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Shallow]\r\n" + deep + "]\r\n");
+    const ToolRun r = tool({"reg", "import", file});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_NE(r.err.find(file + ": line 4: the key lies deeper than 512 levels"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos);
+    EXPECT_EQ(tool({"reg", "export"}).out, before);
+}
+
 TEST_F(RegCommand, RegistryAndAtomCommandsNeedAMachineAndMakeNone) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"reg", "export"}, {"reg", "import", write("x.reg", "REGEDIT4\r\n")}, {"atoms"}}) {

@@ -77,10 +77,10 @@ TEST_F(Screenshot, StatusWindowTemplateRendersWithCaptionMenuBarAndSize) {
     // 308 x 113 dialog units of client area, with the frame, caption and menu bar around it.
     EXPECT_EQ(img.width(), 308 * 6 / 4 + 6);
     EXPECT_EQ(img.height(), 113 * 13 / 8 + 6 + 19 + 19);
-    const QColor caption = img.pixelColor(8, 10);
-    EXPECT_GT(caption.blue(), caption.red());   // the caption bar's blue
-    EXPECT_GT(dark(img, 4, 23, 200, 41), 20);   // the menu bar's texts
-    EXPECT_GT(dark(img, 10, 60, 400, 200), 0);  // the status texts and the buttons
+    const QColor caption = img.pixelColor(8, 4);  // above the caption text
+    EXPECT_GT(caption.blue(), caption.red());     // the caption bar's blue
+    EXPECT_GT(dark(img, 4, 23, 200, 41), 20);     // the menu bar's texts
+    EXPECT_GT(dark(img, 10, 60, 400, 200), 0);    // the status texts and the buttons
 }
 
 TEST_F(Screenshot, MessageBoxWithGermanTextRenders) {

@@ -260,6 +260,8 @@ void Ndis::sleep() {
 }
 
 void Ndis::wake() {
+    // The Initialize below opens the driver's use of its wrapper again.
+    for (auto& d : drivers_) d->terminateInSleep = false;
     for (auto& a : adapters_) {
         const NdisAdapter::Sleep was = std::exchange(a->sleep_, NdisAdapter::Sleep::Awake);
         if (was == NdisAdapter::Sleep::PoweredDown) {
@@ -274,6 +276,13 @@ void Ndis::wake() {
             }
         }
     }
+}
+
+void Ndis::endSleep() {
+    for (auto& a : adapters_)
+        if (a->sleep_ == NdisAdapter::Sleep::Halted) a->sleep_ = NdisAdapter::Sleep::Awake;
+    for (auto& d : drivers_)
+        if (std::exchange(d->terminateInSleep, false)) d->wrapperOpen = false;
 }
 
 void Ndis::shutdown() {
@@ -623,7 +632,10 @@ void NdisTerminateWrapper(NDIS_HANDLE wrapperHandle, PVOID) {
     }
     ++d->terminateCount;
     // The miniport's last Halt before a sleep does not unload it.
-    if (!n.haltingForSleep()) d->wrapperOpen = false;
+    if (n.haltingForSleep())
+        d->terminateInSleep = true;
+    else
+        d->wrapperOpen = false;
 }
 
 NDIS_STATUS NdisMRegisterMiniport(NDIS_HANDLE wrapperHandle,

@@ -111,6 +111,10 @@ class Ndis {
     // filter, multicast list and lookahead again. Each blocks (passive task).
     void sleep();
     void wake();
+    // The machine stops while asleep: what sleep() halted stays halted and
+    // is no longer asleep, and a wrapper that such a Halt terminated is
+    // closed, as when the driver is unloaded.
+    void endSleep();
 
     const std::vector<ErrorLogEntry>& errorLog() const { return errorLog_; }
     std::vector<NdisAdapter*> adapters();
@@ -148,6 +152,7 @@ class NdisDriver {
     std::string name;
     bool wrapperOpen = false;
     int terminateCount = 0;
+    bool terminateInSleep = false;  // terminated by a Halt for the sleep: closed by endSleep()
     bool registered = false;
     UCHAR major = 0, minor = 0;
     NDIS51_MINIPORT_CHARACTERISTICS chars;  // 5.1 members null for a 5.0 registration

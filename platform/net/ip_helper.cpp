@@ -16,6 +16,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/program_image.h"
 
 namespace net {
 
@@ -61,7 +62,7 @@ DWORD record(std::string_view call, DWORD index, DWORD result, const std::string
         std::lock_guard<std::mutex> lock(s.mutex);
         s.calls.push_back({std::string(call), index, result});
     }
-    std::string line = std::to_string(::getpid()) + " " + std::string(call);
+    std::string line = std::to_string(win32::machineProcessId()) + " " + std::string(call);
     if (index) line += " index " + std::to_string(index);
     if (!detail.empty()) line += " " + detail;
     logLine(line + " -> " + std::to_string(result));
@@ -121,8 +122,9 @@ void adapterInfo(bytes::Writer& w, const Interface& i, DWORD next) {
 
 LinkState askHost(const Interface& i) {
     if (!i.wireless) return {true, true};
+    // 95 and NT 4 have no driver for the adapter: it is never started there.
     const auto edition = win32::MachineEnv::current().settings().edition;
-    if (edition != win32::Edition::Win2000 && edition != win32::Edition::WinXP) return {};
+    if (edition == win32::Edition::Win95 || edition == win32::Edition::NT4) return {};
     const std::string path = "\\\\.\\" + i.adapterName;
     win32::HANDLE device =
         win32::CreateFile(path.c_str(), 0, 0, nullptr, win32::OPEN_EXISTING, 0, nullptr);

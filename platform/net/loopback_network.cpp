@@ -22,6 +22,7 @@
 #include "platform/net/interfaces.h"
 #include "platform/sched/scheduler.h"
 #include "platform/win32/machine_env.h"
+#include "platform/win32/program_image.h"
 
 namespace net {
 
@@ -166,7 +167,7 @@ class LoopbackNetwork : public Network {
         {
             TableLock lock;
             auto table = readTableLocked();
-            table.push_back({b->endpoint, ::getpid(), processName()});
+            table.push_back({b->endpoint, win32::machineProcessId(), processName()});
             writeTableLocked(table);
         }
         b->reader = std::thread(readLoop, b);
@@ -254,7 +255,7 @@ class LoopbackNetwork : public Network {
         TableLock lock;
         auto table = readTableLocked();
         std::erase_if(table, [&](const BoundEndpoint& e) {
-            return e.endpoint == b.endpoint && e.process == ::getpid();
+            return e.endpoint == b.endpoint && e.process == win32::machineProcessId();
         });
         writeTableLocked(table);
     }

@@ -54,7 +54,7 @@ class Receiver {
 // A binding as the machine lists it.
 struct BoundEndpoint {
     Endpoint endpoint;
-    int64_t process = 0;  // the host process id; 0 for an attached peer
+    int64_t process = 0;  // the machine's process id (program_image.h); 0 for an attached peer
     std::string owner;    // what the process or peer calls itself
 };
 

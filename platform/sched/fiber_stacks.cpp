@@ -25,22 +25,30 @@ constexpr size_t kStackBytes = size_t(1) << 20;
 #endif
 // Enough for the tasks of a busy machine; beyond that stacks go back.
 constexpr size_t kKeptStacks = 64;
+
+// What a task left poisoned on a stack is no business of the next user of
+// that memory: the next task, or whatever is mapped there once the stack
+// went back (a module loaded later would read its own globals as a stack).
+void unpoison(const boost::context::stack_context& s) {
+#ifdef TARNET_FIBER_ASAN
+    __asan_unpoison_memory_region(static_cast<char*>(s.sp) - s.size, s.size);
+#else
+    (void)s;
+#endif
+}
 }  // namespace
 
 FiberStacks::FiberStacks() : alloc_(kStackBytes) {}
 
 FiberStacks::~FiberStacks() {
-    for (auto& s : kept_) alloc_.deallocate(s);
+    for (auto& s : kept_) release(s);
 }
 
 boost::context::stack_context FiberStacks::take() {
     if (kept_.empty()) return alloc_.allocate();
     boost::context::stack_context s = kept_.back();
     kept_.pop_back();
-#ifdef TARNET_FIBER_ASAN
-    // What the last task left poisoned on it is no business of the next.
-    __asan_unpoison_memory_region(static_cast<char*>(s.sp) - s.size, s.size);
-#endif
+    unpoison(s);
     return s;
 }
 
@@ -48,7 +56,12 @@ void FiberStacks::give(boost::context::stack_context& s) {
     if (kept_.size() < kKeptStacks)
         kept_.push_back(s);
     else
-        alloc_.deallocate(s);
+        release(s);
+}
+
+void FiberStacks::release(boost::context::stack_context& s) {
+    unpoison(s);
+    alloc_.deallocate(s);
 }
 
 boost::context::stack_context PooledStack::allocate() {

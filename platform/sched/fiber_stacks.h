@@ -26,6 +26,8 @@ class FiberStacks {
     void give(boost::context::stack_context& s);
 
   private:
+    void release(boost::context::stack_context& s);
+
     boost::context::protected_fixedsize_stack alloc_;
     std::vector<boost::context::stack_context> kept_;
 };

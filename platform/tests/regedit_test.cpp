@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -216,9 +219,85 @@ TEST_F(RegeditText, ADeepKeyCostsInProportionToItsDepth) {
         EXPECT_TRUE(r.ok()) << r.message;
         return regtest::registryWork() - before;
     };
-    const uint64_t shallow = importDepth("A", 1000);
-    const uint64_t deep = importDepth("B", 4000);
-    EXPECT_LT(deep, 6 * shallow) << shallow << " steps for 1000 levels, " << deep << " for 4000";
+    const uint64_t shallow = importDepth("A", 120);
+    const uint64_t deep = importDepth("B", 480);
+    EXPECT_LT(deep, 6 * shallow) << shallow << " steps for 120 levels, " << deep << " for 480";
+}
+
+std::string levels(size_t depth) {
+    std::string path;
+    for (size_t i = 0; i < depth; ++i) path += "\\k";
+    return path;
+}
+
+// 512 levels below a root is the deepest a key may lie, whichever way it is
+// made; a deeper tree left from before the limit can still be deleted.
+TEST_F(RegeditText, AKeyDeeperThan512LevelsIsRefused) {
+    const std::string before = exported("");
+    RegeditResult r = regeditImport(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Fine]\n"
+        "[HKEY_LOCAL_MACHINE" +
+        levels(513) + "]\n\"v\"=\"1\"\n");
+    EXPECT_EQ(r.error, ERROR_INVALID_DATA);
+    EXPECT_EQ(r.line, 3u);
+    EXPECT_NE(r.message.find("deeper than 512 levels"), std::string::npos) << r.message;
+    EXPECT_EQ(exported(""), before);
+    imported("REGEDIT4\n[HKEY_LOCAL_MACHINE" + levels(512) + "]\n");
+
+    // Below a handle, the handle's own depth counts.
+    HKEY deep = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_LOCAL_MACHINE, levels(500).substr(1).c_str(), 0, KEY_ALL_ACCESS, &deep),
+        ERROR_SUCCESS);
+    HKEY made = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(deep, "a\\b\\c\\d\\e\\f\\g\\h\\i\\j\\l\\m", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    EXPECT_EQ(RegCreateKeyEx(deep, "x\\y\\z\\w\\v\\u\\t\\s\\r\\q\\p\\o\\n", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_FALSE(reg::keyExists(HKEY_LOCAL_MACHINE, levels(500).substr(1) + "\\x"));
+    RegCloseKey(deep);
+
+    ASSERT_EQ(regtest::createBeyondDepthLimit(HKEY_LOCAL_MACHINE, "Software\\Old" + levels(700)),
+              ERROR_SUCCESS);
+    imported("REGEDIT4\n[-HKEY_LOCAL_MACHINE\\Software]\n[-HKEY_LOCAL_MACHINE\\k]\n");
+    EXPECT_EQ(exported(""), before);
+}
+
+// Records each write that reaches the stream.
+class CountingBuffer : public std::streambuf {
+  public:
+    size_t total = 0;
+    size_t largest = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        total += static_cast<size_t>(n);
+        largest = std::max(largest, static_cast<size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override { return xsputn(nullptr, 1) ? c : traits_type::eof(); }
+};
+
+TEST_F(RegeditText, ExportIsWrittenAsTheTreeIsWalked) {
+    std::string text = "REGEDIT4\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "[HKEY_LOCAL_MACHINE\\Software\\Wide\\Key" + std::to_string(i) + "]\n\"Value\"=\"" +
+                std::string(100, 'x') + "\"\n";
+    imported(text);
+    CountingBuffer counted;
+    std::ostream out(&counted);
+    ASSERT_TRUE(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Wide", out).ok());
+    EXPECT_EQ(counted.total, exported("HKEY_LOCAL_MACHINE\\Software\\Wide").size());
+    EXPECT_GT(counted.total, 500'000u);
+    EXPECT_LT(counted.largest, 100'000u);
+
+    // A stream that fails ends the walk with an error.
+    std::ostream closed(nullptr);
+    EXPECT_EQ(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Wide", closed).error, ERROR_CANTWRITE);
 }
 
 TEST_F(RegeditText, DeniedImportAppliesNothing) {

@@ -150,6 +150,10 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP:
             if (w->style & SS_NOTIFY) notifyParent(*w, STN_CLICKED);
             return 0;
+        case WM_SETTEXT:
+            // The static paints its new text over whatever was drawn on it.
+            w->painted = false;
+            return DefWindowProc(h, msg, wp, lp);
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         default:
@@ -396,6 +400,14 @@ LRESULT tabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             st->current = i;
             return old;
         }
+        case WM_KEYDOWN:
+            // The arrows choose the tab beside the chosen one, as a click on it would.
+            if (wp == VK_LEFT || wp == VK_RIGHT)
+                return SendMessage(h, UIM_TABPICK,
+                                   static_cast<WPARAM>(st->current + (wp == VK_LEFT ? -1 : 1)), 0);
+            return DefWindowProc(h, msg, wp, lp);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
         case UIM_TABPICK: {
             const int i = static_cast<int>(wp);
             if (i < 0 || i >= static_cast<int>(st->items.size()) || i == st->current) return 0;

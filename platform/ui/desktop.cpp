@@ -389,16 +389,15 @@ LRESULT DispatchMessage(const MSG* msg) {
     const bool input = (id >= WM_KEYDOWN && id <= WM_SYSKEYDOWN && id != WM_CHAR) ||
                        (id >= WM_MOUSEMOVE && id <= WM_RBUTTONDBLCLK) || id == ui::UIM_COMBOPICK ||
                        id == ui::UIM_TABPICK || id == ui::UIM_SCROLL || id == ui::UIM_MENUBAR ||
-                       id == ui::UIM_LISTACTIVATE;
+                       id == ui::UIM_LISTACTIVATE || id == ui::UIM_ACTIVATE || id == ui::UIM_MOVE ||
+                       id == ui::UIM_SYSMENU;
     if (input && !ui::inputAllowed(msg->hwnd)) {
         ++m.refused;
         return 0;
     }
     if (id == WM_LBUTTONDOWN || id == WM_RBUTTONDOWN) {
-        // A click activates the window it lands in, as the mouse does.
-        HWND top = msg->hwnd;
-        while (top && (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
-        if (top && GetActiveWindow() != top) SetActiveWindow(top);
+        // A click raises and activates the window it lands in, as the mouse does.
+        ui::raiseAndActivate(ui::topLevelOf(msg->hwnd));
     }
     if (id == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);

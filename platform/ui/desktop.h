@@ -122,7 +122,8 @@ class Desktop {
     bool isShutDown() const;
 
     // Windows.
-    std::vector<HWND> topLevelWindows() const;            // in creation order
+    // Bottom to top: in creation order until a click or BringWindowToTop raises one.
+    std::vector<HWND> topLevelWindows() const;
     HWND findTopLevel(const std::string& caption) const;  // first visible one with that text
     // The innermost window that runs a modal loop now (dialog, box, sheet,
     // menu), NULL when none.

@@ -191,12 +191,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     }
     if (!w->sysMenu) {
         w->sysMenu = CreatePopupMenu();
-        AppendMenu(w->sysMenu, MF_STRING, SC_RESTORE, "&Wiederherstellen");
-        AppendMenu(w->sysMenu, MF_STRING, SC_MINIMIZE, "Mi&nimieren");
-        AppendMenu(w->sysMenu, MF_SEPARATOR, 0, nullptr);
-        AppendMenu(w->sysMenu, MF_STRING, SC_CLOSE,
-                   "&Schlie\xDF"
-                   "en\tAlt+F4");
+        for (const ui::SystemMenuItem& it : ui::defaultSystemMenu())
+            AppendMenu(w->sysMenu, it.flags, it.command, it.text);
     }
     return w->sysMenu;
 }

@@ -34,6 +34,12 @@ inline constexpr UINT UIM_SCROLL = 0x03E6;        // wParam: scroll code, lParam
 inline constexpr UINT UIM_TRAY = 0x03E7;          // wParam: icon id, lParam: mouse message
 inline constexpr UINT UIM_FILECHOICE = 0x03E8;    // to a file dialog: lParam std::string* or 0
 inline constexpr UINT UIM_LISTACTIVATE = 0x03E9;  // list view: wParam item, lParam 1 double
+// To a top-level window, as its frame gets them: activate and raise it; move
+// its top left corner to the screen point (lParam x, y); choose the item of
+// its system menu (wParam command).
+inline constexpr UINT UIM_ACTIVATE = 0x03EA;
+inline constexpr UINT UIM_MOVE = 0x03EB;
+inline constexpr UINT UIM_SYSMENU = 0x03EC;
 
 // The stand-in's keyboard marks a key pressed with Shift in this bit of lParam.
 inline constexpr uintptr_t kShiftBit = uintptr_t{1} << 25;
@@ -338,6 +344,25 @@ void setWindowError(DWORD code);            // what GetLastError then reads
 void notifyParent(Window& w, WORD code);    // WM_COMMAND (id, code) to the parent
 LRESULT sendNotify(HWND from, NMHDR& hdr);  // WM_NOTIFY to the parent
 bool inputAllowed(HWND h);  // visible and enabled with every ancestor, not blocked by a modal
+HWND topLevelOf(HWND h);    // the window itself when it is no child
+// As a click on it: the top-level window goes above the others (the windows
+// it owns staying above it) and is activated.
+void raiseAndActivate(HWND top);
+// The active window went (hidden, minimized or destroyed): its owner, else
+// the topmost window a user can work with, becomes the active one.
+void activateAfter(HWND leaving, HWND owner);
+// What a top-level window's frame takes (UIM_ACTIVATE, UIM_MOVE, UIM_SYSMENU).
+LRESULT frameInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// The items a system menu starts with.
+struct SystemMenuItem {
+    UINT flags;
+    WPARAM command;
+    const char* text;
+};
+const std::vector<SystemMenuItem>& defaultSystemMenu();
+// Whether the system menu's command applies to the window now (restore to a
+// minimized one, minimize to one with a minimize box); others always do.
+bool systemCommandApplies(const Window& w, WPARAM command);
 void setControlText(Window& w, const std::string& text);
 HFONT defaultFont();
 HICON makeIcon(const IconImage& image, bool shared);
@@ -346,6 +371,10 @@ HICON scaledIconCopy(HICON source, int cx, int cy);  // an own copy, cx x cy
 HMENU menuFromTemplate(const MenuTemplate& t, bool bar);
 Raster& rasterOf(Window& w);
 COLORREF windowBackground(const Window& w);
+
+// The shell's window of the wireless connection's properties, naming the
+// adapter (wireless_properties.cpp); an open one is brought up instead.
+void showWirelessProperties(const std::string& adapter);
 
 // Built-in window procedures.
 LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);

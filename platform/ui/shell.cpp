@@ -36,11 +36,15 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
             ui::traceTray("add", t.owner, t.id, t.icon, t.tip);
             break;
         }
-        case NIM_MODIFY:
+        case NIM_MODIFY: {
             if (it == m.tray.end()) return FALSE;
+            const ui::TrayIcon before = *it;
             apply(*it);
-            ui::traceTray("modify", it->owner, it->id, it->icon, it->tip);
+            // A program that sets the same icon and tip again changes nothing one sees.
+            if (it->icon != before.icon || it->tip != before.tip)
+                ui::traceTray("modify", it->owner, it->id, it->icon, it->tip);
             break;
+        }
         case NIM_DELETE:
             if (it == m.tray.end()) return FALSE;
             ui::traceTray("delete", it->owner, it->id, it->icon, it->tip);

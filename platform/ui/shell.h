@@ -40,10 +40,12 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data);
 //   given; a ".txt" or ".log" file opens in the Windows folder's
 //   notepad.exe with its path quoted. Nothing is searched for.
 // - "wzcproperties" on the path of the network connections folder followed
-//   by "::" and an adapter's GUID opens no window: on XP it answers 42 for an
-//   installed adapter of the product (its driver key has "DriverVariant"),
-//   31 for another adapter; 31 on the other editions; 2 for a GUID that no
-//   adapter has.
+//   by "::" and an adapter's GUID: on XP it answers 42 for an installed
+//   adapter of the product (its driver key has "DriverVariant") and opens
+//   the modeless window "Eigenschaften von Drahtlose Netzwerkverbindung"
+//   naming the adapter (its "DriverDesc"; OK or Abbrechen closes it, a
+//   second call brings the open one up), 31 for another adapter; 31 on the
+//   other editions; 2 for a GUID that no adapter has.
 // - Failures: SE_ERR_FNF (2), SE_ERR_PNF (3), SE_ERR_ACCESSDENIED (5),
 //   SE_ERR_OOM (8), SE_ERR_NOASSOC (31) for another verb or a file that is
 //   neither a program nor a text. ShellExecute returns the code (above 32:

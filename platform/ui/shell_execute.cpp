@@ -88,7 +88,8 @@ Outcome start(const std::string& program, const std::string& arguments, const ch
 }
 
 // The installed network adapters: 2 for a GUID none has, 31 for one that is
-// not the product's or any off XP, 42 for the product's on XP.
+// not the product's or any off XP, 42 for the product's on XP, whose
+// properties window then opens naming the adapter.
 int wirelessProperties(const std::string& file) {
     const std::string prefix = std::string(kNetworkConnectionsFolder) + "::";
     if (file.size() <= prefix.size() ||
@@ -99,6 +100,7 @@ int wirelessProperties(const std::string& file) {
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kNetClassKey, 0, KEY_READ, &cls) != ERROR_SUCCESS)
         return SE_ERR_FNF;
     int result = SE_ERR_FNF;
+    std::string adapter;
     char name[256];
     for (DWORD i = 0;; ++i) {
         DWORD size = sizeof name;
@@ -110,9 +112,12 @@ int wirelessProperties(const std::string& file) {
         const bool product = reg::readDword(HKEY_LOCAL_MACHINE, key, "DriverVariant").has_value();
         const bool xp = MachineEnv::current().settings().edition == Edition::WinXP;
         result = product && xp ? 42 : SE_ERR_NOASSOC;
+        if (result == 42)
+            adapter = reg::readString(HKEY_LOCAL_MACHINE, key, "DriverDesc").value_or("");
         break;
     }
     RegCloseKey(cls);
+    if (result == 42) ui::showWirelessProperties(adapter);
     return result;
 }
 

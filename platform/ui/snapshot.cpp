@@ -37,6 +37,25 @@ std::vector<SnapMenuItem> itemsOf(HMENU h, int depth = 0) {
     return out;
 }
 
+// The window's system menu, or the one it would get on first use.
+std::vector<SnapMenuItem> systemMenuOf(const Window& w) {
+    std::vector<SnapMenuItem> out;
+    if (w.sysMenu) {
+        out = itemsOf(w.sysMenu);
+    } else {
+        for (const SystemMenuItem& it : defaultSystemMenu()) {
+            SnapMenuItem s;
+            s.separator = (it.flags & MF_SEPARATOR) != 0;
+            s.id = static_cast<uint32_t>(it.command);
+            s.text = it.text ? it.text : "";
+            out.push_back(std::move(s));
+        }
+    }
+    for (SnapMenuItem& it : out)
+        if (!it.separator && !it.popup && !systemCommandApplies(w, it.id)) it.grayed = true;
+    return out;
+}
+
 SnapKind kindOf(const Window& w) {
     switch (w.kind) {
         case Builtin::Dialog:
@@ -140,6 +159,7 @@ SnapWindow snap(const Window& w) {
     if (!(w.style & WS_CHILD)) {
         s.icon = imageOf(w.bigIcon ? w.bigIcon : w.smallIcon);
         if (w.menu) s.menuBar = itemsOf(w.menu);
+        if (w.style & WS_SYSMENU) s.systemMenu = systemMenuOf(w);
     }
     if (w.painted && w.raster) {
         s.raster.width = w.raster->width;
@@ -174,6 +194,8 @@ Snapshot Desktop::snapshot() const {
     s.screenWidth = m.screenW;
     s.screenHeight = m.screenH;
     s.version = m.version;
+    s.active = tokenOf(m.active);
+    s.focus = tokenOf(m.focus);
     for (HWND h : m.topLevel) {
         auto it = m.windows.find(tokenOf(h));
         if (it == m.windows.end() || it->second->destroying ||

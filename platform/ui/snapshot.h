@@ -87,6 +87,7 @@ struct SnapWindow {
     SnapImage icon;    // a static's icon, or the window's big icon
     SnapImage raster;  // what was drawn with GDI, when anything was
     std::vector<SnapMenuItem> menuBar;
+    std::vector<SnapMenuItem> systemMenu;  // a top-level window with WS_SYSMENU
     std::vector<SnapWindow> children;
 };
 
@@ -102,6 +103,8 @@ struct Snapshot {
     int screenHeight = 768;
     uint64_t version = 0;             // grows with every change of the model
     std::vector<SnapWindow> windows;  // top level, bottom to top
+    uint32_t active = 0;              // the active top-level window, 0 for none
+    uint32_t focus = 0;               // the window with the keyboard focus, 0 for none
     std::vector<SnapTrayIcon> tray;
     struct Popup {
         uint32_t owner = 0;

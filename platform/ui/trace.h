@@ -1,6 +1,7 @@
 // A trace of what the programs show, for scripts and demos: with
 // TARNET_UI_TRACE set to a file (appended to) or "-" (standard output), one
-// line per tray icon added, modified or deleted and per message box.
+// line per tray icon added, changed (its picture or its tip) or deleted and
+// per message box.
 //
 // Rules the callers may rely on:
 // - Lines are UTF-8, the program's 1252 texts converted, line breaks inside

@@ -63,6 +63,20 @@ POINT listPoint(HWND list, int item) {
     return POINT{5, kListHeader + row * kListRow + kListRow / 2};
 }
 
+// Keys pressed in a top-level window's frame go to that window: it is
+// activated first, as the keyboard follows the window a user works in.
+void activateForKeys(HWND window) {
+    HWND top = topLevelOf(window);
+    if (inputAllowed(top)) post(top, UIM_ACTIVATE, 0, 0);
+}
+
+// The frame's input reaches a top-level window the user can work with.
+bool frameAction(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    HWND top = topLevelOf(window);
+    if (!inputAllowed(top)) return false;
+    return post(top, message, wp, lp);
+}
+
 }  // namespace
 
 bool User::click(HWND window) {
@@ -154,6 +168,18 @@ bool User::type(std::string_view ansiText) {
     return true;
 }
 
+bool User::keyIn(HWND window, WPARAM virtualKey, bool shift) {
+    if (!IsWindow(window)) return false;
+    activateForKeys(window);
+    return key(virtualKey, shift);
+}
+
+bool User::typeIn(HWND window, std::string_view ansiText) {
+    if (!IsWindow(window)) return false;
+    activateForKeys(window);
+    return type(ansiText);
+}
+
 bool User::chooseMenuItem(HWND window, UINT id) {
     if (!GetMenu(window) || !inputAllowed(window)) return false;
     return post(window, UIM_MENUBAR, id, 0);
@@ -171,11 +197,11 @@ bool User::dismissPopup() {
     return post(m.tracking->tracker, UIM_MENUCANCEL, 0, 0);
 }
 
-bool User::clickTray(HWND owner, UINT id, bool right) {
+bool User::clickTray(HWND owner, UINT id, bool right, std::optional<POINT> at) {
     auto& m = model();
     for (const TrayIcon& t : m.tray)
         if (t.owner == owner && t.id == id) {
-            m.cursor = POINT{m.screenW - 40, m.screenH - 12};
+            m.cursor = at ? *at : POINT{m.screenW - 40, m.screenH - 12};
             const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
             const UINT up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
             // The shell posts the callback; the owner may well be hidden.
@@ -194,6 +220,26 @@ bool User::close(HWND window) {
 bool User::minimize(HWND window) {
     if (!IsWindow(window) || !IsWindowEnabled(window)) return false;
     return PostMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) != FALSE;
+}
+
+bool User::restore(HWND window) {
+    if (!IsWindow(window) || !IsWindowEnabled(window)) return false;
+    return PostMessage(window, WM_SYSCOMMAND, SC_RESTORE, 0) != FALSE;
+}
+
+bool User::clickCaption(HWND window) {
+    return frameAction(window, UIM_ACTIVATE, 0, 0);
+}
+
+bool User::dragCaption(HWND window, int x, int y) {
+    if (!frameAction(window, UIM_ACTIVATE, 0, 0)) return false;
+    return frameAction(window, UIM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+bool User::chooseSystemMenuItem(HWND window, UINT id) {
+    Window* w = model().window(window);
+    if (!w || (w->style & WS_CHILD) || !(w->style & WS_SYSMENU)) return false;
+    return frameAction(window, UIM_SYSMENU, id, 0);
 }
 
 bool User::answerMessageBox(int button) {

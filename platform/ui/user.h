@@ -12,6 +12,7 @@
 // - Call these from the driving thread between runs, or from a task.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,16 +32,32 @@ class User {
     bool doubleClickListItem(win32::HWND list, int item);
     bool clickTab(win32::HWND sheet, int index);  // a property sheet's tab
     bool scroll(win32::HWND bar, win32::WORD code, int position = 0);
-    bool key(win32::WPARAM virtualKey, bool shift = false);   // to the focus window
-    bool type(std::string_view ansiText);                     // characters to the focus window
+    bool key(win32::WPARAM virtualKey, bool shift = false);  // to the focus window
+    bool type(std::string_view ansiText);                    // characters to the focus window
+    // Keys pressed while `window`'s top-level window has the keyboard: that
+    // window is activated first when another one is active (a disabled one,
+    // the owner of a modal window, leaves the keys to the focus window).
+    bool keyIn(win32::HWND window, win32::WPARAM virtualKey, bool shift = false);
+    bool typeIn(win32::HWND window, std::string_view ansiText);
     bool chooseMenuItem(win32::HWND window, win32::UINT id);  // from the window's menu bar
     bool choosePopupItem(win32::UINT id);                     // in the popup menu being tracked
     bool dismissPopup();
     // A click on a notification-area icon: the owner gets the callback
-    // message with the button's down and up messages.
-    bool clickTray(win32::HWND owner, win32::UINT id, bool right = false);
+    // message with the button's down and up messages. The cursor is at the
+    // screen point `at`, or where a notification area is (the screen's
+    // bottom right corner).
+    bool clickTray(win32::HWND owner, win32::UINT id, bool right = false,
+                   std::optional<win32::POINT> at = std::nullopt);
     bool close(win32::HWND window);     // the caption's close button
     bool minimize(win32::HWND window);  // the caption's minimize button
+    bool restore(win32::HWND window);   // a minimized window's restore button
+    // A press on a top-level window's caption (or anywhere on its frame):
+    // it is activated and raised above the other top-level windows, its
+    // owned windows staying above it.
+    bool clickCaption(win32::HWND window);
+    // A caption dragged: the window's top left corner moves to the screen point.
+    bool dragCaption(win32::HWND window, int x, int y);
+    bool chooseSystemMenuItem(win32::HWND window, win32::UINT id);
     // The innermost open message box: press its button with this id.
     bool answerMessageBox(int button);
     // The open file dialog: type the path and press its OK button.

@@ -42,17 +42,17 @@ void setWindowError(DWORD code) {
     win32::SetLastError(code);
 }
 
-namespace {
-
-void fail(DWORD code) {
-    setWindowError(code);
-}
-
 HWND topLevelOf(HWND h) {
     auto& m = model();
     Window* w = m.window(h);
     while (w && (w->style & WS_CHILD) && w->parent) w = m.window(w->parent);
     return w ? w->handle : nullptr;
+}
+
+namespace {
+
+void fail(DWORD code) {
+    setWindowError(code);
 }
 
 void invalidateTree(Window& w, bool erase) {
@@ -320,12 +320,15 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     w->destroying = true;
     w->style &= ~WS_VISIBLE;
+    const bool wasActive = m.active == hwnd;
+    const HWND owner = w->owner;
     // Owned windows go first, as on Windows.
     for (HWND other : std::vector<HWND>(m.topLevel))
         if (Window* o = m.window(other); o && o->owner == hwnd && !o->destroying)
             DestroyWindow(other);
     ui::destroyTree(hwnd);
     ui::forget(hwnd);
+    if (wasActive && !m.active) ui::activateAfter(hwnd, owner);
     m.changed();
     return TRUE;
 }
@@ -539,6 +542,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // Help goes up to the parent (or the owner) until someone takes it.
             if (HWND up = GetParent(hwnd)) return SendMessage(up, WM_HELP, wParam, lParam);
             return 0;
+        case ui::UIM_ACTIVATE:
+        case ui::UIM_MOVE:
+        case ui::UIM_SYSMENU:
+            return ui::frameInput(hwnd, message, wParam, lParam);
         case ui::UIM_MENUBAR: {
             HMENU bar = w->menu;
             if (!bar || (w->style & WS_CHILD)) return 0;
@@ -625,6 +632,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 w->style &= ~WS_VISIBLE;
                 SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
                 if (m.focus && (m.focus == hwnd || IsChild(hwnd, m.focus))) m.focus = nullptr;
+                if (Window* again = m.liveWindow(hwnd); again && m.active == hwnd)
+                    ui::activateAfter(hwnd, again->owner);
             }
             break;
         case SW_MINIMIZE:
@@ -634,7 +643,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 w->minimized = true;
                 w->restore = w->rect;
                 w->rect = RECT{-32000, -32000, -31840, -31976};
-                if (m.active == hwnd) m.active = nullptr;
+                if (m.active == hwnd) {
+                    m.active = nullptr;
+                    ui::activateAfter(hwnd, w->owner);
+                }
                 ui::sendMoveSize(hwnd, true, false);
                 if (IsWindow(hwnd)) SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
             }

@@ -22,14 +22,34 @@ void blocking(F&& fn) {
         fn();
 }
 
-enum class Exchange { Answered, Lost, Garbled };
+enum class Exchange { Answered, Lost, Garbled, Busy, LetGo };
+
+Exchange noticed(host::Notice n) {
+    return n == host::Notice::Busy ? Exchange::Busy : Exchange::LetGo;
+}
+
+// A request the host would not take: what it said before it closed, if it
+// said why.
+Exchange refused(int fd) {
+    std::array<uint8_t, host::kNoticeFrame> frame{};
+    host::readWithoutWaiting(fd, frame);
+    const auto n = host::noticeIn(frame);
+    return n ? noticed(*n) : Exchange::Lost;
+}
 
 Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
     blocking([&] {
         std::vector<uint8_t> body;
-        if (!host::writeBytes(fd, host::encodeRequestFrame(request))) return;
+        if (!host::writeBytes(fd, host::encodeRequestFrame(request))) {
+            result = refused(fd);
+            return;
+        }
         if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
+        if (const auto n = host::noticeOf(body)) {
+            result = noticed(*n);
+            return;
+        }
         auto decoded = host::decodeReply(body);
         if (!decoded || decoded->op != request.op) {
             result = Exchange::Garbled;
@@ -48,36 +68,119 @@ std::optional<host::Fd> connectToHost() {
     return fd;
 }
 
-// One request on a connection of its own; nullopt when no host answers.
-std::optional<host::Reply> once(const host::Request& request) {
-    auto fd = connectToHost();
-    if (!fd) return std::nullopt;
+// A connection let go for being idle is taken up again this many times in
+// one call; a host that lets every new connection go is treated as busy.
+constexpr int kConnects = 3;
+
+struct Connected {
+    Exchange outcome = Exchange::Lost;  // Lost also when no host serves
     host::Reply reply;
-    if (exchange(fd->get(), request, reply) != Exchange::Answered) return std::nullopt;
-    return reply;
+    host::Fd fd;
+};
+
+// request on a connection of its own, connected again while the host lets
+// it go before it answers.
+Connected request(const host::Request& request) {
+    Connected c;
+    for (int i = 0; i < kConnects; ++i) {
+        auto fd = connectToHost();
+        if (!fd) return c;
+        c.outcome = exchange(fd->get(), request, c.reply);
+        if (c.outcome != Exchange::LetGo) {
+            c.fd = std::move(*fd);
+            return c;
+        }
+    }
+    c.outcome = Exchange::Busy;
+    return c;
+}
+
+// One request on a connection of its own; nullopt when no host answers.
+std::optional<host::Reply> once(const host::Request& q, LONG& busy) {
+    Connected c = request(q);
+    busy = c.outcome == Exchange::Busy ? ERROR_BUSY : 0;
+    if (c.outcome != Exchange::Answered) return std::nullopt;
+    return std::move(c.reply);
+}
+
+// The error of a device that did not open on a host that serves.
+LONG openError(const Connected& c) {
+    switch (c.outcome) {
+        case Exchange::Answered:
+            return c.reply.error;
+        case Exchange::Busy:
+            return ERROR_BUSY;
+        case Exchange::Garbled:
+            return ERROR_GEN_FAILURE;
+        case Exchange::Lost:
+        case Exchange::LetGo:
+            break;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+host::Request openRequest(const std::string& name, DWORD access, DWORD share) {
+    host::Request q;
+    q.op = host::Op::Open;
+    q.access = access;
+    q.share = share;
+    q.name = name;
+    return q;
 }
 
 class HostDevice : public DeviceObject {
   public:
-    explicit HostDevice(host::Fd fd) : fd_(std::move(fd)) {}
+    HostDevice(host::Fd fd, host::Request open) : fd_(std::move(fd)), open_(std::move(open)) {}
 
     LONG ioControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> out,
                    DWORD& bytesReturned) override {
         if (in.size() > host::kMaxBuffer || out.size() > host::kMaxBuffer)
             return ERROR_INVALID_PARAMETER;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!fd_) return ERROR_DEVICE_NOT_CONNECTED;
-        // The caller's buffers go to the socket and the reply's out comes
-        // back into out, with nothing copied between.
+        for (int i = 0; i < kConnects; ++i) {
+            if (!fd_) {
+                if (!reopenable_) return ERROR_DEVICE_NOT_CONNECTED;
+                // The host let the last connection go: the device opens again.
+                Connected c = request(open_);
+                if (c.outcome == Exchange::Busy) return ERROR_BUSY;
+                if (c.outcome != Exchange::Answered || c.reply.error)
+                    return drop(ERROR_DEVICE_NOT_CONNECTED);
+                fd_ = std::move(c.fd);
+            }
+            LONG error = 0;
+            DWORD returned = 0;
+            switch (control(code, in, out, error, returned)) {
+                case Exchange::Answered:
+                    bytesReturned = returned;
+                    return error;
+                case Exchange::LetGo:
+                case Exchange::Busy:
+                    fd_.reset();
+                    break;
+                case Exchange::Lost:
+                    return drop(ERROR_DEVICE_NOT_CONNECTED);
+                case Exchange::Garbled:
+                    return drop(ERROR_GEN_FAILURE);
+            }
+        }
+        return ERROR_BUSY;
+    }
+
+  private:
+    // The caller's buffers go to the socket and the reply's out comes back
+    // into out, with nothing copied between.
+    Exchange control(DWORD code, std::span<const BYTE> in, std::span<BYTE> out, LONG& error,
+                     DWORD& returned) {
         const int fd = fd_.get();
         Exchange e = Exchange::Lost;
-        LONG error = 0;
-        DWORD returned = 0;
         blocking([&] {
             const auto parts = host::controlRequestParts(code, in.size(), out.size());
             const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
-            if (!host::writeParts(fd, frame)) return;
-            std::array<uint8_t, host::kControlReplyHead> head;
+            if (!host::writeParts(fd, frame)) {
+                e = refused(fd);
+                return;
+            }
+            std::array<uint8_t, host::kControlReplyHead> head{};
             bool refused = false;
             const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
                 refused = !host::readControlReplyHead(h.first<host::kControlReplyHead>(),
@@ -86,44 +189,30 @@ class HostDevice : public DeviceObject {
             });
             if (read == host::ReadStatus::Frame) e = Exchange::Answered;
             if (refused) e = Exchange::Garbled;
+            if (const auto n = host::noticeIn(head)) e = noticed(*n);
         });
-        if (e != Exchange::Answered)
-            return drop(e == Exchange::Lost ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
-        bytesReturned = returned;
-        return error;
+        return e;
     }
 
-  private:
     LONG drop(LONG error) {
         fd_.reset();
+        reopenable_ = false;
         return error;
     }
     std::mutex mutex_;
     host::Fd fd_;
+    host::Request open_;      // what opened the device, to open it again
+    bool reopenable_ = true;  // the host has not gone away under it
 };
 
 }  // namespace
 
 DeviceNamespace::Opened HostDevices::open(const std::string& name, DWORD access, DWORD share) {
     if (name.size() > host::kMaxText) return {ERROR_FILE_NOT_FOUND, nullptr};
-    auto fd = connectToHost();
-    if (!fd) return {ERROR_FILE_NOT_FOUND, nullptr};
-    host::Request q;
-    q.op = host::Op::Open;
-    q.access = access;
-    q.share = share;
-    q.name = name;
-    host::Reply reply;
-    switch (exchange(fd->get(), q, reply)) {
-        case Exchange::Answered:
-            break;
-        case Exchange::Lost:
-            return {ERROR_FILE_NOT_FOUND, nullptr};
-        case Exchange::Garbled:
-            return {ERROR_GEN_FAILURE, nullptr};
-    }
-    if (reply.error) return {reply.error, nullptr};
-    return {0, std::make_unique<HostDevice>(std::move(*fd))};
+    host::Request q = openRequest(name, access, share);
+    Connected c = request(q);
+    if (const LONG error = openError(c)) return {error, nullptr};
+    return {0, std::make_unique<HostDevice>(std::move(c.fd), std::move(q))};
 }
 
 LONG HostDevices::defineDosDevice(DWORD flags, const std::string& name,
@@ -135,7 +224,9 @@ LONG HostDevices::defineDosDevice(DWORD flags, const std::string& name,
     q.flags = flags;
     q.name = name;
     q.target = target;
-    if (auto reply = once(q)) return reply->error;
+    LONG busy = 0;
+    if (auto reply = once(q, busy)) return reply->error;
+    if (busy) return busy;
     std::lock_guard<std::mutex> lock(localMutex_);
     return local_.define(flags, name, target);
 }
@@ -146,10 +237,12 @@ LONG HostDevices::queryDosDevice(const std::optional<std::string>& name,
     host::Request q;
     q.op = host::Op::Query;
     q.name = name;
-    if (auto reply = once(q)) {
+    LONG busy = 0;
+    if (auto reply = once(q, busy)) {
         out = std::move(reply->names);
         return reply->error;
     }
+    if (busy) return busy;
     std::lock_guard<std::mutex> lock(localMutex_);
     return local_.query(name, out);
 }

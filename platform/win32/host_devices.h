@@ -17,6 +17,11 @@
 //   ERROR_DEVICE_NOT_CONNECTED (1167); one that answers nonsense with
 //   ERROR_GEN_FAILURE (31). Buffers above 64 KiB are refused with
 //   ERROR_INVALID_PARAMETER (87).
+// - A host that lets an idle device's connection go costs the caller
+//   nothing: the next call connects again, opens the device again and sends
+//   its request there. A host that refuses the connection for load fails
+//   the call (CreateFile, DeviceIoControl, DefineDosDevice, QueryDosDevice)
+//   with ERROR_BUSY (170).
 #pragma once
 
 #include <memory>

@@ -284,4 +284,29 @@ std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> hea
     return n;
 }
 
+std::array<uint8_t, kNoticeFrame> noticeFrame(Notice n) {
+    std::array<uint8_t, kNoticeFrame> f{};
+    bytes::store32(f, 0, 1);
+    f[kFrameHeader] = static_cast<uint8_t>(n);
+    return f;
+}
+
+std::optional<Notice> noticeOf(std::span<const uint8_t> body) {
+    if (body.size() != 1) return std::nullopt;
+    switch (body[0]) {
+        case uint8_t(Notice::Busy):
+        case uint8_t(Notice::Idle):
+            return static_cast<Notice>(body[0]);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Notice> noticeIn(std::span<const uint8_t> bytes) {
+    uint32_t length = 0;
+    if (!bytes::load32(bytes, 0, length) || length != 1 || bytes.size() < kNoticeFrame)
+        return std::nullopt;
+    return noticeOf(bytes.subspan(kFrameHeader, 1));
+}
+
 }  // namespace win32::host

@@ -20,6 +20,12 @@
 //   Stop    -                                    error u32, report buffer
 //   Power   sleep u8 (1 sleep, 0 wake)           error u32, report buffer
 //
+// In place of a reply the host may send a notice, a body of one byte, and
+// close the connection; a request written before it came was not served:
+//   Busy    every connection the host keeps is serving: this one is refused
+//   Idle    the connection had no request for long, or made room for a new
+//           one: a tool connects again and sends its request there
+//
 // The out buffer goes to the device as the caller's bytes and comes back
 // whole, as the device left it: a driver reads the request it rewrites in
 // place from there.
@@ -37,6 +43,8 @@
 namespace win32::host {
 
 enum class Op : uint8_t { Open = 1, Control = 2, Define = 3, Query = 4, Stop = 5, Power = 6 };
+
+enum class Notice : uint8_t { Busy = 0x40, Idle = 0x41 };
 
 inline constexpr size_t kMaxText = 4096;
 inline constexpr size_t kMaxBuffer = 65536;
@@ -101,6 +109,14 @@ std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD return
 // outBytes (another operation or size, or more returned than it holds).
 bool readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head, size_t outBytes,
                           LONG& error, DWORD& returned);
+
+// A notice's whole frame.
+inline constexpr size_t kNoticeFrame = kFrameHeader + 1;
+std::array<uint8_t, kNoticeFrame> noticeFrame(Notice n);
+// The notice a body is, or that bytes begin with when they hold a notice's
+// frame (the first bytes read where a reply was awaited).
+std::optional<Notice> noticeOf(std::span<const uint8_t> body);
+std::optional<Notice> noticeIn(std::span<const uint8_t> bytes);
 
 // The frame's length prefix for a body of this size; nullopt when the
 // length is 0 or above kMaxFrameBody.

@@ -357,6 +357,17 @@ bool writeBytes(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+size_t readWithoutWaiting(int fd, std::span<uint8_t> into) {
+    size_t at = 0;
+    while (at < into.size()) {
+        const ssize_t n = ::recv(fd, into.data() + at, into.size() - at, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+    }
+    return at;
+}
+
 size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes) {
     size_t at = 0;
     while (at < bytes.size()) {

@@ -86,6 +86,9 @@ ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tai
                          const std::function<bool(std::span<const uint8_t>)>& headOk);
 bool writeFrame(int fd, std::span<const uint8_t> body);
 bool writeBytes(int fd, std::span<const uint8_t> bytes);
+// What the socket holds now, up to into's size; never waits. 0 when nothing
+// is there or the socket failed.
+size_t readWithoutWaiting(int fd, std::span<uint8_t> into);
 // As much of bytes as the socket takes now; never waits.
 size_t writeWithoutWaiting(int fd, std::span<const uint8_t> bytes);
 // The parts one after the other, as one stream: a frame written from where

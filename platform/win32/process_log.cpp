@@ -79,8 +79,9 @@ void append(const std::vector<std::string>& parts) {
     ::close(fd);
 }
 
-// A process that has ended but is not reaped yet counts as gone.
-bool alive(long pid) {
+}  // namespace
+
+bool processRunning(long pid) {
     if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -88,6 +89,8 @@ bool alive(long pid) {
     const size_t close = line.rfind(')');
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
+
+namespace {
 
 // The console utility's commands whose arguments carry key material.
 bool isKeyCommand(const std::string& command) {
@@ -154,33 +157,45 @@ std::vector<ProcessRecord> readProcessLog() {
             r.exitCode = it->second.code;
             r.output = it->second.output;
         }
-        r.running = !r.ended && alive(r.start.runner);
+        r.running = !r.ended && processRunning(r.start.runner);
     }
     return out;
 }
 
 int endRunningPrograms() {
-    int ended = 0;
+    std::vector<ProcessRecord> asked;
     for (const auto& r : readProcessLog()) {
         if (!r.running || r.start.inProcess) continue;
-        // The runner passes the request on and logs the end.
+        // The runner passes the request on and logs the end; a program
+        // started from a shell is its own runner.
         ::kill(static_cast<pid_t>(r.start.runner), SIGTERM);
-        ++ended;
+        asked.push_back(r);
     }
+    // Ended means its runner is gone too, not only that the end is logged.
+    auto anyLeft = [&] {
+        for (const auto& r : asked)
+            if (processRunning(r.start.runner)) return true;
+        return false;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        bool any = false;
-        for (const auto& r : readProcessLog()) any = any || (r.running && !r.start.inProcess);
-        if (!any) break;
+    while (anyLeft()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            for (const auto& r : readProcessLog())
-                if (r.running && !r.start.inProcess)
+            for (const auto& r : asked)
+                if (processRunning(r.start.runner)) {
                     ::kill(-static_cast<pid_t>(r.start.runner), SIGKILL);
+                    ::kill(static_cast<pid_t>(r.start.runner), SIGKILL);
+                }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return ended;
+    // What ended by the signal without a runner to log it gets the end a
+    // runner gives a program ended by a signal.
+    for (const auto& r : readProcessLog())
+        for (const auto& a : asked)
+            if (r.start.token == a.start.token && !r.ended && !r.running)
+                logProcessEnd(r.start.token, 3, "");
+    return static_cast<int>(asked.size());
 }
 
 }  // namespace win32

@@ -49,6 +49,10 @@ void logProcessStart(const ProcessStartRecord& record);
 void logProcessEnd(const std::string& token, DWORD exitCode, const std::string& output);
 std::vector<ProcessRecord> readProcessLog();
 
+// True while the process runs: one that has ended but is not reaped yet
+// counts as gone.
+bool processRunning(long pid);
+
 // Ends every real program the log shows running (its runner is asked first,
 // and killed with its group after 5 s); the number asked to end.
 int endRunningPrograms();

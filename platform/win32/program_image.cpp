@@ -1,5 +1,7 @@
 #include "platform/win32/program_image.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -84,6 +86,15 @@ void dropProgramImage(ProcessId process) {
 
 const char* GetCommandLine() {
     return programImage().commandLine.c_str();
+}
+
+long machineProcessId() {
+    // Only a runner that is this process's parent counts: a variable
+    // inherited from further up names another program.
+    const char* text = std::getenv(kProcessIdVariable);
+    const long parent = static_cast<long>(::getppid());
+    if (text && std::strtol(text, nullptr, 10) == parent && parent > 1) return parent;
+    return static_cast<long>(::getpid());
 }
 
 }  // namespace win32

@@ -22,6 +22,8 @@ namespace win32 {
 // Environment variables a starter hands its real child.
 inline constexpr const char* kProgramPathVariable = "TARNET_PROGRAM_PATH";
 inline constexpr const char* kCommandLineVariable = "TARNET_COMMAND_LINE";
+// The runner (processes.h) tells its program the process id it is known by.
+inline constexpr const char* kProcessIdVariable = "TARNET_PROCESS_ID";
 
 struct ProgramImage {
     std::string path;         // Windows path
@@ -36,5 +38,9 @@ void setProgramImage(ProcessId process, ProgramImage image);
 void dropProgramImage(ProcessId process);
 
 const char* GetCommandLine();
+
+// The id the machine knows this program by, the one CreateProcess gave its
+// starter: its runner's while that runs it, else its own.
+long machineProcessId();
 
 }  // namespace win32

@@ -7,15 +7,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/host_spawn.h"
+#include "platform/win32/machine_env.h"
 #include "platform/win32/process_log.h"
+#include "platform/win32/program_entry.h"
+#include "platform/win32/program_image.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 87;
+    if (argc < 3) {
+        std::fputs(
+            "usage: tarnet-run TOKEN PROGRAM [ARGS...]\n"
+            "Runs PROGRAM for the CreateProcess that started it and logs its end under TOKEN\n"
+            "in the machine's processes.log; it is started by the machine, not by hand.\n",
+            stderr);
+        return win32::ERROR_INVALID_PARAMETER;
+    }
+    const auto dir = win32::MachineEnv::defaultDir();
+    if (!win32::loadSettings(dir)) {
+        std::fprintf(stderr, "tarnet-run: %s\n", win32::noMachineText(dir).c_str());
+        return win32::kExitNoMachine;
+    }
     sigset_t handled;
     sigemptyset(&handled);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, s);
@@ -24,6 +41,7 @@ int main(int argc, char** argv) {
     win32::SpawnPlan plan;
     plan.path = argv[2];
     for (int i = 3; i < argc; ++i) plan.args.emplace_back(argv[i]);
+    plan.env = {std::string(win32::kProcessIdVariable) + "=" + std::to_string(::getpid())};
     plan.fds = {{1, 1}, {2, 2}};
     const pid_t child = win32::spawnProgram(plan);
     uint32_t code = 3;
@@ -42,6 +60,8 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+    } else {
+        std::fprintf(stderr, "tarnet-run: cannot run %s\n", argv[2]);
     }
     const char* output = std::getenv("TARNET_RUN_OUTPUT");
     win32::logProcessEnd(argv[1], code, output ? output : "");

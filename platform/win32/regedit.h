@@ -23,12 +23,14 @@
 //   and a REG_DWORD whose size is not 4 are written as hex(1): and hex(4):,
 //   so that every value reads back byte for byte. A key or value name with
 //   a line break cannot be written at all (ERROR_INVALID_DATA).
-// - An import is one transaction: malformed text (ERROR_INVALID_DATA), a key
+// - An import is one transaction: malformed text (ERROR_INVALID_DATA; a key
+//   deeper than the registry allows is malformed, its deletion is not), a key
 //   the user may not change (ERROR_ACCESS_DENIED) or a store error gives an
 //   error naming the line, and nothing of the text is applied. Deleting a
 //   key or value that does not exist is no error.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,10 @@ struct RegeditResult {
 // keyPath names the tree to write ("HKEY_LOCAL_MACHINE\Software\x", or a
 // root); empty writes all four roots. ERROR_FILE_NOT_FOUND for a missing
 // key, ERROR_INVALID_PARAMETER for a path that names no root.
+// The text goes to out as the tree is walked, in pieces: after an error, what
+// was written before it stays written (ERROR_CANTWRITE when out fails).
+RegeditResult regeditExport(std::string_view keyPath, std::ostream& out);
+// The whole text in one string, empty after an error: for small trees.
 RegeditResult regeditExport(std::string_view keyPath, std::string& text);
 RegeditResult regeditImport(std::string_view text);
 

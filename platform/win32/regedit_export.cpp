@@ -1,6 +1,8 @@
 // Writing key trees as REGEDIT4 text.
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 
 #include "base/bytes.h"
 #include "platform/win32/regedit.h"
@@ -87,47 +89,99 @@ RegeditResult unwritable(const std::string& path) {
     return {ERROR_INVALID_DATA, 0, path + ": a name with a line break cannot be written as text"};
 }
 
-// The key and its subtree, parents before children, each in creation order.
-RegeditResult exportTree(Tx& tx, KeyId top, const std::string& topPath, std::string& out) {
-    struct Pending {
-        KeyId id;
-        std::string path;
-    };
-    std::vector<Pending> stack{{top, topPath}};
-    std::vector<regstore::Child> children;
-    std::vector<regstore::Value> values;
-    while (!stack.empty()) {
-        Pending key = std::move(stack.back());
-        stack.pop_back();
-        if (hasLineBreak(key.path)) return unwritable(key.path);
-        if (LONG rc = tx.values(key.id, values)) return {rc, 0, "the registry could not be read"};
-        out += kEol;
-        out += '[' + key.path + ']';
-        out += kEol;
-        for (const auto& v : values) {
-            if (hasLineBreak(v.name)) return unwritable(key.path);
-            appendValue(out, v);
+// Text on its way out: written in pieces as the tree is walked, so that a
+// large registry never stands whole in memory.
+class Sink {
+  public:
+    explicit Sink(std::ostream& out) : out_(out) {}
+    std::string& text() { return buffer_; }
+    // False once the stream failed.
+    bool flush(bool always = false) {
+        constexpr size_t kPiece = 64 * 1024;
+        if (always || buffer_.size() >= kPiece) {
+            out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+            buffer_.clear();
         }
-        if (LONG rc = tx.children(key.id, children))
-            return {rc, 0, "the registry could not be read"};
-        // Reversed onto the stack so that they come off in order.
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back({it->id, key.path + "\\" + it->name});
+        return out_.good();
+    }
+
+  private:
+    std::ostream& out_;
+    std::string buffer_;
+};
+
+RegeditResult unreadable(LONG rc) {
+    return {rc, 0, "the registry could not be read"};
+}
+
+RegeditResult unwritableStream() {
+    return {ERROR_CANTWRITE, 0, "the text could not be written"};
+}
+
+// One key's section; its subkeys come back in children.
+RegeditResult exportKey(Tx& tx, KeyId key, const std::string& path,
+                        std::vector<regstore::Child>& children, Sink& sink) {
+    std::vector<regstore::Value> values;
+    if (LONG rc = tx.values(key, values)) return unreadable(rc);
+    std::string& out = sink.text();
+    out += kEol;
+    out += '[';
+    out += path;
+    out += ']';
+    out += kEol;
+    for (const auto& v : values) {
+        if (hasLineBreak(v.name)) return unwritable(path);
+        appendValue(out, v);
+    }
+    if (LONG rc = tx.children(key, children)) return unreadable(rc);
+    if (!sink.flush()) return unwritableStream();
+    return {};
+}
+
+// The key and its subtree, parents before children, each in creation order.
+// One path grows and shrinks as the walk goes down and up, and each level
+// keeps only its subkeys' names: the memory is that of the tree, not of its
+// depth times its width.
+RegeditResult exportTree(Tx& tx, KeyId top, const std::string& topPath, Sink& sink) {
+    struct Level {
+        std::vector<regstore::Child> children;
+        size_t next = 0;
+        size_t pathLength = 0;
+    };
+    if (hasLineBreak(topPath)) return unwritable(topPath);
+    std::string path = topPath;
+    std::vector<Level> levels(1);
+    if (RegeditResult r = exportKey(tx, top, path, levels.back().children, sink); !r.ok()) return r;
+    levels.back().pathLength = path.size();
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const regstore::Child& child = level.children[level.next++];
+        path.resize(level.pathLength);
+        path += '\\';
+        path += child.name;
+        if (hasLineBreak(child.name)) return unwritable(path);
+        std::vector<regstore::Child> below;
+        if (RegeditResult r = exportKey(tx, child.id, path, below, sink); !r.ok()) return r;
+        levels.push_back({std::move(below), 0, path.size()});
     }
     return {};
 }
 
 }  // namespace
 
-RegeditResult regeditExport(std::string_view keyPath, std::string& text) {
-    text.clear();
-    std::string out(kRegeditHeader);
-    out += kEol;
+RegeditResult regeditExport(std::string_view keyPath, std::ostream& stream) {
+    Sink sink(stream);
+    sink.text() = kRegeditHeader;
+    sink.text() += kEol;
     RegeditResult result;
     const LONG rc = regstore::readTx([&](Tx& tx) {
         if (keyPath.empty()) {
             for (KeyId root = 1; root <= regstore::kLastRoot && result.ok(); ++root)
-                result = exportTree(tx, root, std::string(regstore::rootName(root)), out);
+                result = exportTree(tx, root, std::string(regstore::rootName(root)), sink);
             return result.error;
         }
         KeyId root = 0;
@@ -149,13 +203,21 @@ RegeditResult regeditExport(std::string_view keyPath, std::string& text) {
         }
         std::string full(regstore::rootName(keyRoot));
         if (!path.empty()) full += "\\" + path;
-        result = exportTree(tx, key, full, out);
+        result = exportTree(tx, key, full, sink);
         return result.error;
     });
-    if (rc && result.ok()) result = {rc, 0, "the registry could not be read"};
+    if (rc && result.ok()) result = unreadable(rc);
     if (!result.ok()) return result;
-    out += kEol;
-    text = std::move(out);
+    sink.text() += kEol;
+    if (!sink.flush(true)) return unwritableStream();
+    return result;
+}
+
+RegeditResult regeditExport(std::string_view keyPath, std::string& text) {
+    text.clear();
+    std::ostringstream out;
+    RegeditResult result = regeditExport(keyPath, out);
+    if (result.ok()) text = std::move(out).str();
     return result;
 }
 

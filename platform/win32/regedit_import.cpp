@@ -122,7 +122,8 @@ class Parser {
             return error(line.number, "the key does not begin with a registry root");
         // The same checks as the store's, so that a bad name is the text's fault.
         if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
-        for (size_t start = 0; start <= rest.size() && !rest.empty();) {
+        size_t depth = 0;
+        for (size_t start = 0; start <= rest.size() && !rest.empty(); ++depth) {
             size_t end = rest.find('\\', start);
             if (end == std::string_view::npos) end = rest.size();
             if (end == start) return error(line.number, "the key path has an empty name");
@@ -130,6 +131,12 @@ class Parser {
                 return error(line.number, "a key name is longer than 255 characters");
             start = end + 1;
         }
+        // A deeper key that the registry holds from before the limit may
+        // still be deleted.
+        if (!remove && depth > regstore::kMaxDepth)
+            return error(line.number, "the key lies deeper than " +
+                                          std::to_string(regstore::kMaxDepth) +
+                                          " levels below its root");
         if (remove && rest.empty()) return error(line.number, "a root key cannot be deleted");
         step.path = std::string(rest);
         inKey_ = !remove;

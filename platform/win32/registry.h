@@ -7,7 +7,9 @@
 //   Windows-1252 letters) and keep the case they were created with. Paths
 //   are backslash-separated; one trailing backslash is allowed, any other
 //   empty name gives ERROR_BAD_PATHNAME (161); a key name is at most 255
-//   bytes (else ERROR_INVALID_PARAMETER).
+//   bytes (else ERROR_INVALID_PARAMETER). No key is created more than 512
+//   levels below its root, as on Windows: RegCreateKeyEx of a deeper path
+//   fails with ERROR_INVALID_PARAMETER and creates nothing.
 // - Value types REG_SZ, REG_DWORD, REG_BINARY, REG_MULTI_SZ (others are
 //   stored as given). Text is 8-bit Windows-1252. REG_SZ and REG_EXPAND_SZ
 //   are stored up to their first zero and with one terminating zero, so

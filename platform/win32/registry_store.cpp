@@ -25,6 +25,11 @@ constexpr int kSchemaVersion = 1;
 // short enough that a wedged peer gives an error rather than a hang.
 constexpr int kBusyTimeoutMs = 10'000;
 
+// The longest chain of parents walked up from a key: far deeper than any
+// tree the registry ever let anyone make, so that only a loop in a damaged
+// database reaches it.
+constexpr size_t kLongestChain = 1 << 20;
+
 constexpr std::array<std::string_view, 4> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                                         "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
@@ -44,6 +49,7 @@ CREATE TABLE IF NOT EXISTS vals(
     data BLOB NOT NULL,
     PRIMARY KEY(key, fold));
 CREATE INDEX IF NOT EXISTS vals_order ON vals(key, seq);
+CREATE INDEX IF NOT EXISTS keys_order ON keys(parent, id);
 CREATE TABLE IF NOT EXISTS protected(key INTEGER PRIMARY KEY);
 INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES
     (1, 0, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),
@@ -132,6 +138,23 @@ bool integrityOk(sqlite3* db, int& rc) {
     return ok;
 }
 
+// Subkeys in creation order, for the first subkey and every enumeration: a
+// database made before this index sorted all of a key's subkeys at each
+// step, so deleting a wide tree took time in the square of its width.
+LONG addKeyOrder(sqlite3* db) {
+    int rc = SQLITE_OK;
+    int64_t present = 0;
+    if (!queryInt(db,
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                  "'keys_order'",
+                  present, rc))
+        return mapError(rc, false);
+    if (present) return ERROR_SUCCESS;
+    if (!execAll(db, "CREATE INDEX IF NOT EXISTS keys_order ON keys(parent, id)", rc))
+        return mapError(rc, true);
+    return ERROR_SUCCESS;
+}
+
 // Brings the database to our schema. Two processes may race to create it,
 // so the check is repeated under the write lock.
 LONG prepareSchema(sqlite3* db) {
@@ -167,6 +190,7 @@ LONG prepareSchema(sqlite3* db) {
                   tables, rc))
         return mapError(rc, false);
     if (tables != 3) return ERROR_BADDB;
+    if (LONG rc = addKeyOrder(db)) return rc;
     int64_t roots = 0;
     if (!queryInt(db, "SELECT count(*) FROM keys WHERE id BETWEEN 1 AND 4 AND parent = 0", roots,
                   rc))
@@ -476,11 +500,27 @@ LONG Tx::open(KeyId base, std::string_view path, KeyId& out) {
     return ERROR_SUCCESS;
 }
 
+LONG Tx::depthOf(KeyId key, size_t& depth) {
+    // Bounded, so that a damaged database with a loop still ends.
+    Statement s(*this,
+                "WITH RECURSIVE up(id, n) AS (SELECT ?1, 0 UNION ALL SELECT k.parent, up.n + 1 "
+                "FROM keys k JOIN up ON k.id = up.id WHERE k.parent <> 0 AND up.n <= ?2) "
+                "SELECT max(n) FROM up");
+    if (!s.bind(key).bind(static_cast<int64_t>(kMaxDepth)).step())
+        return failed_ ? failed_ : ERROR_BADKEY;
+    depth = static_cast<size_t>(s.integer(0));
+    return ERROR_SUCCESS;
+}
+
 LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
     created = false;
     std::vector<std::string_view> names;
     if (LONG rc = splitPath(path, names)) return rc;
     if (LONG rc = exists(base)) return rc;
+    size_t depth = 0;
+    if (base > kLastRoot)
+        if (LONG rc = depthOf(base, depth)) return rc;
+    if (depth + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
     KeyId at = base;
     for (auto name : names) {
         LONG rc = created ? ERROR_FILE_NOT_FOUND : child(at, name, at);
@@ -590,17 +630,27 @@ LONG Tx::removeValue(KeyId key, std::string_view name) {
 // ---- access -----------------------------------------------------------------
 
 LONG Tx::mayWrite(KeyId key, bool subtree) {
-    // The key's root and whether it or a key above it is protected, in one walk.
-    Statement up(*this,
-                 "WITH RECURSIVE up(id) AS (SELECT ?1 UNION SELECT k.parent FROM keys k JOIN up ON "
-                 "k.id = up.id WHERE k.parent <> 0) "
-                 "SELECT (SELECT min(id) FROM up WHERE id BETWEEN 1 AND 4), "
-                 "EXISTS(SELECT 1 FROM protected p JOIN up ON p.key = up.id)");
-    if (!up.bind(key).step()) return failed_ ? failed_ : ERROR_BADKEY;
-    const KeyId root = up.integer(0);
-    if (root == 0) return ERROR_BADDB;
+    // Up to the root one key at a time, with whether it or a key above it is
+    // protected: a plain lookup per level, where a recursive query would
+    // build and free temporary tables at every call.
+    KeyId root = 0;
+    bool held = false;
+    KeyId at = key;
+    for (size_t walked = 0; root == 0; ++walked) {
+        // Only a loop in a damaged database walks this far.
+        if (walked > kLongestChain) return ERROR_BADDB;
+        Statement up(*this,
+                     "SELECT parent, EXISTS(SELECT 1 FROM protected WHERE key = ?1) FROM keys "
+                     "WHERE id = ?1");
+        if (!up.bind(at).step()) return failed_ ? failed_ : walked ? ERROR_BADDB : ERROR_BADKEY;
+        held = held || up.integer(1) != 0;
+        if (at <= kLastRoot)
+            root = at;
+        else
+            at = up.integer(0);
+    }
     if (root != kCurrentUser && !MachineEnv::current().settings().admin) return ERROR_ACCESS_DENIED;
-    if (up.integer(1)) return ERROR_ACCESS_DENIED;
+    if (held) return ERROR_ACCESS_DENIED;
     if (subtree) {
         Statement down(*this,
                        "WITH RECURSIVE t(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN t ON "

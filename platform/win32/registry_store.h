@@ -56,6 +56,9 @@ std::string foldName(std::string_view name);
 // Windows' limits: a key name of 255 bytes, a value name of 16383.
 inline constexpr size_t kMaxKeyName = 255;
 inline constexpr size_t kMaxValueName = 16383;
+// No key lies more than this many levels below its root: creating one is
+// refused with ERROR_INVALID_PARAMETER.
+inline constexpr size_t kMaxDepth = 512;
 
 struct Child {
     KeyId id = 0;
@@ -92,9 +95,13 @@ class Tx {
 
     // Walks a backslash path below base. open: ERROR_FILE_NOT_FOUND when a
     // key on the way is missing. create: makes the missing ones (each needs
-    // write access to its parent) and tells whether it made any.
+    // write access to its parent) and tells whether it made any; a path
+    // that ends deeper than kMaxDepth is refused before anything is made.
     LONG open(KeyId base, std::string_view path, KeyId& out);
     LONG create(KeyId base, std::string_view path, KeyId& out, bool& created);
+    // How many levels the key lies below its root (more than kMaxDepth
+    // only in a damaged database, which is not walked further).
+    LONG depthOf(KeyId key, size_t& depth);
 
     LONG value(KeyId key, std::string_view name, Value& out);  // ERROR_FILE_NOT_FOUND
     LONG valueAt(KeyId key, DWORD index, Value& out);          // ERROR_NO_MORE_ITEMS

@@ -25,6 +25,23 @@ LONG protectKey(HKEY root, std::string_view path) {
 LONG unprotectKey(HKEY root, std::string_view path) {
     return mark(root, path, false);
 }
+LONG createBeyondDepthLimit(HKEY root, std::string_view path) {
+    const regstore::KeyId base = regstore::rootOf(root);
+    if (!base) return ERROR_INVALID_HANDLE;
+    return regstore::writeTx([&](regstore::Tx& tx) {
+        regstore::KeyId at = base;
+        while (!path.empty()) {
+            const size_t cut = path.find('\\');
+            const std::string_view name = path.substr(0, cut);
+            path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+            LONG rc = tx.child(at, name, at);
+            if (rc == ERROR_FILE_NOT_FOUND) rc = tx.addChild(at, name, at);
+            if (rc) return rc;
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
 void closeRegistry() {
     regstore::closeStore();
 }

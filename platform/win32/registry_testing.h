@@ -17,6 +17,10 @@ namespace win32::regtest {
 LONG protectKey(HKEY root, std::string_view path);
 LONG unprotectKey(HKEY root, std::string_view path);
 
+// Creates the keys of path at any depth, past the limit RegCreateKeyEx
+// keeps: the tree a registry written before that limit may hold.
+LONG createBeyondDepthLimit(HKEY root, std::string_view path);
+
 // Closes this process's connection to the database; the next call reopens
 // it. For a test that forks, or replaces the database file.
 void closeRegistry();

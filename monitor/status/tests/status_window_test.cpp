@@ -35,6 +35,8 @@
 #include "platform/ui/qt/view.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/text_fit.h"
+#include "platform/ui/tests/view_probe.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/files.h"
@@ -261,6 +263,7 @@ TEST_F(StatusWindow, OnXpTheComboIsHiddenAndTheProfilePopupGone) {
     fs::create_directories(out);
     const std::string path = (out / "status_xp_connected.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
+    uitest::expectTextsFit(desk.snapshot(), window());
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 
@@ -317,6 +320,7 @@ TEST_F(StatusWindow, On2000TheComboListsTheProfilesBesideTheWarning) {
     fs::create_directories(out);
     const std::string path = (out / "status_2000_warning_profiles.png").string();
     ASSERT_TRUE(ui::qt::renderToPng(desk.snapshot(), window(), path));
+    uitest::expectTextsFit(desk.snapshot(), window());
     EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 
@@ -414,6 +418,38 @@ TEST_F(StatusOn2000, SlashDOpensTheEditorAtTheFirstTickAndEnds) {
     run(" /d", ms(3000));
     EXPECT_TRUE(desk.trayIcons().empty());  // the main window has ended
     EXPECT_NE(appletCalls(machine).find("0400 0401 0100"), std::string::npos);
+}
+
+// On 98 the profile combo shows in the status group box: the user's real
+// clicks through the view reach it and the buttons below.
+TEST_F(StatusWindow, On98TheComboAndTheButtonsTakeRealClicks) {
+    place("full", "qnkiv48.cpl", Edition::Win98);
+    for (uint32_t n : {1u, 2u}) {
+        const std::string name = n == 1 ? "B\xFCro" : "Heim";
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, profileValueName(n), name);
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(n), kConfigName, name);
+    }
+    run(" /m", ms(2500));
+    ASSERT_TRUE(window());
+    ASSERT_TRUE(win32::IsWindowVisible(control(1019)));
+    ui::qt::offscreenApplication();
+    uitest::ViewProbe view(cpu, desk);
+    view.settle();
+    const win32::HWND top = window();
+    for (int id : {1019, 1033, 2}) {
+        SCOPED_TRACE(id);
+        const QPoint centre = uitest::ViewProbe::centreOf(control(id));
+        EXPECT_EQ(view.windowAt(top, centre),
+                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(control(id))));
+    }
+    appletCalls(machine);
+    // The list dropped and closed without a choice: the profile shown stays.
+    view.click(top, uitest::ViewProbe::centreOf(control(1019)));
+    EXPECT_NE(appletCalls(machine).find("0600"), std::string::npos);
+    view.click(top, uitest::ViewProbe::centreOf(control(1033)));
+    EXPECT_FALSE(desk.helpCalls().empty());
+    view.click(top, uitest::ViewProbe::centreOf(control(2)));
+    EXPECT_FALSE(window());
 }
 
 TEST_F(StatusWindow, TheHelpButtonNamesTheStatesPage) {

@@ -6,21 +6,27 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/ui/codepage.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/qt/focus_mark.h"
+#include "platform/ui/qt/frame.h"
+#include "platform/ui/qt/keys.h"
+#include "platform/ui/qt/static_widget.h"
+#include "platform/ui/qt/view_style.h"
 #include "platform/ui/user32.h"
 
 namespace ui::qt {
@@ -29,6 +35,10 @@ using namespace win32;
 
 QString fromAnsi(const std::string& text) {
     return QString::fromStdString(ansiToUtf8(text));
+}
+
+HWND handleOf(uint32_t token) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
 }
 
 QImage imageOf(const SnapImage& image) {
@@ -42,28 +52,6 @@ QImage imageOf(const SnapImage& image) {
 
 namespace {
 
-HWND handleOf(uint32_t token) {
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
-}
-
-// A static shows "&x" as an underlined x and "&&" as "&"; a label shows what it gets.
-QString labelText(const std::string& ansi) {
-    std::string t;
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        if (ansi[i] == '&') {
-            if (i + 1 < ansi.size() && ansi[i + 1] == '&') t += '&', ++i;
-            continue;
-        }
-        if (ansi[i] == '\r') continue;
-        if (ansi[i] == '\t') {
-            t += "    ";
-            continue;
-        }
-        t += ansi[i];
-    }
-    return fromAnsi(t);
-}
-
 // Item texts with their tab (an accelerator column) shown as spaces.
 QString menuText(const std::string& ansi) {
     QString s = fromAnsi(ansi);
@@ -71,127 +59,149 @@ QString menuText(const std::string& ansi) {
     return s;
 }
 
-// The frame of a top-level window: border and caption as the model has them.
-class FrameWidget : public QWidget {
+// An edit whose text stays the model's: a click goes to the model, keys
+// reach it through the window (the model's focus takes them), and the
+// model answers with the new text in the next snapshot.
+template <class Base>
+class Forwarding : public Base {
   public:
-    FrameWidget(QWidget* parent, std::function<void()> onClose,
-                std::function<void(int, bool)> onKey)
-        : QWidget(parent), onClose_(std::move(onClose)), onKey_(std::move(onKey)) {
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    QString caption;
-    QImage icon;
-    bool hasCaption = false;
-    bool hasFrame = false;
-    bool active = true;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QColor face(212, 208, 200);
-        p.fillRect(rect(), face);
-        if (hasFrame) {
-            p.setPen(QColor(255, 255, 255));
-            p.drawLine(0, 0, width() - 1, 0);
-            p.drawLine(0, 0, 0, height() - 1);
-            p.setPen(QColor(64, 64, 64));
-            p.drawLine(width() - 1, 0, width() - 1, height() - 1);
-            p.drawLine(0, height() - 1, width() - 1, height() - 1);
-        }
-        if (!hasCaption) return;
-        const QRect bar(3, 3, width() - 6, 18);
-        QLinearGradient g(bar.topLeft(), bar.topRight());
-        g.setColorAt(0, active ? QColor(10, 36, 106) : QColor(128, 128, 128));
-        g.setColorAt(1, active ? QColor(166, 202, 240) : QColor(192, 192, 192));
-        p.fillRect(bar, g);
-        int x = bar.left() + 2;
-        if (!icon.isNull()) {
-            p.drawImage(QRect(x, bar.top() + 1, 16, 16), icon);
-            x += 18;
-        }
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(x, bar.top(), bar.width() - x - 20, bar.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, caption);
-        const QRect close(bar.right() - 16, bar.top() + 2, 14, 14);
-        p.fillRect(close, face);
-        p.setPen(Qt::black);
-        p.drawLine(close.left() + 3, close.top() + 3, close.right() - 3, close.bottom() - 3);
-        p.drawLine(close.left() + 3, close.bottom() - 3, close.right() - 3, close.top() + 3);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (hasCaption && e->position().y() < 21 && e->position().x() > width() - 22 && onClose_)
-            onClose_();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (onKey_) onKey_(e->key(), (e->modifiers() & Qt::ShiftModifier) != 0);
-    }
-
-  private:
-    std::function<void()> onClose_;
-    std::function<void(int, bool)> onKey_;
-};
-
-// An edit whose text stays the model's: keys go to the model, which answers
-// with the new text in the next snapshot.
-class ForwardingEdit : public QLineEdit {
-  public:
-    ForwardingEdit(QWidget* parent, std::function<void(QKeyEvent*)> onKey,
-                   std::function<void()> onClick)
-        : QLineEdit(parent), onKey_(std::move(onKey)), onClick_(std::move(onClick)) {
-        setReadOnly(true);
+    Forwarding(QWidget* parent, std::function<void()> onClick)
+        : Base(parent), onClick_(std::move(onClick)) {
+        this->setReadOnly(true);
+        this->setFocusPolicy(Qt::NoFocus);
     }
 
   protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (onKey_) onKey_(e);
-    }
     void mousePressEvent(QMouseEvent* e) override {
-        QLineEdit::mousePressEvent(e);
+        Base::mousePressEvent(e);
         if (onClick_) onClick_();
     }
 
   private:
-    std::function<void(QKeyEvent*)> onKey_;
     std::function<void()> onClick_;
 };
+using ForwardingEdit = Forwarding<QLineEdit>;
+using ForwardingTextEdit = Forwarding<QPlainTextEdit>;
 
-WPARAM virtualKey(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VK_RETURN;
-        case Qt::Key_Escape:
-            return VK_ESCAPE;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return VK_TAB;
-        case Qt::Key_Backspace:
-            return VK_BACK;
-        case Qt::Key_Delete:
-            return VK_DELETE;
-        case Qt::Key_Left:
-            return VK_LEFT;
-        case Qt::Key_Right:
-            return VK_RIGHT;
-        case Qt::Key_Up:
-            return VK_UP;
-        case Qt::Key_Down:
-            return VK_DOWN;
-        case Qt::Key_Home:
-            return VK_HOME;
-        case Qt::Key_End:
-            return VK_END;
-        case Qt::Key_F1:
-            return VK_F1;
-        case Qt::Key_F4:
-            return VK_F4;
-        default:
-            return 0;
+// A multi-line edit shows the lines its CR LF pairs end.
+QString editLines(const std::string& ansi) {
+    QString text = fromAnsi(ansi);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// A check box or radio button takes a click anywhere in its rectangle, as
+// on Windows, not only on its box and text.
+template <class Base>
+class WholeButton : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
+};
+
+// A drop-down list the model opens and closes: a click drops it, an item
+// chosen is picked, and a list closed without a choice is cancelled.
+class ForwardingCombo : public QComboBox {
+  public:
+    ForwardingCombo(QWidget* parent, std::function<void()> onDrop, std::function<void(int)> onPick,
+                    std::function<void()> onCancel)
+        : QComboBox(parent), onDrop_(std::move(onDrop)), onCancel_(std::move(onCancel)) {
+        QObject::connect(this, QOverload<int>::of(&QComboBox::activated), this,
+                         [this, onPick = std::move(onPick)](int i) {
+                             picked_ = true;
+                             onPick(i);
+                         });
+    }
+    void showPopup() override {
+        picked_ = false;
+        onDrop_();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        // The choice, if any, comes right after the list closes.
+        QTimer::singleShot(0, this, [this] {
+            if (!picked_) onCancel_();
+        });
+    }
+
+  private:
+    std::function<void()> onDrop_;
+    std::function<void()> onCancel_;
+    bool picked_ = false;
+};
+
+// Clicks on a list's viewport as the model's clicks: the row under the
+// mouse or -1 below the rows; a double click's second press as one more
+// (its release is part of it).
+class ListClicks : public QObject {
+  public:
+    ListClicks(QAbstractItemView* view, std::function<void(int, bool)> onClick)
+        : QObject(view), view_(view), onClick_(std::move(onClick)) {
+        view->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        const bool twice = e->type() == QEvent::MouseButtonDblClick;
+        if (!twice && e->type() != QEvent::MouseButtonRelease) return false;
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton) return false;
+        if (std::exchange(afterDouble_, twice) && !twice) return false;
+        const QModelIndex at = view_->indexAt(m->position().toPoint());
+        onClick_(at.isValid() ? at.row() : -1, twice);
+        return false;
+    }
+
+  private:
+    QAbstractItemView* view_;
+    std::function<void(int, bool)> onClick_;
+    bool afterDouble_ = false;
+};
+
+std::string fingerprint(const std::vector<SnapMenuItem>& items) {
+    std::string f;
+    for (const SnapMenuItem& it : items)
+        f += it.text + '|' + std::to_string(it.id) + (it.grayed ? "g" : "") +
+             (it.checked ? "c" : "") + (it.separator ? "s" : "") + "{" + fingerprint(it.children) +
+             "}";
+    return f;
+}
+
+std::string itemsFingerprint(const SnapWindow& s) {
+    std::string f;
+    for (const auto& i : s.items) f += i + '\x1F';
+    for (const auto& c : s.columns) f += c.title + std::to_string(c.width) + '\x1E';
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        for (const auto& cell : s.rows[r]) f += cell + '\x1F';
+        f += s.rowSelected[r] ? "*\x1D" : "\x1D";
+    }
+    return f + fingerprint(s.menuBar);
+}
+
+Qt::Alignment columnAlignment(int format) {
+    return format == 1 ? Qt::AlignRight : format == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+// A multi-line edit shows its lines; either keeps its scroll position while
+// its text stays the same.
+void mirrorEdit(QWidget* w, const SnapWindow& s) {
+    if (auto* lines = dynamic_cast<QPlainTextEdit*>(w)) {
+        const QString text = editLines(s.text);
+        if (lines->toPlainText() != text) lines->setPlainText(text);
+    } else if (auto* line = dynamic_cast<QLineEdit*>(w)) {
+        const QString text = fromAnsi(s.text);
+        if (line->text() != text) line->setText(text);
     }
 }
+
+QRect geometryOf(const win32::RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+}  // namespace
 
 void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items,
               const std::function<void(uint32_t)>& choose) {
@@ -214,32 +224,6 @@ void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items,
         QObject::connect(a, &QAction::triggered, menu, [choose, id] { choose(id); });
     }
 }
-
-std::string fingerprint(const std::vector<SnapMenuItem>& items) {
-    std::string f;
-    for (const SnapMenuItem& it : items)
-        f += it.text + '|' + std::to_string(it.id) + (it.grayed ? "g" : "") +
-             (it.checked ? "c" : "") + (it.separator ? "s" : "") + "{" + fingerprint(it.children) +
-             "}";
-    return f;
-}
-
-std::string itemsFingerprint(const SnapWindow& s) {
-    std::string f;
-    for (const auto& i : s.items) f += i + '\x1F';
-    for (const auto& c : s.columns) f += c.title + std::to_string(c.width) + '\x1E';
-    for (size_t r = 0; r < s.rows.size(); ++r) {
-        for (const auto& cell : s.rows[r]) f += cell + '\x1F';
-        f += s.rowSelected[r] ? "*\x1D" : "\x1D";
-    }
-    return f + fingerprint(s.menuBar);
-}
-
-QRect geometryOf(const win32::RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-}  // namespace
 
 Mirror::Mirror(InputSink sink) : sink_(std::move(sink)) {}
 
@@ -292,6 +276,9 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     if (it == entries_.end()) {
         Entry e;
         e.widget = make(s, parent, topHandle);
+        e.widget->setProperty(kHandleProperty, s.handle);
+        // The model owns the keyboard focus: no control takes Qt's.
+        if (parent) e.widget->setFocusPolicy(Qt::NoFocus);
         e.kind = s.kind;
         e.top = parent == nullptr;
         it = entries_.emplace(s.handle, e).first;
@@ -306,20 +293,22 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     return it->second.widget;
 }
 
+// Clicks in a list: on a row, or on the empty space below the rows (-1).
+std::function<void(int, bool)> Mirror::listClicksTo(HWND h) {
+    return [this, h](int row, bool twice) {
+        post([h, row, twice](User& u) {
+            if (twice)
+                u.doubleClickListItem(h, row);
+            else
+                u.clickListItem(h, row);
+        });
+    };
+}
+
 QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) {
     const HWND h = handleOf(s.handle);
     const HWND top = handleOf(topHandle);
-    if (!parent) {
-        auto* frame = new FrameWidget(
-            nullptr, [this, h] { post([h](User& u) { u.close(h); }); },
-            [this](int key, bool shift) {
-                if (WPARAM vk = virtualKey(key)) post([vk, shift](User& u) { u.key(vk, shift); });
-            });
-        frame->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        auto* client = new QWidget(frame);
-        client->setObjectName("client");
-        return frame;
-    }
+    if (!parent) return makeFrame(s.handle);
     switch (s.kind) {
         case SnapKind::PushButton: {
             auto* b = new QPushButton(parent);
@@ -329,70 +318,57 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
             return b;
         }
         case SnapKind::CheckBox: {
-            auto* b = new QCheckBox(parent);
+            auto* b = new WholeButton<QCheckBox>(parent);
             b->setFocusPolicy(Qt::NoFocus);
             QObject::connect(b, &QCheckBox::clicked, b,
                              [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
         case SnapKind::RadioButton: {
-            auto* b = new QRadioButton(parent);
+            auto* b = new WholeButton<QRadioButton>(parent);
             b->setAutoExclusive(false);
             b->setFocusPolicy(Qt::NoFocus);
             QObject::connect(b, &QRadioButton::clicked, b,
                              [this, h] { post([h](User& u) { u.click(h); }); });
             return b;
         }
-        case SnapKind::GroupBox:
-            return new QGroupBox(parent);
+        case SnapKind::GroupBox: {
+            // Windows' hit test passes through a group box to the controls in it.
+            auto* g = new QGroupBox(parent);
+            g->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return g;
+        }
         case SnapKind::Label:
         case SnapKind::Icon:
         case SnapKind::Frame:
-            return new QLabel(parent);
+            return new StaticWidget(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::Edit:
-            return new ForwardingEdit(
-                parent,
-                [this, h](QKeyEvent* e) {
-                    const WPARAM vk = virtualKey(e->key());
-                    const std::string text = utf8ToAnsi(e->text().toStdString()).value_or("");
-                    post([h, vk, text, shift = (e->modifiers() & Qt::ShiftModifier) != 0](User& u) {
-                        win32::SetFocus(h);
-                        if (vk)
-                            u.key(vk, shift);
-                        else if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20)
-                            u.type(text);
-                    });
-                },
-                [this, h] { post([h](User& u) { u.click(h); }); });
+            if (s.style & ES_MULTILINE) {
+                auto* lines = new ForwardingTextEdit(
+                    parent, [this, h] { post([h](User& u) { u.click(h); }); });
+                // An edit's tab stops lie every 32 dialog units.
+                lines->setTabStopDistance(tabStopOf(lines->fontMetrics()));
+                return lines;
+            }
+            return new ForwardingEdit(parent, [this, h] { post([h](User& u) { u.click(h); }); });
         case SnapKind::ComboBox: {
-            auto* c = new QComboBox(parent);
+            auto* c = new ForwardingCombo(
+                parent, [this, h] { post([h](User& u) { u.click(h); }); },
+                [this, h](int i) { post([h, i](User& u) { u.chooseComboItem(h, i); }); },
+                [this, h] { post([h](User& u) { u.cancelComboList(h); }); });
             c->setFocusPolicy(Qt::NoFocus);
-            QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this, h](int i) {
-                post([h, i](User& u) { u.chooseComboItem(h, i); });
-            });
             return c;
         }
         case SnapKind::ListBox: {
             auto* l = new QListWidget(parent);
-            QObject::connect(l, &QListWidget::itemClicked, l, [this, h, l](QListWidgetItem* item) {
-                const int row = l->row(item);
-                post([h, row](User& u) { u.clickAt(h, 5, row * 13 + 6); });
-            });
+            new ListClicks(l, listClicksTo(h));
             return l;
         }
         case SnapKind::ListView: {
             auto* t = new QTreeWidget(parent);
             t->setRootIsDecorated(false);
             t->setSelectionMode(QAbstractItemView::NoSelection);
-            QObject::connect(t, &QTreeWidget::itemClicked, t, [this, h, t](QTreeWidgetItem* item) {
-                const int row = t->indexOfTopLevelItem(item);
-                post([h, row](User& u) { u.clickListItem(h, row); });
-            });
-            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
-                             [this, h, t](QTreeWidgetItem* item) {
-                                 const int row = t->indexOfTopLevelItem(item);
-                                 post([h, row](User& u) { u.doubleClickListItem(h, row); });
-                             });
+            new ListClicks(t, listClicksTo(h));
             return t;
         }
         case SnapKind::Progress:
@@ -413,6 +389,9 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         }
         case SnapKind::Tab: {
             auto* t = new QTabBar(parent);
+            t->setExpanding(false);
+            t->setUsesScrollButtons(false);
+            t->setElideMode(Qt::ElideNone);
             QObject::connect(t, &QTabBar::tabBarClicked, t,
                              [this, h](int i) { post([h, i](User& u) { u.clickTab(h, i); }); });
             return t;
@@ -424,46 +403,54 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     }
 }
 
+void Mirror::updateFrame(Entry& e, const SnapWindow& s) {
+    auto* frame = static_cast<FrameWidget*>(e.widget);
+    frame->caption = fromAnsi(s.text);
+    frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
+    frame->hasFrame = frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
+    frame->icon = imageOf(s.icon);
+    frame->style = s.style;
+    frame->minimized = s.minimized;
+    frame->systemMenu = s.systemMenu;
+    // A minimized window's caption lies where arrange() puts it.
+    if (!s.minimized && !frame->dragging()) frame->setGeometry(geometryOf(s.rect));
+    frame->setWindowTitle(frame->caption);
+    QWidget* client = frame->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+    client->setGeometry(geometryOf(s.client));
+    client->setVisible(!s.minimized);
+    const std::string print = fingerprint(s.menuBar);
+    auto* bar = frame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (s.menuBar.empty()) {
+        delete bar;
+    } else if (!bar || e.fingerprint != print) {
+        delete bar;
+        bar = new QMenuBar(frame);
+        const HWND h = handleOf(s.handle);
+        auto choose = [this, h](uint32_t id) {
+            post([h, id](User& u) { u.chooseMenuItem(h, id); });
+        };
+        for (const SnapMenuItem& it : s.menuBar) {
+            if (!it.popup) continue;
+            QMenu* m = bar->addMenu(menuText(it.text));
+            m->setEnabled(!it.grayed);
+            fillMenu(m, it.children, choose);
+        }
+        e.fingerprint = print;
+    }
+    if (bar) {
+        bar->setGeometry(s.client.left, s.client.top - 19, s.client.right - s.client.left, 19);
+        bar->setVisible(!s.minimized);
+    }
+    frame->setVisible(s.visible &&
+                      (s.minimized || (s.rect.right > s.rect.left && s.rect.bottom > s.rect.top)));
+    frame->update();
+}
+
 void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
     QWidget* w = e.widget;
     const QSignalBlocker block(w);
     if (e.top) {
-        auto* frame = static_cast<FrameWidget*>(w);
-        frame->caption = fromAnsi(s.text);
-        frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
-        frame->hasFrame =
-            frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
-        frame->icon = imageOf(s.icon);
-        frame->setGeometry(geometryOf(s.rect));
-        frame->setWindowTitle(frame->caption);
-        QWidget* client = frame->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
-        client->setGeometry(geometryOf(s.client));
-        const std::string print = fingerprint(s.menuBar);
-        auto* bar = frame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-        if (s.menuBar.empty()) {
-            delete bar;
-        } else if (!bar || e.fingerprint != print) {
-            delete bar;
-            bar = new QMenuBar(frame);
-            const HWND h = handleOf(s.handle);
-            auto choose = [this, h](uint32_t id) {
-                post([h, id](User& u) { u.chooseMenuItem(h, id); });
-            };
-            for (const SnapMenuItem& it : s.menuBar) {
-                if (!it.popup) continue;
-                QMenu* m = bar->addMenu(menuText(it.text));
-                m->setEnabled(!it.grayed);
-                fillMenu(m, it.children, choose);
-            }
-            e.fingerprint = print;
-        }
-        if (bar) {
-            bar->setGeometry(s.client.left, s.client.top - 19, s.client.right - s.client.left, 19);
-            bar->show();
-        }
-        frame->setVisible(s.visible && !s.minimized && s.rect.right > s.rect.left &&
-                          s.rect.bottom > s.rect.top);
-        frame->update();
+        updateFrame(e, s);
         return;
     }
     w->setGeometry(geometryOf(s.rect));
@@ -490,28 +477,11 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             break;
         case SnapKind::Label:
         case SnapKind::Icon:
-        case SnapKind::Frame: {
-            auto* l = static_cast<QLabel*>(w);
-            if (!s.raster.empty()) {
-                l->setPixmap(QPixmap::fromImage(imageOf(s.raster)));
-            } else if (s.kind == SnapKind::Icon) {
-                l->setPixmap(QPixmap::fromImage(imageOf(s.icon)));
-            } else {
-                l->setText(labelText(s.text));
-                l->setWordWrap(s.text.find('\n') == std::string::npos &&
-                               s.rect.bottom - s.rect.top > 20);
-                l->setAlignment((s.alignment == 1   ? Qt::AlignHCenter
-                                 : s.alignment == 2 ? Qt::AlignRight
-                                                    : Qt::AlignLeft) |
-                                Qt::AlignTop);
-            }
-            l->setFrameStyle(s.sunken || s.kind == SnapKind::Frame
-                                 ? (QFrame::Panel | QFrame::Sunken)
-                                 : QFrame::NoFrame);
+        case SnapKind::Frame:
+            static_cast<StaticWidget*>(w)->mirror(s);
             break;
-        }
         case SnapKind::Edit:
-            static_cast<QLineEdit*>(w)->setText(text);
+            mirrorEdit(w, s);
             break;
         case SnapKind::ComboBox: {
             auto* c = static_cast<QComboBox*>(w);
@@ -525,8 +495,10 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             // An editable combo shows the model's edit text; typing goes to the model.
             if (s.editable) {
                 if (!c->isEditable()) {
+                    const HWND h = handleOf(s.handle);
                     c->setEditable(true);
-                    c->lineEdit()->setReadOnly(true);
+                    c->setLineEdit(new ForwardingEdit(
+                        c, [this, h] { post([h](User&) { win32::SetFocus(h); }); }));
                 }
                 c->setEditText(fromAnsi(s.text));
             }
@@ -553,23 +525,30 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             e.fingerprint = print;
             t->clear();
             QStringList titles;
-            for (const auto& c : s.columns) titles << fromAnsi(c.title);
+            // A title wider than its column ends in "...", as Windows' header draws it.
+            for (const auto& c : s.columns)
+                titles << t->fontMetrics().elidedText(fromAnsi(c.title), Qt::ElideRight,
+                                                      c.width - 2 * kHeaderPadding);
             t->setColumnCount(static_cast<int>(std::max<size_t>(1, s.columns.size())));
             t->setHeaderLabels(titles);
-            for (size_t i = 0; i < s.columns.size(); ++i)
+            for (size_t i = 0; i < s.columns.size(); ++i) {
                 t->setColumnWidth(static_cast<int>(i), s.columns[i].width);
+                t->headerItem()->setTextAlignment(
+                    static_cast<int>(i), columnAlignment(s.columns[i].format) | Qt::AlignVCenter);
+            }
             for (size_t r = 0; r < s.rows.size(); ++r) {
                 auto* item = new QTreeWidgetItem(t);
                 for (size_t c = 0; c < s.rows[r].size(); ++c)
                     item->setText(static_cast<int>(c), fromAnsi(s.rows[r][c]));
                 for (size_t c = 0; c < s.columns.size(); ++c) {
-                    const int f = s.columns[c].format;
-                    item->setTextAlignment(static_cast<int>(c), f == 1   ? Qt::AlignRight
-                                                                : f == 2 ? Qt::AlignHCenter
-                                                                         : Qt::AlignLeft);
+                    item->setTextAlignment(static_cast<int>(c),
+                                           columnAlignment(s.columns[c].format));
+                    // A selected row is marked across all its columns.
+                    if (s.rowSelected[r]) {
+                        item->setBackground(static_cast<int>(c), QColor(10, 36, 106));
+                        item->setForeground(static_cast<int>(c), Qt::white);
+                    }
                 }
-                if (s.rowSelected[r])
-                    item->setBackground(0, QColor(10, 36, 106)), item->setForeground(0, Qt::white);
             }
             break;
         }
@@ -594,7 +573,9 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                 e.fingerprint = print;
             }
             t->setCurrentIndex(s.current);
-            t->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left, 22);
+            // Only the tabs take room: beside them lies what the dialog puts there.
+            t->setGeometry(s.rect.left, s.rect.top,
+                           std::min(s.rect.right - s.rect.left, t->sizeHint().width()), 22);
             break;
         }
         default:

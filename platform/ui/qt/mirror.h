@@ -3,15 +3,18 @@
 // bar, and a widget of the matching kind for each control.
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/ui/snapshot.h"
 #include "platform/ui/user.h"
 
 class QWidget;
 class QImage;
+class QMenu;
 class QString;
 
 namespace ui::qt {
@@ -20,8 +23,15 @@ namespace ui::qt {
 // CPU with the scripted user. Null for a mirror that only renders.
 using InputSink = std::function<void(std::function<void(User&)>)>;
 
+// Each window's widget carries its model handle in this property.
+inline constexpr const char* kHandleProperty = "modelHandle";
+
 QString fromAnsi(const std::string& text);
+win32::HWND handleOf(uint32_t token);
 QImage imageOf(const SnapImage& image);
+// The menu's items, each chosen item's id given to `choose`.
+void fillMenu(QMenu* menu, const std::vector<SnapMenuItem>& items,
+              const std::function<void(uint32_t)>& choose);
 
 class Mirror {
   public:
@@ -34,6 +44,11 @@ class Mirror {
     QWidget* sync(const SnapWindow& top);
     // Deletes the widgets of windows that are not in `alive`.
     void prune(const std::set<uint32_t>& alive);
+    // After every top-level window was synced: the frames stacked in the
+    // snapshot's order, minimized ones in a row at the screen's bottom left,
+    // the model's active window given the keyboard when it changed, and the
+    // model's focus drawn on its control.
+    void arrange(const Snapshot& snapshot);
 
   private:
     struct Entry {
@@ -44,11 +59,22 @@ class Mirror {
     };
     QWidget* node(const SnapWindow& s, QWidget* parent, uint32_t topHandle);
     QWidget* make(const SnapWindow& s, QWidget* parent, uint32_t topHandle);
+    QWidget* makeFrame(uint32_t handle);
     void update(Entry& e, const SnapWindow& s, uint32_t topHandle);
+    void updateFrame(Entry& e, const SnapWindow& s);
     void post(std::function<void(User&)> action);
+    std::function<void(int, bool)> listClicksTo(win32::HWND list);
+    QWidget* widgetOf(uint32_t handle) const;
+    void restack(const Snapshot& snapshot);
+    void placeMinimized(const Snapshot& snapshot);
+    void followActive(const Snapshot& snapshot);
+    void markFocus(const Snapshot& snapshot);
 
     InputSink sink_;
     std::map<uint32_t, Entry> entries_;
+    std::vector<uint32_t> stacked_;  // the frames' order last applied
+    uint32_t active_ = 0;            // the model's active window last followed
+    QPointer<QWidget> focusMark_;
 };
 
 }  // namespace ui::qt

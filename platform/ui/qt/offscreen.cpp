@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/ui/qt/view_style.h"
+
 namespace ui::qt {
 
 QApplication& offscreenApplication() {
@@ -10,7 +12,11 @@ QApplication& offscreenApplication() {
     static char name[] = "tarnet-offscreen";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = [] {
+        auto* app = new QApplication(argc, argv);
+        useViewStyle();
+        return app;
+    }();
     return *instance;
 }
 

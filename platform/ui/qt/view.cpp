@@ -1,10 +1,12 @@
 #include "platform/ui/qt/view.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -16,35 +18,52 @@
 #include <thread>
 
 #include "platform/ui/qt/mirror.h"
+#include "platform/ui/qt/view_style.h"
 #include "platform/win32/machine_env.h"
 
 namespace ui::qt {
 
 namespace {
 
-HWND handleOf(uint32_t token) {
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(token));
-}
-
-// Where there is no system tray: the icons in a small window of their own.
+// Where there is no system tray: the icons in a small window of their own,
+// in the screen's bottom right corner, where a notification area is. Their
+// tips show on hover although the window is never the active one.
 class TrayWindow : public QWidget {
   public:
     TrayWindow() {
         setWindowTitle(QString::fromUtf8("Infobereich"));
+        setAttribute(Qt::WA_AlwaysShowToolTips);
         new QHBoxLayout(this);
+    }
+    void placeInCorner() {
+        adjustSize();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect area = screen->geometry();
+        const QSize outer = frameGeometry().size();
+        move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height());
     }
 };
 
 class TrayButton : public QToolButton {
   public:
-    std::function<void(bool right)> onClick;
+    TrayButton() { setAttribute(Qt::WA_AlwaysShowToolTips); }
+    std::function<void(bool right, QPoint at)> onClick;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         QToolButton::mouseReleaseEvent(e);
-        if (onClick) onClick(e->button() == Qt::RightButton);
+        if (onClick) onClick(e->button() == Qt::RightButton, e->globalPosition().toPoint());
     }
 };
+
+// The click on a tray icon at the screen point, as the model's cursor has it.
+std::function<void(User&)> trayClick(uint32_t ownerToken, uint32_t id, bool right, QPoint at) {
+    const HWND owner = handleOf(ownerToken);
+    return [owner, id, right, at](User& u) {
+        u.clickTray(owner, id, right, win32::POINT{at.x(), at.y()});
+    };
+}
 
 }  // namespace
 
@@ -66,6 +85,7 @@ struct View::Impl {
     std::map<std::pair<uint32_t, uint32_t>, QSystemTrayIcon*> trayIcons;
     std::map<std::pair<uint32_t, uint32_t>, TrayButton*> trayButtons;
     std::unique_ptr<TrayWindow> trayWindow;
+    bool placed = false;  // the tray window in its corner for the icons it holds
     QMenu* popup = nullptr;
     uint32_t popupTracker = 0;
     bool popupChosen = false;
@@ -93,17 +113,15 @@ struct View::Impl {
             const auto key = std::make_pair(t.owner, t.id);
             seen.insert(key);
             const QIcon icon(QPixmap::fromImage(imageOf(t.icon)));
-            const HWND owner = handleOf(t.owner);
-            const uint32_t id = t.id;
             if (system) {
                 QSystemTrayIcon*& ti = trayIcons[key];
                 if (!ti) {
                     ti = new QSystemTrayIcon();
                     QObject::connect(
                         ti, &QSystemTrayIcon::activated, ti,
-                        [this, owner, id](QSystemTrayIcon::ActivationReason r) {
+                        [this, key](QSystemTrayIcon::ActivationReason r) {
                             const bool right = r == QSystemTrayIcon::Context;
-                            input([owner, id, right](User& u) { u.clickTray(owner, id, right); });
+                            input(trayClick(key.first, key.second, right, QCursor::pos()));
                         });
                     ti->show();
                 }
@@ -116,10 +134,11 @@ struct View::Impl {
             if (!b) {
                 b = new TrayButton();
                 b->setIconSize(QSize(32, 32));
-                b->onClick = [this, owner, id](bool right) {
-                    input([owner, id, right](User& u) { u.clickTray(owner, id, right); });
+                b->onClick = [this, key](bool right, QPoint at) {
+                    input(trayClick(key.first, key.second, right, at));
                 };
                 trayWindow->layout()->addWidget(b);
+                placed = false;
             }
             b->setIcon(icon);
             b->setToolTip(fromAnsi(t.tip));
@@ -135,10 +154,16 @@ struct View::Impl {
             if (!seen.count(it->first)) {
                 delete it->second;
                 it = trayButtons.erase(it);
+                placed = false;
             } else {
                 ++it;
             }
-        if (trayWindow) trayWindow->setVisible(!trayButtons.empty());
+        if (!trayWindow) return;
+        trayWindow->setVisible(!trayButtons.empty());
+        if (!placed && trayWindow->isVisible()) {
+            trayWindow->placeInCorner();
+            placed = true;
+        }
     }
 
     void popupMenu(const Snapshot& s) {
@@ -152,29 +177,10 @@ struct View::Impl {
         popup = new QMenu();
         popupTracker = s.popup->tracker;
         popupChosen = false;
-        std::function<void(QMenu*, const std::vector<SnapMenuItem>&)> fill =
-            [&](QMenu* m, const std::vector<SnapMenuItem>& items) {
-                for (const SnapMenuItem& it : items) {
-                    if (it.separator) {
-                        m->addSeparator();
-                    } else if (it.popup) {
-                        QMenu* sub = m->addMenu(fromAnsi(it.text));
-                        sub->setEnabled(!it.grayed);
-                        fill(sub, it.children);
-                    } else {
-                        QAction* a = m->addAction(fromAnsi(it.text));
-                        a->setEnabled(!it.grayed);
-                        a->setCheckable(it.checked);
-                        a->setChecked(it.checked);
-                        const uint32_t id = it.id;
-                        QObject::connect(a, &QAction::triggered, a, [this, id] {
-                            popupChosen = true;
-                            input([id](User& u) { u.choosePopupItem(id); });
-                        });
-                    }
-                }
-            };
-        fill(popup, s.popup->items);
+        fillMenu(popup, s.popup->items, [this](uint32_t id) {
+            popupChosen = true;
+            input([id](User& u) { u.choosePopupItem(id); });
+        });
         QObject::connect(popup, &QMenu::aboutToHide, popup, [this] {
             QTimer::singleShot(0, [this] {
                 if (!popupChosen) input([](User& u) { u.dismissPopup(); });
@@ -223,16 +229,21 @@ void View::show(const Snapshot& s) {
     for (const SnapWindow& w : s.windows) collect(w);
     impl_->mirror.prune(alive);
     for (const SnapWindow& w : s.windows) impl_->mirror.sync(w);
+    impl_->mirror.arrange(s);
     impl_->tray(s);
     impl_->popupMenu(s);
+}
+
+void takeScreenSize(Desktop& desk) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        desk.setScreenSize(screen->geometry().width(), screen->geometry().height());
 }
 
 int runWithView(int argc, char** argv, sched::Scheduler& cpu, Desktop& desk,
                 std::function<int()> program) {
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    useViewStyle();
+    takeScreenSize(desk);
     // A second start of a program reaches this one through the machine.
     desk.joinMachine(win32::MachineEnv::current().dir());
     int result = 0;

@@ -50,6 +50,11 @@ bool renderToPng(const Snapshot& snapshot, win32::HWND window, const std::string
 // view's own "Infobereich" window holds them. False without icons.
 bool renderTrayToPng(const Snapshot& snapshot, const std::string& path);
 
+// The model's screen becomes the display's (its primary screen), so that
+// what the programs centre lies in the middle of what the user sees. Call
+// it with a QApplication, before the model runs.
+void takeScreenSize(Desktop& desk);
+
 // Runs a program with the view: a QApplication on this thread, the
 // scheduler (real clock) on a thread of its own, and `program` as the
 // user-interface task. Returns the program's result when it has ended.

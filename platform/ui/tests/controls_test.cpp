@@ -344,5 +344,48 @@ TEST_F(ControlsTest, DestroyedWindowsStayInvalid) {
     EXPECT_FALSE(SetWindowText(b, "x"));
 }
 
+// Keys pressed in a window's frame: that window is activated and takes them,
+// unless a modal window holds it, whose focus then gets them.
+TEST_F(UiTest, KeysInAWindowReachItUnlessAModalWindowHoldsIt) {
+    const DialogControl edit[] = {{WC_EDIT, "", 1001, WS_BORDER | WS_TABSTOP, 0, 10, 10, 80, 12}};
+    const DialogTemplate t = dialogOf(edit, 120, 40, "Modal");
+    DialogHandler handler{[](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }};
+    HWND owner = nullptr, other = nullptr;
+    std::string typedInOther;
+    runUi([&] {
+        owner = makeWindow(
+            [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); },
+            "Besitzer");
+        other = makeWindow(
+            [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+                if (m == WM_CHAR) typedInOther += static_cast<char>(wp);
+                return DefWindowProc(h, m, wp, lp);
+            },
+            "Andere");
+        ShowWindow(owner, SW_SHOW);
+        ShowWindow(other, SW_SHOW);
+        runDialog(t, owner, handler);
+    });
+    settle();
+    HWND modal = desk.activeModal();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(user.typeIn(owner, "x"));
+    settle();
+    EXPECT_EQ(GetActiveWindow(), modal);
+    char text[16];
+    GetDlgItemText(modal, 1001, text, sizeof text);
+    EXPECT_STREQ(text, "x");
+    EXPECT_TRUE(user.typeIn(other, "y"));
+    EXPECT_TRUE(user.keyIn(other, VK_BACK));
+    settle();
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(GetFocus(), other);
+    EXPECT_EQ(typedInOther, "y\b");
+    GetDlgItemText(modal, 1001, text, sizeof text);
+    EXPECT_STREQ(text, "x");
+    EndDialog(modal, IDCANCEL);
+    settle();
+}
+
 }  // namespace
 }  // namespace uitest

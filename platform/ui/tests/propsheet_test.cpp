@@ -197,6 +197,15 @@ TEST_F(SheetTest, TabChangeAsksTheActivePageFirst) {
     user.clickTab(sheet, 1);
     settle();
     EXPECT_EQ(take(), (Lines{"0 killactive", "1 init", "1 setactive"}));
+    // With the focus on the tabs the arrows choose the tab beside, not past the last.
+    SetFocus(GetDlgItem(sheet, 0x3020));
+    user.key(VK_RIGHT);
+    user.key(VK_LEFT);
+    settle();
+    EXPECT_EQ(take(), (Lines{"1 killactive", "0 setactive"}));
+    user.key(VK_LEFT);
+    settle();
+    EXPECT_EQ(take(), Lines{});
 }
 
 TEST_F(SheetTest, PagesAreAddedAndRemovedWhileTheSheetRuns) {

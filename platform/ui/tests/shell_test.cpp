@@ -1,7 +1,11 @@
 // Message boxes, file dialogs, tray icons, help calls and drawing.
 #include "platform/ui/shell.h"
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,9 @@ TEST_F(UiTest, TrayIconsFollowTheShellsRulesAndPostTheirCallback) {
     nid.uCallbackMessage = 0x0465;
     nid.hIcon = LoadIcon(nullptr, IDI_EXCLAMATION);
     std::memset(nid.szTip, 'x', sizeof nid.szTip);  // no terminator at all
+    const std::filesystem::path trace =
+        std::filesystem::temp_directory_path() / ("tray-trace-" + std::to_string(::getpid()));
+    ::setenv("TARNET_UI_TRACE", trace.c_str(), 1);
     EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &nid));
     EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &nid));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &nid));
@@ -110,12 +117,21 @@ TEST_F(UiTest, TrayIconsFollowTheShellsRulesAndPostTheirCallback) {
     std::strcpy(nid.szTip, "norvex wireless networking - Suche nach Netzwerk");
     EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &nid));
     EXPECT_EQ(desk.trayIcons()[0].tip, "norvex wireless networking - Suche nach Netzwerk");
+    // The same icon and tip again is no change one sees: the trace stays quiet.
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &nid));
     user.clickTray(owner, 1, true);
     settle();
     EXPECT_EQ(callbacks,
               (std::vector<std::pair<WPARAM, LPARAM>>{{1, WM_RBUTTONDOWN}, {1, WM_RBUTTONUP}}));
     EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
+    ::unsetenv("TARNET_UI_TRACE");
+    std::ifstream in(trace);
+    std::vector<std::string> traced;
+    for (std::string line; std::getline(in, line);)
+        traced.push_back(line.substr(0, line.find(' ', 5)));
+    std::filesystem::remove(trace);
+    EXPECT_EQ(traced, (std::vector<std::string>{"tray add", "tray modify", "tray delete"}));
     PostQuitMessage(0);
     settle();
 }

@@ -1,0 +1,47 @@
+#include "platform/ui/qt/static_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/qt/mirror.h"
+
+namespace ui::qt {
+
+StaticWidget::StaticWidget(QWidget* parent, std::function<void()> onClick)
+    : QFrame(parent), onClick_(std::move(onClick)) {}
+
+void StaticWidget::mirror(const SnapWindow& s) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, !(s.style & win32::SS_NOTIFY));
+    const bool drawn = !s.raster.empty();
+    icon_ = !drawn && s.kind == SnapKind::Icon;
+    picture_ = drawn ? imageOf(s.raster) : icon_ ? imageOf(s.icon) : QImage();
+    text_ = !drawn && s.kind == SnapKind::Label ? staticTextOf(s.text) : StaticText{};
+    alignment_ = s.alignment == 1   ? Qt::AlignHCenter
+                 : s.alignment == 2 ? Qt::AlignRight
+                                    : Qt::AlignLeft;
+    setFrameStyle(s.sunken || s.kind == SnapKind::Frame ? (QFrame::Panel | QFrame::Sunken)
+                                                        : QFrame::NoFrame);
+    update();
+}
+
+void StaticWidget::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    const QRect inside = contentsRect();
+    if (!picture_.isNull()) {
+        p.drawImage(icon_ ? inside.topLeft() : QPoint(0, 0), picture_);
+        return;
+    }
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    drawStaticText(p, text_, inside, alignment_);
+}
+
+void StaticWidget::mouseReleaseEvent(QMouseEvent* e) {
+    QFrame::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_)
+        onClick_();
+}
+
+}  // namespace ui::qt
