@@ -22,6 +22,7 @@
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
+#include "monitor/tests/inert_areas.h"
 #include "platform/win32/modules.h"
 
 using namespace benchsupport;
@@ -76,7 +77,7 @@ void OnePoll(benchmark::State& state) {
     host();
     auto library = monitor::makeLibrarySeam();
     CountingSeam seam(*library);
-    monitor::LaterParts later;
+    monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     if (!monitor::LoadResourceLibrary(m, "C:\\Program Files\\Tarnet\\smkivnls.dll")) {
         state.SkipWithError("the resource library does not load");

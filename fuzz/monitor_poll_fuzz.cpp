@@ -11,6 +11,7 @@
 #include "monitor/monitor.h"
 #include "monitor/poll.h"
 #include "monitor/session.h"
+#include "monitor/tests/inert_areas.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class InputSeam final : public monitor::RequestSeam {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputSeam seam({data, size});
-    monitor::LaterParts later;
+    monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     monitor::ResetMonitorState(m);
     for (int poll = 0; poll < 4; ++poll) {

@@ -12,6 +12,7 @@
 #include "monitor/monitor.h"
 #include "monitor/stations/ap_name_table.h"
 #include "monitor/stations/link_engine.h"
+#include "monitor/tests/inert_areas.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class QueueSeam final : public monitor::RequestSeam {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QueueSeam seam({data, size});
-    monitor::LaterParts later;
+    monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     monitor::ResetMonitorState(m);
     m.session.sessionLevel = 2;

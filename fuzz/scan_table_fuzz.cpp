@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "monitor/site/scan_table.h"
+#include "monitor/stations/scan_table.h"
 
 namespace {
 

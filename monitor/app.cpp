@@ -50,9 +50,9 @@ int takeQuit() {
 
 }  // namespace
 
-int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later,
+int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
                      StartServices& services) {
-    Monitor m(seam, later);
+    Monitor m(seam, areas);
     // 1
     const std::string commandLine = lower(args.commandLine);
     const size_t slash = args.modulePath.find_last_of('\\');
@@ -126,7 +126,7 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
     m.switches.statusAtStart = has(commandLine, "/m");
     m.switches.editorThenQuit = has(commandLine, "/d");
     m.switches.quit = has(commandLine, "/q");
-    if (m.switches.demo) m.demoMode = later.StartDemo() != 0;
+    if (m.switches.demo) m.demoMode = m.demo.StartDemo() != 0;
     // 9
     ResetMonitorState(m);
     // 10
@@ -138,8 +138,8 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
         if (dialog.quitCode() || quitCode) exitCode = kExitFailed;
     }
     // 11
-    later.SaveNames();
-    later.SaveCache();
+    m.stations.SaveNames();
+    m.stations.SaveCache();
     FreeResourceLibrary(m);
     endInstance();
     return exitCode;

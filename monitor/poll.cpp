@@ -110,7 +110,7 @@ bool ReadLinkValues(Monitor& m) {
     c.currentBssid = macOf(std::span(bssid).subspan(2));
     if (c.currentBssid != c.rememberedBssid) {
         c.rememberedBssid = c.currentBssid;
-        m.later.ForgetAccessPointName();
+        m.stations.ForgetAccessPointName();
     }
     if (!get(m, rid::CurrentChannel, word)) return false;
     c.channel = word[2];
@@ -122,7 +122,7 @@ bool ReadLinkValues(Monitor& m) {
         c.quality = q[2];
         c.signal = q[3];
         c.noise = q[4];
-        m.later.ResetStationIndex();
+        m.stations.ResetStationIndex();
         if (c.quality >= 2) newClass = 3;
         if (c.quality > 15) newClass = 2;
         if (c.quality > 25) newClass = 1;
@@ -145,7 +145,7 @@ bool ReadLinkValues(Monitor& m) {
 }
 
 void forget(Monitor& m) {
-    m.later.ForgetAccessPointName();
+    m.stations.ForgetAccessPointName();
 }
 
 // Step 10's texts of the adapter's profile words; false when the get failed,
@@ -465,7 +465,7 @@ int PollCardStatus(Monitor& m) {
             EnterState(m, 32 - c.qualityClass);
             c.trayKind = 10 - c.qualityClass;
             c.apName = savedApName;
-            m.later.SetStationSlot0Address(c.currentBssid);
+            m.stations.SetStationSlot0Address(c.currentBssid);
             break;
         case 5:
             EnterState(m, 27, StateVariant::OutOfRange);

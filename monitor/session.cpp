@@ -96,7 +96,7 @@ void OpenSession(Monitor& m) {
     if (s.sessionLevel == 0) {
         s.currentCode = 0;
         if (m.demoMode) {
-            attach(m, m.later.DemoConnect());
+            attach(m, m.demo.DemoConnect());
             return;
         }
         for (;;) {
@@ -170,7 +170,7 @@ void AbortSession(Monitor& m) {
 
 uint32_t Action(Monitor& m, uint16_t code) {
     const uint32_t r =
-        retryWhileBusy([&] { return m.demoMode ? m.later.DemoAction(code) : m.seam.action(code); },
+        retryWhileBusy([&] { return m.demoMode ? m.demo.DemoAction(code) : m.seam.action(code); },
                        UIL_ERR_PIF_CONFLICT, UIL_ERR_PIF_CONFLICT);
     // Cleared before the result is mapped: a mapped close runs the unblock,
     // which must not run again.
@@ -190,7 +190,7 @@ uint32_t GetInfo(Monitor& m, uint16_t rid, std::span<uint16_t> buffer, size_t by
     const uint16_t lengthAsked = static_cast<uint16_t>(bytes / 2 - 1);
     work[0] = lengthAsked;
     work[1] = rid;
-    const uint32_t r = m.demoMode ? m.later.DemoGetInfo(work) : m.seam.getInfo(work);
+    const uint32_t r = m.demoMode ? m.demo.DemoGetInfo(work) : m.seam.getInfo(work);
     char name[32];
     std::snprintf(name, sizeof name, text::GetInfo, rid);
     const uint32_t mapped = MapRequestResult(m, r, name);
@@ -212,7 +212,7 @@ uint32_t SendDiagMsg(Monitor& m, std::span<const uint8_t> frame) {
     const Session& s = m.session;
     if (s.driverInUse || s.sessionLevel < 2) return UIL_SUCCESS;
     const uint32_t r = retryWhileBusy(
-        [&] { return m.demoMode ? m.later.DemoSendDiagMsg(frame) : m.seam.sendDiagMsg(frame, 0); },
+        [&] { return m.demoMode ? m.demo.DemoSendDiagMsg(frame) : m.seam.sendDiagMsg(frame, 0); },
         UIL_ERR_PIF_CONFLICT, UIL_ERR_BUSY);
     return MapRequestResult(m, r, text::SendDiagMsg);
 }

@@ -39,9 +39,9 @@ void SetRadio(Monitor& m, Launcher& launcher, bool on) {
 
 void AfterProfileChange(Monitor& m) {
     m.card.monitorWarnings &= static_cast<uint16_t>(~kProfileWarnings);
-    m.later.ResetLinkTest();
-    m.later.ForgetAccessPointName();
-    m.later.ForgetModemState();
+    m.stations.ResetLinkTest();
+    m.stations.ForgetAccessPointName();
+    m.modem.ForgetModemState();
 }
 
 }  // namespace monitor

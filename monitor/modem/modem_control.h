@@ -7,35 +7,34 @@
 #include <memory>
 #include <string>
 
+#include "monitor/areas.h"
 #include "monitor/modem/modem_socket.h"
 
 namespace monitor {
 
-class Monitor;
-
-class ModemControl {
+class ModemControl final : public ModemArea {
   public:
     explicit ModemControl(Monitor& m) : m_(m) {}
-    ~ModemControl();
+    ~ModemControl() override;
 
     // 1 done (created, or switched off by string 1512), 0 try again.
-    int CreateModemControl();
-    void DestroyModemControl();
-    void UpdateModemState();
-    void ShowModemIcon();
-    void RequestStatus();
-    void RequestConnect();
-    void RequestDisconnect();
+    int CreateModemControl() override;
+    void DestroyModemControl() override;
+    void UpdateModemState() override;
+    void ShowModemIcon() override;
+    void RequestStatus() override;
+    void RequestConnect() override;
+    void RequestDisconnect() override;
     // The icon is drawn anew at the next tick.
-    void ForgetModemState() { lastShown_ = -1; }
+    void ForgetModemState() override { lastShown_ = -1; }
 
-    bool HasModem() const { return socket_ != nullptr; }
-    void BeginNameSearch(const std::string& name);
-    int IsNameFound(const std::string& name);
-    int SearchStep(const std::string& name, int seen);
+    bool HasModem() override { return socket_ != nullptr; }
+    void BeginNameSearch(const std::string& name) override;
+    int IsNameFound(const std::string& name) override;
+    int SearchStep(const std::string& name, int seen) override;
     // The kind of the first modem of that name; the modem that serves as
     // the access point becomes the one every request goes to.
-    int FindModemKind(const std::string& name);
+    int FindModemKind(const std::string& name) override;
 
     modem::CModemSocket* socket() { return socket_.get(); }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "monitor/monitor.h"
-#include "monitor/site/scan_table.h"
 #include "monitor/stations/ap_name_table.h"
 #include "monitor/stations/link_engine.h"
+#include "monitor/stations/scan_table.h"
 
 namespace monitor {
 

@@ -9,9 +9,9 @@ namespace {
 constexpr unsigned kNameUnknown = 4009;
 
 void refreshStatusWindow(Monitor& m) {
-    if (!m.later.StatusWindowOpen()) return;
-    m.later.RefreshStatusText();
-    m.later.RefreshMenus();
+    if (!m.windows.StatusWindowOpen()) return;
+    m.windows.RefreshStatusText();
+    m.windows.RefreshMenus();
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
         case 1:
             cache.StartQuery(c.currentBssid);
             c.apName = cache.DisplayName();
-            if (m.later.HasModem()) m.later.BeginNameSearch(c.apName);
+            if (m.modem.HasModem()) m.modem.BeginNameSearch(c.apName);
             test.lookupStep = 2;
             refreshStatusWindow(m);
             break;
@@ -63,9 +63,9 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
             break;
     }
     if (!c.apName.empty()) m.apNameKnown = true;
-    if (m.later.HasModem()) {
-        if (!m.later.IsNameFound(c.apName)) m.later.SearchStep(c.apName, m.apNameKnown);
-        m.apIsModem = m.later.FindModemKind(c.apName) == 1;
+    if (m.modem.HasModem()) {
+        if (!m.modem.IsNameFound(c.apName)) m.modem.SearchStep(c.apName, m.apNameKnown);
+        m.apIsModem = m.modem.FindModemKind(c.apName) == 1;
     }
 }
 

@@ -119,7 +119,7 @@ bool LinkTest::handleRecord(std::span<const uint16_t> record, uint32_t& result) 
             result = handleDiagnose(data);
             return false;
         case rid::ScanResults:
-            m_.later.OnScanResults(record, data.size());
+            m_.stations.OnScanResults(record, data.size());
             return true;
         case rid::MessageQueue:
             return false;

@@ -299,7 +299,7 @@ void CStatusDlg::UpdateToolItems(win32::HMENU bar) {
 
 void CStatusDlg::UpdateZeroConfigItem(win32::HMENU bar) {
     if (m_.session.osType != OS_WINXP) return;
-    const bool running = m_.later.ZeroConfigService(1) == 4;
+    const bool running = m_.launcher.ZeroConfigService(1) == 4;
     const win32::UINT from = running ? cmd::ZeroConfigOn : cmd::ZeroConfigOff;
     const win32::UINT to = running ? cmd::ZeroConfigOff : cmd::ZeroConfigOn;
     const std::string text = LoadText(m_, running ? kZeroConfigOff : kZeroConfigOn);
@@ -381,13 +381,13 @@ bool CStatusDlg::OnCommand(win32::WORD id, win32::WORD code) {
             win32::DestroyWindow(hwnd_);
             return true;
         case cmd::CardCheck:
-            m_.later.Cdiagsheet();
+            m_.windows.Cdiagsheet();
             return true;
         case cmd::LinkTest:
-            m_.later.Clinksheet();
+            m_.windows.Clinksheet();
             return true;
         case cmd::SiteMonitor:
-            m_.later.Cmonsheet();
+            m_.windows.Cmonsheet();
             return true;
         case cmd::HelpStatus:
         case cmd::VersionStatus:

@@ -54,7 +54,7 @@ CTrayDlg::CTrayDlg(Monitor& m, win32::UINT instanceMessage)
     m.card.apName.clear();
     m.apNote.clear();
     m.card.rememberedBssid.fill(0);
-    m.later.InitStations();
+    m.stations.InitStations();
 }
 
 win32::BOOL CTrayDlg::onInitDialog() {
@@ -68,13 +68,13 @@ win32::BOOL CTrayDlg::onInitDialog() {
     PollCardStatus(m_);
     CloseSession(m_);
     // 3
-    adapterCount_ = windows9x(m_) ? -1 : m_.later.GetAdapterCount();
+    adapterCount_ = windows9x(m_) ? -1 : m_.launcher.GetAdapterCount();
     // 4
     StartTimer(kFirstTickMs);
     // 5
     if (openStatusAtStart_) {
         openStatusAtStart_ = false;
-        m_.later.ShowStatusWindow();
+        m_.windows.ShowStatusWindow();
     }
     // The dialog manager shows a modal dialog after this; the main window
     // stays out of sight.
@@ -107,30 +107,30 @@ void CTrayDlg::OnTimer() {
     }
     // 4
     if (editorThenQuit_) {
-        m_.later.SendAppletCommand(0x100);
+        m_.launcher.SendAppletCommand(0x100);
         win32::PostQuitMessage(0);
     } else if (modemStartTries_ > 0) {
-        modemStartTries_ = m_.later.CreateModemControl() ? 0 : modemStartTries_ - 1;
+        modemStartTries_ = m_.modem.CreateModemControl() ? 0 : modemStartTries_ - 1;
     }
     // 5
     if (c.portStatus == 4 || c.portStatus == 5) {
-        m_.later.ApNameLookupStep();
+        m_.stations.ApNameLookupStep();
     }
     // 6
     CloseSession(m_);
     // 7
-    if (m_.apIsModem) m_.later.RequestStatus();
-    m_.later.UpdateModemState();
-    m_.later.ShowModemIcon();
+    if (m_.apIsModem) m_.modem.RequestStatus();
+    m_.modem.UpdateModemState();
+    m_.modem.ShowModemIcon();
     // 8
     ReplaceInBuffer(c.shortText, kShortTextBytes, "%Q", c.qualityText);
     // 9
     UpdateTrayIcon();
     // 10
-    if (m_.later.StatusWindowOpen()) {
-        const int changed = m_.later.RefreshStatusText();
+    if (m_.windows.StatusWindowOpen()) {
+        const int changed = m_.windows.RefreshStatusText();
         if (changed == 1 || statusRefresh_ > 0) {
-            m_.later.RefreshMenus();
+            m_.windows.RefreshMenus();
             if (changed != 1 && statusRefresh_ > 0) --statusRefresh_;
         }
     }
@@ -163,8 +163,8 @@ void CTrayDlg::noConfigPrompt() {
     noConfigSeen_ = notConfigured;
     if (!newly) return;
     if (m_.session.osType != OS_WINXP) {
-        m_.later.SendAppletCommand(0x100);
-        m_.later.AfterProfileChange();
+        m_.launcher.SendAppletCommand(0x100);
+        m_.launcher.AfterProfileChange();
     } else {
         showXpConfigMessage();
     }
@@ -216,38 +216,38 @@ void CTrayDlg::SetModemIcon(int kind, const std::string& text) {
 }
 
 void CTrayDlg::refreshStatusWindow() {
-    if (!m_.later.StatusWindowOpen()) return;
-    m_.later.RefreshStatusText();
-    m_.later.RefreshMenus();
+    if (!m_.windows.StatusWindowOpen()) return;
+    m_.windows.RefreshStatusText();
+    m_.windows.RefreshMenus();
 }
 
 bool CTrayDlg::OnCommand(win32::WORD id) {
     using namespace cmd;
     auto radio = [&](bool on) {
-        m_.later.SetRadio(on);
-        if (m_.later.StatusWindowOpen()) statusRefresh_ = 2;
+        m_.launcher.SetRadio(on);
+        if (m_.windows.StatusWindowOpen()) statusRefresh_ = 2;
     };
     switch (id) {
         case Certification:
             win32::KillTimer(hwnd_, kTimerId);
-            m_.later.CCertDlg();
+            m_.windows.CCertDlg();
             StartTimer(kTickMs);
             return true;
         case Shortcut:
-            m_.later.CreateStartupShortcut();
+            m_.launcher.CreateStartupShortcut();
             return true;
         case ModemConnect:
-            m_.later.RequestConnect();
+            m_.modem.RequestConnect();
             return true;
         case ModemDisconnect:
-            m_.later.RequestDisconnect();
+            m_.modem.RequestDisconnect();
             return true;
         case Quit:
         case CloseWindow:
             endDialog(win32::IDOK);
             return true;
         case StatusWindow:
-            m_.later.ShowStatusWindow();
+            m_.windows.ShowStatusWindow();
             return true;
         case HelpStatus:
         case HelpTray:
@@ -255,7 +255,7 @@ bool CTrayDlg::OnCommand(win32::WORD id) {
             return true;
         case VersionStatus:
         case VersionTray:
-            m_.later.ShowVersionDialog();
+            m_.windows.ShowVersionDialog();
             return true;
         case RadioOnTray:
         case RadioOnStatus:
@@ -268,28 +268,28 @@ bool CTrayDlg::OnCommand(win32::WORD id) {
         case EditorTray:
         case EditorStatus:
             if (m_.session.osType != OS_WINXP) {
-                m_.later.SendAppletCommand(0x100);
+                m_.launcher.SendAppletCommand(0x100);
                 refreshStatusWindow();
-                m_.later.AfterProfileChange();
-            } else if (!m_.later.OpenWirelessProperties()) {
+                m_.launcher.AfterProfileChange();
+            } else if (!m_.launcher.OpenWirelessProperties()) {
                 showXpConfigMessage();
             }
             return true;
         case ZeroConfigOff:
-            m_.later.ZeroConfigService(3);
+            m_.launcher.ZeroConfigService(3);
             refreshStatusWindow();
             return true;
         case ZeroConfigOn:
-            m_.later.ZeroConfigService(2);
+            m_.launcher.ZeroConfigService(2);
             refreshStatusWindow();
             return true;
         default:
             break;
     }
     if (id >= FirstProfile && id <= LastProfile) {
-        m_.later.SendAppletCommand(0x200u + (id - FirstProfile));
+        m_.launcher.SendAppletCommand(0x200u + (id - FirstProfile));
         refreshStatusWindow();
-        m_.later.AfterProfileChange();
+        m_.launcher.AfterProfileChange();
         return true;
     }
     return false;
@@ -321,8 +321,8 @@ void CTrayDlg::OnPower(win32::WPARAM event) {
 void CTrayDlg::OnDestroy() {
     // The status window has no owner to take it along; its own destruction
     // saves where it stood.
-    m_.later.DestroyStatusWindow();
-    m_.later.DestroyModemControl();
+    m_.windows.DestroyStatusWindow();
+    m_.modem.DestroyModemControl();
     win32::KillTimer(hwnd_, kTimerId);
     SetTrayIcon(-1, {});
     SetModemIcon(-1, {});
@@ -354,12 +354,12 @@ win32::LRESULT CTrayDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
             return win32::TRUE;
         case kAdapterIconMessage:
             if (lParam == win32::WM_LBUTTONUP)
-                m_.later.ShowStatusWindow();
+                m_.windows.ShowStatusWindow();
             else if (lParam == win32::WM_RBUTTONUP)
                 ShowTrayMenu();
             return 0;
         case kModemIconMessage:
-            if (lParam == win32::WM_LBUTTONUP) m_.later.ShowStatusWindow();
+            if (lParam == win32::WM_LBUTTONUP) m_.windows.ShowStatusWindow();
             return 0;
         case win32::WM_COMMAND:
             OnCommand(win32::LOWORD(wParam));

@@ -45,7 +45,7 @@ void CTrayDlg::ShowTrayMenu() {
     // 3
     bool shortcutItem = shortcutMenu_;
     if (shortcutMenu_) {
-        m_.later.BuildShortcutNames();
+        m_.launcher.BuildShortcutNames();
         std::string folder;
         if (ReadRegValue(win32::HKEY_LOCAL_MACHINE, LoadText(m_, sid::MonitorKey), "StartupFolder",
                          folder) &&
@@ -57,7 +57,7 @@ void CTrayDlg::ShowTrayMenu() {
     }
     if (!shortcutItem) win32::DeleteMenu(popup, cmd::Shortcut, win32::MF_BYCOMMAND);
     // 4: the profile list.
-    m_.later.BuildProfileList(popup);
+    m_.launcher.BuildProfileList(popup);
     // 5
     if (!(ownModemControl_ && m_.apIsModem)) {
         if (int at = PopupPosition(popup, kModemPopup); at >= 0)

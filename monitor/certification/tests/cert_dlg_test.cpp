@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/app.h"
-#include "monitor/periphery_parts.h"
+#include "monitor/monitor_areas.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/program_folder.h"
 #include "monitor/tray/tray_dlg.h"
@@ -56,7 +56,7 @@ class CertDialog : public ::testing::Test, private testing::BinFolder {
     ui::Desktop desk;
     ui::User user;
     testing::FakeSeam seam;
-    PeripheryParts parts;
+    MonitorAreas parts;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
 
     void SetUp() override {

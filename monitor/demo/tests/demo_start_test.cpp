@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "monitor/app.h"
-#include "monitor/periphery_parts.h"
+#include "monitor/monitor_areas.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/program_folder.h"
 #include "monitor/tray/tray_dlg.h"
@@ -28,7 +28,7 @@ class DemoStart : public ::testing::Test, private testing::BinFolder {
     sched::Scheduler cpu;
     ui::Desktop desk;
     testing::FakeSeam noDriver;
-    PeripheryParts later;
+    MonitorAreas later;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
     fs::path folder = machine.root() / "machine/c/Demo";
     int code = -1;

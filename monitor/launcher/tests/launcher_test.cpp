@@ -10,11 +10,11 @@
 #include "adapter/lib/ip_helper.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
-#include "monitor/monitor_parts.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/fixture_applets.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/running_monitor.h"
 #include "platform/sched/scheduler.h"
 #include "platform/ui/com.h"
@@ -62,7 +62,7 @@ class Launch : public testing::MonitorState {
     }
     uint32_t send(uint32_t code) {
         uint32_t r = 0xDEAD;
-        onCpu([&] { r = parts.SendAppletCommand(code); });
+        onCpu([&] { r = parts.launcher().SendAppletCommand(code); });
         return r;
     }
     std::string calls() {
@@ -121,7 +121,7 @@ TEST_F(Launch, OnXpOnlyTheSecondFileIsThereAndIsUsed) {
     EXPECT_EQ(send(0x301), 0u);
     EXPECT_EQ(calls(), "0400 0401 0301");
     EXPECT_TRUE(desk.messageBoxes().empty());
-    EXPECT_FALSE(parts.launcher().busy());
+    EXPECT_FALSE(parts.appletLauncher().busy());
 }
 
 TEST_F(Launch, FixtureAppletsGetTheirAnswersAndTheirTexts) {
@@ -167,7 +167,7 @@ TEST_F(Launch, ARefusedHandshakeSendsLaterCommandsPlainAndKeepsQueries) {
     start(Edition::Win2000);
     EXPECT_EQ(send(0x600), 2u);
     EXPECT_EQ(calls(), "0400 0600");
-    EXPECT_TRUE(parts.launcher().handshakeOff());
+    EXPECT_TRUE(parts.appletLauncher().handshakeOff());
     EXPECT_EQ(send(0x301), 0u);
     EXPECT_EQ(send(0x700), 1u);
     EXPECT_EQ(calls(), "0301 0700");
@@ -181,11 +181,11 @@ TEST_F(Launch, ASecondCommandDuringTheEditorIsRefusedWith1617) {
         return ui::Reply::press(win32::IDOK, box.text == "Profil-Editor" ? ms(3000) : 0);
     });
     uint32_t editor = 1, second = 1;
-    cpu.spawn([&] { editor = parts.SendAppletCommand(0x100); }, {"ui"});
+    cpu.spawn([&] { editor = parts.launcher().SendAppletCommand(0x100); }, {"ui"});
     cpu.spawn(
         [&] {
             win32::Sleep(1000);
-            second = parts.SendAppletCommand(0x600);
+            second = parts.launcher().SendAppletCommand(0x600);
         },
         {"second"});
     cpu.runFor(ms(5000));
@@ -206,14 +206,14 @@ TEST_F(Launch, CurrentProfileInStatesWithoutDriverReadsTheStoreWithoutLoading) {
     m.card.state = 3;
     uint32_t current = 0;
     WriteRegDword(win32::HKEY_LOCAL_MACHINE, kStore, kCurConf, 7);
-    onCpu([&] { current = parts.launcher().GetCurrentProfile(); });
+    onCpu([&] { current = parts.appletLauncher().GetCurrentProfile(); });
     EXPECT_EQ(current, 7u);
     WriteRegString(win32::HKEY_LOCAL_MACHINE, kStore, kCurConf, "12");
-    onCpu([&] { current = parts.launcher().GetCurrentProfile(); });
+    onCpu([&] { current = parts.appletLauncher().GetCurrentProfile(); });
     EXPECT_EQ(current, 12u);
     EXPECT_EQ(calls(), "");
     int count = 0;
-    onCpu([&] { count = parts.launcher().GetAdapterCount(); });
+    onCpu([&] { count = parts.appletLauncher().GetAdapterCount(); });
     EXPECT_EQ(count, -1);
 }
 
@@ -250,7 +250,7 @@ class Mailbox : public Launch {
     }
     uint32_t sendFor(uint32_t code, sched::Nanos time) {
         uint32_t r = 0xDEAD;
-        onCpu([&] { r = parts.SendAppletCommand(code); }, time);
+        onCpu([&] { r = parts.launcher().SendAppletCommand(code); }, time);
         return r;
     }
 };
@@ -263,7 +263,7 @@ TEST_F(Mailbox, ATakenCommandEndsWhenTheValueIsBackAtZero) {
                                    "\\qnkiv48b.cpl\"");
     EXPECT_EQ(mailbox(), 0u);
     EXPECT_TRUE(desk.messageBoxes().empty());
-    EXPECT_FALSE(parts.launcher().busy());
+    EXPECT_FALSE(parts.appletLauncher().busy());
 }
 
 TEST_F(Mailbox, SilenceGives1714AfterThirtySeconds) {
@@ -289,17 +289,17 @@ TEST_F(Mailbox, AFailedWriteSaysTheAppletsErrorAndStartsNothing) {
               "Fehler beim \xD6"
               "ffnen des Systemsteuerungs-Applet : QNKIV48B.CPL");
     EXPECT_EQ(desk.messageBoxes()[0].style & 0xF0, win32::MB_ICONSTOP);
-    EXPECT_FALSE(parts.launcher().busy());
+    EXPECT_FALSE(parts.appletLauncher().busy());
 }
 
 TEST_F(Mailbox, AnUnfinishedCommandFailsButTheEditorGivesUpSilently) {
     fakeControl(true, false);
     uint32_t r = 0xDEAD;
-    onCpu([&] { r = parts.SendAppletCommand(0x301); }, ms(40000));
+    onCpu([&] { r = parts.launcher().SendAppletCommand(0x301); }, ms(40000));
     EXPECT_EQ(r, 0x8000u);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "");  // the template's error text is empty
-    onCpu([&] { r = parts.SendAppletCommand(0x100); }, ms(310000));
+    onCpu([&] { r = parts.launcher().SendAppletCommand(0x100); }, ms(310000));
     EXPECT_EQ(r, 0u);
     EXPECT_EQ(boxes().size(), 1u);
     EXPECT_EQ(mailbox(), 0u);
@@ -321,7 +321,7 @@ class ProfileMenu : public Launch {
     void build() {
         onCpu([&] {
             menu = LoadMenuRes(m, 212);
-            parts.BuildProfileList(win32::GetSubMenu(menu, 0));
+            parts.launcher().BuildProfileList(win32::GetSubMenu(menu, 0));
         });
         win32::HMENU tray = win32::GetSubMenu(menu, 0);
         for (int i = 0; i < win32::GetMenuItemCount(tray); ++i) {
@@ -421,7 +421,7 @@ TEST_F(ProfileMenu, OnXpOnlyTheEditorItemStays) {
 TEST_F(Launch, TheRadioGoesToTheDriverOnXpAndToTheAppletElsewhere) {
     start(Edition::WinXP);
     seam.puts.clear();
-    onCpu([&] { parts.SetRadio(false); });
+    onCpu([&] { parts.launcher().SetRadio(false); });
     ASSERT_EQ(seam.puts.size(), 1u);
     EXPECT_EQ(seam.puts[0][0], 2);
     EXPECT_EQ(seam.puts[0][1], 0x0902);
@@ -431,8 +431,8 @@ TEST_F(Launch, TheRadioGoesToTheDriverOnXpAndToTheAppletElsewhere) {
     place("full", "qnkiv48b.cpl", Edition::Win2000);
     start(Edition::Win2000);
     onCpu([&] {
-        parts.SetRadio(true);
-        parts.SetRadio(false);
+        parts.launcher().SetRadio(true);
+        parts.launcher().SetRadio(false);
     });
     EXPECT_EQ(calls(), "0400 0401 0300 0400 0401 0301");
 }
@@ -440,7 +440,7 @@ TEST_F(Launch, TheRadioGoesToTheDriverOnXpAndToTheAppletElsewhere) {
 TEST_F(Launch, AProfileChangeClearsTheProfilesWarnings) {
     start(Edition::Win2000);
     m.card.monitorWarnings = 0xFF;
-    parts.AfterProfileChange();
+    parts.launcher().AfterProfileChange();
     EXPECT_EQ(m.card.monitorWarnings, 0xF4);
 }
 
@@ -473,11 +473,11 @@ TEST_F(Launch, TheStartupShortcutIsWrittenUnderTheStartupFolderOrRefused) {
     start(Edition::WinXP);
     m.programFolder = "C:\\Program Files\\Tarnet";
     int made = -1;
-    onCpu([&] { made = parts.CreateStartupShortcut(); });
+    onCpu([&] { made = parts.launcher().CreateStartupShortcut(); });
     EXPECT_EQ(made, 0);  // no "StartupFolder"
     WriteRegString(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "StartupFolder",
                    "C:\\" + std::string(300, 's'));
-    onCpu([&] { made = parts.CreateStartupShortcut(); });
+    onCpu([&] { made = parts.launcher().CreateStartupShortcut(); });
     EXPECT_EQ(made, 0);  // too long for its 259 bytes: refused, never cut
 
     WriteRegString(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "StartupFolder", "C:\\Autostart");
@@ -485,7 +485,7 @@ TEST_F(Launch, TheStartupShortcutIsWrittenUnderTheStartupFolderOrRefused) {
     std::string program;
     onCpu([&] {
         win32::CreateDirectory("C:\\Autostart", nullptr);
-        made = parts.CreateStartupShortcut();
+        made = parts.launcher().CreateStartupShortcut();
         program = BuildShortcutNames(m).program;
         link = readLink("C:\\Autostart\\norvex wireless networking Stelmon.lnk");
     });
@@ -551,7 +551,7 @@ TEST_F(Launch, TheWirelessPageOpensOnTheInterfaceOfOurFamily) {
         interfaces = c.interfaces;
         const size_t before = desk.shellCalls().size();
         int r = -1;
-        onCpu([&] { r = parts.OpenWirelessProperties(); });
+        onCpu([&] { r = parts.launcher().OpenWirelessProperties(); });
         EXPECT_EQ(r, c.result) << c.file;
         if (*c.file) {
             ASSERT_EQ(desk.shellCalls().size(), before + 1);
@@ -564,7 +564,7 @@ TEST_F(Launch, TheWirelessPageOpensOnTheInterfaceOfOurFamily) {
     desk.setShellExecuteResult(31);
     interfaces = {{"{RQ}", "norvex wireless USB RQ630"}};
     int r = -1;
-    onCpu([&] { r = parts.OpenWirelessProperties(); });
+    onCpu([&] { r = parts.launcher().OpenWirelessProperties(); });
     EXPECT_EQ(r, 0);
     iphelper::testing::useEntries(nullptr);
 }
@@ -581,21 +581,21 @@ TEST_F(Launch, ZeroConfigStopsAndStartsTheMachinesServiceOnlyOnXp) {
     const Step steps[] = {{1, 4, 0}, {3, 3, ms(600)}, {1, 1, 0}, {2, 4, ms(600)}, {1, 4, 0}};
     for (const Step& s : steps) {
         int state = -1;
-        onCpu([&] { state = parts.ZeroConfigService(s.op); }, ms(1));
+        onCpu([&] { state = parts.launcher().ZeroConfigService(s.op); }, ms(1));
         EXPECT_EQ(state, s.state) << s.op;
         cpu.runFor(s.then);
     }
     win32::services::testing::failNextStart("WZCSVC");
     int state = -1;
     onCpu([&] {
-        parts.ZeroConfigService(3);
+        parts.launcher().ZeroConfigService(3);
         win32::Sleep(600);
-        state = parts.ZeroConfigService(2);
+        state = parts.launcher().ZeroConfigService(2);
     });
     EXPECT_EQ(state, 0);
     win32::services::testing::clear();
     start(Edition::Win2000);
-    onCpu([&] { state = parts.ZeroConfigService(1); });
+    onCpu([&] { state = parts.launcher().ZeroConfigService(1); });
     EXPECT_EQ(state, 0);
 }
 
@@ -615,11 +615,11 @@ TEST_F(Launch, ZeroConfigGoesToTheServiceByNameAndOnlyForItsThreeOps) {
     scm->log = &log;
     ScriptedServices& s = *scm;
     parts.setServiceControl(std::move(scm));
-    EXPECT_EQ(parts.ZeroConfigService(1), 4);
+    EXPECT_EQ(parts.launcher().ZeroConfigService(1), 4);
     EXPECT_TRUE(ZeroConfigRunning(s));
     s.answer = 0;
-    EXPECT_EQ(parts.ZeroConfigService(3), 0);
-    EXPECT_EQ(parts.ZeroConfigService(7), 0);
+    EXPECT_EQ(parts.launcher().ZeroConfigService(3), 0);
+    EXPECT_EQ(parts.launcher().ZeroConfigService(7), 0);
     const std::vector<std::string> want = {"ServicesActive WZCSVC 1", "ServicesActive WZCSVC 1",
                                            "ServicesActive WZCSVC 3"};
     EXPECT_EQ(log, want);

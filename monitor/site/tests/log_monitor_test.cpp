@@ -5,7 +5,7 @@
 
 #include "monitor/log/log_file.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/site/scan_table.h"
+#include "monitor/stations/scan_table.h"
 #include "monitor/tests/log_fixture.h"
 #include "platform/win32/time.h"
 

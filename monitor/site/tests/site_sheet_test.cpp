@@ -16,7 +16,7 @@ class SiteSheetTest : public testing::LogFixture {
     void SetUp() override {
         LogFixture::SetUp();
         m.session.osType = 32;
-        onCpu([this] { parts.Cmonsheet(); }, ms(100));
+        onCpu([this] { parts.windows().Cmonsheet(); }, ms(100));
         ASSERT_NE(parts.siteMonitor(), nullptr);
         seam.calls.clear();
         seam.puts.clear();

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "adapter/shared/identifiers.h"
-#include "monitor/monitor_parts.h"
 #include "monitor/resources.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/info_frames.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/running_monitor.h"
@@ -247,7 +247,7 @@ TEST_F(Engine, AProfileChangeStartsTheTestAfresh) {
     read();
     m.card.pmEnabled = 1;
     m.card.maxSleepDuration = 1000;
-    onCpu([&] { parts.AfterProfileChange(); });
+    onCpu([&] { parts.launcher().AfterProfileChange(); });
     EXPECT_EQ(t.current().sent, 0u);
     EXPECT_EQ(t.current().received, 0u);
     EXPECT_EQ(t.sequence(), 1);
@@ -256,14 +256,14 @@ TEST_F(Engine, AProfileChangeStartsTheTestAfresh) {
 }
 
 TEST_F(Engine, NameAnswerGoesToTheLookupAndTheCache) {
-    parts.ForgetAccessPointName();
-    onCpu([&] { parts.ApNameLookupStep(); });  // step 1: the query starts
+    parts.stations().ForgetAccessPointName();
+    onCpu([&] { parts.stations().ApNameLookupStep(); });  // step 1: the query starts
     EXPECT_EQ(t.lookupStep, 2);
-    onCpu([&] { parts.ApNameLookupStep(); });  // step 2: the first frame
+    onCpu([&] { parts.stations().ApNameLookupStep(); });  // step 2: the first frame
     EXPECT_EQ(seam.frames.size(), 1u);
     seam.queue.push_back(reply(kAp, {.name = "Tarnet-AP-1"}));
-    onCpu([&] { parts.ApNameLookupStep(); });
-    if (t.lookupStep == 3) onCpu([&] { parts.ApNameLookupStep(); });
+    onCpu([&] { parts.stations().ApNameLookupStep(); });
+    if (t.lookupStep == 3) onCpu([&] { parts.stations().ApNameLookupStep(); });
     EXPECT_EQ(t.lookupStep, 0);
     EXPECT_EQ(m.card.apName, "Tarnet-AP-1");
     EXPECT_TRUE(m.apAnswers);
@@ -293,8 +293,9 @@ TEST_F(Engine, QueryScheduleSendsAtItsTicksAndGivesUp) {
 }
 
 TEST_F(Engine, GiveUpSetsTheNote) {
-    parts.ForgetAccessPointName();
-    for (int i = 0; i < 212 && t.lookupStep != 0; ++i) onCpu([&] { parts.ApNameLookupStep(); });
+    parts.stations().ForgetAccessPointName();
+    for (int i = 0; i < 212 && t.lookupStep != 0; ++i)
+        onCpu([&] { parts.stations().ApNameLookupStep(); });
     EXPECT_EQ(t.lookupStep, 0);
     EXPECT_EQ(m.apNote, LoadText(m, 4009));
     EXPECT_EQ(seam.frames.size(), 10u);

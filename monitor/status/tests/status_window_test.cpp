@@ -15,13 +15,13 @@
 #include "adapter/lib/registry_layout.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
-#include "monitor/monitor_parts.h"
 #include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/status_anim.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/fixture_applets.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/info_frames.h"
 #include "monitor/tests/program_folder.h"
 #include "monitor/tests/running_monitor.h"
@@ -174,7 +174,7 @@ TEST_F(StatusWindow, MinimizingClosesItAndSavesWhereItWas) {
     win32::ShowWindow(window(), win32::SW_MINIMIZE);
     cpu.runFor(ms(10));
     EXPECT_FALSE(window());
-    EXPECT_FALSE(parts.StatusWindowOpen());
+    EXPECT_FALSE(parts.windows().StatusWindowOpen());
     uint32_t x = 0, y = 0;
     ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_x", x);
     ReadRegDword(win32::HKEY_LOCAL_MACHINE, kMonitorKey, "Pos_y", y);
@@ -284,7 +284,7 @@ TEST_F(StatusWindow, TheModemLineShowsWholeAboveTheCombo) {
     onCpu(
         [&] {
             parts.monitor()->modemText = "Modem : Verbunden bei 9600";
-            parts.RefreshStatusText();
+            parts.windows().RefreshStatusText();
         },
         ms(10));
     const std::string shown = text(1004);
@@ -463,7 +463,7 @@ TEST(StatusAnim, PicturesByKindAccessPointAndSwitch) {
     testing::BinFolder bin;
     win32::testing::TempMachine machine;
     testing::FakeSeam seam;
-    LaterParts later;
+    testing::InertAreas later;
     Monitor m(seam, later);
     ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
     struct Case {

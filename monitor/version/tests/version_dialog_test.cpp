@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "monitor/monitor_parts.h"
 #include "monitor/records.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/running_monitor.h"
 #include "monitor/tray/tray_dlg.h"
 #include "platform/ui/desktop.h"

@@ -1,6 +1,6 @@
 // The program's scan table on its own: results entered, aged and freed,
 // sorted by every column kind, filtered by network.
-#include "monitor/site/scan_table.h"
+#include "monitor/stations/scan_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/site/scan_table.h"
+#include "monitor/stations/scan_table.h"
 
 #include <algorithm>
 #include <cstring>
