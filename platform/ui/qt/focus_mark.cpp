@@ -4,6 +4,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "platform/ui/qt/frame.h"
 #include "platform/ui/qt/mirror.h"
 
 namespace ui::qt {
@@ -79,6 +80,8 @@ void FocusMark::place(const SnapWindow& s) {
 }
 
 void FocusMark::paintEvent(QPaintEvent*) {
+    // An inactive window shows no focus.
+    if (auto* frame = dynamic_cast<FrameWidget*>(window()); frame && !frame->showsActive()) return;
     QPainter p(this);
     if (caret_) {
         p.fillRect(mark_, Qt::black);

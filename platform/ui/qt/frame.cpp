@@ -1,5 +1,6 @@
 #include "platform/ui/qt/frame.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -59,6 +60,18 @@ FrameWidget::FrameWidget(FrameActions actions) : actions_(std::move(actions)) {
 
 FrameWidget::~FrameWidget() {
     delete input_;
+}
+
+bool FrameWidget::showsActive() const {
+    // One caption on the display is lit: the model's active window, while
+    // its program has the keyboard (its menus open or not). A picture shows
+    // the model's state alone.
+    return active && (!followsKeyboard || isActiveWindow() || QApplication::activePopupWidget());
+}
+
+void FrameWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) update();
 }
 
 void FrameWidget::showEvent(QShowEvent* e) {
@@ -155,8 +168,9 @@ void FrameWidget::paintEvent(QPaintEvent*) {
     if (!hasCaption) return;
     const QRect bar = captionBar();
     QLinearGradient g(bar.topLeft(), bar.topRight());
-    g.setColorAt(0, active ? QColor(10, 36, 106) : QColor(128, 128, 128));
-    g.setColorAt(1, active ? QColor(166, 202, 240) : QColor(192, 192, 192));
+    const bool lit = showsActive();
+    g.setColorAt(0, lit ? QColor(10, 36, 106) : QColor(128, 128, 128));
+    g.setColorAt(1, lit ? QColor(166, 202, 240) : QColor(192, 192, 192));
     p.fillRect(bar, g);
     int x = bar.left() + 2;
     if (!icon.isNull()) {

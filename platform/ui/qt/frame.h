@@ -42,6 +42,7 @@ class FrameWidget : public QWidget {
     bool active = true;
     bool minimized = false;
     uint32_t style = 0;
+    bool followsKeyboard = false;  // on the display, not in a picture
     std::vector<SnapMenuItem> systemMenu;
 
     // While the user drags the caption the frame follows the mouse, not the model.
@@ -53,6 +54,8 @@ class FrameWidget : public QWidget {
     QRect minimizeButton() const;  // the restore button of a minimized window
     QRect iconArea() const;
     bool onCaptionButton(QPoint at) const;
+    // The caption drawn active.
+    bool showsActive() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -61,6 +64,7 @@ class FrameWidget : public QWidget {
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
     class WindowInput;

@@ -34,6 +34,7 @@ QWidget* Mirror::makeFrame(uint32_t handle) {
         if (auto action = frameKey(h, *e)) post(std::move(action));
     };
     auto* frame = new FrameWidget(std::move(a));
+    frame->followsKeyboard = static_cast<bool>(sink_);
     auto* client = new QWidget(frame);
     client->setObjectName("client");
     return frame;

@@ -195,6 +195,17 @@ TEST_F(ViewWindows, APressRaisesAndActivatesAWindowAndACaptionDragMovesIt) {
     EXPECT_EQ(GetActiveWindow(), lower);
     EXPECT_TRUE(frame->active);
     EXPECT_EQ(QGuiApplication::focusWindow(), frame->windowHandle());
+    EXPECT_TRUE(frame->showsActive());
+    EXPECT_FALSE(frameOf(upper)->showsActive());
+    {
+        // Another window takes the keyboard: no caption of the model stays lit.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->active);
+        EXPECT_FALSE(frame->showsActive());
+    }
 
     QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, QPoint(50, 10));
     QTest::mouseMove(frame->windowHandle(), QPoint(90, 40));
