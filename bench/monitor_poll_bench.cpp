@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "adapter/lib/driver_connection.h"
+#include "adapter/lib/os_type.h"
 #include "bench/round_trip_support.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
@@ -41,6 +42,7 @@ double nowNs(clockid_t clock) {
 // Counts what crosses the seam.
 class CountingSeam final : public monitor::RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return inner_.usesRelay(osType); }
     explicit CountingSeam(monitor::RequestSeam& inner) : inner_(inner) {}
     uint64_t requests = 0;
     uint32_t connect(std::string_view c, DeviceIds ids) override {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "adapter/lib/os_type.h"
 #include "fuzz/fuzz_input.h"
 #include "monitor/monitor.h"
 #include "monitor/poll.h"
@@ -21,6 +22,7 @@ void expect(bool ok) {
 
 class InputSeam final : public monitor::RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
     explicit InputSeam(std::span<const uint8_t> in) : in_(in) {}
     uint32_t connect(std::string_view, DeviceIds) override { return result(); }
     uint32_t connectTest(std::string_view) override { return result(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "adapter/lib/os_type.h"
 #include "fuzz/fuzz_input.h"
 #include "monitor/monitor.h"
 #include "monitor/stations/ap_name_table.h"
@@ -22,6 +23,7 @@ void expect(bool ok) {
 
 class QueueSeam final : public monitor::RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
     explicit QueueSeam(std::span<const uint8_t> in) : in_(in) {}
     uint32_t connect(std::string_view, DeviceIds) override { return 0; }
     uint32_t connectTest(std::string_view) override { return 0; }

@@ -126,7 +126,12 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
     m.switches.statusAtStart = has(commandLine, "/m");
     m.switches.editorThenQuit = has(commandLine, "/d");
     m.switches.quit = has(commandLine, "/q");
-    if (m.switches.demo) m.demoMode = m.demo.StartDemo() != 0;
+    if (m.switches.demo) {
+        if (RequestSeam* demo = m.demo.StartDemo()) {
+            m.UseSeam(*demo);
+            m.demoMode = true;
+        }
+    }
     // 9
     ResetMonitorState(m);
     // 10

@@ -1,7 +1,7 @@
 // What the monitor's core calls in the areas built on it, one interface per
 // area: the link-test stations and the access points' names, the applet
 // launcher with its menus and the XP services, the windows the tray and the
-// status window open, the gateway modem, and the demo simulator. Every
+// status window open, the gateway modem, and the start of demo mode. Every
 // method is pure: an area that leaves one out does not build.
 #pragma once
 
@@ -93,15 +93,14 @@ class ModemArea {
     virtual int FindModemKind(const std::string& name) = 0;
 };
 
+class RequestSeam;
+
 class DemoArea {
   public:
     virtual ~DemoArea() = default;
-    // 1 when its settings could be read.
-    virtual int StartDemo() = 0;
-    virtual uint32_t DemoConnect() = 0;
-    virtual uint32_t DemoGetInfo(std::span<uint16_t> ltv) = 0;
-    virtual uint32_t DemoAction(uint16_t code) = 0;
-    virtual uint32_t DemoSendDiagMsg(std::span<const uint8_t> frame) = 0;
+    // The simulator's request seam when its settings could be read, else
+    // null.
+    virtual RequestSeam* StartDemo() = 0;
 };
 
 // The areas of one monitor, made for it when it is made.

@@ -42,10 +42,13 @@ struct OwnRanges {
 };
 
 class Monitor {
+    // Where every request goes: the driver's seam, or the demo's.
+    RequestSeam* seam_;
+
   public:
     // The areas are attached before the monitor keeps their interfaces.
     Monitor(RequestSeam& seam, AreaSet& areas)
-        : seam(seam),
+        : seam_(&seam),
           stations((areas.Attach(*this), areas.stations())),
           launcher(areas.launcher()),
           windows(areas.windows()),
@@ -54,7 +57,8 @@ class Monitor {
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 
-    RequestSeam& seam;
+    RequestSeam& seam() { return *seam_; }
+    void UseSeam(RequestSeam& seam) { seam_ = &seam; }
     StationsArea& stations;
     LauncherArea& launcher;
     WindowsArea& windows;

@@ -1,7 +1,7 @@
 #include "monitor/monitor_areas.h"
 
 #include "monitor/card_check/diag_sheet.h"
-#include "monitor/demo/demo_sim.h"
+#include "monitor/demo/demo_seam.h"
 #include "monitor/link_sheet/link_sheet.h"
 #include "monitor/modem/modem_control.h"
 #include "monitor/site/site_sheet.h"
@@ -84,7 +84,7 @@ MonitorAreas::ModemMaker MonitorAreas::realModem() {
 }
 
 std::unique_ptr<DemoArea> MonitorAreas::realDemo() {
-    return std::make_unique<demo::DemoSimulator>();
+    return std::make_unique<demo::DemoSeam>();
 }
 
 ModemControl& MonitorAreas::modemControl() {

@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/areas.h"
-
 namespace monitor::demo {
 
 struct Level {
@@ -43,7 +41,7 @@ struct DemoQueueEntry {
     std::array<uint8_t, 6> sender{};
 };
 
-class DemoSimulator final : public DemoArea {
+class DemoSimulator {
   public:
     using Clock = std::function<int64_t()>;
     using Words = std::vector<uint16_t>;  // [0] length, [1] type, data
@@ -56,14 +54,14 @@ class DemoSimulator final : public DemoArea {
     // now: seconds, for the tick and the seed.
     explicit DemoSimulator(std::string path = "demo.ini", Clock now = {});
 
-    int StartDemo() override { return ReadDemoFile() ? 1 : 0; }
+    int StartDemo() { return ReadDemoFile() ? 1 : 0; }
     bool ReadDemoFile();
     // The settings from a text, as the file would give them (also for fuzzing).
     void ReadDemoText(std::string_view text);
-    uint32_t DemoConnect() override;
-    uint32_t DemoGetInfo(std::span<uint16_t> ltv) override;
-    uint32_t DemoAction(uint16_t code) override;
-    uint32_t DemoSendDiagMsg(std::span<const uint8_t> frame) override;
+    uint32_t DemoConnect();
+    uint32_t DemoGetInfo(std::span<uint16_t> ltv);
+    uint32_t DemoAction(uint16_t code);
+    uint32_t DemoSendDiagMsg(std::span<const uint8_t> frame);
 
     // What tests look at.
     uint16_t portStatus() const { return port_.current; }

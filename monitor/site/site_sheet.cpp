@@ -148,7 +148,7 @@ void Cmonsheet::requestScan() {
         for (size_t i = 0; i < n; ++i)
             record[3 + i / 2] |=
                 static_cast<uint16_t>(static_cast<uint8_t>(name[i]) << (i % 2 * 8));
-        m.seam.putInfo(record);
+        m.seam().putInfo(record);
     }
     c_.table.scanCountdown = Action(m, UIL_ACT_SCAN) == UIL_SUCCESS ? kAfterRequest : kAfterFailure;
 }

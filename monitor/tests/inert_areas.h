@@ -68,15 +68,10 @@ class InertModem final : public ModemArea {
     int FindModemKind(const std::string&) override { return 0; }
 };
 
-// Without the simulator every request fails as with no driver at all.
+// Without the simulator "/s" finds no demo and the monitor runs as usual.
 class InertDemo final : public DemoArea {
   public:
-    static constexpr uint32_t kNoDriver = 66;
-    int StartDemo() override { return 0; }
-    uint32_t DemoConnect() override { return kNoDriver; }
-    uint32_t DemoGetInfo(std::span<uint16_t>) override { return kNoDriver; }
-    uint32_t DemoAction(uint16_t) override { return kNoDriver; }
-    uint32_t DemoSendDiagMsg(std::span<const uint8_t>) override { return kNoDriver; }
+    RequestSeam* StartDemo() override { return nullptr; }
 };
 
 // Every area inert; a test may put its own launcher or windows in place.
