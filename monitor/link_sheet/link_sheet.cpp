@@ -7,6 +7,7 @@
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
+#include "monitor/texts.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 
@@ -110,9 +111,9 @@ void Clinksheet::CreateStatusControls() {
             nullptr);
         win32::SendMessage(h, win32::WM_SETFONT, reinterpret_cast<win32::WPARAM>(font_), 0);
     }
-    win32::SetWindowText(item(2000), (LoadText(m_, 2554) + " :").c_str());
-    win32::SetWindowText(item(2001), (LoadText(m_, 2523) + ":").c_str());
-    win32::SetWindowText(item(2002), (LoadText(m_, 2524) + ":").c_str());
+    win32::SetWindowText(item(2000), (LoadText(m_, sid::Channel) + " :").c_str());
+    win32::SetWindowText(item(2001), (LoadText(m_, sid::ThisStation) + ":").c_str());
+    win32::SetWindowText(item(2002), (LoadText(m_, sid::TestStation) + ":").c_str());
     SetNumberText(item(kChannelValue), "%ld", m_.card.channel);
     win32::SetWindowText(item(2004), m_.card.ownName.c_str());
     win32::SetWindowText(item(kTestName), test_.current().name.data());
