@@ -76,7 +76,7 @@ std::string rateText(uint16_t rate) {
     }
 }
 
-// Step 17.
+// The link's settings: the network names, the port status and the BSSID.
 bool ReadLinkSettings(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Word> word{};
@@ -94,7 +94,7 @@ bool ReadLinkSettings(Monitor& m) {
     return true;
 }
 
-// Step 18: the link values.
+// The link values.
 bool ReadLinkValues(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Word> word{};
@@ -150,8 +150,8 @@ void forget(Monitor& m) {
     m.stations.ForgetAccessPointName();
 }
 
-// Step 10's texts of the adapter's profile words; false when the get failed,
-// which stops the poll.
+// The texts of the adapter's profile words, read with a new card; false
+// when the get failed, which stops the poll.
 bool readCardProfile(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Profile> profile{};

@@ -182,23 +182,20 @@ void CCertDlg::SelectChannel() {
 win32::BOOL CCertDlg::onInitDialog() {
     // A dialog closed during a test left the flag at 0; this one starts idle.
     state_.idle = true;
-    // 1
     OpenSession(m_);
-    // 2
+    // The channels the card allows; without the list, all of them.
     uint16_t allowed = 0;
     if (!readWord(m_, RID_CHANNEL_LIST, allowed)) allowed = kAllChannels;
     ReadCurrentChannel();
     // What the close puts back.
     portTypeRead_ = readWord(m_, RID_PORT_TYPE, portType_);
     ownChannelRead_ = readWord(m_, RID_OWN_CHANNEL, ownChannel_);
-    // 3
+    // The test runs with the card blocked, as a peer-to-peer station.
     Action(m_, UIL_ACT_BLOCK);
     PutPortType(kPeerToPeer);
-    // 4
     for (const char* mode : kModes) AddItem(Mode, mode, 0);
     win32::SendMessage(item(Mode), win32::CB_SETCURSEL, FrameErrorRate, 0);
     UpdateCertControls();
-    // 5
     for (int c = 1; c <= kChannelCount; ++c)
         if (allowed >> (c - 1) & 1) AddItem(Channel, std::to_string(c).c_str(), c);
     SelectChannel();
@@ -249,12 +246,11 @@ void CCertDlg::ChangeCertChannel() {
 }
 
 void CCertDlg::SearchStations() {
-    // 1
     Enable(Search, false);
     PutPortType(1);
     ApplyKeepingBlock();
     win32::Sleep(kSettleMs);
-    // 2: the engine ends the search after a second; a read that fails or a
+    // The engine ends the search after a second; a read that fails or a
     // session that went away must not hold the dialog for good.
     test_.SetTestState(Searching);
     test_.SendSearchFrame();
@@ -268,7 +264,7 @@ void CCertDlg::SearchStations() {
         if (win32::GetTickCount() - start >= kSearchLimitMs) break;
         win32::Sleep(kSearchPauseMs);
     }
-    // 3
+    // The stations found, in the list.
     win32::SendMessage(item(Stations), win32::CB_RESETCONTENT, 0, 0);
     const size_t found = test_.stationCount();
     for (size_t slot = 1; slot <= found; ++slot)
@@ -278,7 +274,7 @@ void CCertDlg::SearchStations() {
         test_.setCurrentStation(1);
     }
     Enable(Start, found > 0);
-    // 4
+    // Back to the test's port type, the block kept.
     PutPortType(kPeerToPeer);
     ApplyKeepingBlock();
     Enable(Search, true);

@@ -154,7 +154,7 @@ void Launcher::showResult(const Loaded& applet, uint32_t r) {
 }
 
 uint32_t Launcher::SendAppletCommand(uint32_t code) {
-    // 1
+    // One applet call at a time.
     if (launcherBusy_) {
         show(LoadText(m_, kBusyText), win32::MB_ICONEXCLAMATION);
         return kNotDelivered;
@@ -163,7 +163,7 @@ uint32_t Launcher::SendAppletCommand(uint32_t code) {
     stopTimer();
     // The driver serves one connection: the applet's own requests need it.
     AbortSession(m_);
-    // 2
+    // The applet from the system folder, by its full name.
     const AppletNames names = AppletFileNames(m_);
     const std::string folder = folderOf(false);
     Loaded applet;
@@ -180,12 +180,11 @@ uint32_t Launcher::SendAppletCommand(uint32_t code) {
         launcherBusy_ = false;
         return kNotDelivered;
     }
-    // 3
     applet.configure =
         reinterpret_cast<SMConfigureProc>(win32::GetProcAddress(applet.module, kSMConfigureExport));
     if (!applet.configure || (handshakeOff_ && code == SMC_EDIT_PROFILES))
         return viaMailbox(applet, code);
-    // 4
+    // The handshake and the command; the module goes again at once.
     const uint32_t r = viaExport(applet, code);
     win32::FreeLibrary(applet.module);
     restartTimer();

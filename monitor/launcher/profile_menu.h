@@ -28,8 +28,8 @@ class ProfileList {
     uint32_t currentProfile = 0;
 };
 
-// Step 4 of the tray menu: the popup "Konfigurations&profil" of menu 212's
-// popup filled from the list.
+// The popup "Konfigurations&profil" of the tray menu (212) filled from
+// the list.
 void FillProfilePopup(Monitor& m, const ProfileList& list, win32::HMENU trayPopup);
 
 }  // namespace monitor

@@ -157,7 +157,7 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
 }
 
 void Clinksheet::Tick() {
-    // 1
+    // No tick runs inside another: the timer is set again at the end.
     win32::KillTimer(hwnd_, timerId_);
     OpenSession(m_);
     PollCardStatus(m_);
@@ -165,7 +165,7 @@ void Clinksheet::Tick() {
     test_.ReadMessageQueue();
     // The log's pending header, end or reset comes first, logging or not.
     linkLog_.ProcessPending();
-    // 2: a record for the old partner at once.
+    // A record for the old partner at once.
     if (m_.stationChanged) {
         m_.stationChanged = false;
         if (settings_.started) {
@@ -173,7 +173,7 @@ void Clinksheet::Tick() {
             linkLog_.LinkLogTick(ticks_, autoLogCounter_);
         }
     }
-    // 3
+    // A search is given two ticks.
     if (test_.GetTestState() == Searching) {
         if (searchCount_ < 2) {
             test_.SendSearchFrame();
@@ -182,12 +182,10 @@ void Clinksheet::Tick() {
     } else {
         searchCount_ = 0;
     }
-    // 4
     if (test_.GetTestState() == SearchTimedOut) {
         if (activePage() == &selection_) selection_.FillStationList();
         test_.SetTestState(Idle);
     }
-    // 5
     if (test_.GetTestState() == TestRunning && test_.SendTestFrame() == 0) {
         if (settings_.started) linkLog_.LinkLogTick(ticks_, autoLogCounter_);
         if (++ticks_ % 4 == 0) {
@@ -199,9 +197,8 @@ void Clinksheet::Tick() {
             EverySecond();
         }
     }
-    // 6
     CloseSession(m_);
-    // 7: also after a failed test frame, so the sheet keeps testing.
+    // Also after a failed test frame, so the sheet keeps testing.
     anim_.Animate(m_, m_.card.trayKind, test_.current().overallClass);
     log_.ApplyLogButton(item(win32::ID_APPLY_NOW), test_.GetTestState() == TestRunning);
     log_.UpdateLogIcon(item(kLogIcon));

@@ -22,7 +22,7 @@ class LinkLog {
     LinkLog(Monitor& m, LinkTest& test, LogSettings& settings, CommentPrompt prompt)
         : m_(m), test_(test), s_(settings), prompt_(std::move(prompt)) {}
 
-    // Step 1: the pending header, end and statistics reset; run on every
+    // The pending header, end and statistics reset; run on every
     // tick, whether or not logging is started.
     void ProcessPending();
     // The whole step: the pending work, then, while logging is started, a

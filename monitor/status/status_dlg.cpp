@@ -89,12 +89,12 @@ win32::HMENU CStatusDlg::popupNamed(int index) const {
 }
 
 win32::BOOL CStatusDlg::onInitDialog() {
-    // 1
+    // The caption: the vendor's tip prefix and the product name.
     const std::string vendor = LoadText(m_, sid::Vendor);
     const std::string caption = LoadText(m_, sid::TipPrefix) + " " +
                                 (vendor.empty() ? LoadText(m_, sid::ProductName) : vendor);
     win32::SetWindowText(hwnd_, caption.c_str());
-    // 2
+    // The window's size as created, for the warning strip to grow from.
     win32::RECT r{};
     win32::GetWindowRect(hwnd_, &r);
     window_ = {r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -110,7 +110,6 @@ win32::BOOL CStatusDlg::onInitDialog() {
     win32::SetWindowPos(hwnd_, nullptr, x, y, 0, 0,
                         win32::SWP_NOSIZE | win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
     win32::GetWindowRect(hwnd_, &lastRect_);
-    // 3
     if (win32::HICON big = LoadIconRes(m_, kBigIcon))
         send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(big));
     anim_.AttachIcons(hwnd_, kPictureLeft, kPictureMiddle, kPictureRight, 2);
@@ -124,7 +123,7 @@ win32::BOOL CStatusDlg::onInitDialog() {
         }
         win32::DestroyMenu(fresh);
     }
-    // 4
+    // The tool sheets the resource library switches off leave the menu.
     if (win32::HMENU advanced = popupNamed(Advanced)) {
         if (textIsTrue(m_, kNoLinkTestSwitch))
             win32::DeleteMenu(advanced, cmd::LinkTest, win32::MF_BYCOMMAND);
@@ -138,7 +137,6 @@ win32::BOOL CStatusDlg::onInitDialog() {
         // Only XP has the wireless service.
         win32::DeleteMenu(file, cmd::ZeroConfigOff, win32::MF_BYCOMMAND);
     }
-    // 6
     RefreshStatusText();
     RefreshMenus();
     return win32::TRUE;
@@ -146,7 +144,7 @@ win32::BOOL CStatusDlg::onInitDialog() {
 
 int CStatusDlg::RefreshStatusText() {
     const CardStatus& c = m_.card;
-    // 1: one pass over the template; names from the air are never rescanned.
+    // One pass over the template; names from the air are never rescanned.
     std::string text = c.longText;
     const std::string channel = ChannelText(m_);
     ReplacePlaceholders(text, kLongTextBytes,
@@ -158,15 +156,13 @@ int CStatusDlg::RefreshStatusText() {
                          {"%E", c.encryptionText}});
     text += "\n";
     text += m_.modemText;
-    // 2
     UpdateWarningStrip();
-    // 3
+    // The text is set only when it changed, so that it does not flicker.
     char shown[kLongTextBytes + 160] = {};
     win32::GetWindowText(item(kText), shown, sizeof shown);
     if (text != shown) win32::SetWindowText(item(kText), text.c_str());
-    // 4
     anim_.Animate(m_, c.trayKind, c.qualityClass);
-    // 5
+    // The level bars only for a link that has levels.
     if (c.trayKind < 4) {
         win32::ShowWindow(item(kSignal), win32::SW_HIDE);
         win32::ShowWindow(item(kSignalLabel), win32::SW_HIDE);
@@ -210,7 +206,7 @@ void CStatusDlg::UpdateWarningStrip() {
     const bool applies = warned && !(c.state >= 15 && c.state <= 18) && !(c.warningWord1 & 0x0020);
     if (!applies) {
         if (stripShown_) {
-            // 3: back to the layout of creation.
+            // Back to the layout of creation.
             stripShown_ = false;
             win32::SetWindowPos(hwnd_, nullptr, 0, 0, window_.cx, window_.cy,
                                 win32::SWP_NOMOVE | win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
@@ -222,7 +218,7 @@ void CStatusDlg::UpdateWarningStrip() {
         }
         return;
     }
-    // 2: from the remembered layout, so that it grows once, not every second.
+    // From the remembered layout, so that it grows once, not every second.
     if (!stripShown_) {
         stripShown_ = true;
         win32::SetWindowPos(hwnd_, nullptr, 0, 0, window_.cx, window_.cy + kWindowGrowth,
@@ -242,9 +238,8 @@ void CStatusDlg::UpdateWarningStrip() {
 
 void CStatusDlg::RefreshMenus() {
     win32::HMENU bar = win32::GetMenu(hwnd_);
-    // 1
     profiles_.Build(m_, launcher_);
-    // 2
+    // What XP's own configuration service allows.
     if (win32::HMENU actions = popupNamed(Actions)) {
         if (m_.session.osType == OS_WINXP) {
             if (win32::GetSubMenu(actions, 1)) win32::DeleteMenu(actions, 1, win32::MF_BYPOSITION);
@@ -267,11 +262,9 @@ void CStatusDlg::RefreshMenus() {
             win32::EnableMenuItem(actions, 1, win32::MF_BYPOSITION | state);
         }
     }
-    // 3, 4
     UpdateRadioItem(bar);
     UpdateToolItems(bar);
     UpdateZeroConfigItem(bar);
-    // 5
     win32::DrawMenuBar(hwnd_);
     FillStatusProfileCombo();
 }

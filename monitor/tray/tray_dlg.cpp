@@ -59,19 +59,15 @@ CTrayDlg::CTrayDlg(Monitor& m, win32::UINT instanceMessage)
 
 win32::BOOL CTrayDlg::onInitDialog() {
     m_.mainWindow = hwnd_;
-    // 1
     std::string version;
     ownModemControl_ =
         !ReadRegValue(win32::HKEY_LOCAL_MACHINE, LoadText(m_, sid::ModemKey), "Version", version);
-    // 2
+    // The first poll before the first tick.
     OpenSession(m_);
     PollCardStatus(m_);
     CloseSession(m_);
-    // 3
     adapterCount_ = windows9x(m_) ? -1 : m_.launcher.GetAdapterCount();
-    // 4
     StartTimer(kFirstTickMs);
-    // 5
     if (openStatusAtStart_) {
         openStatusAtStart_ = false;
         m_.windows.ShowStatusWindow();
@@ -92,41 +88,37 @@ void CTrayDlg::StartTimer(win32::UINT ms) {
 
 void CTrayDlg::OnTimer() {
     CardStatus& c = m_.card;
-    // 1
+    // The timer is set again at the end: no tick runs inside another.
     win32::KillTimer(hwnd_, kTimerId);
     suspended_ = false;
-    // 2
     OpenSession(m_);
     PollCardStatus(m_);
-    // 3
     if (firstTick_) {
         firstTick_ = false;
         if (adapterCount_ > 1)
             win32::MessageBox(hwnd_, LoadText(m_, sid::SeveralAdapters).c_str(), m_.appName.c_str(),
                               win32::MB_OK);
     }
-    // 4
+    // "/d": the editor once, then the end.
     if (editorThenQuit_) {
         m_.launcher.SendAppletCommand(0x100);
         win32::PostQuitMessage(0);
     } else if (modemStartTries_ > 0) {
         modemStartTries_ = m_.modem.CreateModemControl() ? 0 : modemStartTries_ - 1;
     }
-    // 5
+    // The access point's name, while the card is joined or out of range.
     if (c.portStatus == 4 || c.portStatus == 5) {
         m_.stations.ApNameLookupStep();
     }
-    // 6
     CloseSession(m_);
-    // 7
+    // The gateway modem.
     if (m_.apIsModem) m_.modem.RequestStatus();
     m_.modem.UpdateModemState();
     m_.modem.ShowModemIcon();
-    // 8
+    // The tip and the tray icon.
     ReplaceInBuffer(c.shortText, kShortTextBytes, "%Q", c.qualityText);
-    // 9
     UpdateTrayIcon();
-    // 10
+    // The status window follows at once.
     if (m_.windows.StatusWindowOpen()) {
         const int changed = m_.windows.RefreshStatusText();
         if (changed == 1 || statusRefresh_ > 0) {
@@ -134,7 +126,6 @@ void CTrayDlg::OnTimer() {
             if (changed != 1 && statusRefresh_ > 0) --statusRefresh_;
         }
     }
-    // 11
     if (!suspended_) StartTimer(kTickMs);
 }
 

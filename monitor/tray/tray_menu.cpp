@@ -36,13 +36,11 @@ int PopupPosition(win32::HMENU menu, const std::string& text) {
 }
 
 void CTrayDlg::ShowTrayMenu() {
-    // 1
     win32::HMENU menu = LoadMenuRes(m_, kTrayMenuId);
     if (!menu) return;
     win32::HMENU popup = win32::GetSubMenu(menu, 0);
-    // 2
+    // Items the resource library switches off leave the menu.
     if (!certificationMenu_) win32::DeleteMenu(popup, cmd::Certification, win32::MF_BYCOMMAND);
-    // 3
     bool shortcutItem = shortcutMenu_;
     if (shortcutMenu_) {
         m_.launcher.BuildShortcutNames();
@@ -56,27 +54,26 @@ void CTrayDlg::ShowTrayMenu() {
         }
     }
     if (!shortcutItem) win32::DeleteMenu(popup, cmd::Shortcut, win32::MF_BYCOMMAND);
-    // 4: the profile list.
     m_.launcher.BuildProfileList(popup);
-    // 5
+    // The modem's popup only while this program controls the modem that serves as the access point.
     if (!(ownModemControl_ && m_.apIsModem)) {
         if (int at = PopupPosition(popup, kModemPopup); at >= 0)
             win32::DeleteMenu(popup, static_cast<win32::UINT>(at), win32::MF_BYPOSITION);
     }
-    // 6
+    // The start item carries the product's name.
     std::string start = LoadText(m_, sid::StartItem);
     const std::string name = productName(m_);
     ReplaceInBuffer(start, kUnbounded, "$x$", name);
     win32::ModifyMenu(popup, cmd::StatusWindow, win32::MF_BYCOMMAND | win32::MF_STRING,
                       cmd::StatusWindow, start.c_str());
-    // 7
+    // The radio item offers the other state.
     if (RadioEnabled(m_))
         win32::ModifyMenu(popup, cmd::RadioOffTray, win32::MF_BYCOMMAND | win32::MF_STRING,
                           cmd::RadioOffTray, LoadText(m_, sid::RadioOff).c_str());
     else
         win32::ModifyMenu(popup, cmd::RadioOffTray, win32::MF_BYCOMMAND | win32::MF_STRING,
                           cmd::RadioOnTray, LoadText(m_, sid::RadioOn).c_str());
-    // 8
+    // The menu at the cursor, its window in front so that it closes when the user clicks elsewhere.
     win32::SetForegroundWindow(hwnd_);
     win32::POINT at{};
     win32::GetCursorPos(&at);

@@ -69,7 +69,7 @@ void CVersionDlg::setLine(int nameId, int versionId, const IdentityRecord& ident
 }
 
 win32::BOOL CVersionDlg::onInitDialog() {
-    // 1
+    // The caption and the version line of the program itself.
     char own[256] = {};
     win32::GetWindowText(hwnd_, own, sizeof own);
     const std::string vendor = LoadText(m_, sid::Vendor);
@@ -77,7 +77,6 @@ win32::BOOL CVersionDlg::onInitDialog() {
                                 (vendor.empty() ? LoadText(m_, sid::ProductName) : vendor) +
                                 text::TipSeparator + own;
     win32::SetWindowText(hwnd_, caption.c_str());
-    // 2
     if (bigIcon_)
         send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(bigIcon_));
     FillVersions();
@@ -86,13 +85,12 @@ win32::BOOL CVersionDlg::onInitDialog() {
 
 void CVersionDlg::FillVersions() {
     CardStatus& c = m_.card;
-    // 1
+    // Every line empty until its part is known.
     for (int id : kEmptiedFirst) setText(id, {});
-    // 2, 3
+    // The program and the driver.
     if (identityPresent(m_.own.identity)) setLine(kOwnName, kOwnVersion, m_.own.identity);
     if (identityPresent(c.storedDrvIdentity))
         setLine(kDriverName, kDriverVersion, c.storedDrvIdentity);
-    // 4
     if (identityPresent(c.nicIdentity)) {
         setLine(kCardName, kCardVersion, c.nicIdentity);
         setText(kCardKind, c.cardKindText.substr(0, kTextBytes - 1));
@@ -104,7 +102,7 @@ void CVersionDlg::FillVersions() {
         std::snprintf(serial, sizeof serial, "Serial no:%s", c.nicSerial.c_str());
         setText(kSerial, serial);
     }
-    // 5: a failed get leaves the stored range, and the line is decided on it.
+    // A failed get leaves the stored range, and the line is decided on it.
     if (usbDriver(c) && identityPresent(c.usbBoardIdentity)) {
         OpenSession(m_);
         GetInfo(m_, rid::USBBoardSupRange, c.usbBoardSupRange);
@@ -112,17 +110,16 @@ void CVersionDlg::FillVersions() {
         if (c.usbBoardSupRange[4] != kNoBoardVariant)
             setLine(kBoardName, kBoardVersion, c.usbBoardIdentity);
     }
-    // 6
+    // The board, from the hardware status block.
     const IdentityRecord hw = hwStatusIdentity(c);
     if (identityPresent(hw) && hw[2] == kHwStatusComponent) setLine(kBoardName, kBoardVersion, hw);
-    // 7, 8
+    // The firmware, as last read.
     if (identityPresent(c.storedPriIdentity))
         setLine(kPrimaryName, kPrimaryVersion, c.storedPriIdentity);
     if (identityPresent(c.storedStaIdentity)) {
         setLine(kStationName, kStationVersion, c.storedStaIdentity);
         setText(kFirmwareCode, "Firmware ID: CFW " + IdentityCode(c.storedStaIdentity));
     }
-    // 9
     if (usbDriver(c) && identityPresent(c.usbLoaderIdentity))
         setLine(kLoaderName, kLoaderVersion, c.usbLoaderIdentity);
 }
