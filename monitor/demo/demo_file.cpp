@@ -108,6 +108,31 @@ bool allZero(const DemoSimulator::Words& w, size_t from, size_t n) {
     return std::all_of(w.begin() + from, w.begin() + from + n, [](uint16_t v) { return v == 0; });
 }
 
+// The bytes given of a BSSID line; the others keep their values.
+void putBssid(DemoSimulator::Words& w, const auto& v) {
+    std::array<uint16_t, 6> b{};
+    std::array<bool, 6> got{};
+    for (size_t i = 0; i < v.size(); ++i) b[i] = narrow(v[i]) & 0xFF, got[i] = true;
+    for (size_t k = 0; k < 3; ++k) {
+        if (got[2 * k]) w[2 + k] = static_cast<uint16_t>((w[2 + k] & 0x00FF) | b[2 * k] << 8);
+        if (got[2 * k + 1]) w[2 + k] = static_cast<uint16_t>((w[2 + k] & 0xFF00) | b[2 * k + 1]);
+    }
+    w[0] = 4;
+}
+
+// A status value, with the alternate value and its window when given.
+void putStatus(DemoStatusValue& st, const auto& v) {
+    st.base = st.current = narrow(v[0]);
+    if (v.size() > 1) {
+        st.alternate = narrow(v[1]);
+        st.start = 10;
+        st.end = 11;
+    }
+    if (v.size() > 2) st.start = narrow(v[2]);
+    if (v.size() > 3) st.end = narrow(v[3]);
+    if (st.start >= st.end) st.start = static_cast<uint16_t>(st.end + 1);
+}
+
 }  // namespace
 
 bool DemoSimulator::applyKey(std::string_view line) {
@@ -122,20 +147,9 @@ bool DemoSimulator::applyKey(std::string_view line) {
             return std::ref(w);
         };
         switch (row.kind) {
-            case Kind::Bssid: {
-                Words& w = rec(row.rid);
-                std::array<uint16_t, 6> b{};
-                std::array<bool, 6> got{};
-                for (size_t i = 0; i < v.size(); ++i) b[i] = narrow(v[i]) & 0xFF, got[i] = true;
-                for (size_t k = 0; k < 3; ++k) {
-                    if (got[2 * k])
-                        w[2 + k] = static_cast<uint16_t>((w[2 + k] & 0x00FF) | b[2 * k] << 8);
-                    if (got[2 * k + 1])
-                        w[2 + k] = static_cast<uint16_t>((w[2 + k] & 0xFF00) | b[2 * k + 1]);
-                }
-                w[0] = 4;
+            case Kind::Bssid:
+                putBssid(rec(row.rid), v);
                 break;
-            }
             case Kind::Name:
                 putText(rec(row.rid), s.texts[0]);
                 break;
@@ -169,21 +183,9 @@ bool DemoSimulator::applyKey(std::string_view line) {
                 dropoutLow_ = v[0];
                 if (v.size() > 1) dropoutHigh_ = v[1];
                 break;
-            case Kind::Status: {
-                DemoStatusValue& st = row.value == Card   ? card_
-                                      : row.value == Port ? port_
-                                                          : driver_;
-                st.base = st.current = narrow(v[0]);
-                if (v.size() > 1) {
-                    st.alternate = narrow(v[1]);
-                    st.start = 10;
-                    st.end = 11;
-                }
-                if (v.size() > 2) st.start = narrow(v[2]);
-                if (v.size() > 3) st.end = narrow(v[3]);
-                if (st.start >= st.end) st.start = static_cast<uint16_t>(st.end + 1);
+            case Kind::Status:
+                putStatus(row.value == Card ? card_ : row.value == Port ? port_ : driver_, v);
                 break;
-            }
             case Kind::Profile: {
                 Words& w = setData(0);
                 w[0] = allZero(w, 2, 3) ? 0 : 4;
