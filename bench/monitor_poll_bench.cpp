@@ -4,26 +4,37 @@
 // same run, one whole-stack get of the own channel. Printed: the poll's
 // monitor-thread CPU against the 1 ms goal, and the poll's wall time over
 // its requests' worth of gets: what the monitor adds, whatever the host
-// costs.
+// costs. Then the program itself with the real load, SMKIV /m in the tray of
+// the same started machine with its view (offscreen) and its desktop
+// publisher: its processor time per second, all its threads, beside the
+// poll's once a second and the 2 ms goal.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
 #include "bench/round_trip_support.h"
+#include "machine/programs/desktop_file.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/inert_areas.h"
+#include "platform/win32/host_spawn.h"
 #include "platform/win32/modules.h"
 
 using namespace benchsupport;
@@ -32,6 +43,8 @@ namespace {
 
 constexpr uint16_t kOwnChannel = 0xFC03;
 constexpr double kGoalNs = 1e6;
+constexpr int kTraySeconds = 30;
+constexpr double kTrayGoalMs = 2.0;
 
 double nowNs(clockid_t clock) {
     timespec t{};
@@ -139,6 +152,65 @@ void WholeStackGet(benchmark::State& state) {
     uil_disconnect();
 }
 
+// The processor time of a process so far, all its threads, from the
+// kernel's scheduler statistics (nanoseconds on a CPU).
+double processCpuNs(pid_t pid) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        double ns = 0;
+        if (std::ifstream(task.path() / "schedstat") >> ns) total += ns;
+    }
+    return total;
+}
+
+pid_t startMonitor(const std::vector<std::string>& args) {
+    win32::SpawnPlan plan;
+    plan.path = std::string(TARNET_BENCH_BIN_DIR) + "/SMKIV";
+    plan.args = args;
+    plan.env = {"TARNET_MACHINE=" + host().machineDir().string(), "TARNET_UI=offscreen",
+                "QT_QPA_PLATFORM=offscreen"};
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    plan.fds = {{quiet, 1}, {quiet, 2}};
+    const pid_t pid = win32::spawnProgram(plan);
+    ::close(quiet);
+    return pid;
+}
+
+int waitExit(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double trayMsPerSecond = -1;
+
+void TrayMonitor(benchmark::State& state) {
+    host();
+    const pid_t pid = startMonitor({"/m"});
+    if (pid <= 0) {
+        state.SkipWithError("SMKIV does not start");
+        return;
+    }
+    // Its windows published, and its first ticks (the card linked, the
+    // identities read) over.
+    const auto file = machine::desktopFile(pid);
+    for (int i = 0; i < 100 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (auto _ : state) {
+        const double cpu0 = processCpuNs(pid), w0 = nowNs(CLOCK_MONOTONIC);
+        std::this_thread::sleep_for(std::chrono::seconds(kTraySeconds));
+        const double cpu = processCpuNs(pid) - cpu0, wall = nowNs(CLOCK_MONOTONIC) - w0;
+        trayMsPerSecond = cpu / 1e6 / (wall / 1e9);
+        state.SetIterationTime(wall / 1e9);
+    }
+    state.counters["cpu_ms_per_s"] = trayMsPerSecond;
+    if (waitExit(startMonitor({"/q"})) != 0 || waitExit(pid) != 0)
+        state.SkipWithError("SMKIV /q did not end the monitor");
+}
+
 template <typename T, typename F>
 double median(const std::vector<T>& runs, F field) {
     std::vector<double> v;
@@ -150,6 +222,7 @@ double median(const std::vector<T>& runs, F field) {
 
 BENCHMARK(OnePoll)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(WholeStackGet)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(TrayMonitor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -179,5 +252,14 @@ int main(int argc, char** argv) {
                 thread / kGoalNs);
     std::printf("whole-stack get: %.1f us; poll / (%.0f x get): %.2f\n", get / 1000, requests,
                 wall / (requests * get));
+    if (trayMsPerSecond < 0) return 0;
+    // The monitor polls once a second.
+    const double pollMsPerSecond = thread / 1e6;
+    std::printf(
+        "SMKIV /m in the tray, offscreen, its view and publisher: %.2f ms CPU per s over %d s; "
+        "the poll alone, once a second: %.2f ms per s; ratio %.1f\n",
+        trayMsPerSecond, kTraySeconds, pollMsPerSecond, trayMsPerSecond / pollMsPerSecond);
+    std::printf("SMKIV /m in the tray: %.2f ms CPU per s; goal %.1f ms; ratio %.2f\n",
+                trayMsPerSecond, kTrayGoalMs, trayMsPerSecond / kTrayGoalMs);
     return 0;
 }

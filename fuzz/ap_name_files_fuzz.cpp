@@ -3,14 +3,12 @@
 // never fails, and what a load keeps survives a save and a second load
 // unchanged: the file saved from it is the file saved again.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_machine.h"
 #include "monitor/stations/ap_info_cache.h"
 #include "monitor/stations/ap_name_table.h"
-#include "platform/tests/temp_machine.h"
-#include "platform/win32/crt_file.h"
 #include "platform/win32/files.h"
 
 namespace {
@@ -21,36 +19,22 @@ void expect(bool ok) {
     if (!ok) std::abort();
 }
 
-void writeFile(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = win32::openCrtFile(path.c_str(), "wb");
-    expect(f != nullptr);
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
+struct Fixture {
+    ScratchMachine temp;
+    Fixture() { win32::CreateDirectory(kFolder, nullptr); }
+};
 
-std::string readFile(const std::string& path) {
-    FILE* f = win32::openCrtFile(path.c_str(), "rb");
-    if (!f) return {};
-    std::string s;
-    for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return s;
-}
-
-// Loads the file into a fresh object, saves it, and hands back the bytes saved.
+// Loads the file into a fresh object, saves it, and hands back the bytes
+// saved. The target's own writing and reading of the file goes to the host
+// file directly: only the tables' go through the machine's paths.
 template <class Table, class Load, class Save>
-std::string loadAndSave(Load load, Save save, const std::string& path) {
+std::string loadAndSave(const Fixture& f, Load load, Save save, const std::string& host) {
     Table t;
     t.setFolder(kFolder);
     (t.*load)();
     (t.*save)();
-    return readFile(path);
+    return f.temp.read(host);
 }
-
-struct Fixture {
-    win32::testing::TempMachine temp;
-    Fixture() { win32::CreateDirectory(kFolder, nullptr); }
-};
 
 }  // namespace
 
@@ -58,19 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
     if (size == 0) return 0;
     const bool names = data[0] & 1;
-    const std::string path = std::string(kFolder) + (names ? "\\aplist.txt" : "\\apinfo.txt");
-    writeFile(path, data + 1, size - 1);
+    const std::string host = names ? "machine/c/Tarnet/aplist.txt" : "machine/c/Tarnet/apinfo.txt";
+    fixture.temp.write(host, {reinterpret_cast<const char*>(data + 1), size - 1});
     std::string first, second;
     if (names) {
-        first = loadAndSave<monitor::CApNameTable>(&monitor::CApNameTable::LoadNames,
-                                                   &monitor::CApNameTable::SaveNames, path);
-        second = loadAndSave<monitor::CApNameTable>(&monitor::CApNameTable::LoadNames,
-                                                    &monitor::CApNameTable::SaveNames, path);
+        first = loadAndSave<monitor::CApNameTable>(fixture, &monitor::CApNameTable::LoadNames,
+                                                   &monitor::CApNameTable::SaveNames, host);
+        second = loadAndSave<monitor::CApNameTable>(fixture, &monitor::CApNameTable::LoadNames,
+                                                    &monitor::CApNameTable::SaveNames, host);
     } else {
-        first = loadAndSave<monitor::CApInfoCache>(&monitor::CApInfoCache::LoadCache,
-                                                   &monitor::CApInfoCache::SaveCache, path);
-        second = loadAndSave<monitor::CApInfoCache>(&monitor::CApInfoCache::LoadCache,
-                                                    &monitor::CApInfoCache::SaveCache, path);
+        first = loadAndSave<monitor::CApInfoCache>(fixture, &monitor::CApInfoCache::LoadCache,
+                                                   &monitor::CApInfoCache::SaveCache, host);
+        second = loadAndSave<monitor::CApInfoCache>(fixture, &monitor::CApInfoCache::LoadCache,
+                                                    &monitor::CApInfoCache::SaveCache, host);
     }
     expect(first == second);
     return 0;

@@ -2,20 +2,28 @@
 // machine with one installed adapter whose driver is not running. The input
 // is lines "subkey<TAB>name<TAB>kind<TAB>value" below the Settings key
 // (kind s text, d number, b bytes). Nothing may crash or read past a field,
-// and the key is gone afterwards.
+// and the key is gone afterwards. Each input starts from the registry as the
+// installation left it.
+//
+// Speed: far below 1,000 inputs a second (about 50 under the sanitizers).
+// An input runs the applet's whole import, which reads every field of every
+// numbered profile it looks for: some 480 registry reads and 100 writes, and
+// every registry call is a transaction of its own on the machine's database.
+// Nothing of that is the target's to cut.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "adapter/lib/access_state.h"
-#include "adapter/lib/registry_helpers.h"
 #include "adapter/tests/access_fixture.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
 #include "applet/seams.h"
+#include "fuzz/fuzz_machine.h"
+#include "fuzz/registry_snapshot.h"
 #include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/win32/registry.h"
 
 namespace applet {
@@ -33,12 +41,18 @@ namespace {
 using namespace win32;
 
 constexpr const char* kSettings = "Software\\norvex wireless networking\\Settings";
-constexpr const char* kStore = "Software\\norvex wireless networking\\Driver";
 
 struct Fixture {
-    win32::testing::TempMachine temp;
+    ScratchMachine temp;
     sched::Scheduler cpu{sched::Scheduler::Clock::Simulated};
-    Fixture() { accesstest::installAdapter(accesstest::adapterOf(accesstest::usbId())); }
+    // The registry with the adapter installed: an import writes the chosen
+    // profile into the adapter's driver key and the applet's own store, and
+    // each input starts without what the one before wrote.
+    std::optional<RegistrySnapshot> installed;
+    Fixture() {
+        accesstest::installAdapter(accesstest::adapterOf(accesstest::usbId()));
+        installed.emplace();
+    }
 };
 
 Fixture& fixture() {
@@ -86,7 +100,7 @@ void buildTree(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = fixture();
-    DeleteRegKeyTree(HKEY_LOCAL_MACHINE, kStore);
+    f.installed->restore();
     buildTree({reinterpret_cast<const char*>(data), size});
     f.cpu.spawn([] {
         ScopedAccessState own;

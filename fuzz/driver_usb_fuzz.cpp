@@ -8,6 +8,11 @@
 // first two as kind and acknowledgement), 2 an interrupt completion, 3 a
 // failed read (the first byte picks the handshake), 4 time passes, 5 a get
 // or 6 a put of the record type in the first two bytes.
+//
+// Speed: each input gets a kernel, a scheduler and a device of its own, so
+// that none inherits another's state; creating and starting the device (its
+// message pools, its start requests) is most of an input's work, about
+// 1.3 ms under the sanitizers, so a loaded host stays below 1,000 a second.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +26,7 @@
 
 #include "base/bytes.h"
 #include "driver/tests/usb_test_device.h"
+#include "driver/usb/bridge_firmware.h"
 #include "driver/usb/device.h"
 #include "driver/usb/requests.h"
 #include "driver/usb/wire.h"
@@ -75,12 +81,22 @@ std::vector<uint8_t> wellFormed(std::span<const uint8_t> b) {
                                 b.size() > 2 ? b.subspan(2) : std::span<const uint8_t>{});
 }
 
+// The driver holds no bridge image, so that a start only takes the bridge's
+// start request: the download of the image, the same for every input, was
+// most of an input's work, and no input reaches it.
+void holdNoBridgeImage() {
+    static std::vector<uint8_t> none(kBridgeImageLength, 0xFF);
+    USBUseBridgeImage(none);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const std::filesystem::path cDrive =
-        std::filesystem::temp_directory_path() / "tarnet-usb-fuzz-C";
+    static const std::filesystem::path cDrive = [] {
+        holdNoBridgeImage();
+        return std::filesystem::temp_directory_path() / "tarnet-usb-fuzz-C";
+    }();
     sched::Scheduler sched;
     sched.setFaultHandler([](const std::string& what) {
         std::fprintf(stderr, "kernel fault: %s\n", what.c_str());
@@ -103,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<LTV> answers;
     answers.reserve(64);
+    int outstanding = 0;
     bytes::Reader r(std::span<const uint8_t>(data + 1, size - 1));
     while (r.remaining() >= 2) {
         const uint8_t op = r.u8();
@@ -139,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 answers.push_back(
                     LTV{type, std::vector<uint16_t>(b.size() > 2 ? b[2] % 64 : 3, 0)});
                 LTV* answer = op % 7 == 5 ? &answers.back() : nullptr;
-                sched.spawn([device, type, answer, &upper] {
+                ++outstanding;
+                sched.spawn([device, type, answer, &upper, &outstanding] {
                     const uint16_t words[1] = {1};
                     const uint16_t result = USBRequest(
                         device, type,
@@ -154,14 +172,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       upper.cached(got.data()));
                         upper.answered.emplace_back(got.data().begin(), got.data().end());
                     }
+                    --outstanding;
                 });
                 break;
             }
         }
         sched.runFor(sched::ms(1));
     }
-    // Every request ends (at the latest by its time-outs), and the device goes.
-    sched.runFor(sched::seconds(12));
+    // Requests end by their time-outs, and the device goes (ending any left).
+    // Waited for only while a request is left, for at most 12 s: otherwise
+    // the driver's own timers were run through those seconds for every input.
+    sched.runUntil([&] { return outstanding == 0; }, sched::seconds(12));
     sched.runTask([&] { USBDestroyDevice(device); });
     port.unplug();
     return 0;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/fuzz_machine.h"
 #include "monitor/modem/modem_list.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/win32/crt_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static win32::testing::TempMachine machine;
+    static ScratchMachine machine;
     const char* path = "C:\\scanlist.txt";
     FILE* f = win32::openCrtFile(path, "wb");
     if (!f) std::abort();

@@ -3,15 +3,24 @@
 // and without an adapter. The first byte picks the machine (low bits) and
 // the build (top bit); the rest, split at zero bytes, is the command line.
 // Nothing may crash, every run ends with one of the utility's exit codes,
-// prints only what its command prints, and leaves the driver free.
+// prints only what its command prints, and leaves the driver free. Each
+// input starts from the machine as it was made.
+//
+// Speed: below 1,000 inputs a second (some 400 under the sanitizers on a
+// loaded host): each input puts the machine's registry back (one copy of its
+// database) and runs the utility, whose every registry call is a
+// transaction of its own on that database.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/tests/temp_machine.h"
+#include "fuzz/fuzz_machine.h"
+#include "fuzz/registry_snapshot.h"
 #include "regcfg/exit_codes.h"
 #include "regcfg/tests/console_machine.h"
 #include "regcfg/texts.h"
@@ -24,10 +33,28 @@ void expect(bool ok) {
     if (!ok) std::abort();
 }
 
+// A machine with what it held when it was made: its registry and the
+// records of its driver, put back before each input, as commands such as
+// "W" change them.
+struct Machine {
+    std::unique_ptr<ConsoleMachine> console;
+    std::optional<RegistrySnapshot> registry;
+    std::map<uint16_t, std::vector<uint16_t>> records;
+
+    void reset() {
+        console->activate();
+        registry->restore();
+        if (accesstest::TestDriver* driver = console->driver()) {
+            driver->records = records;
+            driver->received.clear();
+        }
+    }
+};
+
 struct Fixture {
-    win32::testing::TempMachine temp;
+    ScratchMachine temp;
     sched::Scheduler cpu;
-    std::vector<std::unique_ptr<ConsoleMachine>> machines;
+    std::vector<Machine> machines;
 
     Fixture() {
         const MachineSetup setups[] = {
@@ -37,9 +64,13 @@ struct Fixture {
             {.adapters = 0},
         };
         int n = 0;
-        for (const MachineSetup& setup : setups)
-            machines.push_back(
-                std::make_unique<ConsoleMachine>(temp.root() / ("m" + std::to_string(n++)), setup));
+        for (const MachineSetup& setup : setups) {
+            Machine& m = machines.emplace_back();
+            m.console =
+                std::make_unique<ConsoleMachine>(temp.root() / ("m" + std::to_string(n++)), setup);
+            m.registry.emplace();
+            if (accesstest::TestDriver* driver = m.console->driver()) m.records = driver->records;
+        }
     }
 };
 
@@ -63,8 +94,9 @@ bool isMacText(const std::string& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Fixture& f = fixture();
-    ConsoleMachine& machine = *f.machines[data[0] % f.machines.size()];
-    machine.activate();
+    Machine& picked = f.machines[data[0] % f.machines.size()];
+    picked.reset();
+    ConsoleMachine& machine = *picked.console;
     const regcfg::Variant& variant = data[0] & 0x80 ? regcfg::QCKIV51B : regcfg::QCKIV52;
 
     std::vector<std::string> args(1);
@@ -84,9 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (command != "H" && command != "V") {
         expect(run.out.empty());
     }
-    if (accesstest::TestDriver* driver = machine.driver()) {
-        expect(!driver->connected());
-        driver->received.clear();
-    }
+    if (accesstest::TestDriver* driver = machine.driver()) expect(!driver->connected());
     return 0;
 }

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_machine.h"
 #include "machine/programs/renewal.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/win32/registry_path.h"
 
 namespace {
 
 struct Fixture {
-    win32::testing::TempMachine temp;
+    ScratchMachine temp;
     sched::Scheduler cpu;
     bool connected = true;
 

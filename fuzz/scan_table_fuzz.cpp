@@ -2,6 +2,7 @@
 // entries, with sorts, filters and network lists in between: every slot
 // stays in the one chain, names stay terminated, and no more than the
 // table's entries are ever filtered.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,14 @@ void expect(bool ok, int line = __builtin_LINE()) {
     std::abort();
 }
 
+// Not traced for coverage: the checks' own branches teach the fuzzer
+// nothing, and tracing them cost a third of each input.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 void checkTable(const monitor::ScanTable& t) {
     using monitor::ScanTable;
-    std::vector<bool> seen(ScanTable::kEntries);
+    std::array<bool, ScanTable::kEntries> seen{};
     int prev = -1, n = 0;
     for (int i = t.scanHead(); i != ScanTable::kEnd; i = t.entry(i).next, ++n) {
         expect(i >= 0 && i < ScanTable::kEntries && !seen[size_t(i)]);
@@ -41,6 +47,13 @@ void checkTable(const monitor::ScanTable& t) {
     expect(t.filteredEntries()[size_t(t.filteredCount())] == -1);
 }
 
+// A sort walks the whole table in the square of its 128 entries whatever it
+// holds, and the checks walk it after every operation: an input is held to
+// a few of each, so that the fuzzer tries thousands of tables a second
+// instead of sorting one again and again.
+constexpr int kMaxOperations = 32;
+constexpr int kMaxSorts = 2;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.setNameSource([](const monitor::Mac& mac) {
         return std::string(mac[0] & 1 ? "*" : "") + std::string(40, char('A' + mac[1] % 26));
     });
-    while (!in.empty()) {
+    int sorts = 0;
+    for (int n = 0; n < kMaxOperations && !in.empty(); ++n) {
         const uint8_t op = in.byte();
         switch (op % 5) {
             case 0:
@@ -63,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 2:
-                table.SortScanTable(in.byte() % 12);
+                if (sorts++ < kMaxSorts) table.SortScanTable(in.byte() % 12);
                 break;
             case 3:
                 table.SelectNetworkOf(static_cast<int8_t>(in.byte()));

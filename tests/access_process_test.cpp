@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "machine/create_machine.h"
+#include "machine/monitor_demo.h"
 #include "tests/cross_machine.h"
 
 using crosstest::CrossMachine;
@@ -41,30 +43,51 @@ TEST(AccessProcess, ToolProcessRunsItsSessionAgainstTheStartedHost) {
     EXPECT_TRUE(holds(after.output, "connect 5 ")) << after.output;
 }
 
-TEST(AccessProcess, DemoShowsTheAdapterThroughTheLibraryAndReplacesItsOwnMachine) {
+// What a demo run prints; it follows the demo's timeline on the real clock.
+void expectDemoRuns(const CrossMachine& m) {
+    const ProgramRun demo = m.tool({"demo"});
+    ASSERT_EQ(demo.exit, 0) << demo.output;
+    for (const char* line :
+         {"created a Windows XP machine in ", "adapter 1 through the access library:\n",
+          "  MAC address  02:54:4E:06:30:01\n",
+          "  driver       component 51, variant 2, version 7.64\n",
+          "  link         joined \"tarnet",
+          "tip: norvex wireless networking - Funkverbindung: Nicht mehr in Reic\n",
+          "SMKIV /q: exit 0\n", "SMKIV: exit 0\n", "the host has stopped\n"})
+        EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
+    // Offscreen, each tip's pictures: the status window and the tray's icon.
+    const size_t shot = demo.output.find("shot: ");
+    ASSERT_NE(shot, std::string::npos) << demo.output;
+    const size_t end = demo.output.find('\n', shot);
+    const std::filesystem::path picture = demo.output.substr(shot + 6, end - shot - 6);
+    EXPECT_EQ(picture.extension(), ".png");
+    EXPECT_GT(std::filesystem::file_size(picture), 0u);
+    EXPECT_TRUE(holds(demo.output, "/demo-shots/tip-3/")) << demo.output;
+}
+
+// A fresh machine and the demo's own earlier one are two tests, so that their
+// timelines run side by side.
+TEST(AccessProcess, DemoShowsTheAdapterThroughTheLibrary) {
     CrossMachine m(Edition::WinXP, kBin);
     std::filesystem::remove_all(m.root / "machine");
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        const ProgramRun demo = m.tool({"demo"});
-        ASSERT_EQ(demo.exit, 0) << demo.output;
-        for (const char* line :
-             {"created a Windows XP machine in ", "adapter 1 through the access library:\n",
-              "  MAC address  02:54:4E:06:30:01\n",
-              "  driver       component 51, variant 2, version 7.64\n",
-              "  link         joined \"tarnet",
-              "tip: norvex wireless networking - Funkverbindung: Nicht mehr in Reic\n",
-              "SMKIV /q: exit 0\n", "SMKIV: exit 0\n", "the host has stopped\n"})
-            EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
-        // Offscreen, each tip's pictures: the status window and the tray's icon.
-        const size_t shot = demo.output.find("shot: ");
-        ASSERT_NE(shot, std::string::npos) << demo.output;
-        const size_t end = demo.output.find('\n', shot);
-        const std::filesystem::path picture = demo.output.substr(shot + 6, end - shot - 6);
-        EXPECT_EQ(picture.extension(), ".png");
-        EXPECT_GT(std::filesystem::file_size(picture), 0u);
-        EXPECT_TRUE(holds(demo.output, "/demo-shots/tip-3/")) << demo.output;
-    }
+    expectDemoRuns(m);
+}
+
+TEST(AccessProcess, DemoReplacesItsOwnMachine) {
+    CrossMachine m(Edition::WinXP, kBin);
+    // The machine an earlier demo left: made as the demo makes it, with its
+    // air, its host started and stopped.
+    const std::filesystem::path dir = m.root / "machine";
+    std::filesystem::remove_all(dir);
+    machine::CreateOptions o;
+    o.force = true;
+    o.demo = true;
+    const machine::CreateResult made = machine::createMachine(dir, o);
+    ASSERT_TRUE(made.ok) << made.error;
+    ASSERT_TRUE(sim::air::writeScenario(dir, machine::monitorDemoScenario()));
+    ASSERT_EQ(m.tool({"start"}).exit, 0);
+    ASSERT_EQ(m.tool({"stop"}).exit, 0);
+    expectDemoRuns(m);
 }
 
 }  // namespace

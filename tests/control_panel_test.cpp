@@ -72,11 +72,12 @@ TEST_F(ControlPanel, StartedOnATestMachineItRunsInProcessAtTheEditionsPlace) {
     for (auto [edition, path] : {std::pair{Edition::WinXP, "C:\\WINDOWS\\system32\\control.exe"},
                                  {Edition::Win98, "C:\\WINDOWS\\control.exe"}}) {
         SCOPED_TRACE(path);
+        const std::string program = path;  // a lambda captures no structured binding
         machine::DesktopMachine m(edition);
         ::setenv("CPLTEST_MODE", "static", 1);
         DWORD code = STILL_ACTIVE, id = 0;
         m.machine.run([&] {
-            std::string line = std::string("\"") + path + "\" CPLTEST.CPL";
+            std::string line = "\"" + program + "\" CPLTEST.CPL";
             PROCESS_INFORMATION pi{};
             ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                       nullptr, nullptr, &pi));

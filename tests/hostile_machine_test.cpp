@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -74,11 +75,16 @@ TEST(HostileMachine, AScenarioThatIsNoRegularFileOfASaneSizeStopsTheStartAtOnce)
     }
 }
 
-// The scenario's faults reach a started machine: the tools and the
-// configuration library still get every answer through a lossy transport,
-// and a timed unplug takes the adapter away.
+// The scenario's faults reach a started machine: show lists a lossy plan as
+// the host reads it, and with every tenth message duplicated (the message
+// fault that costs the driver no waiting) the tools and the configuration
+// library still get every answer. The lossy plan's answers after a loss wait
+// the driver's ticks on the real clock here; lossy_scenario_test gets them
+// through it in-process on the simulated clock.
 TEST(HostileMachine, TheScenariosFaultsMakeTheStartedMachineMisbehaveAsTold) {
     Machine m;
+    std::ifstream in(m.scenario());
+    const std::string plain{std::istreambuf_iterator<char>(in), {}};
     m.addToScenario(
         "\n[faults]\nseed = 3\ndrop = 5% in\nduplicate = 10%\nreorder = 10% out\nunplug = 600s\n");
     const ProgramRun shown = m.tool({"show"});
@@ -87,6 +93,8 @@ TEST(HostileMachine, TheScenariosFaultsMakeTheStartedMachineMisbehaveAsTold) {
                   "reorder = 10% out, unplug = 600s"),
               std::string::npos)
         << shown.output;
+    std::ofstream(m.scenario(), std::ios::trunc)
+        << plain << "\n[faults]\nseed = 3\nduplicate = 10%\nunplug = 600s\n";
     const ProgramRun started = m.tool({"start"});
     ASSERT_EQ(started.exit, 0) << started.output;
     for (int i = 0; i < 2; ++i) {
@@ -100,18 +108,25 @@ TEST(HostileMachine, TheScenariosFaultsMakeTheStartedMachineMisbehaveAsTold) {
     EXPECT_EQ(m.tool({"stop"}).exit, 0);
 }
 
+// The unplug comes at its time from the host's start, not sooner: the test
+// waits for the first run that finds no adapter.
 TEST(HostileMachine, ATimedUnplugTakesTheAdapterAwayAtItsTime) {
+    using namespace std::chrono_literals;
+    constexpr auto kUnplug = 1500ms;
     Machine m;
-    m.addToScenario("\n[faults]\nadapter = 1\nunplug = 3s\n");
+    m.addToScenario("\n[faults]\nadapter = 1\nunplug = 1500ms\n");
     const auto begin = std::chrono::steady_clock::now();
     const ProgramRun started = m.tool({"start"});
     ASSERT_EQ(started.exit, 0) << started.output;
-    if (std::chrono::steady_clock::now() - begin < std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() - begin < kUnplug / 2) {
         const ProgramRun before = m.program(kConsole, {"M"});
         EXPECT_EQ(before.exit, 0) << before.output;
     }
-    std::this_thread::sleep_until(begin + std::chrono::seconds(4));
-    const ProgramRun after = m.program(kConsole, {"M"});
+    ProgramRun after = m.program(kConsole, {"M"});
+    for (; after.exit == 0 && std::chrono::steady_clock::now() - begin < 20s;
+         after = m.program(kConsole, {"M"}))
+        std::this_thread::sleep_for(20ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, kUnplug);
     EXPECT_EQ(after.exit, 6) << after.output;
     EXPECT_EQ(after.output, "XXXXXXXXXXXX");
 }
@@ -121,14 +136,14 @@ TEST(HostileMachine, ATimedUnplugTakesTheAdapterAwayAtItsTime) {
 // open does. A run may still find the driver taken for the open's whole
 // bound of ten tries, but never gives up sooner.
 TEST(HostileMachine, EightConsoleUtilitiesInALoopWaitForTheDriverAsTheOpenDoes) {
+    constexpr int kLoops = 8, kRunsEach = 30;
     Machine m;
     ASSERT_EQ(m.tool({"start"}).exit, 0);
     std::atomic<int> runs{0}, noDriver{0}, early{0};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     std::vector<std::thread> loops;
-    for (int t = 0; t < 8; ++t)
+    for (int t = 0; t < kLoops; ++t)
         loops.emplace_back([&] {
-            while (std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < kRunsEach; ++i) {
                 const auto begin = std::chrono::steady_clock::now();
                 const ProgramRun r = m.program(kConsole, {"M"});
                 ++runs;
@@ -139,7 +154,7 @@ TEST(HostileMachine, EightConsoleUtilitiesInALoopWaitForTheDriverAsTheOpenDoes) 
             }
         });
     for (auto& l : loops) l.join();
-    EXPECT_GT(runs.load(), 8);
+    EXPECT_EQ(runs.load(), kLoops * kRunsEach);
     EXPECT_EQ(early.load(), 0) << noDriver.load() << " of " << runs.load()
                                << " runs found no driver";
     RecordProperty("runs", runs.load());

@@ -1,5 +1,6 @@
 #include "machine/programs/gui_program.h"
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -8,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/whole_file.h"
 #include "machine/programs/desktop_file.h"
@@ -34,13 +37,12 @@ std::string textOf(const std::string& s) {
     return out;
 }
 
-// Writes the desktop's top-level windows for `tarnet-machine windows`, and
-// answers a request for their pictures.
 // Power events reach every top-level window, each event in turn, as Windows
 // broadcasts them; the answers are not collected.
 void deliverPower(ui::Desktop& desk) {
     const fs::path request = powerRequestFile(win32::machineProcessId());
     std::ifstream in(request);
+    if (!in) return;
     std::vector<win32::WPARAM> events;
     for (unsigned long e; in >> e;) events.push_back(e);
     if (!in.eof() && events.empty()) return;
@@ -61,23 +63,20 @@ void logHelpCalls(const ui::Desktop& desk, size_t& logged) {
                      calls[logged].command, static_cast<unsigned long>(calls[logged].data));
 }
 
-void publish(ui::Desktop& desk, uint64_t& version) {
-    deliverPower(desk);
-    const ui::Snapshot s = desk.snapshot();
-    const fs::path file = desktopFile(win32::machineProcessId());
-    if (s.version != version) {
-        version = s.version;
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        const auto modal = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desk.activeModal()));
-        std::ostringstream out;
-        for (const ui::SnapWindow& w : s.windows)
-            out << textOf(w.text) << '\t' << w.className << '\t'
-                << (w.visible ? "visible" : "hidden") << '\t' << (w.handle == modal ? "modal" : "-")
-                << '\t' << w.rect.left << ' ' << w.rect.top << ' ' << w.rect.right << ' '
-                << w.rect.bottom << '\n';
-        base::writeWholeFile(file, out.str());
-    }
+// The desktop's top-level windows for `tarnet-machine windows`, a line each.
+std::string windowLines(const ui::Desktop& desk, const ui::Snapshot& s) {
+    const auto modal = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desk.activeModal()));
+    std::ostringstream out;
+    for (const ui::SnapWindow& w : s.windows)
+        out << textOf(w.text) << '\t' << w.className << '\t' << (w.visible ? "visible" : "hidden")
+            << '\t' << (w.handle == modal ? "modal" : "-") << '\t' << w.rect.left << ' '
+            << w.rect.top << ' ' << w.rect.right << ' ' << w.rect.bottom << '\n';
+    return out.str();
+}
+
+// Answers a request for the pictures of the visible windows, made on the
+// view's thread from this moment's snapshot.
+void deliverShot(const ui::Desktop& desk) {
     const fs::path request = shotRequestFile(win32::machineProcessId());
     std::ifstream in(request);
     std::string folder;
@@ -85,10 +84,9 @@ void publish(ui::Desktop& desk, uint64_t& version) {
     in.close();
     std::error_code ec;
     fs::remove(request, ec);
-    // Pictures are made on the view's thread, from this moment's snapshot.
     QMetaObject::invokeMethod(
         qApp,
-        [s, folder] {
+        [s = desk.snapshot(), folder] {
             int n = 0;
             for (const ui::SnapWindow& w : s.windows) {
                 if (!w.visible) continue;
@@ -119,6 +117,79 @@ void keepQtNoticesOffTheConsole(QtMsgType type, const QMessageLogContext&, const
     std::ofstream(win32::MachineEnv::current().path(kQtLogFile), std::ios::app) << line;
 }
 
+// What wakes the publisher: a change of the desktop, a request file put
+// into the desktops folder (tarnet-machine puts its requests there whole, by
+// renaming) or the program's end, which it answers by ending (done), so
+// that nothing of it is left when the CPU stops.
+struct PublisherWake {
+    sched::Event event{sched::Event::Kind::AutoReset, true};
+    sched::Event end{sched::Event::Kind::Manual};
+    sched::Event done{sched::Event::Kind::Manual};
+    bool asked = true;  // a request may have come before the watch
+    bool ended = false;
+};
+
+// Tells of the files put into the folder, on the scheduler's own wait for
+// input; without it the requests are looked for at each turn.
+class RequestWatch {
+  public:
+    RequestWatch(const fs::path& folder, std::shared_ptr<PublisherWake> wake)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0 &&
+            ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ < 0) return;
+        auto& cpu = sched::Scheduler::current();
+        id_ = cpu.watch(fd_, sched::Scheduler::kReadable, [fd = fd_, wake](uint32_t) {
+            alignas(inotify_event) char events[4096];
+            while (::read(fd, events, sizeof events) > 0) {
+            }
+            wake->asked = true;
+            wake->event.set();
+        });
+    }
+    ~RequestWatch() {
+        if (fd_ < 0) return;
+        sched::Scheduler::current().unwatch(id_);
+        ::close(fd_);
+    }
+    RequestWatch(const RequestWatch&) = delete;
+    RequestWatch& operator=(const RequestWatch&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+    sched::Scheduler::WatchId id_ = 0;
+};
+
+// Keeps the desktop file up to date, written only when its lines change,
+// and answers the requests as they come; at most ten turns a second.
+void publishDesktop(ui::Desktop& desk, const std::shared_ptr<PublisherWake>& wake) {
+    const fs::path file = desktopFile(win32::machineProcessId());
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const RequestWatch requests(file.parent_path(), wake);
+    uint64_t version = ~0ull;
+    std::optional<std::string> written;
+    size_t helpLogged = 0;
+    while (!wake->ended) {
+        const bool asked = std::exchange(wake->asked, !requests.watching());
+        logHelpCalls(desk, helpLogged);
+        if (asked) deliverPower(desk);
+        if (desk.version() != version) {
+            version = desk.version();
+            std::string lines = windowLines(desk, desk.snapshot());
+            if (lines != written && base::writeWholeFile(file, lines)) written = std::move(lines);
+        }
+        if (asked) deliverShot(desk);
+        if (requests.watching()) wake->event.wait();
+        wake->end.wait(sched::ms(100));
+    }
+}
+
 }  // namespace
 
 bool guiOffscreen(const char* forced, const char* display, const char* wayland) {
@@ -135,21 +206,20 @@ int runGuiProgram(int argc, char** argv, std::function<int()> program) {
     qInstallMessageHandler(keepQtNoticesOffTheConsole);
     sched::Scheduler cpu(sched::Scheduler::Clock::Real);
     ui::Desktop desk;
-    auto ended = std::make_shared<bool>(false);
-    const int code = ui::qt::runWithView(argc, argv, cpu, desk, [&desk, ended, program] {
+    auto wake = std::make_shared<PublisherWake>();
+    desk.addChangeWatcher([wake] { wake->event.set(); });
+    const int code = ui::qt::runWithView(argc, argv, cpu, desk, [&desk, wake, program] {
         sched::Scheduler::current().spawn(
-            [&desk, ended] {
-                uint64_t version = ~0ull;
-                size_t helpLogged = 0;
-                while (!*ended) {
-                    logHelpCalls(desk, helpLogged);
-                    publish(desk, version);
-                    sched::Scheduler::sleep(sched::ms(100));
-                }
+            [&desk, wake] {
+                publishDesktop(desk, wake);
+                wake->done.set();
             },
             {"desktop publisher"});
         const int result = program();
-        *ended = true;
+        wake->ended = true;
+        wake->end.set();
+        wake->event.set();
+        wake->done.wait();
         return result;
     });
     std::error_code ec;

@@ -1,6 +1,7 @@
 // exec, processes, logon and stop across processes: real programs of the
 // bin folder started through CreateProcess.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "machine/machine_tool.h"
 #include "machine/tests/run_tool.h"
 #include "machine/tests/temp_machine_dir.h"
 #include "platform/ui/shell_link_file.h"
@@ -24,6 +26,17 @@ struct ProcessCommands : ::testing::Test {
     void SetUp() override {
         ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
         ASSERT_EQ(tool({"create", "--os", "98"}).code, 0);
+    }
+    // Echo.lnk in the startup folder, starting the echo with these arguments;
+    // the folder comes back.
+    fs::path startupLink(const std::string& arguments) const {
+        const fs::path startup = dir.dir() / "c/WINDOWS/Start Menu/Programs/StartUp";
+        fs::create_directories(startup);
+        const auto bytes = ui::encodeShellLink({kEcho, "Echo", "C:\\WINDOWS", arguments, 1});
+        std::ofstream(startup / "Echo.lnk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return startup;
     }
     // Waits (real time) until the log shows no running program.
     static ToolRun settledProcesses() {
@@ -51,12 +64,7 @@ TEST_F(ProcessCommands, ExecWaitsForTheCodeAndTheLogShowsEachStart) {
 }
 
 TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
-    const fs::path startup = dir.dir() / "c/WINDOWS/Start Menu/Programs/StartUp";
-    fs::create_directories(startup);
-    const auto bytes = ui::encodeShellLink({kEcho, "Echo", "C:\\WINDOWS", "0 60000", 1});
-    std::ofstream(startup / "Echo.lnk", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const fs::path startup = startupLink("0 60000");
     const ToolRun logon = tool({"logon"});
     EXPECT_EQ(logon.code, 0) << logon.err;
     EXPECT_NE(logon.out.find("StartUp\\Echo.lnk: "), std::string::npos) << logon.out;
@@ -72,6 +80,24 @@ TEST_F(ProcessCommands, LogonStartsTheStartupLinksAndStopEndsWhatRuns) {
                   "exit 3\t\"C:\\Program Files\\Tarnet\\PROCECHO\" 0 60000\tdirectory C:\\WINDOWS"),
               std::string::npos)
         << list.out;
+}
+
+// A startup link that is a pipe, a device or a file far too large for a
+// link is no shell link, said at once; the good one still starts.
+TEST_F(ProcessCommands, LogonReadsOnlyLinksThatAreRegularFilesOfASaneSize) {
+    const fs::path startup = startupLink("0");
+    ASSERT_EQ(::mkfifo((startup / "Pipe.lnk").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", startup / "Zero.lnk");
+    fs::copy_file(startup / "Echo.lnk", startup / "Huge.lnk");
+    fs::resize_file(startup / "Huge.lnk", 200u << 20);  // sparse: a link's start, then zeros
+    const ToolRun logon = tool({"logon"});
+    EXPECT_EQ(logon.code, kExitFailed);
+    for (const char* name : {"Pipe.lnk", "Zero.lnk", "Huge.lnk"})
+        EXPECT_NE(logon.err.find(std::string("StartUp\\") + name + " is no shell link"),
+                  std::string::npos)
+            << logon.err;
+    EXPECT_NE(logon.out.find("StartUp\\Echo.lnk: "), std::string::npos) << logon.out;
+    settledProcesses();
 }
 
 TEST_F(ProcessCommands, ExecOfTheControlPanelHostOpensAnApplet) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/win32/crt_file.h"
 
@@ -47,6 +48,24 @@ void parseIp(std::string_view field, std::array<uint8_t, 4>& ip) {
               static_cast<uint8_t>(d)};
 }
 
+// What 1000 lines of 99 characters take: no more is read, so that a file
+// without end, or without line ends, cannot hold the program.
+constexpr size_t kMaxFileBytes = CApNameTable::kUser * kLineBytes;
+
+// The next line, up to 99 characters of it: the rest of an overlong line is
+// no line of its own. Each byte read counts against budget; false at the end
+// of the file, or when the budget ends inside a line.
+bool readLine(FILE* f, size_t& budget, std::string& line) {
+    line.clear();
+    int c = EOF;
+    while (budget > 0 && (c = std::getc(f)) != EOF) {
+        --budget;
+        if (c == '\n') return true;
+        if (line.size() < kLineBytes - 1) line.push_back(static_cast<char>(c));
+    }
+    return c == EOF && !line.empty();
+}
+
 }  // namespace
 
 std::array<char, 32> storableName(std::string_view raw) {
@@ -69,18 +88,11 @@ void CApNameTable::LoadNames() {
     loaded_ = true;
     FILE* f = win32::openCrtFile(path().c_str(), "r");
     if (!f) return;
-    char line[kLineBytes];
+    std::string line;
     size_t next = 0;
-    while (next < kUser && std::fgets(line, sizeof line, f)) {
-        std::string_view text(line, strnlen(line, sizeof line));
-        const bool whole = !text.empty() && text.back() == '\n';
-        if (whole) text.remove_suffix(1);
-        // The rest of an overlong line is no line of its own.
-        if (!whole && !std::feof(f)) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {
-            }
-        }
+    size_t budget = kMaxFileBytes;
+    while (next < kUser && readLine(f, budget, line)) {
+        const std::string_view text(line.data(), strnlen(line.data(), line.size()));
         const size_t c1 = text.find(',');
         ApNameEntry e;
         if (c1 == std::string_view::npos || !parseMac(text.substr(0, c1), e.mac)) continue;

@@ -3,6 +3,7 @@
 #include "platform/win32/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -474,6 +475,51 @@ TEST_F(Files, RuntimeTextFilesTranslateLineEnds) {
     std::fputs("more\n", f);
     std::fclose(f);
     EXPECT_EQ(machine.read("machine/c/Program Files/Tarnet/apinfo.txt"), raw + "more\r\n");
+}
+
+// A data file's name that is a pipe, a device, a link or lies in a folder
+// that leads out of the machine counts as missing: nothing is read from it,
+// and nothing is written or truncated through it.
+TEST_F(Files, RuntimeOpensOnlyRegularFilesOfTheMachine) {
+    const fs::path folder = machine.root() / "machine/c/Program Files/Tarnet";
+    const fs::path outside = machine.root() / "outside.txt";
+    machine.write("outside.txt", "someone else's");
+    machine.write("machine/c/Program Files/Tarnet/real.txt", "ours");
+    fs::create_directories(machine.root() / "elsewhere");
+    machine.write("elsewhere/aplist.txt", "someone else's");
+    fs::create_directory_symlink(machine.root() / "elsewhere", machine.root() / "machine/c/Away");
+    ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.txt");
+    fs::create_symlink(outside, folder / "out.txt");
+    fs::create_symlink(folder / "real.txt", folder / "inside.txt");
+    fs::create_symlink(machine.root() / "nowhere.txt", folder / "dangling.txt");
+    const std::vector<std::string> hostile = {"C:\\Program Files\\Tarnet\\fifo.txt",
+                                              "C:\\Program Files\\Tarnet\\zero.txt",
+                                              "C:\\Program Files\\Tarnet\\out.txt",
+                                              "C:\\Program Files\\Tarnet\\inside.txt",
+                                              "C:\\Program Files\\Tarnet\\dangling.txt",
+                                              "C:\\Away\\aplist.txt",
+                                              "C:\\Away\\new.txt"};
+    for (const auto& path : hostile)
+        for (const char* mode : {"r", "rb", "r+", "w", "wb", "a", "w+"}) {
+            SCOPED_TRACE(path + " " + mode);
+            const bool reads = mode[0] == 'r' && mode[1] != '+';
+            if (mode[0] == 'r' && path.ends_with("new.txt")) continue;  // missing: ENOENT
+            errno = 0;
+            EXPECT_EQ(openCrtFile(path.c_str(), mode), nullptr);
+            EXPECT_EQ(errno, reads ? ENOENT : EACCES);
+        }
+    EXPECT_EQ(machine.read("outside.txt"), "someone else's");
+    EXPECT_EQ(machine.read("elsewhere/aplist.txt"), "someone else's");
+    EXPECT_FALSE(fs::exists(machine.root() / "nowhere.txt"));
+    EXPECT_FALSE(fs::exists(machine.root() / "elsewhere/new.txt"));
+    EXPECT_EQ(fs::read_symlink(folder / "zero.txt"), "/dev/zero");
+
+    FILE* f = openCrtFile("C:\\Program Files\\Tarnet\\real.txt", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(machine.read("machine/c/Program Files/Tarnet/real.txt"), "new");
 }
 
 TEST_F(Files, RuntimeOpenFailsClearly) {

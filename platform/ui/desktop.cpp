@@ -146,6 +146,9 @@ void Desktop::setTimersFail(bool fail) {
 void Desktop::setChangeListener(std::function<void()> listener) {
     impl_->listener = std::move(listener);
 }
+void Desktop::addChangeWatcher(std::function<void()> watcher) {
+    impl_->watchers.push_back(std::move(watcher));
+}
 
 // ---- handles
 
@@ -177,6 +180,7 @@ IconObject* Desktop::Impl::icon(HICON h) {
 void Desktop::Impl::changed() {
     ++version;
     if (listener) listener();
+    for (const auto& watcher : watchers) watcher();
 }
 
 void Desktop::Impl::scheduleReply(sched::Nanos after, std::function<void()> act) {

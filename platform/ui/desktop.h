@@ -155,7 +155,12 @@ class Desktop {
     // For the view: a picture of every window, menu and tray icon, and a
     // callback after every change (called on the CPU; keep it short).
     Snapshot snapshot() const;
+    // What snapshot().version would say, without the picture.
+    uint64_t version() const;
     void setChangeListener(std::function<void()> listener);
+    // Beside the view's listener, another callback after every change, for
+    // as long as the desktop lives (called on the CPU; keep it short).
+    void addChangeWatcher(std::function<void()> watcher);
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -298,6 +298,7 @@ struct Desktop::Impl {
 
     uint64_t version = 0;
     std::function<void()> listener;
+    std::vector<std::function<void()>> watchers;
 
     // -- handles
     uint32_t newToken() { return processTokens++; }

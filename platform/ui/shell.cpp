@@ -40,7 +40,11 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATAA* data) {
             if (it == m.tray.end()) return FALSE;
             const ui::TrayIcon before = *it;
             apply(*it);
-            // A program that sets the same icon and tip again changes nothing one sees.
+            // The same icon and tip again changes nothing one sees: no trace
+            // line, and nothing for the view to mirror.
+            if (it->icon == before.icon && it->tip == before.tip &&
+                it->callbackMessage == before.callbackMessage)
+                return TRUE;
             if (it->icon != before.icon || it->tip != before.tip)
                 ui::traceTray("modify", it->owner, it->id, it->icon, it->tip);
             break;
@@ -70,6 +74,7 @@ BOOL WinHelp(HWND owner, const char* helpFile, UINT command, UINT_PTR data) {
         }
     }
     m.help.push_back(std::move(call));
+    m.changed();  // for whoever shows the calls
     return m.helpOk ? TRUE : FALSE;
 }
 

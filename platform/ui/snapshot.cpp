@@ -188,6 +188,15 @@ const SnapWindow* Snapshot::find(uint32_t handle) const {
     return findIn(windows, handle);
 }
 
+bool Snapshot::showsTheSame(const Snapshot& o) const {
+    return screenWidth == o.screenWidth && screenHeight == o.screenHeight && windows == o.windows &&
+           tray == o.tray && popup == o.popup;
+}
+
+uint64_t Desktop::version() const {
+    return impl_->version;
+}
+
 Snapshot Desktop::snapshot() const {
     Snapshot s;
     const Impl& m = *impl_;

@@ -17,6 +17,7 @@ struct SnapImage {
     int height = 0;
     std::vector<uint32_t> argb;
     bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const SnapImage&) const = default;
 };
 
 struct SnapMenuItem {
@@ -29,6 +30,7 @@ struct SnapMenuItem {
     bool isDefault = false;
     std::vector<SnapMenuItem> children;  // a popup when not empty or `popup`
     bool popup = false;
+    bool operator==(const SnapMenuItem&) const = default;
 };
 
 enum class SnapKind {
@@ -55,6 +57,7 @@ struct SnapColumn {
     std::string title;
     int width = 0;
     int format = 0;  // 0 left, 1 right, 2 centre
+    bool operator==(const SnapColumn&) const = default;
 };
 
 struct SnapWindow {
@@ -89,6 +92,7 @@ struct SnapWindow {
     std::vector<SnapMenuItem> menuBar;
     std::vector<SnapMenuItem> systemMenu;  // a top-level window with WS_SYSMENU
     std::vector<SnapWindow> children;
+    bool operator==(const SnapWindow&) const = default;
 };
 
 struct SnapTrayIcon {
@@ -96,6 +100,7 @@ struct SnapTrayIcon {
     uint32_t id = 0;
     std::string tip;
     SnapImage icon;
+    bool operator==(const SnapTrayIcon&) const = default;
 };
 
 struct Snapshot {
@@ -111,11 +116,14 @@ struct Snapshot {
         uint32_t tracker = 0;
         int x = 0, y = 0;
         std::vector<SnapMenuItem> items;
+        bool operator==(const Popup&) const = default;
     };
     std::optional<Popup> popup;
 
     // The window with this handle anywhere in the tree, or nullptr.
     const SnapWindow* find(uint32_t handle) const;
+    // The same picture, whatever the versions.
+    bool showsTheSame(const Snapshot& other) const;
 };
 
 }  // namespace ui

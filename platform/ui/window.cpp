@@ -470,7 +470,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     WNDPROC proc = w->proc;
     const LRESULT r = proc(hwnd, message, wParam, lParam);
-    m.changed();
+    // A question about the text changes nothing the view shows.
+    if (message != WM_GETTEXT && message != WM_GETTEXTLENGTH) m.changed();
     return r;
 }
 

@@ -1,18 +1,24 @@
 #include "platform/win32/crt_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/machine_env.h"
 #include "platform/win32/paths.h"
 
 namespace win32 {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Mode {
     char kind = 0;  // 'r', 'w' or 'a'
@@ -136,6 +142,71 @@ int textClose(void* cookie) {
     return r;
 }
 
+constexpr int kNotRegular = -2;
+
+// The machine directory and the bin folder with every link in them
+// followed, worked out again only when either changes.
+struct Roots {
+    fs::path dir, bin, realDir, realBin;
+};
+
+const Roots& currentRoots() {
+    thread_local Roots roots;
+    const fs::path& dir = MachineEnv::current().dir();
+    const fs::path bin = binDir();
+    if (roots.dir != dir || roots.bin != bin || roots.realDir.empty()) {
+        std::error_code ec;
+        roots = {dir, bin, fs::canonical(dir, ec), {}};
+        roots.realBin = fs::canonical(bin, ec);
+    }
+    return roots;
+}
+
+// The folder the entry lies in, opened, when it lies inside the machine (or
+// in the bin folder the machine shows) once every link on the way is
+// followed; kNotRegular when it lies elsewhere, -1 with errno when it cannot
+// be opened. A path outside the machine (a working folder the user chose)
+// is taken as it is.
+int openFolderOf(const MappedPath& p) {
+    const int dir = ::open(p.host.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || p.windows.empty()) return dir;
+    std::error_code ec;
+    const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(dir), ec);
+    auto within = [&](const fs::path& top) {
+        if (top.empty() || real.empty()) return false;
+        const fs::path rel = real.lexically_relative(top);
+        return !rel.empty() && *rel.begin() != "..";
+    };
+    const Roots& roots = currentRoots();
+    if (within(roots.realDir) || within(roots.realBin)) return dir;
+    ::close(dir);
+    return kNotRegular;
+}
+
+// Opens only a regular file of the machine: a pipe or a device under a data file's name
+// would hang the program or never end, and a link, or a folder on the way
+// that leads out of the machine, would aim its reads and writes at a file of
+// someone else's choosing. kNotRegular for such an entry, which is neither
+// read, written nor truncated; -1 with errno for any other failure.
+int openRegularFile(const MappedPath& p, int flags) {
+    const int dir = openFolderOf(p);
+    if (dir < 0) return dir;
+    const int fd = ::openat(dir, p.host.filename().c_str(), flags | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int openError = errno;
+    ::close(dir);
+    if (fd < 0) {
+        errno = openError;
+        return openError == ELOOP || openError == ENXIO ? kNotRegular : -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kNotRegular;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 FILE* openCrtFile(const char* path, const char* modeText) {
@@ -174,14 +245,25 @@ FILE* openCrtFile(const char* path, const char* modeText) {
             flags |= mode.plus ? O_RDWR : O_RDONLY;
             break;
         case 'w':
-            flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT;
             break;
         default:
             flags |= (mode.plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
             break;
     }
-    const int fd = ::open(p.host.c_str(), flags, 0666);
+    const int fd = openRegularFile(p, flags);
+    if (fd == kNotRegular) {
+        errno = writes ? EACCES : ENOENT;
+        return nullptr;
+    }
     if (fd < 0) return nullptr;
+    // Emptied only now that it is known to be a file of the machine.
+    if (mode.kind == 'w' && ::ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return nullptr;
+    }
     const char hostMode[] = {mode.kind, mode.plus ? '+' : '\0', '\0'};
     if (mode.binary) {
         FILE* f = ::fdopen(fd, hostMode);

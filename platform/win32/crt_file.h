@@ -11,6 +11,12 @@
 //   ftell counts the file's own bytes exactly only in binary mode.
 // - "w" and "a" create the file; like "r+" they fail on a built module
 //   (EACCES) and where the folder does not exist (ENOENT).
+// - Only a regular file of the machine is opened. A name that is a pipe, a
+//   device or a symbolic link, or that lies in a folder leading out of the
+//   machine (the bin folder it shows counts as inside), is treated as
+//   missing: reading fails with ENOENT, writing with EACCES, and nothing is
+//   read, written, created or truncated through it. A path outside the
+//   machine (a working folder of the user's) is not held to the folder rule.
 // - Returns null with errno set on failure. The FILE* is closed with
 //   fclose. Does not wait on the scheduler.
 #pragma once

@@ -45,9 +45,13 @@ UINT GetWindowsDirectory(char* buffer, UINT size) {
 }
 
 std::filesystem::path hostExecutable() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe;
+    // Read once: every path the machine maps asks for the bin folder.
+    static const std::filesystem::path exe = [] {
+        std::error_code ec;
+        auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path() : path;
+    }();
+    return exe;
 }
 
 std::filesystem::path binDir() {

@@ -37,14 +37,37 @@ Exchange refused(int fd) {
     return n ? noticed(*n) : Exchange::Lost;
 }
 
+// Sends the request and reads its reply with read; false when the host
+// would not take the request. In a task the scheduler's own wait takes the
+// waits for the socket, so no thread is handed the call: a connection
+// carries one exchange at a time, so the request finds the socket empty,
+// and the host writes its reply whole, so a reply that has begun to come is
+// read without waiting for the host.
+template <class Read>
+bool awaitingReply(int fd, host::Parts request, Read&& read) {
+    if (!sched::Scheduler::inTask()) {
+        if (!host::writeParts(fd, request)) return false;
+        read();
+        return true;
+    }
+    size_t total = 0;
+    for (const auto& part : request) total += part.size();
+    for (size_t sent = host::writePartsWithoutWaiting(fd, request, 0); sent < total;) {
+        if (!sched::Scheduler::waitIo(fd, sched::Scheduler::kWritable)) return false;
+        const size_t more = host::writePartsWithoutWaiting(fd, request, sent);
+        if (more == 0) return false;  // ready, yet taking nothing: the connection failed
+        sent += more;
+    }
+    if (sched::Scheduler::waitIo(fd, sched::Scheduler::kReadable)) read();
+    return true;
+}
+
 Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
-    blocking([&] {
+    const std::vector<uint8_t> frame = host::encodeRequestFrame(request);
+    const std::span<const uint8_t> parts[] = {frame};
+    const bool sent = awaitingReply(fd, parts, [&] {
         std::vector<uint8_t> body;
-        if (!host::writeBytes(fd, host::encodeRequestFrame(request))) {
-            result = refused(fd);
-            return;
-        }
         if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
         if (const auto n = host::noticeOf(body)) {
             result = noticed(*n);
@@ -58,7 +81,7 @@ Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
         reply = std::move(*decoded);
         result = Exchange::Answered;
     });
-    return result;
+    return sent ? result : refused(fd);
 }
 
 std::optional<host::Fd> connectToHost() {
@@ -173,13 +196,9 @@ class HostDevice : public DeviceObject {
                      DWORD& returned) {
         const int fd = fd_.get();
         Exchange e = Exchange::Lost;
-        blocking([&] {
-            const auto parts = host::controlRequestParts(code, in.size(), out.size());
-            const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
-            if (!host::writeParts(fd, frame)) {
-                e = refused(fd);
-                return;
-            }
+        const auto parts = host::controlRequestParts(code, in.size(), out.size());
+        const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
+        const bool sent = awaitingReply(fd, frame, [&] {
             std::array<uint8_t, host::kControlReplyHead> head{};
             bool refused = false;
             const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
@@ -191,7 +210,7 @@ class HostDevice : public DeviceObject {
             if (refused) e = Exchange::Garbled;
             if (const auto n = host::noticeIn(head)) e = noticed(*n);
         });
-        return e;
+        return sent ? e : refused(fd);
     }
 
     LONG drop(LONG error) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/win32/machine_env.h"
 #include "platform/win32/registry.h"
@@ -554,20 +555,30 @@ LONG Tx::removeKey(KeyId key) {
     return row.bind(key).run();
 }
 
+LONG Tx::subtreeOf(KeyId key, std::vector<KeyId>& tree) {
+    // Level by level through the index of subkeys: a recursive query would
+    // build and free temporary tables at every call. A key seen twice (a
+    // loop, only in a damaged database) is not walked again.
+    tree.assign(1, key);
+    std::unordered_set<KeyId> seen{key};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        Statement s(*this, "SELECT id FROM keys WHERE parent = ?");
+        s.bind(tree[i]);
+        while (s.step()) {
+            const KeyId id = s.integer(0);
+            if (id <= kLastRoot) return ERROR_BADDB;
+            if (seen.insert(id).second) tree.push_back(id);
+        }
+    }
+    return failed_;
+}
+
 LONG Tx::removeTree(KeyId key) {
     if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
     if (LONG rc = exists(key)) return rc;
-    // UNION, not UNION ALL: a damaged database with a loop still ends.
     std::vector<KeyId> tree;
-    {
-        Statement s(*this,
-                    "WITH RECURSIVE t(id) AS (SELECT ? UNION SELECT k.id FROM keys k JOIN t ON "
-                    "k.parent = t.id) SELECT id FROM t");
-        s.bind(key);
-        while (s.step()) tree.push_back(s.integer(0));
-    }
+    if (LONG rc = subtreeOf(key, tree)) return rc;
     for (KeyId id : tree) {
-        if (id <= kLastRoot) return ERROR_BADDB;
         Statement values(*this, "DELETE FROM vals WHERE key = ?");
         Statement mark(*this, "DELETE FROM protected WHERE key = ?");
         Statement row(*this, "DELETE FROM keys WHERE id = ?");
@@ -652,12 +663,17 @@ LONG Tx::mayWrite(KeyId key, bool subtree) {
     if (root != kCurrentUser && !MachineEnv::current().settings().admin) return ERROR_ACCESS_DENIED;
     if (held) return ERROR_ACCESS_DENIED;
     if (subtree) {
-        Statement down(*this,
-                       "WITH RECURSIVE t(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN t ON "
-                       "k.parent = t.id) SELECT EXISTS(SELECT 1 FROM protected p JOIN t ON p.key "
-                       "= t.id)");
-        if (!down.bind(key).step()) return failed_ ? failed_ : ERROR_BADDB;
-        if (down.integer(0)) return ERROR_ACCESS_DENIED;
+        // Most registries protect nothing: then no key below needs a look.
+        Statement any(*this, "SELECT EXISTS(SELECT 1 FROM protected)");
+        if (!any.step()) return failed_ ? failed_ : ERROR_BADDB;
+        if (!any.integer(0)) return ERROR_SUCCESS;
+        std::vector<KeyId> tree;
+        if (LONG rc = subtreeOf(key, tree)) return rc;
+        for (KeyId id : tree) {
+            Statement mark(*this, "SELECT 1 FROM protected WHERE key = ?");
+            if (mark.bind(id).step()) return ERROR_ACCESS_DENIED;
+        }
+        return failed_;
     }
     return ERROR_SUCCESS;
 }
@@ -690,6 +706,36 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     // A damaged file may have been replaced by the time of the next call.
     if (result == ERROR_BADDB) connection.close();
     return result;
+}
+
+namespace {
+
+LONG backup(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) return mapError(sqlite3_errcode(to), true);
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : mapError(rc, true);
+}
+
+}  // namespace
+
+LONG copyStore(std::shared_ptr<sqlite3>& copy) {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    if (LONG rc = openConnection(connection)) return rc;
+    sqlite3* memory = nullptr;
+    if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+        sqlite3_close(memory);
+        return ERROR_OUTOFMEMORY;
+    }
+    copy.reset(memory, sqlite3_close);
+    return backup(connection.db, memory);
+}
+
+LONG restoreStore(sqlite3* copy) {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    if (LONG rc = openConnection(connection)) return rc;
+    return backup(copy, connection.db);
 }
 
 uint64_t workDone() {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,6 +127,8 @@ class Tx {
 
   private:
     friend class Statement;
+    // The key and every key below it, parents before their subkeys.
+    LONG subtreeOf(KeyId key, std::vector<KeyId>& tree);
     friend LONG transact(bool write, const std::function<LONG(Tx&)>& body);
     Tx(Connection& c, bool write) : conn_(c), write_(write) {}
     LONG fail(int sqliteCode);
@@ -148,6 +151,11 @@ inline LONG readTx(const std::function<LONG(Tx&)>& body) {
 inline LONG writeTx(const std::function<LONG(Tx&)>& body) {
     return transact(true, body);
 }
+
+// The whole store of the current machine copied into a database in memory,
+// and such a copy put back in one step (for the test hooks).
+LONG copyStore(std::shared_ptr<sqlite3>& copy);
+LONG restoreStore(sqlite3* copy);
 
 // Drops this process's connection (the next call reopens it).
 void closeStore();

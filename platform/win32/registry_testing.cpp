@@ -42,6 +42,14 @@ LONG createBeyondDepthLimit(HKEY root, std::string_view path) {
     });
 }
 
+RegistryCopy::RegistryCopy() {
+    if (regstore::copyStore(copy_) != ERROR_SUCCESS) copy_.reset();
+}
+
+LONG RegistryCopy::restore() const {
+    return copy_ ? regstore::restoreStore(copy_.get()) : ERROR_BADDB;
+}
+
 void closeRegistry() {
     regstore::closeStore();
 }

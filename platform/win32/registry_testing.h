@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/win32/registry.h"
+
+struct sqlite3;
 
 namespace win32::regtest {
 
@@ -20,6 +23,18 @@ LONG unprotectKey(HKEY root, std::string_view path);
 // Creates the keys of path at any depth, past the limit RegCreateKeyEx
 // keeps: the tree a registry written before that limit may hold.
 LONG createBeyondDepthLimit(HKEY root, std::string_view path);
+
+// The whole registry of the machine, copied in memory when made, and put
+// back by restore() in one step, whatever was written since: for a test or
+// fuzz target that starts every case from the same registry.
+class RegistryCopy {
+  public:
+    RegistryCopy();
+    LONG restore() const;
+
+  private:
+    std::shared_ptr<sqlite3> copy_;
+};
 
 // Closes this process's connection to the database; the next call reopens
 // it. For a test that forks, or replaces the database file.

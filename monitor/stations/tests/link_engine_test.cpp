@@ -358,6 +358,19 @@ TEST_F(Engine, HostileAplistKeepsTheGoodLines) {
     EXPECT_EQ(n.userEntries()[999].name.data(), std::string("n998"));
 }
 
+// No more is read than 1000 lines of 99 characters take: a file without line
+// ends (or without an end) cannot hold the monitor at its start.
+TEST_F(Engine, AplistIsReadOnlyUpToItsLargestSize) {
+    const std::string good = "00601d112233,after the junk,\n";
+    CApNameTable& n = parts.names();
+    for (const size_t junk : {99'000, 100'001}) {
+        SCOPED_TRACE(junk);
+        writeFile(kAplist, std::string(junk, '\0') + "\n" + good);
+        n.LoadNames();
+        EXPECT_EQ(n.Lookup(kAp, "?"), junk < 100'000 ? "after the junk" : "?");
+    }
+}
+
 TEST_F(Engine, CacheRecordsRoundTripAndTheOldestGoes) {
     CApInfoCache& c = parts.cache();
     c.LoadCache();

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstring>
 
 #include "platform/ui/codepage.h"
 #include "platform/ui/controls.h"
@@ -43,10 +44,12 @@ HWND handleOf(uint32_t token) {
 
 QImage imageOf(const SnapImage& image) {
     if (image.empty()) return {};
+    // The format's pixels are 0xAARRGGBB words, as the picture's: row by row.
     QImage out(image.width, image.height, QImage::Format_ARGB32);
+    const size_t row = static_cast<size_t>(image.width);
     for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            out.setPixel(x, y, image.argb[static_cast<size_t>(y) * image.width + x]);
+        std::memcpy(out.scanLine(y), image.argb.data() + static_cast<size_t>(y) * row,
+                    row * sizeof(uint32_t));
     return out;
 }
 

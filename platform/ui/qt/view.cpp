@@ -74,6 +74,19 @@ struct Shared {
     std::atomic<bool> dirty{true};
     std::mutex mailboxMu;
     std::optional<Snapshot> mailbox;
+    // The view's timer, started again from the CPU when the model changes.
+    std::mutex timerMu;
+    QTimer* timer = nullptr;
+    void wake() {
+        std::lock_guard<std::mutex> lock(timerMu);
+        if (timer)
+            QMetaObject::invokeMethod(
+                timer,
+                [t = timer] {
+                    if (!t->isActive()) t->start();
+                },
+                Qt::QueuedConnection);
+    }
 };
 
 struct View::Impl {
@@ -82,6 +95,7 @@ struct View::Impl {
     Mirror mirror;
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     QTimer poll;
+    std::optional<Snapshot> shown;  // the picture last mirrored
     std::map<std::pair<uint32_t, uint32_t>, QSystemTrayIcon*> trayIcons;
     std::map<std::pair<uint32_t, uint32_t>, TrayButton*> trayButtons;
     std::unique_ptr<TrayWindow> trayWindow;
@@ -96,6 +110,9 @@ struct View::Impl {
           mirror([this](std::function<void(User&)> action) { input(std::move(action)); }) {}
 
     void input(std::function<void(User&)> action) {
+        // The widgets may show the user's act before the model has judged
+        // it: the next picture is mirrored even when it is the last one.
+        shown.reset();
         cpu.post([action = std::move(action)] {
             User user;
             action(user);
@@ -194,27 +211,46 @@ View::View(sched::Scheduler& cpu, Desktop& desk) : impl_(std::make_unique<Impl>(
     Impl* impl = impl_.get();
     std::shared_ptr<Shared> shared = impl->shared;
     shared->desk = &desk;
-    // The listener runs on the CPU: it only marks the picture stale.
-    cpu.post([shared] { shared->desk->setChangeListener([shared] { shared->dirty = true; }); });
+    // The listener runs on the CPU: it only marks the picture stale, and
+    // wakes the view's timer, which stops when a tick finds nothing new.
+    shared->timer = &impl->poll;
+    cpu.post([shared] {
+        shared->desk->setChangeListener([shared] {
+            if (!shared->dirty.exchange(true)) shared->wake();
+        });
+    });
     View* self = this;
     QObject::connect(&impl->poll, &QTimer::timeout, [impl, self, shared] {
-        if (shared->dirty.exchange(false))
+        const bool stale = shared->dirty.exchange(false);
+        if (stale)
             impl->cpu.post([shared] {
                 Snapshot s = shared->desk->snapshot();
-                std::lock_guard<std::mutex> lock(shared->mailboxMu);
-                shared->mailbox = std::move(s);
+                {
+                    std::lock_guard<std::mutex> lock(shared->mailboxMu);
+                    shared->mailbox = std::move(s);
+                }
+                shared->wake();
             });
         std::optional<Snapshot> s;
         {
             std::lock_guard<std::mutex> lock(shared->mailboxMu);
             s.swap(shared->mailbox);
         }
-        if (s) self->show(*s);
+        // A change that leaves the picture as it was costs no painting.
+        if (s && !(impl->shown && s->showsTheSame(*impl->shown))) {
+            self->show(*s);
+            impl->shown = std::move(s);
+        }
+        if (!stale && !s) impl->poll.stop();
     });
     impl->poll.start(30);
 }
 
 View::~View() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->shared->timerMu);
+        impl_->shared->timer = nullptr;
+    }
     impl_->poll.stop();
     for (auto& [k, t] : impl_->trayIcons) delete t;
     delete impl_->popup;

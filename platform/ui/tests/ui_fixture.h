@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sched/scheduler.h"
@@ -25,7 +26,12 @@ class UiTest : public ::testing::Test {
     ui::Desktop desk;
     ui::User user;
 
-    ~UiTest() override {
+    // The desktop goes while the derived fixture's members, which its
+    // windows' procedures may use, still live.
+    void TearDown() override { shutDown(); }
+    ~UiTest() override { shutDown(); }
+    void shutDown() {
+        if (std::exchange(shutDown_, true)) return;
         desk.shutdown();
         cpu.runFor(sched::ms(1));
     }
@@ -33,6 +39,9 @@ class UiTest : public ::testing::Test {
     // The user-interface task.
     void runUi(std::function<void()> body) { cpu.spawn(std::move(body), {"ui"}); }
     void settle(sched::Nanos d = sched::ms(1)) { cpu.runFor(d); }
+
+  private:
+    bool shutDown_ = false;
 };
 
 // A top-level window whose procedure is a std::function.
