@@ -4,7 +4,6 @@
 #include <array>
 
 #include "adapter/shared/uil_codes.h"
-#include "monitor/card_check/diag_sheet.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
@@ -114,7 +113,7 @@ win32::BOOL CPgDiag::onSetActive() {
 }
 
 win32::BOOL CPgDiag::onApply() {
-    if (auto* sheet = dynamic_cast<Cdiagsheet*>(this->sheet())) sheet->WriteDiagnosticReport();
+    if (auto* sheet = dynamic_cast<CardCheckReport*>(this->sheet())) sheet->WriteDiagnosticReport();
     return win32::FALSE;
 }
 

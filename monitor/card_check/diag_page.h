@@ -11,6 +11,13 @@
 
 namespace monitor {
 
+// The sheet that writes the card check's report, as its page sees it.
+class CardCheckReport {
+  public:
+    virtual ~CardCheckReport() = default;
+    virtual void WriteDiagnosticReport() = 0;
+};
+
 namespace diag {
 // Controls of dialog 104.
 inline constexpr int CheckNow = 1017, Tips = 1032, Driver = 1215, DriverUtility = 1216,

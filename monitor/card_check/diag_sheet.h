@@ -7,12 +7,12 @@
 
 namespace monitor {
 
-class Cdiagsheet : public CStelSheet {
+class Cdiagsheet : public CStelSheet, public CardCheckReport {
   public:
     // Reads the card's status once, so that name and address are current.
     Cdiagsheet(Monitor& m, LinkTest& test, win32::HWND parent);
 
-    void WriteDiagnosticReport();
+    void WriteDiagnosticReport() override;
     CPgDiag& page() { return page_; }
 
   protected:

@@ -4,8 +4,9 @@
 #include <ctime>
 
 #include "monitor/display.h"
-#include "monitor/link_sheet/link_sheet.h"
+#include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/resources.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/win32/time.h"
@@ -30,7 +31,7 @@ std::string clockText(int64_t seconds) {
 
 }  // namespace
 
-CPgHistory::CPgHistory(Clinksheet& sheet)
+CPgHistory::CPgHistory(LinkSheetView& sheet)
     : ui::PropertyPage(162, sheet.monitor().resourceLibrary), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;

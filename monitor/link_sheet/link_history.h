@@ -9,11 +9,11 @@
 
 namespace monitor {
 
-class Clinksheet;
+class LinkSheetView;
 
 class CPgHistory : public ui::PropertyPage {
   public:
-    explicit CPgHistory(Clinksheet& sheet);
+    explicit CPgHistory(LinkSheetView& sheet);
     ~CPgHistory() override;
 
     // Once a second while the page is active.
@@ -31,7 +31,7 @@ class CPgHistory : public ui::PropertyPage {
     void DrawGraph(int control, const LinkStat& a, const LinkStat* b, int scale, bool bars);
     void OnTimeFrame();
 
-    Clinksheet& sheet_;
+    LinkSheetView& sheet_;
     bool frameRedraw_ = true;
     int ticksPerSample_ = 4;
     int channel_ = 1;

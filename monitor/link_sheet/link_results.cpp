@@ -5,8 +5,9 @@
 #include <string>
 
 #include "monitor/display.h"
-#include "monitor/link_sheet/link_sheet.h"
+#include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/resources.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 
@@ -49,7 +50,7 @@ struct Clinkres::Side {
     int snrText, snrBar, signalText, signalBar, noiseText, noiseBar;
 };
 
-Clinkres::Clinkres(Clinksheet& sheet)
+Clinkres::Clinkres(LinkSheetView& sheet)
     : ui::PropertyPage(105, sheet.monitor().resourceLibrary), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;

@@ -8,7 +8,7 @@
 
 namespace monitor {
 
-class Clinksheet;
+class LinkSheetView;
 
 // The help context of "&Tipps" for the partner's replies and losses, 0 for
 // none.
@@ -16,7 +16,7 @@ win32::UINT LinkTipsContext(bool replySeen, const LinkTestStation& station);
 
 class Clinkres : public ui::PropertyPage {
   public:
-    explicit Clinkres(Clinksheet& sheet);
+    explicit Clinkres(LinkSheetView& sheet);
 
     // Once a second while the page is active; replying: the engine's replySeen.
     void RefreshResults(bool replying);
@@ -36,7 +36,7 @@ class Clinkres : public ui::PropertyPage {
     void SetRateLabels();
     void ToggleFrozen();
 
-    Clinksheet& sheet_;
+    LinkSheetView& sheet_;
     bool frozen_ = false;
     bool repaint_ = false;
 };

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor/link_sheet/link_sheet.h"
+#include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/resources.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
 
 namespace monitor {
@@ -24,7 +25,7 @@ std::string snrText(const LinkStat& signal, const LinkStat& noise) {
 
 }  // namespace
 
-Clinksel::Clinksel(Clinksheet& sheet)
+Clinksel::Clinksel(LinkSheetView& sheet)
     : ui::PropertyPage(153, sheet.monitor().resourceLibrary), sheet_(sheet) {
     onCommand(kSearch, win32::BN_CLICKED, [this] { StartSearch(); });
     onCommand(ui::kIdHelp, [this] { sheet_.OpenHelp("cs_stat.htm", kHelpContext); });

@@ -6,11 +6,11 @@
 
 namespace monitor {
 
-class Clinksheet;
+class LinkSheetView;
 
 class Clinksel : public ui::PropertyPage {
   public:
-    explicit Clinksel(Clinksheet& sheet);
+    explicit Clinksel(LinkSheetView& sheet);
 
     void StartSearch();
     // The search ended: the stations found, the test pages back when any.
@@ -29,7 +29,7 @@ class Clinksel : public ui::PropertyPage {
     win32::HWND list() const { return item(kList); }
     static constexpr int kList = 1033, kSearch = 1021;
 
-    Clinksheet& sheet_;
+    LinkSheetView& sheet_;
     bool focusPending_ = false;
     int rememberedItem_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "monitor/link_sheet/link_history.h"
 #include "monitor/link_sheet/link_results.h"
 #include "monitor/link_sheet/link_selection.h"
+#include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/log/log_link.h"
 #include "monitor/log/log_page.h"
 #include "monitor/log/log_settings.h"
@@ -17,25 +18,26 @@
 
 namespace monitor {
 
-class Clinksheet : public CStelSheet {
+class Clinksheet : public CStelSheet, public LinkSheetView {
   public:
     Clinksheet(Monitor& m, LinkTest& test, win32::HWND parent);
     ~Clinksheet() override;
 
-    Monitor& monitor() { return m_; }
-    LinkTest& test() { return test_; }
+    Monitor& monitor() override { return m_; }
+    LinkTest& test() override { return test_; }
     Clinksel& selectionPage() { return selection_; }
     Clinkres& resultsPage() { return results_; }
     CPgHistory& historyPage() { return history_; }
     CPgLog& logPage() { return log_; }
     LogSettings& logSettings() { return settings_; }
 
-    // The action button of the results and history pages.
-    void ToggleLogButton();
-    bool resultsShown() const { return pageIndex(&results_) >= 0; }
-    void AddTestPages();
-    void RemoveTestPages();
-    void OpenHelp(const char* topic, win32::UINT context) { OpenToolHelp(m_, topic, context); }
+    void ToggleLogButton() override;
+    bool resultsShown() const override { return pageIndex(&results_) >= 0; }
+    void AddTestPages() override;
+    void RemoveTestPages() override;
+    void OpenHelp(const char* topic, win32::UINT context) override {
+        OpenToolHelp(m_, topic, context);
+    }
 
   protected:
     win32::BOOL onInitDialog() override;
