@@ -6,8 +6,8 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
+#include "monitor/main_window.h"
 #include "monitor/resources.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry.h"
 

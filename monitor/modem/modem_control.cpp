@@ -1,8 +1,8 @@
 #include "monitor/modem/modem_control.h"
 
+#include "monitor/main_window.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/win32/time.h"
 
 namespace monitor {
@@ -22,16 +22,12 @@ constexpr StateDisplay kDisplay[] = {
     {-1, -1, 0, 0}, {2, 1, 1951, 1961}, {3, 1, 1952, 1959}, {4, -1, 1953, 1962}, {1, 0, 1966, 1965},
 };
 
-CTrayDlg* trayOf(const Monitor& m) {
-    return dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m.mainWindow));
-}
-
 }  // namespace
 
 ModemControl::~ModemControl() = default;
 
 bool ModemControl::active() const {
-    const CTrayDlg* tray = trayOf(m_);
+    const MainWindow* tray = MainWindow::of(m_);
     return tray && tray->ownModemControl();
 }
 
@@ -83,7 +79,7 @@ void ModemControl::UpdateModemState() {
 
 void ModemControl::ShowModemIcon() {
     if (!active()) return;
-    CTrayDlg* tray = trayOf(m_);
+    MainWindow* tray = MainWindow::of(m_);
     const std::string text =
         (trayTextId_ ? LoadText(m_, trayTextId_) : std::string()) + speedSuffix();
     if (changed_) {

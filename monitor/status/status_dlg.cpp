@@ -5,9 +5,9 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "monitor/display.h"
+#include "monitor/main_window.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry.h"
@@ -335,7 +335,7 @@ void CStatusDlg::ResetComboProfile() {
 }
 
 void CStatusDlg::ShowStateHelp() {
-    if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m_.mainWindow)))
+    if (auto* tray = MainWindow::of(m_))
         tray->OpenHelp(kHelpTopic, stateHelpContext(m_.card.state));
 }
 
@@ -417,8 +417,7 @@ win32::LRESULT CStatusDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
             if (OnCommand(win32::LOWORD(wParam), win32::HIWORD(wParam))) return 0;
             break;
         case win32::WM_HELP:
-            if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m_.mainWindow)))
-                tray->OpenHelp(kHelpTopic, kHelpContext);
+            if (auto* tray = MainWindow::of(m_)) tray->OpenHelp(kHelpTopic, kHelpContext);
             return win32::TRUE;
         case win32::WM_MOVE: {
             win32::RECT client{};

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "monitor/display.h"
+#include "monitor/main_window.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/texts.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {
@@ -125,8 +125,7 @@ void CVersionDlg::FillVersions() {
 }
 
 void CVersionDlg::help(const char* topic) {
-    if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m_.mainWindow)))
-        tray->OpenHelp(topic, kHelpContext);
+    if (auto* tray = MainWindow::of(m_)) tray->OpenHelp(topic, kHelpContext);
 }
 
 win32::LRESULT CVersionDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
