@@ -1,11 +1,13 @@
 // What the loaded applet keeps for the process: its module and resource
 // instance, the flags that outlive an entry, and, during one entry, the
-// adapter list. Only the thread that calls the entries touches it.
+// adapter list and its current record. Only the thread that calls the
+// entries touches it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "applet/profile_record.h"
 #include "platform/ui/types.h"
@@ -39,5 +41,17 @@ AppletState& appletState();
 // Back to the state of a freshly loaded applet, the list freed; for tests
 // that run the applet's code in their own process.
 void resetAppletState();
+
+// The adapter list of an entry, in the locator's order; the store builds
+// it (store/adapter_list.h).
+AdapterRecord* FirstAdapter();
+AdapterRecord* NextAdapter(const AdapterRecord* record);
+AdapterRecord* CurrentAdapter();
+void SetCurrentAdapter(AdapterRecord* record);
+// Closes every record's connection and frees the list.
+void FreeAdapterList();
+
+// The store's key of a record: its profile base key, else the default.
+std::string storeKeyOf(const AdapterRecord& record);
 
 }  // namespace applet

@@ -3,13 +3,10 @@
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/applet_exports.h"
 #include "adapter/lib/registry_helpers.h"
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
-#include "applet/driver_status.h"
+#include "applet/areas.h"
 #include "applet/messages.h"
-#include "applet/profiles.h"
 #include "applet/restart.h"
-#include "applet/seams.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/version_value.h"
@@ -24,23 +21,25 @@ bool dialogRunning = false;
 
 int runDialog(win32::HWND owner) {
     dialogRunning = true;
-    const auto result = RunProfileDialog(owner ? owner : win32::GetActiveWindow());
+    const auto result = appletAreas().editor.run(owner ? owner : win32::GetActiveWindow());
     dialogRunning = false;
     return static_cast<int>(result);
 }
 
 void selectAndActivate(AdapterRecord* a, uint32_t n) {
-    SelectProfile(a, n);
-    if (ActivateCurrentProfile(a)) RenewIpAddress(a);
+    AppletAreas& areas = appletAreas();
+    areas.store.selectProfile(a, n);
+    if (areas.store.activateCurrentProfile(a)) areas.renewal.renew(a);
 }
 
 void switchRadio(AdapterRecord* a, uint32_t n) {
     const uint32_t p = a ? a->currentProfile : kNoProfile;
+    ProfileStore& store = appletAreas().store;
     for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m)) {
-        SelectProfile(m, p);
+        store.selectProfile(m, p);
         m->profile.DriverEnable = n == 0 ? 1 : 0;
     }
-    ActivateCurrentProfile(a);
+    store.activateCurrentProfile(a);
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ int DecodeAppletCommand(uint32_t code, int& result) {
 int RunProfileUi(uint32_t code, int& result, win32::HWND owner) {
     AppletState& s = appletState();
     AdapterRecord* a = CurrentAdapter();
-    if (CheckDriverIdentity(a) != 1) {
+    if (appletAreas().store.checkDriverIdentity(a) != 1) {
         result = SMC_ERR_DRIVER_VERSION;
         AppletMessageBox(s.resourceInstance, IDS_WRONG_DRIVER_VERSION, nullptr, IDS_ERROR_CAPTION,
                          kWarningStyle);
@@ -106,7 +105,7 @@ int RunProfileUi(uint32_t code, int& result, win32::HWND owner) {
         return 1;
     }
     if (a->fresh && a->profile.Silent != 0) {
-        ActivateCurrentProfile(a);
+        appletAreas().store.activateCurrentProfile(a);
     } else {
         ProbeWriteAccess();
         const int dialog = dialogRunning ? kDialogAlreadyOpen : runDialog(owner);

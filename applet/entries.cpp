@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "adapter/lib/os_type.h"
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
+#include "applet/areas.h"
 #include "applet/commands.h"
 #include "applet/exports.h"
 #include "applet/language_library.h"
-#include "applet/provisioning.h"
 #include "applet/resources.h"
-#include "applet/seams.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/variant.h"
@@ -31,8 +29,9 @@ class EntryList {
   public:
     EntryList() {
         AppletState& s = appletState();
-        s.adapterCount = BuildAdapterList(kProfileStoreKey, kProductCode);
-        s.uiAllowed = ImportProvisioning();
+        ProfileStore& store = appletAreas().store;
+        s.adapterCount = store.buildAdapterList(kProfileStoreKey, kProductCode);
+        s.uiAllowed = store.importProvisioning();
     }
     ~EntryList() {
         FreeAdapterList();
@@ -138,7 +137,7 @@ APPLET_EXPORT win32::LONG CPlApplet(win32::HWND controlPanelWindow, win32::UINT 
         case win32::CPL_DBLCLK: {
             // A second open while the editor runs leaves the first alone.
             if (profileDialogRunning()) {
-                BringProfileDialogToFront();
+                appletAreas().editor.bringToFront();
                 return 0;
             }
             EntryList list;
@@ -154,7 +153,7 @@ APPLET_EXPORT win32::LONG CPlApplet(win32::HWND controlPanelWindow, win32::UINT 
 
 APPLET_EXPORT int SMConfigure(uint32_t code) {
     if (profileDialogRunning()) {
-        BringProfileDialogToFront();
+        appletAreas().editor.bringToFront();
         return code < SMC_FIRST_COMMAND ? SMC_ERR_COMMAND : SMC_ERR_NO_ADAPTER;
     }
     EntryList list;
@@ -174,7 +173,7 @@ APPLET_EXPORT int TarnetConfigure(int count, const char* const* strings, const c
         if (status) *status = text;
     };
     if (profileDialogRunning()) {
-        BringProfileDialogToFront();
+        appletAreas().editor.bringToFront();
         report(STATUS_FAILED);
         return 1;
     }

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "applet/adapter_list.h"
 #include "applet/texts.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/version_resource.h"

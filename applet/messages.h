@@ -1,22 +1,12 @@
-// The applet's message boxes: text and caption ids, styles, and the one
-// function every box goes through.
+// The applet's message boxes: their styles and the one function every box
+// goes through; their text and caption ids are in string_ids.h.
 #pragma once
 
+#include "applet/string_ids.h"
 #include "platform/ui/types.h"
 #include "platform/ui/user32.h"
 
 namespace applet {
-
-// Text ids and their captions.
-inline constexpr win32::UINT IDS_WRONG_DRIVER_VERSION = 1329;
-inline constexpr win32::UINT IDS_ERROR_CAPTION = 2252;
-inline constexpr win32::UINT IDS_CARD_NOT_REACHED = 1332;
-inline constexpr win32::UINT IDS_CARD_ERROR_CAPTION = 2255;
-inline constexpr win32::UINT IDS_NO_PRIVILEGE = 2256;
-inline constexpr win32::UINT IDS_ACCESS_ERROR_CAPTION = 2257;
-inline constexpr win32::UINT IDS_RESTART_NOW = 1312;
-inline constexpr win32::UINT IDS_RESTART_NEEDED = 1317;
-inline constexpr win32::UINT IDS_RESTART_CAPTION = 2253;
 
 inline constexpr win32::UINT kWarningStyle = win32::MB_SETFOREGROUND | win32::MB_ICONWARNING;
 inline constexpr win32::UINT kAccessStyle = win32::MB_ICONWARNING;

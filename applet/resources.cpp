@@ -1,9 +1,6 @@
 // What the module hands the platform's resource loader.
 #include "applet/resources.h"
 
-#include "applet/dialog_resources.h"
-#include "applet/ip_renew_dialog.h"
-
 namespace {
 const win32::IconEntry kIcons[] = {{applet::kAppletIconId, &applet::kAppletIcon}};
 const win32::DialogEntry kDialogs[] = {{applet::IDD_IP_RENEW, &applet::kIpRenewDialog}};

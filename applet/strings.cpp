@@ -1,8 +1,7 @@
 // The applet's own string table, English as the product shipped it; a
 // language library replaces it. Texts are kept as the product had them.
-#include "applet/ip_renew_dialog.h"
-#include "applet/messages.h"
 #include "applet/resources.h"
+#include "applet/string_ids.h"
 
 namespace applet {
 

@@ -3,6 +3,9 @@
 
 namespace applet {
 
+// The product code the driver's connection and the language library carry.
+inline constexpr const char* kProductCode = "KIV";
+
 // Values of the store and the driver key beyond the shared layout
 // (store_layout.h).
 inline constexpr const char* kApModeValue = "APMode";

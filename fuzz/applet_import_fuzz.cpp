@@ -20,19 +20,26 @@
 #include "adapter/tests/access_fixture.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
-#include "applet/seams.h"
+#include "applet/store/profile_store.h"
+#include "applet/tests/cancelled_editor.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/registry_snapshot.h"
 #include "platform/sched/scheduler.h"
 #include "platform/win32/registry.h"
 
 namespace applet {
-win32::INT_PTR RunProfileDialog(win32::HWND) {
-    return 2;
-}
-void BringProfileDialogToFront() {}
-int RenewIpAddress(AdapterRecord*) {
-    return 0;
+namespace {
+class NoRenewal final : public AddressRenewal {
+  public:
+    int renew(AdapterRecord*) override { return 0; }
+};
+}  // namespace
+AppletAreas& appletAreas() {
+    static RegistryProfileStore store;
+    static applettest::CancelledEditor editor;
+    static NoRenewal renewal;
+    static AppletAreas areas{store, editor, renewal};
+    return areas;
 }
 }  // namespace applet
 

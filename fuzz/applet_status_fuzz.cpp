@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "applet/scan_list.h"
-#include "applet/status_dispatcher.h"
+#include "applet/status/scan_list.h"
+#include "applet/status/status_dispatcher.h"
 #include "base/bytes.h"
 
 namespace {

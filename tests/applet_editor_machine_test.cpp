@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/dialog_ids.h"
+#include "applet/editor/dialog_ids.h"
 #include "applet/exports.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/user32.h"

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
 #include "applet/registry_values.h"
+#include "applet/renewal/ip_renewal.h"
 #include "applet/resources.h"
-#include "applet/seams.h"
+#include "applet/store/adapter_list.h"
+#include "applet/store/profile_store.h"
+#include "applet/tests/cancelled_editor.h"
 #include "applet/tests/fake_requests.h"
 #include "machine/host/test_machine.h"
 #include "platform/net/interfaces.h"
@@ -375,7 +377,11 @@ TEST(RenewalOn95, QlipcfgTwoWithWinsockTwoElseQlipcfg) {
 
 // The profile dialog is not part of these runs.
 namespace applet {
-win32::INT_PTR RunProfileDialog(win32::HWND) {
-    return win32::IDCANCEL;
+AppletAreas& appletAreas() {
+    static RegistryProfileStore store;
+    static applettest::CancelledEditor editor;
+    static IpAddressRenewal renewal;
+    static AppletAreas areas{store, editor, renewal};
+    return areas;
 }
 }  // namespace applet

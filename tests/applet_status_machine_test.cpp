@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "applet/adapter_list.h"
 #include "applet/request_table.h"
-#include "applet/scan_provider.h"
-#include "applet/status_adapter_provider.h"
-#include "applet/status_connection_provider.h"
-#include "applet/status_dispatcher.h"
-#include "applet/status_poll_timer.h"
+#include "applet/status/scan_provider.h"
+#include "applet/status/status_adapter_provider.h"
+#include "applet/status/status_connection_provider.h"
+#include "applet/status/status_dispatcher.h"
+#include "applet/status/status_poll_timer.h"
+#include "applet/status/tests/status_fakes.h"
+#include "applet/store/adapter_list.h"
 #include "applet/store_layout.h"
-#include "applet/tests/status_fakes.h"
+#include "applet/texts.h"
 #include "machine/host/test_machine.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/dialog_ids.h"
+#include "applet/editor/dialog_ids.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/controls.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "applet/adapter_list.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
 #include "applet/resources.h"
+#include "applet/store/adapter_list.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry.h"
 
@@ -29,7 +29,7 @@ AppletTest::AppletTest(Edition edition) : AccessMachine(edition) {
     applet::resetAppletState();
     registerModuleResources(nullptr, &TarnetModuleResources);
     applet::appletState().resourceInstance = nullptr;
-    seamLog() = SeamLog{};
+    areaLog() = AreaLog{};
     desk_.setMessageBoxResponder([this](const ui::MessageBoxRecord& box) {
         return ui::Reply::press((box.style & MB_YESNO) == MB_YESNO ? yesNoAnswer_ : IDOK);
     });

@@ -13,7 +13,7 @@
 
 #include "adapter/tests/access_fixture.h"
 #include "applet/profile_record.h"
-#include "applet/tests/fake_seams.h"
+#include "applet/tests/area_fakes.h"
 #include "applet/tests/recording_requests.h"
 #include "platform/ui/desktop.h"
 

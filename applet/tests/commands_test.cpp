@@ -27,7 +27,7 @@ TEST_P(CommandTable, AnswersFromTheTable) {
     addAdapter(0);
     storeProfile(1, "office");
     EXPECT_EQ(smConfigure(GetParam().code), GetParam().result);
-    EXPECT_EQ(seamLog().dialogOwners.size(), GetParam().editorOpens ? 1u : 0u);
+    EXPECT_EQ(areaLog().dialogOwners.size(), GetParam().editorOpens ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +49,7 @@ TEST_F(AppletTest, WithoutAdapterOnlyTheShortCodeIsACommandError) {
     EXPECT_EQ(smConfigure(0x100), 0x8002);
     EXPECT_EQ(smConfigure(0x400), 0x8002);
     EXPECT_EQ(smConfigure(0x201), 0x8002);
-    EXPECT_TRUE(seamLog().dialogOwners.empty());
+    EXPECT_TRUE(areaLog().dialogOwners.empty());
 }
 
 TEST_F(AppletTest, TwoAdaptersAreCountedAndTheFirstIsCurrent) {
@@ -66,7 +66,7 @@ TEST_F(AppletTest, WrongIdentityStopsEveryCommandButTheQueries) {
     EXPECT_EQ(smConfigure(0x800), 0x8005);
     EXPECT_EQ(smConfigure(0x100), 0x8005);
     EXPECT_EQ(smConfigure(0x202), 0x8005);
-    EXPECT_TRUE(seamLog().dialogOwners.empty());
+    EXPECT_TRUE(areaLog().dialogOwners.empty());
     EXPECT_EQ(number(key, "ConfigType"), 1u);
     ASSERT_EQ(boxes().size(), 3u);
     EXPECT_EQ(boxes()[0].text, "The driver has the wrong version!\n\nPlease reinstall the driver.");
@@ -106,7 +106,7 @@ TEST_F(AppletTest, SelectMakesTheProfileCurrentAndRenewsTheAddress) {
     EXPECT_EQ(number(key, "OwnChannel"), 3u);
     EXPECT_EQ(text(key, "DesiredSSID"), "tarnet-home");
     EXPECT_EQ(requests_.lastPut(key, 0xFC03), std::vector<uint16_t>{3});
-    EXPECT_EQ(seamLog().renewals, std::vector<std::string>{key});
+    EXPECT_EQ(areaLog().renewals, std::vector<std::string>{key});
     EXPECT_EQ(text(kStore, "version"), "2.7.64");
 }
 
@@ -133,7 +133,7 @@ TEST_F(AppletTest, RadioSwitchesEveryAdapterWithoutRenewing) {
         EXPECT_EQ(number(key, "DriverEnable"), 1u);
         EXPECT_EQ(requests_.lastPut(key, 0x0902), std::vector<uint16_t>{1});
     }
-    EXPECT_TRUE(seamLog().renewals.empty());
+    EXPECT_TRUE(areaLog().renewals.empty());
 }
 
 TEST_F(AppletTest, FreshAdapterWithAStoredSilentProfileIsAppliedWithoutTheEditor) {
@@ -141,7 +141,7 @@ TEST_F(AppletTest, FreshAdapterWithAStoredSilentProfileIsAppliedWithoutTheEditor
     storeProfile(1, "office");
     setDword(key, "Silent", 1);
     EXPECT_EQ(smConfigure(0x100), 0);
-    EXPECT_TRUE(seamLog().dialogOwners.empty());
+    EXPECT_TRUE(areaLog().dialogOwners.empty());
     EXPECT_FALSE(requests_.putTypes(key).empty());
     EXPECT_EQ(number(key, "APMode"), 0u);
     EXPECT_TRUE(boxes().empty());
@@ -153,7 +153,7 @@ TEST_F(AppletTest, FreshAdapterWithAnEmptyStoreOpensTheEditor) {
     const std::string key = addAdapter(0, {.fresh = true});
     setDword(key, "Silent", 1);
     EXPECT_EQ(smConfigure(0x100), 0);
-    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_EQ(areaLog().dialogOwners.size(), 1u);
     EXPECT_TRUE(requests_.putTypes(key).empty());
     EXPECT_FALSE(number(key, "APMode"));
 }
@@ -161,7 +161,7 @@ TEST_F(AppletTest, FreshAdapterWithAnEmptyStoreOpensTheEditor) {
 TEST_F(AppletTest, EditorOkOnAnUnreachableCardShowsMessage1332) {
     const std::string key = addAdapter(0);
     requests_.answersFor(key).openResult = 66;
-    seamLog().dialogResult = IDOK;
+    areaLog().dialogResult = IDOK;
     EXPECT_EQ(smConfigure(0x100), 0);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text,
@@ -184,7 +184,7 @@ TEST_P(TarnetConfigureTable, ReportsItsStatus) {
     const TarnetCase& c = GetParam();
     if (c.adapters >= 1) addAdapter(0);
     if (c.adapters >= 2) addAdapter(1, {.fresh = true});
-    seamLog().dialogResult = IDOK;
+    areaLog().dialogResult = IDOK;
     const char* status = nullptr;
     int result = -1;
     run([&] {
@@ -249,7 +249,7 @@ TEST_F(AppletTest, ControlPanelMessages) {
 TEST_F(AppletTest, DoubleClickOpensTheEditorOwnedByNoWindow) {
     addAdapter(0);
     run([] { CPlApplet(reinterpret_cast<HWND>(0x1234), CPL_DBLCLK, 0, 0); });
-    ASSERT_EQ(seamLog().dialogOwners.size(), 1u);
+    ASSERT_EQ(areaLog().dialogOwners.size(), 1u);
 }
 
 }  // namespace
@@ -278,9 +278,9 @@ namespace {
 
 TEST_F(AppletTest, AnEntryWhileTheEditorIsOpenLeavesItsListAlone) {
     const std::string key = addAdapter(0);
-    seamLog().dialogResult = IDOK;
+    areaLog().dialogResult = IDOK;
     std::vector<int> inner;
-    seamLog().duringDialog = [&] {
+    areaLog().duringDialog = [&] {
         inner.push_back(SMConfigure(0x100));
         inner.push_back(SMConfigure(0x600));
         inner.push_back(SMConfigure(0x0FF));
@@ -293,8 +293,8 @@ TEST_F(AppletTest, AnEntryWhileTheEditorIsOpenLeavesItsListAlone) {
     EXPECT_EQ(smConfigure(0x100), 0);
     EXPECT_EQ(inner, (std::vector<int>{0x8002, 0x8002, 0x8001, 0, 1}));
     // Each of the five brought the open dialog to the front.
-    EXPECT_EQ(seamLog().broughtToFront, 5);
-    EXPECT_EQ(seamLog().dialogOwners.size(), 1u);
+    EXPECT_EQ(areaLog().broughtToFront, 5);
+    EXPECT_EQ(areaLog().dialogOwners.size(), 1u);
     EXPECT_EQ(requests_.openConnections(), 0u);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "applet/adapter_list.h"
+#include "applet/store/adapter_list.h"
 
 namespace statustest {
 

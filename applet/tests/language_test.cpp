@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AppletTest, OkAfterAResourceChangeAsksForTheRestart) {
     addAdapter(0);
-    seamLog().dialogResult = IDOK;
+    areaLog().dialogResult = IDOK;
     yesNoAnswer_ = IDNO;
     applet::appletState().restart = 1;
     EXPECT_EQ(smConfigure(0x100), 0);

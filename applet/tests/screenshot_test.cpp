@@ -7,7 +7,7 @@
 #include "adapter/lib/os_type.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
-#include "applet/ip_renew_dialog.h"
+#include "applet/renewal/renewal_dialog.h"
 #include "applet/restart.h"
 #include "applet/tests/applet_fixture.h"
 #include "platform/ui/qt/font_cache_leaks.h"

@@ -1,0 +1,17 @@
+// The areas of the dialog's tests: the real store and dialog, and the
+// recorded renewal.
+#include "applet/editor/profile_dialog.h"
+#include "applet/store/profile_store.h"
+#include "applet/tests/area_fakes.h"
+
+namespace applet {
+
+AppletAreas& appletAreas() {
+    static RegistryProfileStore store;
+    static ProfileDialogEditor editor;
+    static applettest::FakeAddressRenewal renewal;
+    static AppletAreas areas{store, editor, renewal};
+    return areas;
+}
+
+}  // namespace applet

@@ -1,0 +1,105 @@
+// The scan list: networks seen since the scan provider was made, grouped by
+// name, each access point (BSSID) once with the values of its latest report
+// and the number of reports after the first. Nothing is ever removed.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "applet/status/status_object.h"
+
+namespace status {
+
+inline constexpr size_t kScanEntryBytes = 50;
+inline constexpr size_t kScanSsidMax = 32;
+
+struct INetworkGroup;
+struct IScanEntry;
+
+struct IScanEntry : IStatusObject {
+    virtual HRESULT GetChannel(uint16_t* out) = 0;
+    virtual HRESULT GetNoise(uint16_t* out) = 0;
+    virtual HRESULT GetSignal(uint16_t* out) = 0;
+    virtual HRESULT GetBssid(uint8_t* buffer, size_t n) = 0;
+    virtual HRESULT GetBeaconInterval(uint16_t* out) = 0;
+    virtual HRESULT GetCapability(uint16_t* out) = 0;
+    virtual HRESULT GetSsid(char* buffer, size_t n) = 0;
+    virtual HRESULT GetBssidText(char* buffer, size_t n) = 0;
+    virtual HRESULT GetSeenCount(uint32_t* out) = 0;
+    virtual HRESULT ResetSeenCount() = 0;
+    virtual ~IScanEntry() = default;
+};
+
+struct INetworkGroup : IStatusObject {
+    virtual HRESULT GetName(char* buffer, size_t n) = 0;
+    virtual HRESULT First(IScanEntry** out) = 0;
+    virtual HRESULT Next(IScanEntry** out) = 0;
+    virtual ~INetworkGroup() = default;
+};
+
+// One access point of a ScanResults record: channel, noise, signal, BSSID,
+// beacon interval, capability, SSID length, 32 SSID bytes.
+class CScanEntry final : public StatusObject<IScanEntry> {
+  public:
+    explicit CScanEntry(const uint8_t* entry);
+
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
+    HRESULT GetChannel(uint16_t* out) override;
+    HRESULT GetNoise(uint16_t* out) override;
+    HRESULT GetSignal(uint16_t* out) override;
+    HRESULT GetBssid(uint8_t* buffer, size_t n) override;
+    HRESULT GetBeaconInterval(uint16_t* out) override;
+    HRESULT GetCapability(uint16_t* out) override;
+    HRESULT GetSsid(char* buffer, size_t n) override;
+    HRESULT GetBssidText(char* buffer, size_t n) override;
+    HRESULT GetSeenCount(uint32_t* out) override;
+    HRESULT ResetSeenCount() override;
+
+    void update(const CScanEntry& newer);
+
+  private:
+    uint16_t word(size_t at) const;
+    std::array<uint8_t, kScanEntryBytes> entry_{};
+    uint32_t seen_ = 0;
+};
+
+class CNetworkGroup final : public StatusObject<INetworkGroup> {
+  public:
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
+    HRESULT GetName(char* buffer, size_t n) override;
+    HRESULT First(IScanEntry** out) override;
+    HRESULT Next(IScanEntry** out) override;
+
+    void setName(const char* name);
+    // 0: not this network; 1: added; 2: an access point already listed,
+    // now with the newer values.
+    int offer(CScanEntry* entry);
+    size_t entryCount() const { return entries_.size(); }
+
+  private:
+    std::vector<Ref<CScanEntry>> entries_;
+    std::array<char, 34> name_{};
+    size_t cursor_ = SIZE_MAX;
+};
+
+// Type 9; always available.
+class CScanListItem final : public StatusItem {
+  public:
+    CScanListItem() : StatusItem(kItemScanList) { state_ = kStateAvailable; }
+
+    HRESULT GetState(int32_t* out) override;
+    HRESULT First(INetworkGroup** out);
+    HRESULT Next(INetworkGroup** out);
+
+    void add(CScanEntry* entry);
+    // The entries of one ScanResults record, at most as many as `size`
+    // bytes hold, whatever its length word claims.
+    void addResults(const uint8_t* record, size_t size);
+    size_t groupCount() const { return groups_.size(); }
+
+  private:
+    std::vector<Ref<CNetworkGroup>> groups_;
+    size_t cursor_ = SIZE_MAX;
+};
+
+}  // namespace status

@@ -1,0 +1,248 @@
+#include "applet/store/profiles.h"
+
+#include "adapter/lib/registry_helpers.h"
+#include "adapter/shared/wep_record.h"
+#include "applet/applet_state.h"
+#include "applet/registry_values.h"
+#include "applet/store/driver_status.h"
+#include "applet/store/profile_field_table.h"
+#include "applet/store_layout.h"
+#include "applet/texts.h"
+#include "applet/variant.h"
+#include "platform/win32/computer_name.h"
+#include "platform/win32/registry.h"
+
+namespace applet {
+
+namespace {
+
+// The computer name goes into a station name of at most 32 characters.
+constexpr size_t kOwnNameMax = 32;
+
+bool isProfileNumber(uint32_t n) {
+    return n >= 1 && n <= kMaxProfiles;
+}
+
+}  // namespace
+
+int ReadProfileName(std::string_view base, uint32_t n, std::string& text) {
+    text.clear();
+    if (!isProfileNumber(n)) return 0;
+    const auto name = readText(profileSubkey(base, n), kConfigName);
+    if (!name || name->empty()) return 0;
+    text = *name;
+    return 1;
+}
+
+void WriteProfileName(std::string_view base, uint32_t n, std::string_view name) {
+    writeText(base, profileValueName(n), name);
+    writeText(profileSubkey(base, n), kConfigName, name);
+}
+
+uint32_t NextProfile(const AdapterRecord* adapter, uint32_t n) {
+    if (!adapter) return kNoProfile;
+    const std::string base = storeKeyOf(*adapter);
+    std::string name;
+    for (uint32_t i = n + 1; i <= kMaxProfiles; ++i)
+        if (ReadProfileName(base, i, name)) return i;
+    return kNoProfile;
+}
+
+uint32_t FirstProfile(const AdapterRecord* adapter) {
+    return NextProfile(adapter, 0);
+}
+
+std::string GetProfileName(const AdapterRecord* adapter, uint32_t n) {
+    std::string name;
+    if (adapter && n < kNoProfile) ReadProfileName(storeKeyOf(*adapter), n, name);
+    return name;
+}
+
+void SetProfileName(const AdapterRecord* adapter, uint32_t n, std::string_view name) {
+    if (adapter && isProfileNumber(n)) WriteProfileName(storeKeyOf(*adapter), n, name);
+}
+
+uint32_t FindProfileByName(const AdapterRecord* adapter, std::string_view name) {
+    for (uint32_t n = FirstProfile(adapter); n < kNoProfile; n = NextProfile(adapter, n))
+        if (GetProfileName(adapter, n) == name) return n;
+    return kNoProfile;
+}
+
+uint32_t AllocateProfile(AdapterRecord* adapter) {
+    if (!adapter) return kNoProfile;
+    const std::string base = storeKeyOf(*adapter);
+    std::string name;
+    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
+        if (ReadProfileName(base, n, name)) continue;
+        WriteProfileName(base, n, kDefaultProfileName);
+        SelectProfile(adapter, n);
+        // The slot is named, so the select read it as stored: it is new all
+        // the same, and its first wizard may derive a gateway key.
+        adapter->profile.newProfile = 1;
+        return n;
+    }
+    return kNoProfile;
+}
+
+void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
+    if (!adapter || !isProfileNumber(n)) return;
+    const uint32_t p = adapter->currentProfile;
+    uint32_t successor = kNoProfile;
+    if (n == p) {
+        successor = NextProfile(adapter, p);
+        if (successor == kNoProfile) successor = FirstProfile(adapter);
+    }
+    const std::string base = storeKeyOf(*adapter);
+    const std::string subkey = profileSubkey(base, n);
+    writeText(subkey, kConfigName, "");
+    DeleteRegKeyTree(win32::HKEY_LOCAL_MACHINE, subkey);
+    {
+        win32::HKEY h = nullptr;
+        if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, base.c_str(), 0, win32::KEY_SET_VALUE,
+                                &h) == win32::ERROR_SUCCESS) {
+            win32::RegDeleteValue(h, profileValueName(n).c_str());
+            win32::RegCloseKey(h);
+        }
+    }
+    if (successor != kNoProfile) SelectProfile(adapter, successor);
+}
+
+void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n) {
+    if (!adapter) return;
+    const uint32_t os = appletState().osType;
+    writeNumber(os, adapter->driverKeyPath(), kConfigType, n);
+    writeNumber(os, storeKeyOf(*adapter), kCurConf, n);
+}
+
+void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record) {
+    const std::string subkey = profileSubkey(key, n);
+    for (const ProfileField& row : ProfileFieldTable) {
+        if ((row.readScope & mask) == 0) continue;
+        const std::string_view from = row.readScope == kScopeProfile ? subkey : key;
+        if (row.type == FieldType::Text) {
+            std::string text = readText(from, row.name).value_or(std::string());
+            if (text.empty()) text = defaultTextOf(row);
+            setText(record.*row.text, text);
+        } else {
+            const auto value = readNumber(from, row.name);
+            record.*row.dword = value ? checkedValue(row, *value) : row.defaultValue;
+        }
+    }
+}
+
+void WriteProfileFields(uint32_t mask, std::string_view key, uint32_t n,
+                        const ProfileRecord& record) {
+    const uint32_t os = appletState().osType;
+    const std::string subkey = profileSubkey(key, n);
+    for (const ProfileField& row : ProfileFieldTable) {
+        if ((row.writeScope & mask) == 0) continue;
+        const std::string_view to =
+            row.writeScope == kScopeProfile && mask != kScopeActiveConfiguration ? subkey : key;
+        if (row.type == FieldType::Text) {
+            writeText(to, row.name, textOf(record.*row.text));
+        } else if (row.dword == &ProfileRecord::IoBaseAddress ||
+                   row.dword == &ProfileRecord::InterruptNumber) {
+            // Only NT 4 takes the card's resources from the registry.
+            if (os == 4 && record.SoftexPcmcia == 0) writeDword(to, row.name, record.*row.dword);
+        } else {
+            writeNumber(os, to, row.name, record.*row.dword);
+        }
+    }
+}
+
+void ReadIdentityValues(std::string_view driverKey, ProfileRecord& record) {
+    if (auto v = readNumber(driverKey, kDriverVariantValue)) record.DriverVariant = *v;
+    if (auto v = readNumber(driverKey, kDriverMajorValue)) record.DriverMajor = *v;
+    if (auto v = readNumber(driverKey, kDriverMinorValue)) record.DriverMinor = *v;
+    if (auto v = readNumber(driverKey, kConfiguredValue)) record.Configured = *v;
+    char name[256] = {};
+    win32::DWORD size = sizeof name;
+    if (!win32::GetComputerName(name, &size)) name[0] = 0;
+    setText(record.OwnName, std::string_view(name).substr(0, kOwnNameMax));
+}
+
+void SetNewProfileDefaults(ProfileRecord& r) {
+    r.SystemScale = 1;
+    r.RTSThreshold = 2347;
+    r.PMEnabled = 0;
+    r.MicroWaveRobustness = 0;
+    r.APMode = 0;
+    r.PortType = 1;
+    r.OwnChannel = 10;
+    r.NetworkType = 0;
+    r.CreateIBSS = 0;
+    r.TCPIPBehavior = 0;
+    r.DriverEnable = 1;
+    r.channelMask = 0x7FF;
+    r.newProfile = 0;
+    setText(r.ConfigName, kDefaultProfileName);
+    setText(r.DesiredSSID, "");
+    setText(r.OwnSSID, "");
+    setText(r.Encryption, defaultEncryptionText());
+}
+
+int SelectProfile(AdapterRecord* adapter, uint32_t n) {
+    if (!adapter || n >= kNoProfile) return 0;
+    const bool reload = adapter->currentProfile == n;
+    adapter->currentProfile = n;
+    ProfileRecord& r = adapter->profile;
+    if (!GetProfileName(adapter, n).empty()) {
+        // A stored profile is not new, unless this reloads the one just
+        // allocated: a flag left from another number would overwrite its key.
+        if (!reload) r.newProfile = 0;
+        ReadProfileFields(kScopeDriverKey, adapter->driverKeyPath(), n, r);
+        ReadProfileFields(kScopeProfile, storeKeyOf(*adapter), n, r);
+        ReadIdentityValues(adapter->driverKeyPath(), r);
+    } else {
+        SetNewProfileDefaults(r);
+        ReadDriverStatus(adapter);
+        ReadIdentityValues(adapter->driverKeyPath(), r);
+        r.newProfile = 1;
+    }
+    return 1;
+}
+
+int SaveCurrentProfile(AdapterRecord* adapter) {
+    if (!adapter || adapter->currentProfile >= kNoProfile) return 0;
+    const uint32_t n = adapter->currentProfile;
+    ProfileRecord& r = adapter->profile;
+    SetProfileName(adapter, n, textOf(r.ConfigName));
+    r.Configured = 1;
+    r.newProfile = 0;
+    WriteProfileFields(kScopeProfile, storeKeyOf(*adapter), n, r);
+    for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m))
+        WriteProfileFields(kScopeDriverKey, m->driverKeyPath(), n, r);
+    return 1;
+}
+
+int CheckDriverIdentity(AdapterRecord* record) {
+    if (!record) return 3;
+    ProfileRecord& r = record->profile;
+    if (r.Configured == 0) SetNewProfileDefaults(r);
+    const bool ours = r.DriverVariant == appletVariant() && r.DriverMajor == kAppletMajor &&
+                      r.DriverMinor == kAppletMinor;
+    return ours ? 1 : 3;
+}
+
+int ActivateCurrentProfile(AdapterRecord* p) {
+    if (!p || p->currentProfile >= kNoProfile) return 0;
+    const uint32_t n = p->currentProfile;
+    const std::string base = storeKeyOf(*p);
+    int result = 1;
+    for (AdapterRecord* m = FirstAdapter(); m; m = NextAdapter(m)) {
+        ReadProfileFields(kScopeProfile, base, n, m->profile);
+        SetActiveProfileNumber(p, n);
+        m->profile.Configured = 1;
+        WriteProfileFields(kScopeActiveConfiguration, m->driverKeyPath(), n, m->profile);
+        if (m->present && !ApplyProfileToAdapter(m)) result = 0;
+    }
+    return result;
+}
+
+uint32_t profileNumberOf(std::string_view driverKey) {
+    const auto n = readNumber(driverKey, kConfigType);
+    if (!n || !isProfileNumber(*n)) return 1;
+    return *n;
+}
+
+}  // namespace applet
