@@ -112,7 +112,7 @@ class MonitorOnMachine : private BinFolder {
     machine::TestMachine m;
     ui::Desktop desk;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    // The areas as SMKIV puts them together.
+    // The areas as SMKIV puts them together, without the gateway modem.
     monitor::testing::CoreAreas later;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     win32::HMODULE library = nullptr;
