@@ -27,11 +27,13 @@
 #include <vector>
 
 #include "adapter/lib/driver_connection.h"
+#include "adapter/lib/os_type.h"
 #include "bench/round_trip_support.h"
 #include "machine/programs/desktop_file.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
+#include "monitor/tests/inert_areas.h"
 #include "platform/win32/host_spawn.h"
 #include "platform/win32/modules.h"
 
@@ -53,6 +55,7 @@ double nowNs(clockid_t clock) {
 // Counts what crosses the seam.
 class CountingSeam final : public monitor::RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return inner_.usesRelay(osType); }
     explicit CountingSeam(monitor::RequestSeam& inner) : inner_(inner) {}
     uint64_t requests = 0;
     uint32_t connect(std::string_view c, DeviceIds ids) override {
@@ -89,7 +92,7 @@ void OnePoll(benchmark::State& state) {
     host();
     auto library = monitor::makeLibrarySeam();
     CountingSeam seam(*library);
-    monitor::LaterParts later;
+    monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     if (!monitor::LoadResourceLibrary(m, "C:\\Program Files\\Tarnet\\smkivnls.dll")) {
         state.SkipWithError("the resource library does not load");

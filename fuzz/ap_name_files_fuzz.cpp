@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_machine.h"
-#include "monitor/ap_info_cache.h"
-#include "monitor/ap_name_table.h"
+#include "monitor/stations/ap_info_cache.h"
+#include "monitor/stations/ap_name_table.h"
 #include "platform/win32/files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/demo_sim.h"
+#include "monitor/demo/demo_sim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "monitor/help.h"
+#include "monitor/tray/help.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto map =

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "monitor/log_link_record.h"
+#include "monitor/log/log_link_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "monitor/modem_protocol.h"
+#include "monitor/modem/modem_protocol.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_machine.h"
-#include "monitor/modem_list.h"
+#include "monitor/modem/modem_list.h"
 #include "platform/win32/crt_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <span>
 
+#include "adapter/lib/os_type.h"
 #include "fuzz/fuzz_input.h"
 #include "monitor/monitor.h"
 #include "monitor/poll.h"
 #include "monitor/session.h"
+#include "monitor/tests/inert_areas.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ void expect(bool ok) {
 
 class InputSeam final : public monitor::RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
     explicit InputSeam(std::span<const uint8_t> in) : in_(in) {}
     uint32_t connect(std::string_view, DeviceIds) override { return result(); }
     uint32_t connectTest(std::string_view) override { return result(); }
@@ -54,7 +57,7 @@ class InputSeam final : public monitor::RequestSeam {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputSeam seam({data, size});
-    monitor::LaterParts later;
+    monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     monitor::ResetMonitorState(m);
     for (int poll = 0; poll < 4; ++poll) {

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <span>
 
+#include "adapter/lib/os_type.h"
 #include "fuzz/fuzz_input.h"
-#include "monitor/ap_name_table.h"
-#include "monitor/link_test.h"
 #include "monitor/monitor.h"
+#include "monitor/stations/ap_name_table.h"
+#include "monitor/stations/link_engine.h"
+#include "monitor/tests/inert_areas.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ void expect(bool ok) {
 
 class QueueSeam final : public monitor::RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
     explicit QueueSeam(std::span<const uint8_t> in) : in_(in) {}
     uint32_t connect(std::string_view, DeviceIds) override { return 0; }
     uint32_t connectTest(std::string_view) override { return 0; }
@@ -57,7 +60,7 @@ class QueueSeam final : public monitor::RequestSeam {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QueueSeam seam({data, size});
-    monitor::LaterParts later;
+    monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     monitor::ResetMonitorState(m);
     m.session.sessionLevel = 2;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "monitor/scan_table.h"
+#include "monitor/stations/scan_table.h"
 
 namespace {
 

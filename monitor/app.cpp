@@ -10,7 +10,7 @@
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/modules.h"
@@ -50,10 +50,10 @@ int takeQuit() {
 
 }  // namespace
 
-int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later,
+int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
                      StartServices& services) {
-    Monitor m(seam, later);
-    // 1
+    Monitor m(seam, areas);
+    // The switches and the program's folder and name, from its command line and path.
     const std::string commandLine = lower(args.commandLine);
     const size_t slash = args.modulePath.find_last_of('\\');
     m.programFolder = slash == std::string::npos ? std::string() : args.modulePath.substr(0, slash);
@@ -61,7 +61,7 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
         slash == std::string::npos ? args.modulePath : args.modulePath.substr(slash + 1);
     m.appName = baseName;
     const std::string& caption = m.appName;
-    // 2: by full path from the program's folder only.
+    // The resource library by full path from the program's folder only.
     std::string name = lower(baseName);
     if (name.find('.') == std::string::npos)
         name += text::LibrarySuffix;
@@ -77,13 +77,13 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
             return kExitFailed;
         }
     }
-    // 3
+    // Only a library of this release is used.
     if (!CheckLibraryVersion(pathOf(name), 1, 2, 90)) {
         FreeResourceLibrary(m);
         stop(name + text::NotCompatible, caption.c_str());
         return kExitFailed;
     }
-    // 4
+    // One monitor at a time: a second start hands its command to the first.
     const std::string instanceName = LoadText(m, sid::InstanceName);
     const win32::UINT message = win32::RegisterWindowMessage(instanceName.c_str());
     bool existed = false;
@@ -103,7 +103,7 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
         services.ReleaseMutex(mutex);
         services.CloseMutex(mutex);
     };
-    // 5
+    // The identity table the resource library hands out.
     if (auto proc = reinterpret_cast<GetpOemCisProc>(
             win32::GetProcAddress(m.resourceLibrary, "GetpOemCis"))) {
         m.oemIdentityTable = proc();
@@ -112,7 +112,7 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
         std::snprintf(text, sizeof text, text::DllProblem, static_cast<int>(win32::GetLastError()));
         win32::MessageBox(nullptr, text, caption.c_str(), win32::MB_OK);
     }
-    // 6
+    // The sockets the gateway modem needs.
     if (services.WSAStartup() != 0) {
         win32::MessageBox(nullptr, LoadText(m, sid::SocketsFailed).c_str(), caption.c_str(),
                           win32::MB_OK | win32::MB_ICONSTOP);
@@ -120,16 +120,19 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
         endInstance();
         return kExitFailed;
     }
-    // 7: the framework's three-dimensional look is the stand-in's own.
-    // 8
+    // The framework's three-dimensional look is the stand-in's own.
     m.switches.demo = has(commandLine, "/s");
     m.switches.statusAtStart = has(commandLine, "/m");
     m.switches.editorThenQuit = has(commandLine, "/d");
     m.switches.quit = has(commandLine, "/q");
-    if (m.switches.demo) m.demoMode = later.StartDemo() != 0;
-    // 9
+    if (m.switches.demo) {
+        if (RequestSeam* demo = m.demo.StartDemo()) {
+            m.UseSeam(*demo);
+            m.demoMode = true;
+        }
+    }
     ResetMonitorState(m);
-    // 10
+    // The main window's loop is the program's.
     int exitCode = kExitNormal;
     {
         CTrayDlg dialog(m, message);
@@ -137,9 +140,9 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later
         const int quitCode = takeQuit();
         if (dialog.quitCode() || quitCode) exitCode = kExitFailed;
     }
-    // 11
-    later.SaveNames();
-    later.SaveCache();
+    // What the run learnt of the access points is kept for the next.
+    m.stations.SaveNames();
+    m.stations.SaveCache();
     FreeResourceLibrary(m);
     endInstance();
     return exitCode;

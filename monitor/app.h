@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/later_parts.h"
+#include "monitor/areas.h"
 #include "monitor/request_seam.h"
 #include "platform/win32/types.h"
 
@@ -34,7 +34,7 @@ struct StartArgs {
 // CStelApp::InitInstance and the run after it; on the calling task, which
 // is the program's user-interface thread. The exit code: 0 after a normal
 // end or a second start, 1 after a failed start.
-int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, LaterParts& later,
+int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
                      StartServices& services);
 
 }  // namespace monitor

@@ -65,21 +65,22 @@ void ReportIncompatibility(Monitor& m, int result, unsigned nameA, unsigned name
     CardStatus& c = m.card;
     const std::string a = LoadText(m, nameA), b = LoadText(m, nameB);
     c.detailText.clear();
-    appendCut(c.detailText, a + text::TipSeparator + b + LoadText(m, 2504), kDetailTextBytes);
+    appendCut(c.detailText, a + text::TipSeparator + b + LoadText(m, sid::NotCompatible),
+              kDetailTextBytes);
 
     std::string reason;
     switch (result) {
         case 0:
-            reason = LoadText(m, 2534);
+            reason = LoadText(m, sid::OldHardwareRelease);
             break;
         case 2:
-            reason = LoadText(m, 2508);
+            reason = LoadText(m, sid::NoMatchingVariant);
             break;
         case 3:
-            reason = a + LoadText(m, 2509) + b;
+            reason = a + LoadText(m, sid::NewerThan) + b;
             break;
         case 4:
-            reason = b + LoadText(m, 2509) + a;
+            reason = b + LoadText(m, sid::NewerThan) + a;
             break;
         default:
             break;
@@ -93,8 +94,8 @@ void ReportIncompatibility(Monitor& m, int result, unsigned nameA, unsigned name
         const IdentityRecord* id = identityOf(m, name);
         if (!id || (*id)[0] < 2) continue;
         char line[128];
-        std::snprintf(line, sizeof line, text::VersionLine, LoadText(m, 2559).c_str(), (*id)[3],
-                      LoadText(m, 2558).c_str(), (*id)[4], (*id)[5]);
+        std::snprintf(line, sizeof line, text::VersionLine, LoadText(m, sid::VariantWord).c_str(),
+                      (*id)[3], LoadText(m, sid::VersionWord).c_str(), (*id)[4], (*id)[5]);
         versions += ComponentName((*id)[2]) + line;
     }
     appendCut(c.longText, versions + reason, kLongTextBytes);

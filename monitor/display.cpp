@@ -154,24 +154,24 @@ std::string QualityClassText(const Monitor& m, int qualityClass) {
 std::string EncryptionClassText(const Monitor& m, uint16_t word) {
     switch (word & 3) {
         case 1:
-            return LoadText(m, 1900);
+            return LoadText(m, sid::StandardWep);
         case 3:
-            return LoadText(m, 1901);
+            return LoadText(m, sid::ExtendedWep);
         default:
-            return LoadText(m, 1902);
+            return LoadText(m, sid::NoEncryption);
     }
 }
 
 std::string RateSetText(const Monitor& m, uint16_t word) {
     switch (word & 0x3F) {
         case 3:
-            return LoadText(m, 1903);
+            return LoadText(m, sid::IeeeRates);
         case 23:
-            return LoadText(m, 1904);
+            return LoadText(m, sid::IeeeTurboRates);
         case 43:
-            return LoadText(m, 1905);
+            return LoadText(m, sid::IeeeHighRates);
         default:
-            return LoadText(m, 1906);
+            return LoadText(m, sid::RatesUnknown);
     }
 }
 
@@ -226,7 +226,8 @@ std::string FormatTimeWith(const std::string& checkedFormat, int64_t unixSeconds
 }
 
 std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
-    return FormatTimeWith(CheckedFormat(LoadText(m, 4200), kShippedTimeFormat), unixSeconds);
+    return FormatTimeWith(CheckedFormat(LoadText(m, sid::TimeFormat), kShippedTimeFormat),
+                          unixSeconds);
 }
 
 std::string ChannelText(const Monitor& m) {

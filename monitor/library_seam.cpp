@@ -1,5 +1,6 @@
 // The request seam over the access library's global connection.
 #include "adapter/lib/driver_connection.h"
+#include "adapter/lib/os_type.h"
 #include "monitor/request_seam.h"
 
 namespace monitor {
@@ -7,6 +8,7 @@ namespace {
 
 class LibrarySeam final : public RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
     uint32_t connect(std::string_view code, DeviceIds ids) override {
         return uil_connect(code, ids);
     }

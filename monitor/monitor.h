@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "adapter/lib/adapter_locator.h"
+#include "monitor/areas.h"
 #include "monitor/card_status.h"
 #include "monitor/display_thresholds.h"
-#include "monitor/later_parts.h"
 #include "monitor/request_seam.h"
 #include "platform/win32/types.h"
 
@@ -42,15 +42,28 @@ struct OwnRanges {
 };
 
 class Monitor {
+    // Where every request goes: the driver's seam, or the demo's.
+    RequestSeam* seam_;
+
   public:
-    Monitor(RequestSeam& seam, LaterParts& later) : seam(seam), later(later) {
-        later.Attach(*this);
-    }
+    // The areas are attached before the monitor keeps their interfaces.
+    Monitor(RequestSeam& seam, AreaSet& areas)
+        : seam_(&seam),
+          stations((areas.Attach(*this), areas.stations())),
+          launcher(areas.launcher()),
+          windows(areas.windows()),
+          modem(areas.modem()),
+          demo(areas.demo()) {}
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 
-    RequestSeam& seam;
-    LaterParts& later;
+    RequestSeam& seam() { return *seam_; }
+    void UseSeam(RequestSeam& seam) { seam_ = &seam; }
+    StationsArea& stations;
+    LauncherArea& launcher;
+    WindowsArea& windows;
+    ModemArea& modem;
+    DemoArea& demo;
     // The main window once it exists: the owner of messages and of timer 1.
     win32::HWND mainWindow = nullptr;
 

@@ -52,7 +52,7 @@ void ResetMonitorState(Monitor& m) {
     m.own.primary = actorRange(3, {{2, 1, 1}});
     m.own.station = actorRange(4, {{1, 8, 8}});
     m.own.applet = actorRange(0, {{1, 1, 1}});
-    m.later.ResetMonitorStateTail();
+    m.stations.ResetMonitorStateTail();
 }
 
 }  // namespace monitor

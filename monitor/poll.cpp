@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/words.h"
 #include "monitor/card_state.h"
@@ -45,15 +46,16 @@ bool printable(uint8_t ch) {
 std::string qualityText(Monitor& m, int qualityClass, uint16_t noise) {
     switch (qualityClass) {
         case 1:
-            return LoadText(m, 2546);
+            return LoadText(m, sid::QualityExcellent);
         case 2:
-            return LoadText(m, 2547);
+            return LoadText(m, sid::QualityGood);
         case 3: {
             const bool weak = std::max<int>(noise, 47) - 149 <= -90;
-            return LoadText(m, 2548) + " " + LoadText(m, weak ? 2551 : 2552);
+            return LoadText(m, sid::QualityAcceptable) + " " +
+                   LoadText(m, weak ? sid::WeakSignal : sid::Interference);
         }
         default:
-            return LoadText(m, 2549);
+            return LoadText(m, sid::QualityPoor);
     }
 }
 
@@ -74,7 +76,7 @@ std::string rateText(uint16_t rate) {
     }
 }
 
-// Step 17.
+// The link's settings: the network names, the port status and the BSSID.
 bool ReadLinkSettings(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Word> word{};
@@ -92,7 +94,7 @@ bool ReadLinkSettings(Monitor& m) {
     return true;
 }
 
-// Step 18: the link values.
+// The link values.
 bool ReadLinkValues(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Word> word{};
@@ -110,7 +112,7 @@ bool ReadLinkValues(Monitor& m) {
     c.currentBssid = macOf(std::span(bssid).subspan(2));
     if (c.currentBssid != c.rememberedBssid) {
         c.rememberedBssid = c.currentBssid;
-        m.later.ForgetAccessPointName();
+        m.stations.ForgetAccessPointName();
     }
     if (!get(m, rid::CurrentChannel, word)) return false;
     c.channel = word[2];
@@ -122,7 +124,7 @@ bool ReadLinkValues(Monitor& m) {
         c.quality = q[2];
         c.signal = q[3];
         c.noise = q[4];
-        m.later.ResetStationIndex();
+        m.stations.ResetStationIndex();
         if (c.quality >= 2) newClass = 3;
         if (c.quality > 15) newClass = 2;
         if (c.quality > 25) newClass = 1;
@@ -145,11 +147,11 @@ bool ReadLinkValues(Monitor& m) {
 }
 
 void forget(Monitor& m) {
-    m.later.ForgetAccessPointName();
+    m.stations.ForgetAccessPointName();
 }
 
-// Step 10's texts of the adapter's profile words; false when the get failed,
-// which stops the poll.
+// The texts of the adapter's profile words, read with a new card; false
+// when the get failed, which stops the poll.
 bool readCardProfile(Monitor& m) {
     CardStatus& c = m.card;
     Record<size::Profile> profile{};
@@ -181,6 +183,372 @@ std::string serialText(const Record<size::Serial>& record) {
     return s;
 }
 
+// One step of the poll: nothing to let the poll go on, else the poll's
+// result.
+using StepResult = std::optional<int>;
+constexpr StepResult kGoOn = std::nullopt;
+
+// The values that every poll shows anew; the access point's name is handed
+// back for the link state to keep.
+std::string clearShownValues(CardStatus& c) {
+    const std::string savedApName = c.apName;
+    c.apName.clear();
+    c.encryptionEnabled = 0;
+    c.drvInfoWord7 = c.drvInfoWord9 = 0;
+    c.drvIdentity[0] = c.priIdentity[0] = c.staIdentity[0] = 0;
+    return savedApName;
+}
+
+// Nothing more is read while the driver is taken or no session is open;
+// without one the shown values go.
+StepResult stopWithoutSession(Monitor& m) {
+    CardStatus& c = m.card;
+    const Session& s = m.session;
+    if (s.driverInUse) return 0;
+    if (s.sessionLevel < 2) {
+        forget(m);
+        c.portStatus = 0;
+        c.warningWord0 = c.warningWord1 = 0;
+        c.monitorWarnings = 0;
+        c.storedSerial.clear();
+        c.nicIdentity[0] = 0;
+        return 0;
+    }
+    return kGoOn;
+}
+
+// The hardware status block, when the driver has one: a fault it names ends
+// the poll.
+StepResult readHardwareStatus(Monitor& m) {
+    CardStatus& c = m.card;
+    c.detailText.clear();
+    c.hwStatusValid = false;
+    std::array<uint8_t, size::HwStatusBytes> block{};
+    if (ReadHWStatus(m, block) == 0) {
+        c.hwStatus = block;
+        const uint16_t flag = static_cast<uint16_t>(block[2] | block[3] << 8);
+        const uint16_t fault = static_cast<uint16_t>(block[20] | block[21] << 8);
+        if (flag) {
+            c.hwStatusValid = true;
+            if (fault) {
+                ShowHardwareFault(m, fault);
+                return 0;
+            }
+        }
+    } else {
+        c.hwStatus.fill(0);
+    }
+    return kGoOn;
+}
+
+// The driver's identity; its ranges are read again only for another driver,
+// and the copy is kept once they all arrived.
+StepResult readDriverRanges(Monitor& m) {
+    CardStatus& c = m.card;
+    if (!get(m, rid::DRVIdentity, c.drvIdentity)) return 0;
+    if (!(identityPresent(c.storedDrvIdentity) &&
+          sameIdentity(c.drvIdentity, c.storedDrvIdentity))) {
+        SupplierRange sup{};
+        ActorRange pri{}, sta{}, hsi{};
+        if (!get(m, rid::DRVSupRange, sup) || !get(m, rid::DRVActRangesPRI, pri) ||
+            !get(m, rid::DRVActRangesSTA, sta) || !get(m, rid::DRVActRangesHSI, hsi))
+            return 0;
+        c.drvSupRange = sup;
+        c.drvActRangesPri = pri;
+        c.drvActRangesSta = sta;
+        c.drvActRangesHsi = hsi;
+        c.storedDrvIdentity = c.drvIdentity;
+    }
+    return kGoOn;
+}
+
+// The driver's supplier range against the one this monitor accepts.
+StepResult checkDriverAgainstMonitor(Monitor& m) {
+    CardStatus& c = m.card;
+    if (int r = CheckCompatibility(c.drvSupRange, m.own.driver); r != 1) {
+        EnterState(m, state::DriverIncompatible, 1);
+        ReportIncompatibility(m, r, 2502, 2501);
+        AbortSession(m);
+        return 0;
+    }
+    return kGoOn;
+}
+
+// The driver's information record and its warnings.
+StepResult readDriverInfoAndWarnings(Monitor& m) {
+    CardStatus& c = m.card;
+    Record<size::DrvInfo> info{};
+    if (!get(m, rid::DRVInfo, info)) return 0;
+    c.drvInfo = info;
+    c.driverError = info[2 + 6];
+    c.drvInfoWord7 = info[2 + 7];
+    c.drvInfoWord9 = info[2 + 9];
+    c.driverFlags = info[2 + 10];
+    c.warningWord0 = c.warningWord1 = 0;
+    Record<size::Warning> warning{};
+    if (!get(m, rid::Warning, warning)) return 0;
+    c.warningWord0 = warning[2];
+    c.warningWord1 = warning[3];
+    c.apMode = (c.driverFlags & kFlagApMode) != 0;
+    return kGoOn;
+}
+
+// Without an adapter the session ends.
+StepResult checkAdapterPresent(Monitor& m) {
+    CardStatus& c = m.card;
+    if (!(c.driverFlags & kFlagPresent)) {
+        EnterState(m, state::CardDisabled, 1);
+        forget(m);
+        AbortSession(m);
+        return 0;
+    }
+    return kGoOn;
+}
+
+// The USB driver's board and loader: present, and compatible with each other
+// and the driver.
+StepResult checkUsbParts(Monitor& m) {
+    CardStatus& c = m.card;
+    if (c.drvIdentity[0] > 1 && c.drvIdentity[2] == kUsbDriverComponent) {
+        if (!get(m, rid::USBBoardIdentity, c.usbBoardIdentity)) return 0;
+        if (!identityPresent(c.usbBoardIdentity)) {
+            EnterState(m, state::UsbBoardIncompatible, 1);
+            ReportIncompatibility(m, 0, 2515, 2502);
+            return 0;
+        }
+        if (!get(m, rid::USBLoaderIdentity, c.usbLoaderIdentity)) return 0;
+        if (!identityPresent(c.usbLoaderIdentity)) {
+            EnterState(m, state::UsbLoaderIncompatible, 1);
+            ReportIncompatibility(m, 0, 2530, 2502);
+            return 0;
+        }
+        if (c.driverFlags & kFlagPartsIncompatible) {
+            if (!get(m, rid::USBBoardSupRange, c.usbBoardSupRange) ||
+                !get(m, rid::DRVActRangesUSBBoard, c.drvActRangesUsbBoard))
+                return 0;
+            if (int r = CheckCompatibility(c.usbBoardSupRange, c.drvActRangesUsbBoard); r != 1) {
+                EnterState(m, state::UsbBoardIncompatible);
+                ReportIncompatibility(m, r, 2515, 2502);
+                return 0;
+            }
+            if (!get(m, rid::USBLoaderSupRange, c.usbLoaderSupRange) ||
+                !get(m, rid::DRVActRangesUSBLoader, c.drvActRangesUsbLoader))
+                return 0;
+            if (int r = CheckCompatibility(c.usbLoaderSupRange, c.drvActRangesUsbLoader); r != 1) {
+                EnterState(m, state::UsbLoaderIncompatible);
+                ReportIncompatibility(m, r, 2530, 2502);
+                return 0;
+            }
+            if (!get(m, rid::USBLoaderActRanges, c.usbLoaderActRanges)) return 0;
+            if (int r = CheckCompatibility(c.usbBoardSupRange, c.usbLoaderActRanges); r != 1) {
+                EnterState(m, state::BoardLoaderIncompatible);
+                ReportIncompatibility(m, r, 2515, 2530);
+                return 0;
+            }
+        }
+    }
+    return kGoOn;
+}
+
+// The primary firmware's identity, and its ranges for another firmware.
+StepResult readPrimaryFirmware(Monitor& m) {
+    CardStatus& c = m.card;
+    if (!get(m, rid::PRIIdentity, c.priIdentity)) return 0;
+    if (!identityPresent(c.priIdentity)) {
+        EnterState(m, state::NoPrimaryFirmware);
+        return 0;
+    }
+    if (!(identityPresent(c.storedPriIdentity) &&
+          sameIdentity(c.priIdentity, c.storedPriIdentity))) {
+        SupplierRange pri{}, hsi{};
+        if (!get(m, rid::PRISupRange, pri) || !get(m, rid::HSISupRange, hsi)) return 0;
+        c.priSupRange = pri;
+        c.hsiSupRange = hsi;
+        c.storedPriIdentity = c.priIdentity;
+    }
+    return kGoOn;
+}
+
+// The card's serial number; another card's identity and profile are read anew.
+StepResult readCardIdentity(Monitor& m) {
+    CardStatus& c = m.card;
+    Record<size::Serial> serial{};
+    if (!get(m, rid::NICSerialNumber, serial)) return 0;
+    c.nicSerial = serialText(serial);
+    if (c.nicSerial != c.storedSerial || !identityPresent(c.nicIdentity)) {
+        if (!get(m, rid::NICIdentity, c.nicIdentity)) return 0;
+        if (!readCardProfile(m)) return 0;
+        c.storedSerial = c.nicSerial;
+    }
+    return kGoOn;
+}
+
+// The station firmware's identity and range, unless the card is an access
+// point.
+StepResult readStationFirmware(Monitor& m) {
+    CardStatus& c = m.card;
+    if (!c.apMode) {
+        if (!get(m, rid::STAIdentity, c.staIdentity)) return 0;
+        if (!identityPresent(c.staIdentity)) {
+            EnterState(m, state::NoStationFirmware);
+            return 0;
+        }
+        if (!(identityPresent(c.storedStaIdentity) &&
+              sameIdentity(c.staIdentity, c.storedStaIdentity))) {
+            SupplierRange sta{};
+            if (!get(m, rid::STASupRange, sta)) return 0;
+            c.staSupRange = sta;
+            c.storedStaIdentity = c.staIdentity;
+        }
+    }
+    return kGoOn;
+}
+
+// The driver found the firmware incompatible: the range that fails is named.
+StepResult reportFirmwareIncompatibility(Monitor& m) {
+    CardStatus& c = m.card;
+    if (c.driverFlags & kFlagPartsIncompatible) {
+        if (int r = CheckCompatibility(c.priSupRange, c.drvActRangesPri); r != 1) {
+            EnterState(m, state::PrimaryIncompatible);
+            ReportIncompatibility(m, r, 2505, 2502);
+        } else if (int r2 = CheckCompatibility(c.hsiSupRange, c.drvActRangesHsi); r2 != 1) {
+            EnterState(m, state::HsiIncompatible);
+            ReportIncompatibility(m, r2, 2503, 2502);
+        } else {
+            EnterState(m, state::PrimaryIncompatible);
+            c.detailText = LoadText(m, sid::Unknown);
+        }
+        return 0;
+    }
+    return kGoOn;
+}
+
+// The driver found the station firmware incompatible.
+StepResult reportStationIncompatibility(Monitor& m) {
+    CardStatus& c = m.card;
+    if (!c.apMode && (c.driverFlags & kFlagStationIncompatible)) {
+        EnterState(m, state::StationIncompatible);
+        if (int r = CheckCompatibility(c.staSupRange, c.drvActRangesSta); r != 1)
+            ReportIncompatibility(m, r, 2500, 2502);
+        else
+            c.detailText = LoadText(m, sid::Unknown);
+        return 0;
+    }
+    return kGoOn;
+}
+
+// The firmware against the ranges this monitor accepts.
+StepResult checkFirmwareAgainstMonitor(Monitor& m) {
+    CardStatus& c = m.card;
+    if (int r = CheckCompatibility(c.priSupRange, m.own.primary); r != 1) {
+        EnterState(m, state::PrimaryTooOld);
+        ReportIncompatibility(m, r, 2505, 2501);
+        return 0;
+    }
+    if (!c.apMode) {
+        if (int r = CheckCompatibility(c.staSupRange, m.own.station); r != 1) {
+            EnterState(m, state::StationTooOld);
+            ReportIncompatibility(m, r, 2500, 2501);
+            return 0;
+        }
+    }
+    return kGoOn;
+}
+
+// The first of the driver's warnings that stands for a state.
+StepResult enterWarningState(Monitor& m) {
+    CardStatus& c = m.card;
+    const uint16_t w1 = c.warningWord1;
+    int warningState = 0;  // none
+    if (c.warningWord0 & 0x4)
+        warningState = state::NoEncryption;
+    else if (w1 & 0x2)
+        warningState = state::NotConfigured;
+    else if (w1 & 0x4)
+        warningState = state::EnvironmentUnsupported;
+    else if (w1 & 0x8)
+        warningState = state::ApFirmwareIncompatible;
+    else if (w1 & 0x10)
+        warningState = state::CardUnsupported;
+    else if (w1 & 0x20)
+        warningState = state::CardDisabled;
+    if (warningState) {
+        EnterState(m, warningState);
+        return 0;
+    }
+    return kGoOn;
+}
+
+// The radio, the access point mode, the driver's error and the port
+// status, in that order, give the state that the poll ends in.
+int showLinkState(Monitor& m, const std::string& savedApName) {
+    CardStatus& c = m.card;
+    if (!(c.driverFlags & kFlagRadio)) {
+        EnterState(m, state::CardDisabled);
+        forget(m);
+        return 1;
+    }
+    if (c.apMode) {
+        if (!ReadStringRecord(m, rid::OwnSSID, c.networkName)) return 0;
+        // The long text keeps its "%N": the status window's one pass puts the
+        // own name in, so a placeholder in that name is never expanded.
+        EnterState(m, state::AccessPoint);
+        return 0;
+    }
+    if (c.driverError) {
+        EnterState(m, state::DriverError);
+        std::string detail = LoadText(m, sid::DriverErrorPrefix);
+        if (c.driverError == 4)
+            detail += LoadText(m, sid::IoBaseAddress);
+        else if (c.driverError == 6)
+            detail += LoadText(m, sid::Irq);
+        else {
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X", c.driverError);
+            detail += code;
+        }
+        c.detailText = detail;
+        return 0;
+    }
+    if (!ReadLinkSettings(m) || !ReadLinkValues(m)) return 0;
+    switch (c.portStatus) {
+        case 1:
+            EnterState(m, state::PortDisabled);
+            forget(m);
+            break;
+        case 6:
+            EnterState(m, state::WdsPort);
+            forget(m);
+            break;
+        case 2:
+            EnterState(m, state::Searching);
+            if (c.desiredName == text::NoSsid) c.desiredName = text::Network;
+            forget(m);
+            break;
+        case 3:
+            EnterState(m, state::PeerToPeer);
+            c.qualityText = LoadText(m, sid::PeerToPeer);
+            if (c.networkName == text::NoSsid) c.networkName = text::PeerToPeer;
+            break;
+        case 4:
+            EnterState(m, state::Connected(c.qualityClass));
+            c.trayKind = 10 - c.qualityClass;
+            c.apName = savedApName;
+            m.stations.SetStationSlot0Address(c.currentBssid);
+            break;
+        case 5:
+            EnterState(m, state::Searching, StateVariant::OutOfRange);
+            c.qualityClass = 5;
+            c.qualityText = LoadText(m, sid::OutOfRange);
+            forget(m);
+            break;
+        default:
+            break;
+    }
+    return 1;
+    return 1;
+}
+
 }  // namespace
 
 int ReadStringRecord(Monitor& m, uint16_t rid, std::string& text) {
@@ -200,283 +568,14 @@ int ReadStringRecord(Monitor& m, uint16_t rid, std::string& text) {
 }
 
 int PollCardStatus(Monitor& m) {
-    CardStatus& c = m.card;
-    const Session& s = m.session;
-    // 1
-    const std::string savedApName = c.apName;
-    c.apName.clear();
-    c.encryptionEnabled = 0;
-    c.drvInfoWord7 = c.drvInfoWord9 = 0;
-    c.drvIdentity[0] = c.priIdentity[0] = c.staIdentity[0] = 0;
-    // 2
-    if (s.driverInUse) return 0;
-    if (s.sessionLevel < 2) {
-        forget(m);
-        c.portStatus = 0;
-        c.warningWord0 = c.warningWord1 = 0;
-        c.monitorWarnings = 0;
-        c.storedSerial.clear();
-        c.nicIdentity[0] = 0;
-        return 0;
-    }
-    // 3
-    c.detailText.clear();
-    c.hwStatusValid = false;
-    std::array<uint8_t, size::HwStatusBytes> block{};
-    if (ReadHWStatus(m, block) == 0) {
-        c.hwStatus = block;
-        const uint16_t flag = static_cast<uint16_t>(block[2] | block[3] << 8);
-        const uint16_t fault = static_cast<uint16_t>(block[20] | block[21] << 8);
-        if (flag) {
-            c.hwStatusValid = true;
-            if (fault) {
-                ShowHardwareFault(m, fault);
-                return 0;
-            }
-        }
-    } else {
-        c.hwStatus.fill(0);
-    }
-    // 4: the ranges are read again only for another driver; the copy is
-    // kept once they all arrived.
-    if (!get(m, rid::DRVIdentity, c.drvIdentity)) return 0;
-    if (!(identityPresent(c.storedDrvIdentity) &&
-          sameIdentity(c.drvIdentity, c.storedDrvIdentity))) {
-        SupplierRange sup{};
-        ActorRange pri{}, sta{}, hsi{};
-        if (!get(m, rid::DRVSupRange, sup) || !get(m, rid::DRVActRangesPRI, pri) ||
-            !get(m, rid::DRVActRangesSTA, sta) || !get(m, rid::DRVActRangesHSI, hsi))
-            return 0;
-        c.drvSupRange = sup;
-        c.drvActRangesPri = pri;
-        c.drvActRangesSta = sta;
-        c.drvActRangesHsi = hsi;
-        c.storedDrvIdentity = c.drvIdentity;
-    }
-    // 5
-    if (int r = CheckCompatibility(c.drvSupRange, m.own.driver); r != 1) {
-        EnterState(m, 2, 1);
-        ReportIncompatibility(m, r, 2502, 2501);
-        AbortSession(m);
-        return 0;
-    }
-    // 6
-    Record<size::DrvInfo> info{};
-    if (!get(m, rid::DRVInfo, info)) return 0;
-    c.drvInfo = info;
-    c.driverError = info[2 + 6];
-    c.drvInfoWord7 = info[2 + 7];
-    c.drvInfoWord9 = info[2 + 9];
-    c.driverFlags = info[2 + 10];
-    c.warningWord0 = c.warningWord1 = 0;
-    Record<size::Warning> warning{};
-    if (!get(m, rid::Warning, warning)) return 0;
-    c.warningWord0 = warning[2];
-    c.warningWord1 = warning[3];
-    c.apMode = (c.driverFlags & kFlagApMode) != 0;
-    // 7
-    if (!(c.driverFlags & kFlagPresent)) {
-        EnterState(m, 24, 1);
-        forget(m);
-        AbortSession(m);
-        return 0;
-    }
-    // 8
-    if (c.drvIdentity[0] > 1 && c.drvIdentity[2] == kUsbDriverComponent) {
-        if (!get(m, rid::USBBoardIdentity, c.usbBoardIdentity)) return 0;
-        if (!identityPresent(c.usbBoardIdentity)) {
-            EnterState(m, 9, 1);
-            ReportIncompatibility(m, 0, 2515, 2502);
-            return 0;
-        }
-        if (!get(m, rid::USBLoaderIdentity, c.usbLoaderIdentity)) return 0;
-        if (!identityPresent(c.usbLoaderIdentity)) {
-            EnterState(m, 10, 1);
-            ReportIncompatibility(m, 0, 2530, 2502);
-            return 0;
-        }
-        if (c.driverFlags & kFlagPartsIncompatible) {
-            if (!get(m, rid::USBBoardSupRange, c.usbBoardSupRange) ||
-                !get(m, rid::DRVActRangesUSBBoard, c.drvActRangesUsbBoard))
-                return 0;
-            if (int r = CheckCompatibility(c.usbBoardSupRange, c.drvActRangesUsbBoard); r != 1) {
-                EnterState(m, 9);
-                ReportIncompatibility(m, r, 2515, 2502);
-                return 0;
-            }
-            if (!get(m, rid::USBLoaderSupRange, c.usbLoaderSupRange) ||
-                !get(m, rid::DRVActRangesUSBLoader, c.drvActRangesUsbLoader))
-                return 0;
-            if (int r = CheckCompatibility(c.usbLoaderSupRange, c.drvActRangesUsbLoader); r != 1) {
-                EnterState(m, 10);
-                ReportIncompatibility(m, r, 2530, 2502);
-                return 0;
-            }
-            if (!get(m, rid::USBLoaderActRanges, c.usbLoaderActRanges)) return 0;
-            if (int r = CheckCompatibility(c.usbBoardSupRange, c.usbLoaderActRanges); r != 1) {
-                EnterState(m, 11);
-                ReportIncompatibility(m, r, 2515, 2530);
-                return 0;
-            }
-        }
-    }
-    // 9
-    if (!get(m, rid::PRIIdentity, c.priIdentity)) return 0;
-    if (!identityPresent(c.priIdentity)) {
-        EnterState(m, 4);
-        return 0;
-    }
-    if (!(identityPresent(c.storedPriIdentity) &&
-          sameIdentity(c.priIdentity, c.storedPriIdentity))) {
-        SupplierRange pri{}, hsi{};
-        if (!get(m, rid::PRISupRange, pri) || !get(m, rid::HSISupRange, hsi)) return 0;
-        c.priSupRange = pri;
-        c.hsiSupRange = hsi;
-        c.storedPriIdentity = c.priIdentity;
-    }
-    // 10
-    Record<size::Serial> serial{};
-    if (!get(m, rid::NICSerialNumber, serial)) return 0;
-    c.nicSerial = serialText(serial);
-    if (c.nicSerial != c.storedSerial || !identityPresent(c.nicIdentity)) {
-        if (!get(m, rid::NICIdentity, c.nicIdentity)) return 0;
-        if (!readCardProfile(m)) return 0;
-        c.storedSerial = c.nicSerial;
-    }
-    // 11
-    if (!c.apMode) {
-        if (!get(m, rid::STAIdentity, c.staIdentity)) return 0;
-        if (!identityPresent(c.staIdentity)) {
-            EnterState(m, 7);
-            return 0;
-        }
-        if (!(identityPresent(c.storedStaIdentity) &&
-              sameIdentity(c.staIdentity, c.storedStaIdentity))) {
-            SupplierRange sta{};
-            if (!get(m, rid::STASupRange, sta)) return 0;
-            c.staSupRange = sta;
-            c.storedStaIdentity = c.staIdentity;
-        }
-    }
-    // 12
-    if (c.driverFlags & kFlagPartsIncompatible) {
-        if (int r = CheckCompatibility(c.priSupRange, c.drvActRangesPri); r != 1) {
-            EnterState(m, 6);
-            ReportIncompatibility(m, r, 2505, 2502);
-        } else if (int r2 = CheckCompatibility(c.hsiSupRange, c.drvActRangesHsi); r2 != 1) {
-            EnterState(m, 5);
-            ReportIncompatibility(m, r2, 2503, 2502);
-        } else {
-            EnterState(m, 6);
-            c.detailText = LoadText(m, sid::Unknown);
-        }
-        return 0;
-    }
-    // 13
-    if (!c.apMode && (c.driverFlags & kFlagStationIncompatible)) {
-        EnterState(m, 8);
-        if (int r = CheckCompatibility(c.staSupRange, c.drvActRangesSta); r != 1)
-            ReportIncompatibility(m, r, 2500, 2502);
-        else
-            c.detailText = LoadText(m, sid::Unknown);
-        return 0;
-    }
-    // 14
-    if (int r = CheckCompatibility(c.priSupRange, m.own.primary); r != 1) {
-        EnterState(m, 12);
-        ReportIncompatibility(m, r, 2505, 2501);
-        return 0;
-    }
-    if (!c.apMode) {
-        if (int r = CheckCompatibility(c.staSupRange, m.own.station); r != 1) {
-            EnterState(m, 13);
-            ReportIncompatibility(m, r, 2500, 2501);
-            return 0;
-        }
-    }
-    // 15
-    const uint16_t w1 = c.warningWord1;
-    int warningState = 0;
-    if (c.warningWord0 & 0x4)
-        warningState = 14;
-    else if (w1 & 0x2)
-        warningState = 15;
-    else if (w1 & 0x4)
-        warningState = 16;
-    else if (w1 & 0x8)
-        warningState = 17;
-    else if (w1 & 0x10)
-        warningState = 18;
-    else if (w1 & 0x20)
-        warningState = 24;
-    if (warningState) {
-        EnterState(m, warningState);
-        return 0;
-    }
-    // 16
-    if (!(c.driverFlags & kFlagRadio)) {
-        EnterState(m, 24);
-        forget(m);
-        return 1;
-    }
-    if (c.apMode) {
-        if (!ReadStringRecord(m, rid::OwnSSID, c.networkName)) return 0;
-        // The long text keeps its "%N": the status window's one pass puts the
-        // own name in, so a placeholder in that name is never expanded.
-        EnterState(m, 23);
-        return 0;
-    }
-    if (c.driverError) {
-        EnterState(m, 22);
-        std::string detail = LoadText(m, 2107);
-        if (c.driverError == 4)
-            detail += LoadText(m, 2506);
-        else if (c.driverError == 6)
-            detail += LoadText(m, 2507);
-        else {
-            char code[8];
-            std::snprintf(code, sizeof code, "%04X", c.driverError);
-            detail += code;
-        }
-        c.detailText = detail;
-        return 0;
-    }
-    if (!ReadLinkSettings(m) || !ReadLinkValues(m)) return 0;
-    switch (c.portStatus) {
-        case 1:
-            EnterState(m, 19);
-            forget(m);
-            break;
-        case 6:
-            EnterState(m, 20);
-            forget(m);
-            break;
-        case 2:
-            EnterState(m, 27);
-            if (c.desiredName == text::NoSsid) c.desiredName = text::Network;
-            forget(m);
-            break;
-        case 3:
-            EnterState(m, 26);
-            c.qualityText = LoadText(m, 2527);
-            if (c.networkName == text::NoSsid) c.networkName = text::PeerToPeer;
-            break;
-        case 4:
-            EnterState(m, 32 - c.qualityClass);
-            c.trayKind = 10 - c.qualityClass;
-            c.apName = savedApName;
-            m.later.SetStationSlot0Address(c.currentBssid);
-            break;
-        case 5:
-            EnterState(m, 27, StateVariant::OutOfRange);
-            c.qualityClass = 5;
-            c.qualityText = LoadText(m, 2550);
-            forget(m);
-            break;
-        default:
-            break;
-    }
-    return 1;
+    const std::string savedApName = clearShownValues(m.card);
+    for (auto step :
+         {stopWithoutSession, readHardwareStatus, readDriverRanges, checkDriverAgainstMonitor,
+          readDriverInfoAndWarnings, checkAdapterPresent, checkUsbParts, readPrimaryFirmware,
+          readCardIdentity, readStationFirmware, reportFirmwareIncompatibility,
+          reportStationIncompatibility, checkFirmwareAgainstMonitor, enterWarningState})
+        if (const StepResult result = step(m)) return *result;
+    return showLinkState(m, savedApName);
 }
 
 uint32_t ReadConfigSnapshot(Monitor& m) {

@@ -1,5 +1,6 @@
 // The one way the status monitor's requests leave it: the adapter access
-// library's global connection, or a stand-in that a test scripts. Records
+// library's global connection, the demo simulator, or a stand-in that a
+// test scripts. Records
 // are word buffers as the library takes them ([0] length, [1] type, data).
 #pragma once
 
@@ -28,6 +29,9 @@ class RequestSeam {
     // The record is the monitor's own copy: nothing comes back in it.
     virtual uint32_t putInfo(std::span<uint16_t> ltv) = 0;
     virtual uint32_t sendDiagMsg(std::span<const uint8_t> frame, uint16_t messageType) = 0;
+    // Whether the session on that system (GetOSType) goes through the 98/ME
+    // relay: opened, attached and detached in steps of its own.
+    virtual bool usesRelay(uint32_t osType) const = 0;
 };
 
 // Over the access library's one global connection.

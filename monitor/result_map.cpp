@@ -61,7 +61,7 @@ uint32_t ShowHardwareFault(Monitor& m, uint32_t code) {
     AbortSession(m);
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, text::HardwareFault, code);
-    EnterState(m, 21, 0, true, 2201, 2202, LoadText(m, 2210) + suffix);
+    EnterState(m, state::HardwareFault, 0, true, 2201, 2202, LoadText(m, sid::PciError) + suffix);
     return code;
 }
 

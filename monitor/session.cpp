@@ -21,8 +21,8 @@ constexpr win32::DWORD kBusyRetryMs = 500;
 // A refusal costs the driver no time, so the retries pause between tries.
 constexpr win32::DWORD kBusyPauseMs = 10;
 
-bool relaySystem(const Session& s) {
-    return s.osType == OS_WIN98;
+bool relaySystem(Monitor& m) {
+    return m.seam().usesRelay(m.session.osType);
 }
 
 void buildProductCodes(Monitor& m) {
@@ -54,17 +54,16 @@ void attach(Monitor& m, uint32_t connectResult) {
 }
 
 void relayDisconnect(Monitor& m) {
-    if (m.seam.globalDisconnect() != UIL_SUCCESS) m.seam.globalDisconnect();
+    if (m.seam().globalDisconnect() != UIL_SUCCESS) m.seam().globalDisconnect();
 }
 
 void fullClose(Monitor& m) {
     if (m.session.blockSent) Action(m, UIL_ACT_UNBLOCK);
-    if (m.demoMode) return;
-    if (relaySystem(m.session)) {
+    if (relaySystem(m)) {
         relayDisconnect(m);
-        m.seam.globalClose();
+        m.seam().globalClose();
     } else {
-        m.seam.disconnect();
+        m.seam().disconnect();
     }
 }
 
@@ -95,22 +94,18 @@ void OpenSession(Monitor& m) {
     }
     if (s.sessionLevel == 0) {
         s.currentCode = 0;
-        if (m.demoMode) {
-            attach(m, m.later.DemoConnect());
-            return;
-        }
         for (;;) {
             const std::string& code = s.productCodes[s.currentCode];
             uint32_t r;
-            if (relaySystem(s)) {
-                r = MapRequestResult(m, m.seam.connectTest(code), text::CreateFile);
+            if (relaySystem(m)) {
+                r = MapRequestResult(m, m.seam().connectTest(code), text::CreateFile);
                 if (r == UIL_SUCCESS) {
                     s.sessionLevel = 1;
                     s.driverInUse = false;
                     break;
                 }
             } else {
-                r = MapRequestResult(m, m.seam.connect(code, m.deviceIds()), text::Connect);
+                r = MapRequestResult(m, m.seam().connect(code, m.deviceIds()), text::Connect);
                 if (r == UIL_SUCCESS) {
                     s.sessionLevel = 2;
                     s.driverInUse = false;
@@ -132,7 +127,7 @@ void OpenSession(Monitor& m) {
         }
     }
     // Level 1: the relay is open; attach to the driver.
-    attach(m, m.seam.globalConnect());
+    attach(m, m.seam().globalConnect());
 }
 
 void CloseSession(Monitor& m) {
@@ -142,11 +137,7 @@ void CloseSession(Monitor& m) {
         return;
     }
     if (s.sessionLevel == 2) {
-        if (m.demoMode) {
-            s.sessionLevel = 0;
-            return;
-        }
-        if (relaySystem(s)) {
+        if (relaySystem(m)) {
             relayDisconnect(m);
             s.sessionLevel = 1;
             return;
@@ -169,9 +160,8 @@ void AbortSession(Monitor& m) {
 }
 
 uint32_t Action(Monitor& m, uint16_t code) {
-    const uint32_t r =
-        retryWhileBusy([&] { return m.demoMode ? m.later.DemoAction(code) : m.seam.action(code); },
-                       UIL_ERR_PIF_CONFLICT, UIL_ERR_PIF_CONFLICT);
+    const uint32_t r = retryWhileBusy([&] { return m.seam().action(code); }, UIL_ERR_PIF_CONFLICT,
+                                      UIL_ERR_PIF_CONFLICT);
     // Cleared before the result is mapped: a mapped close runs the unblock,
     // which must not run again.
     if (code == UIL_ACT_BLOCK) m.session.blockSent = true;
@@ -190,7 +180,7 @@ uint32_t GetInfo(Monitor& m, uint16_t rid, std::span<uint16_t> buffer, size_t by
     const uint16_t lengthAsked = static_cast<uint16_t>(bytes / 2 - 1);
     work[0] = lengthAsked;
     work[1] = rid;
-    const uint32_t r = m.demoMode ? m.later.DemoGetInfo(work) : m.seam.getInfo(work);
+    const uint32_t r = m.seam().getInfo(work);
     char name[32];
     std::snprintf(name, sizeof name, text::GetInfo, rid);
     const uint32_t mapped = MapRequestResult(m, r, name);
@@ -203,17 +193,15 @@ uint32_t GetInfo(Monitor& m, uint16_t rid, std::span<uint16_t> buffer, size_t by
 }
 
 uint32_t PutInfo(Monitor& m, std::span<const uint16_t> record) {
-    if (m.demoMode) return MapRequestResult(m, UIL_SUCCESS, text::PutInfo);
     std::vector<uint16_t> copy(record.begin(), record.end());
-    return MapRequestResult(m, m.seam.putInfo(copy), text::PutInfo);
+    return MapRequestResult(m, m.seam().putInfo(copy), text::PutInfo);
 }
 
 uint32_t SendDiagMsg(Monitor& m, std::span<const uint8_t> frame) {
     const Session& s = m.session;
     if (s.driverInUse || s.sessionLevel < 2) return UIL_SUCCESS;
-    const uint32_t r = retryWhileBusy(
-        [&] { return m.demoMode ? m.later.DemoSendDiagMsg(frame) : m.seam.sendDiagMsg(frame, 0); },
-        UIL_ERR_PIF_CONFLICT, UIL_ERR_BUSY);
+    const uint32_t r = retryWhileBusy([&] { return m.seam().sendDiagMsg(frame, 0); },
+                                      UIL_ERR_PIF_CONFLICT, UIL_ERR_BUSY);
     return MapRequestResult(m, r, text::SendDiagMsg);
 }
 
@@ -222,7 +210,7 @@ uint32_t ReadHWStatus(Monitor& m, std::array<uint8_t, size::HwStatusBytes>& bloc
     work[0] = size::HwStatusLength;
     work[1] = rid::HWStatus;
     work[2] = 2;
-    const uint32_t r = m.seam.getInfo(work);
+    const uint32_t r = m.seam().getInfo(work);
     if (r != UIL_SUCCESS) return r;
     if (work[0] != size::HwStatusLength) return UIL_ERR_LEN;
     for (size_t i = 0; i < block.size(); ++i)

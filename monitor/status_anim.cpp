@@ -44,13 +44,11 @@ void CStatusAnim::AttachIcons(win32::HWND dialog, int left, int middle, int righ
 }
 
 void CStatusAnim::Animate(const Monitor& m, int kind, int qualityClass) {
-    // 1
     if (!started_) {
         started_ = true;
         hideAccessPoint_ = LoadText(m, kHideApSwitch) == "TRUE";
         phase_ = mode_ == 2 ? 5 : 0;
     }
-    // 2
     if (kind < 0 || kind > 9) return;
     const bool ap = !hideAccessPoint_ && m.apAnswers;
     const unsigned active = ap ? (m.apIsModem ? kModem : kAccessPoint) : kEmpty;
@@ -85,7 +83,6 @@ void CStatusAnim::Animate(const Monitor& m, int kind, int qualityClass) {
             waves = true;
             break;
     }
-    // 3
     if (waves) {
         icons[1] = waveFrame(phase_, level);
         ++phase_;
@@ -93,7 +90,7 @@ void CStatusAnim::Animate(const Monitor& m, int kind, int qualityClass) {
         if (mode_ == 2 && phase_ > 9) phase_ = 5;
         if (mode_ == 3 && phase_ > 9) phase_ = 0;
     }
-    // 4
+    // Only the pictures that changed are set.
     for (int i = 0; i < 3; ++i) {
         shown_[i] = icons[i];
         if (!controls_[i]) continue;

@@ -63,4 +63,35 @@ inline constexpr unsigned ResourceFailed = 4302;
 inline constexpr unsigned XpNoConfig = 4304;
 inline constexpr unsigned SeveralAdapters = 4305;
 
+// Texts the poll, the display code and the compatibility report put together.
+inline constexpr unsigned StandardWep = 1900;
+inline constexpr unsigned ExtendedWep = 1901;
+inline constexpr unsigned NoEncryption = 1902;
+inline constexpr unsigned IeeeRates = 1903;
+inline constexpr unsigned IeeeTurboRates = 1904;
+inline constexpr unsigned IeeeHighRates = 1905;
+inline constexpr unsigned RatesUnknown = 1906;
+inline constexpr unsigned DriverErrorPrefix = 2107;
+inline constexpr unsigned PciError = 2210;
+inline constexpr unsigned NotCompatible = 2504;
+inline constexpr unsigned IoBaseAddress = 2506;
+inline constexpr unsigned Irq = 2507;
+inline constexpr unsigned NoMatchingVariant = 2508;
+inline constexpr unsigned NewerThan = 2509;
+inline constexpr unsigned ThisStation = 2523;
+inline constexpr unsigned TestStation = 2524;
+inline constexpr unsigned PeerToPeer = 2527;
+inline constexpr unsigned OldHardwareRelease = 2534;
+inline constexpr unsigned QualityExcellent = 2546;
+inline constexpr unsigned QualityGood = 2547;
+inline constexpr unsigned QualityAcceptable = 2548;
+inline constexpr unsigned QualityPoor = 2549;
+inline constexpr unsigned OutOfRange = 2550;
+inline constexpr unsigned WeakSignal = 2551;
+inline constexpr unsigned Interference = 2552;
+inline constexpr unsigned Channel = 2554;
+inline constexpr unsigned VersionWord = 2558;
+inline constexpr unsigned VariantWord = 2559;
+inline constexpr unsigned TimeFormat = 4200;
+
 }  // namespace monitor::sid

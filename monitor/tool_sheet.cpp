@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "monitor/main_window.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
-#include "monitor/tray_dlg.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {
@@ -113,8 +113,7 @@ std::string ToolSheetTitle(const Monitor& m, const std::string& toolName) {
 }
 
 void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId) {
-    if (auto* tray = dynamic_cast<CTrayDlg*>(ui::Wnd::fromHandle(m.mainWindow)))
-        tray->OpenHelp(topic, contextId);
+    if (auto* tray = MainWindow::of(m)) tray->OpenHelp(topic, contextId);
 }
 
 }  // namespace monitor

@@ -10,9 +10,9 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/monitor_parts.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/user.h"
@@ -113,7 +113,7 @@ class CardCheck : private monitor::testing::BinFolder {
     ui::Desktop desk;
     ui::User user;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::MonitorParts parts;
+    monitor::testing::CoreAreas parts;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     int exitCode = -1;
 };

@@ -11,10 +11,10 @@
 #include "adapter/shared/uil_codes.h"
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/cert_dlg.h"
-#include "monitor/periphery_parts.h"
+#include "monitor/certification/cert_dlg.h"
+#include "monitor/monitor_areas.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"
@@ -129,7 +129,7 @@ class CertOnMachine : private monitor::testing::BinFolder {
     ui::Desktop desk;
     ui::User user;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::PeripheryParts parts;
+    monitor::MonitorAreas parts;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
 };
 

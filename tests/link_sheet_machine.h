@@ -13,11 +13,11 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/link_sheet.h"
-#include "monitor/monitor_parts.h"
+#include "monitor/link_sheet/link_sheet.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/gdi.h"
@@ -161,7 +161,7 @@ class LinkSheetMachine : private monitor::testing::BinFolder {
     ui::Desktop desk;
     ui::User user;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::MonitorParts parts;
+    monitor::testing::CoreAreas parts;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     win32::HWND window = nullptr;
     monitor::Clinksheet* sheet = nullptr;

@@ -12,9 +12,9 @@
 #include "adapter/lib/registry_layout.h"
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/monitor_parts.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"
@@ -112,8 +112,8 @@ class MonitorOnMachine : private BinFolder {
     machine::TestMachine m;
     ui::Desktop desk;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    // The later parts as SMKIV runs them.
-    monitor::MonitorParts later;
+    // The areas as SMKIV puts them together, without the gateway modem.
+    monitor::testing::CoreAreas later;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     win32::HMODULE library = nullptr;
     std::vector<TrayView> views;
@@ -317,7 +317,7 @@ TEST_P(AppletOnEdition, TheRadioGoesOffAndOnThroughTheApplet) {
     t.m.runFor(seconds(4));
     EXPECT_NE(t.last().tip, kPrefix + "Funkverbindung: Hervorragend");
     EXPECT_FALSE(t.firstWith("Funkverbindung: Hervorragend", off + seconds(2)));
-    EXPECT_FALSE(t.later.launcher().busy());
+    EXPECT_FALSE(t.later.appletLauncher().busy());
     win32::PostMessage(tray, win32::WM_COMMAND, monitor::cmd::RadioOnTray, 0);
     const sched::Nanos on = t.m.scheduler().now();
     t.m.runFor(seconds(8));

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "monitor/modem_socket.h"
+#include "monitor/modem/modem_socket.h"
 #include "platform/net/interfaces.h"
 #include "platform/net/network.h"
 #include "platform/net/winsock.h"

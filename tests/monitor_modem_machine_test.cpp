@@ -9,11 +9,12 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/periphery_parts.h"
+#include "monitor/modem/modem_control.h"
+#include "monitor/monitor_areas.h"
 #include "monitor/resources.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/net/interfaces.h"
 #include "platform/net/net_testing.h"
 #include "platform/ui/desktop.h"
@@ -73,7 +74,7 @@ class ModemOnMachine : private monitor::testing::BinFolder {
             {"ui"});
     }
     monitor::Monitor& mon() { return *parts.monitor(); }
-    monitor::modem::CModemSocket* socket() { return parts.modem().socket(); }
+    monitor::modem::CModemSocket* socket() { return parts.modemControl().socket(); }
     // Runs until the condition holds, a tick at a time; false after limit.
     bool runUntil(const std::function<bool()>& done, sched::Nanos limit = seconds(30)) {
         for (sched::Nanos t = 0; t < limit; t += ms(250)) {
@@ -117,7 +118,7 @@ class ModemOnMachine : private monitor::testing::BinFolder {
     ui::Desktop desk;
     ui::User user;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::PeripheryParts parts;
+    monitor::MonitorAreas parts;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     std::vector<ui::TrayIcon> icons;
     int exitCode = -1;
@@ -274,7 +275,7 @@ TEST(ModemOnMachine, WithoutAModemAddressNothingIsSentAndTheCommandWarns) {
     const size_t received = t.m.modem().received().size();
     t.m.run([&] {
         t.socket()->currentModemAddress = 0;
-        t.parts.RequestDisconnect();
+        t.parts.modem().RequestDisconnect();
     });
     EXPECT_EQ(t.socket()->socketError, 10039);
     EXPECT_NE(t.mon().card.monitorWarnings & 0x8, 0);
@@ -295,10 +296,10 @@ TEST(ModemOnMachine, SocketFailuresStopTheTriesAfterThreeTicks) {
         net::testing::failCall("bind", 10048);
         t.start();
         t.m.runFor(clearedInTime ? ms(1500) : ms(3500));
-        EXPECT_FALSE(t.parts.HasModem());
+        EXPECT_FALSE(t.parts.modem().HasModem());
         net::testing::clearFailures();
         t.m.runFor(seconds(3));
-        EXPECT_EQ(t.parts.HasModem(), clearedInTime);
+        EXPECT_EQ(t.parts.modem().HasModem(), clearedInTime);
         EXPECT_EQ(net::testing::openSockets() > 0, clearedInTime);
         if (!clearedInTime) {
             t.choose(monitor::cmd::Quit);

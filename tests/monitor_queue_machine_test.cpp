@@ -9,11 +9,11 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/monitor_parts.h"
 #include "monitor/session.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/machine_file.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/crt_file.h"
@@ -82,7 +82,7 @@ class QueueOnMachine : private monitor::testing::BinFolder {
     ui::Desktop desk;
     bool running = false;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::MonitorParts parts;
+    monitor::testing::CoreAreas parts;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
 };
 
@@ -99,7 +99,7 @@ TEST(QueueOnMachine, AccessPointNamesItselfAndTheCacheKeepsIt) {
     EXPECT_EQ(t.mon().card.apName, "Tarnet-AP-1");
     EXPECT_TRUE(t.mon().apAnswers);
     EXPECT_TRUE(t.mon().apNameReceived);
-    t.m.run([&] { t.parts.SaveCache(); });
+    t.m.run([&] { t.parts.stations().SaveCache(); });
     const std::string file = monitor::testing::machineFile(kApinfo, "r");
     ASSERT_EQ(file.size(), 14u + 61u);
     EXPECT_EQ(file.substr(0, 14), "version_01.01\n");
@@ -128,7 +128,7 @@ TEST(QueueOnMachine, ASecondRunShowsTheCachedNameBeforeAnyAnswer) {
     t.quit();
     ASSERT_FALSE(monitor::testing::machineFile(kApinfo).empty());
 
-    monitor::MonitorParts second;
+    monitor::testing::CoreAreas second;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
     bool ended = false;
     t.m.scheduler().spawn(

@@ -1,7 +1,7 @@
 // The site monitor on a whole machine, its sheet opened from the status
 // window and driven by a scripted user: the scans, the pages, the columns
 // and the user's names.
-#include "monitor/reg_dword.h"
+#include "monitor/log/reg_dword.h"
 #include "monitor/tests/machine_file.h"
 #include "tests/site_on_machine.h"
 

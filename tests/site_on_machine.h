@@ -13,8 +13,8 @@
 
 #include "machine/host/test_machine.h"
 #include "monitor/app.h"
-#include "monitor/monitor_parts.h"
-#include "monitor/site_sheet.h"
+#include "monitor/site/site_sheet.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
@@ -156,7 +156,7 @@ class SiteOnMachine : private monitor::testing::BinFolder {
     ui::Desktop desk;
     ui::User user;
     std::unique_ptr<monitor::RequestSeam> seam = monitor::makeLibrarySeam();
-    monitor::MonitorParts parts;
+    monitor::testing::CoreAreas parts;
     std::unique_ptr<monitor::StartServices> services = monitor::makeProcessStartServices();
     std::vector<std::string> boxes;
     size_t requestsAtOpen = 0;

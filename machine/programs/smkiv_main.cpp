@@ -5,7 +5,7 @@
 
 #include "machine/programs/gui_program.h"
 #include "monitor/app.h"
-#include "monitor/periphery_parts.h"
+#include "monitor/monitor_areas.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/program_image.h"
 
@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         // The Windows text, never the host's argv: "build/bin/SMKIV" holds "/s".
         const monitor::StartArgs args{win32::GetCommandLine(), path};
         auto seam = monitor::makeLibrarySeam();
-        monitor::PeripheryParts later;
+        monitor::MonitorAreas areas;
         auto services = monitor::makeProcessStartServices();
-        return monitor::RunStatusMonitor(args, *seam, later, *services);
+        return monitor::RunStatusMonitor(args, *seam, areas, *services);
     });
 }

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "adapter/lib/os_type.h"
 #include "monitor/request_seam.h"
 
 namespace monitor::testing {
 
 class FakeSeam final : public RequestSeam {
   public:
+    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
     std::vector<std::string> calls;
     std::map<uint16_t, std::vector<uint16_t>> records;  // whole records: length, type, data
     std::map<uint16_t, uint32_t> getResults;

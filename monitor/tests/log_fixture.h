@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "monitor/log_settings.h"
-#include "monitor/monitor_parts.h"
+#include "monitor/log/log_settings.h"
 #include "monitor/resources.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -37,7 +37,7 @@ class LogFixture : public ::testing::Test, private BinFolder {
     ui::Desktop desk;
     ui::User user;
     FakeSeam seam;
-    MonitorParts parts;
+    testing::CoreAreas parts;
     Monitor m{seam, parts};
     LogSettings s;
     std::filesystem::path work = machine.root() / "work";

@@ -9,13 +9,14 @@
 #include "adapter/lib/os_type.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
-#include "monitor/help.h"
 #include "monitor/poll.h"
 #include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
+#include "monitor/tray/help.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
@@ -38,7 +39,7 @@ class Core : public ::testing::Test, private BinFolder {
     sched::Scheduler cpu;
     ui::Desktop desk;
     FakeSeam seam;
-    LaterParts later;
+    testing::InertAreas later;
     Monitor m{seam, later};
 
     void SetUp() override {
@@ -74,7 +75,7 @@ TEST_F(Core, XpOpensAndClosesTheDeviceAtEveryPollMeOnlyAttaches) {
     machine.setEdition(win32::Edition::WinME);
     FakeSeam me;
     me.healthyAdapter();
-    LaterParts l;
+    testing::InertAreas l;
     Monitor onMe(me, l);
     LoadResourceLibrary(onMe, testing::kResourceLibrary);
     ResetMonitorState(onMe);
@@ -387,7 +388,7 @@ TEST_F(Core, EveryCardStateGivesItsIconTipAndStatusText) {
         FakeSeam s;
         s.healthyAdapter();
         row.setup(s);
-        LaterParts l;
+        testing::InertAreas l;
         Monitor one(s, l);
         ASSERT_TRUE(LoadResourceLibrary(one, testing::kResourceLibrary));
         ResetMonitorState(one);

@@ -8,6 +8,7 @@
 
 #include "monitor/app.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -27,7 +28,7 @@ class Screenshot : public ::testing::Test, private testing::BinFolder {
     sched::Scheduler cpu;
     ui::Desktop desk;
     testing::FakeSeam seam;
-    LaterParts later;
+    testing::InertAreas later;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
     std::filesystem::path out = std::filesystem::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
 

@@ -4,8 +4,9 @@
 
 #include "monitor/app.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray_dlg.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
@@ -40,16 +41,30 @@ class FailingSockets final : public StartServices {
     StartServices& inner_;
 };
 
-// The later windows' calls, counted.
-class RecordingLater final : public LaterParts {
+// The status window's, the XP page's and the editor's calls, counted.
+class RecordingAreas final : public testing::InertAreas {
   public:
-    int statusWindows = 0, wirelessPages = 0, editorCommands = 0;
-    void ShowStatusWindow() override { ++statusWindows; }
-    int OpenWirelessProperties() override { return ++wirelessPages, 1; }
-    uint32_t SendAppletCommand(uint32_t code) override {
-        if (code == 0x100) ++editorCommands;
-        return 0;
+    RecordingAreas() {
+        launcherInPlace = &launcher_;
+        windowsInPlace = &windows_;
     }
+    int statusWindows() const { return windows_.statusWindows; }
+    int wirelessPages() const { return launcher_.wirelessPages; }
+    int editorCommands() const { return launcher_.editorCommands; }
+
+  private:
+    struct : testing::InertLauncher {
+        int wirelessPages = 0, editorCommands = 0;
+        int OpenWirelessProperties() override { return ++wirelessPages, 1; }
+        uint32_t SendAppletCommand(uint32_t code) override {
+            if (code == 0x100) ++editorCommands;
+            return 0;
+        }
+    } launcher_;
+    struct : testing::InertWindows {
+        int statusWindows = 0;
+        void ShowStatusWindow() override { ++statusWindows; }
+    } windows_;
 };
 
 class Start : public ::testing::Test, private BinFolder {
@@ -59,7 +74,7 @@ class Start : public ::testing::Test, private BinFolder {
     ui::Desktop desk;
     ui::User user;
     FakeSeam seam;
-    RecordingLater later;
+    RecordingAreas later;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
     // The exit code of a monitor still running when the test body ends.
     int lateCode = -1;
@@ -172,8 +187,8 @@ TEST_F(Start, SecondStartsPostTheirCommandAndEnd) {
     cpu.runFor(ms(300));
     EXPECT_EQ(first, 0);  // "/q" ended the first
     EXPECT_TRUE(desk.trayIcons().empty());
-    EXPECT_EQ(later.statusWindows, 1);  // lParam 1
-    EXPECT_EQ(later.wirelessPages, 1);  // lParam 2 on XP
+    EXPECT_EQ(later.statusWindows(), 1);  // lParam 1
+    EXPECT_EQ(later.wirelessPages(), 1);  // lParam 2 on XP
 }
 
 TEST_F(Start, ResourceLibrariesByNameAndVersion) {
@@ -265,7 +280,7 @@ TEST_F(Start, WarningsBlinkEveryFourthTickAndTheXpPromptShowsOnce) {
     cpu.runFor(ms(5000));
     ASSERT_EQ(desk.messageBoxes().size(), boxes + 1);
     EXPECT_NE(desk.messageBoxes().back().text.find("nicht mit dem Stelmon ge"), std::string::npos);
-    EXPECT_EQ(later.editorCommands, 0);
+    EXPECT_EQ(later.editorCommands(), 0);
 }
 
 TEST_F(Start, SuspendStopsThePollResumeRestartsItAfterThreeSeconds) {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "monitor/app.h"
-#include "monitor/monitor_parts.h"
 #include "monitor/resources.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -27,7 +27,7 @@ class MonitorMachine : public ::testing::Test, private BinFolder {
     sched::Scheduler cpu;
     ui::Desktop desk;
     FakeSeam seam;
-    MonitorParts parts;
+    testing::CoreAreas parts;
 
     ~MonitorMachine() override { stop(); }
     // Closes the desktop and lets its threads end; once.

@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "monitor/later_parts.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/tests/fake_seam.h"
+#include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
@@ -27,7 +27,7 @@ class SheetFixture : public ::testing::Test, private BinFolder {
     ui::Desktop desk;
     ui::User user;
     FakeSeam seam;
-    LaterParts later;
+    testing::InertAreas later;
     Monitor m{seam, later};
 
     void SetUp() override {

@@ -1,0 +1,164 @@
+#include "monitor/card_check/diag_report.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "monitor/display.h"
+#include "monitor/resources.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/shell.h"
+#include "platform/win32/crt_file.h"
+#include "platform/win32/folders.h"
+#include "platform/win32/time.h"
+
+namespace monitor {
+
+namespace {
+
+namespace txt {
+inline constexpr unsigned Header = 1715, Footer = 1716, Version = 2558, Variant = 2559;
+inline constexpr unsigned NoData = 2510, Utility = 2501, Driver = 2502, UsbBoard = 2515;
+inline constexpr unsigned Nic = 2511, UsbLoader = 2530, Primary = 2512, Station = 2513;
+inline constexpr unsigned DialogTitle = 2596, TextFiles = 2598, AllFiles = 2599;
+}  // namespace txt
+
+// The driver component whose card sits behind a USB converter board.
+constexpr uint16_t kUsbDriverComponent = 51;
+constexpr const char* kCrLf = "\r\n";
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+    const int n = std::snprintf(nullptr, 0, pattern, args...);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::snprintf(out.data(), out.size() + 1, pattern, args...);
+    return out;
+}
+
+std::string componentLine(const Monitor& m, unsigned label, const IdentityRecord& id) {
+    if (!identityPresent(id)) return LoadText(m, label) + " " + LoadText(m, txt::NoData) + kCrLf;
+    // The label names the component only when there is no data: a present
+    // one is named by its identifier at the end of the line.
+    return format("%s %d, %s %d.%02d of %s", LoadText(m, txt::Variant).c_str(), id[3],
+                  LoadText(m, txt::Version).c_str(), id[4], id[5], ComponentName(id[2]).c_str()) +
+           kCrLf;
+}
+
+// The dialog's filter in the platform's form: pairs of zero-ended texts.
+std::vector<char> fileFilter(const Monitor& m) {
+    const std::string shown = LoadText(m, txt::TextFiles) + " (*.txt) | *.txt | " +
+                              LoadText(m, txt::AllFiles) + " (*.*) | *.* ||";
+    std::vector<char> filter(shown.begin(), shown.end());
+    for (char& c : filter)
+        if (c == '|') c = '\0';
+    filter.push_back('\0');
+    return filter;
+}
+
+}  // namespace
+
+std::string SystemName(const win32::OSVERSIONINFO& v) {
+    switch (v.dwPlatformId) {
+        case 0:
+            return "Windows 3.1";
+        case 1:
+            switch (v.dwMinorVersion) {
+                case 0:
+                case 3:
+                    return "Windows 95";
+                case 10:
+                    return "Windows 98";
+                case 90:
+                    return "Windows ME";
+                default:
+                    return {};
+            }
+        case 2:
+            return "Windows NT";
+        default:
+            return {};
+    }
+}
+
+std::string ReportHead(const Monitor& m, const std::tm& now, const win32::OSVERSIONINFO& v) {
+    std::string head = LoadText(m, txt::Header) + kCrLf;
+    char date[64] = {};
+    std::strftime(date, sizeof date, "Date: %Y/%m/%d %H:%M:%S", &now);
+    head += date;
+    head += "\r\n\r\n";
+    head += "OS: " + SystemName(v);
+    head += format(" %s %d.%02d.%d  ", LoadText(m, txt::Version).c_str(),
+                   static_cast<int>(v.dwMajorVersion), static_cast<int>(v.dwMinorVersion),
+                   static_cast<int>(v.dwBuildNumber));
+    head += v.szCSDVersion;
+    head += "\r\n\r\n";
+    return head;
+}
+
+std::string ReportBody(const Monitor& m, const std::string& diagnoseText) {
+    const CardStatus& c = m.card;
+    const bool usb = identityPresent(c.drvIdentity) && c.drvIdentity[2] == kUsbDriverComponent;
+    std::string body = componentLine(m, txt::Utility, m.own.identity);
+    body += componentLine(m, txt::Driver, c.drvIdentity);
+    if (usb) body += componentLine(m, txt::UsbBoard, c.usbBoardIdentity);
+    body += componentLine(m, txt::Nic, c.nicIdentity);
+    if (identityPresent(c.nicIdentity)) {
+        body += format("\t%s\r\n\t%s\r\n\t%s\r\n", c.cardKindText.c_str(),
+                       c.encryptionClassText.c_str(), c.rateSetText.c_str());
+        body += format("\t%s\r\n", c.nicSerial.c_str());
+        body += format("\tIO base:%04X\r\n\tIRQ number:%d\r\n", c.drvInfoWord7, c.drvInfoWord9);
+    }
+    if (usb) body += componentLine(m, txt::UsbLoader, c.usbLoaderIdentity);
+    body += componentLine(m, txt::Primary, c.priIdentity);
+    body += componentLine(m, txt::Station, c.staIdentity);
+    for (const std::string* text : {&c.detailText, &diagnoseText, &m.modemText, &m.apNote})
+        if (!text->empty()) body += kCrLf + *text + kCrLf;
+    body += LoadText(m, txt::Footer);
+    return body;
+}
+
+std::string ReportPath(std::string chosen) {
+    static constexpr std::string_view kDouble = ".txt.txt";
+    for (size_t at = chosen.find(kDouble); at != std::string::npos;
+         at = chosen.find(kDouble, at + 4))
+        chosen.erase(at, 4);
+    return chosen;
+}
+
+void WriteDiagnosticReport(const Monitor& m, win32::HWND owner, const std::string& diagnoseText) {
+    win32::OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    win32::GetVersionEx(&version);
+    const std::string head = ReportHead(m, win32::crtLocalTime(win32::crtTime()), version);
+
+    const std::vector<char> filter = fileFilter(m);
+    const std::string title = LoadText(m, txt::DialogTitle);
+    char file[260] = "*.txt";
+    win32::OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.data();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = win32::OFN_OVERWRITEPROMPT | win32::OFN_LONGNAMES;
+    ofn.lpstrDefExt = "txt";
+    if (!win32::GetSaveFileName(&ofn)) return;
+
+    const std::string path = ReportPath(file);
+    FILE* out = win32::openCrtFile(path.c_str(), "wb");
+    if (!out) return;
+    const std::string report = head + ReportBody(m, diagnoseText);
+    std::fwrite(report.data(), 1, report.size(), out);
+    std::fclose(out);
+
+    // Notepad by its full path, the report's path its one quoted argument:
+    // nothing of the path can choose what runs.
+    char windows[260] = {};
+    win32::GetWindowsDirectory(windows, sizeof windows);
+    const std::string notepad = std::string(windows) + "\\notepad.exe";
+    const std::string argument = "\"" + path + "\"";
+    win32::ShellExecute(nullptr, "open", notepad.c_str(), argument.c_str(), nullptr,
+                        win32::SW_SHOWNORMAL);
+}
+
+}  // namespace monitor

@@ -1,0 +1,13 @@
+// The radio switch: on Windows XP the monitor's own request to the driver
+// and the driver key, elsewhere the applet's command; and what a profile
+// change resets.
+#pragma once
+
+#include "monitor/launcher/launcher.h"
+
+namespace monitor {
+
+void SetRadio(Monitor& m, Launcher& launcher, bool on);
+void AfterProfileChange(Monitor& m);
+
+}  // namespace monitor

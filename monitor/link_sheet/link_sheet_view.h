@@ -1,0 +1,24 @@
+// What the link test sheet's pages see of their sheet: the monitor and the
+// engine, the log button, the test pages that come and go, and help.
+#pragma once
+
+#include "monitor/monitor.h"
+#include "monitor/stations/link_engine.h"
+#include "platform/ui/types.h"
+
+namespace monitor {
+
+class LinkSheetView {
+  public:
+    virtual ~LinkSheetView() = default;
+    virtual Monitor& monitor() = 0;
+    virtual LinkTest& test() = 0;
+    // The action button of the results and history pages.
+    virtual void ToggleLogButton() = 0;
+    virtual bool resultsShown() const = 0;
+    virtual void AddTestPages() = 0;
+    virtual void RemoveTestPages() = 0;
+    virtual void OpenHelp(const char* topic, win32::UINT context) = 0;
+};
+
+}  // namespace monitor

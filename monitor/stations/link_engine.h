@@ -1,0 +1,89 @@
+// The link-test engine: the test stations (slot 0 the access point, 1 to 49
+// found by a search), the test state the tool pages drive, the frames it
+// sends, and the reader of the driver's message queue that feeds it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "monitor/monitor.h"
+#include "monitor/stations/ap_name_table.h"
+#include "monitor/stations/link_statistics.h"
+
+namespace monitor {
+
+enum TestState {
+    Idle = 0,
+    Searching = 1,
+    SearchTimedOut = 2,
+    TestRunning = 3,
+    Diagnosing = 4,
+    Done = 5
+};
+
+class LinkTest {
+  public:
+    static constexpr size_t kStations = 50;
+    static constexpr uint16_t kDefaultLostLimit = 5;
+
+    LinkTest(Monitor& m, CApNameTable& names) : m_(m), names_(names) {}
+
+    uint32_t ReadMessageQueue();
+    uint32_t SetTestState(int state);
+    int GetTestState() const { return state_; }
+    void ResetLinkTest();
+    uint32_t SendTestFrame();
+    uint32_t SendSearchFrame();
+    uint32_t SendProbeFrame();
+    void HistoryStep();
+    void InitStations();
+    void ForgetAccessPointName();
+
+    LinkTestStation& station(size_t i) { return stations_[i]; }
+    LinkTestStation& current() { return stations_[currentStation_]; }
+    size_t currentStation() const { return currentStation_; }
+    void setCurrentStation(size_t i) { currentStation_ = i < kStations ? i : 0; }
+    size_t stationCount() const { return stationCount_; }
+    uint16_t sequence() const { return sequence_; }
+    uint16_t expected() const { return expected_; }
+    uint16_t lostLimit() const { return lostLimit_; }
+    void setLostLimit(uint16_t v) { lostLimit_ = v; }
+    bool replySeen() const { return replySeen_; }
+    bool resetNoted() const { return resetNoted_; }
+    int64_t testStart() const { return testStart_; }
+    // The log writers count the next record from now.
+    void setTestStart(int64_t t) { testStart_ = t; }
+    const std::string& diagnoseText() const { return diagnoseText_; }
+    const std::vector<uint8_t>& lastReply() const { return lastReply_; }
+
+    // The name lookup of the main window's tick: 0 idle, 1 ask anew, 2
+    // asking, 3 an answer arrived (its sender and name kept here).
+    int lookupStep = 0, lookupRetries = 0;
+    Mac answerMac{};
+    std::string answerName;
+
+  private:
+    // 1 to go on reading, 0 to stop with result.
+    bool handleRecord(std::span<const uint16_t> record, uint32_t& result);
+    void handleReply(std::span<const uint8_t> data);
+    void handleStationList(std::span<const uint8_t> data);
+    uint32_t handleDiagnose(std::span<const uint8_t> data);
+    void recordReply(std::span<const uint8_t> data);
+    uint32_t sendTest(const Mac& destination, bool counted);
+
+    Monitor& m_;
+    CApNameTable& names_;
+    std::array<LinkTestStation, kStations> stations_{};
+    int state_ = Idle;
+    uint16_t sequence_ = 1, expected_ = 1, lostLimit_ = kDefaultLostLimit;
+    bool replySeen_ = false, resetNoted_ = false;
+    size_t stationCount_ = 0, currentStation_ = 0;
+    uint32_t searchStart_ = 0, diagnoseStart_ = 0;
+    int64_t testStart_ = 0;
+    std::string diagnoseText_;
+    std::vector<uint8_t> lastReply_;
+};
+
+}  // namespace monitor

@@ -1,0 +1,44 @@
+// The stations area as the core sees it: the link-test engine with its
+// stations, the access points' names and their cache, and the program's
+// scan table that the message queue fills.
+#pragma once
+
+#include <memory>
+
+#include "monitor/areas.h"
+#include "monitor/stations/ap_info_cache.h"
+#include "monitor/stations/ap_name_table.h"
+#include "monitor/stations/link_engine.h"
+#include "monitor/stations/scan_table.h"
+
+namespace monitor {
+
+class Stations final : public StationsArea {
+  public:
+    explicit Stations(Monitor& m);
+
+    void InitStations() override;
+    void ForgetAccessPointName() override;
+    void ResetLinkTest() override;
+    void SetStationSlot0Address(const Mac& mac) override;
+    void ResetStationIndex() override;
+    void ApNameLookupStep() override;
+    void ResetMonitorStateTail() override;
+    void SaveNames() override;
+    void SaveCache() override;
+    void OnScanResults(std::span<const uint16_t> record, size_t dataBytes) override;
+
+    LinkTest& linkTest() { return linkTest_; }
+    CApNameTable& names() { return names_; }
+    CApInfoCache& cache() { return cache_; }
+    ScanTable& scanTable() { return scanTable_; }
+
+  private:
+    Monitor& m_;
+    CApNameTable names_;
+    CApInfoCache cache_;
+    LinkTest linkTest_;
+    ScanTable scanTable_;
+};
+
+}  // namespace monitor
