@@ -122,7 +122,7 @@ Range librarySupplierRange() {
 uint32_t QLSupportedDataRatesGet(SupportedDataRateBuffer* Val) {
     return recordBufferExport(
         "QLSupportedDataRatesGet", Val, kSupportedDataRateBuffer, "QLSupportedDataRatesBufferGet",
-        {0xFDC6, kRatesLength, 2},
+        {RID_SUPPORTED_DATA_RATES, kRatesLength, 2},
         [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
             // The count comes from the adapter: no more rates than the
             // buffer holds and than the record brought.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adapter/shared/link_test_frame.h"
+#include "adapter/shared/record_types.h"
 #include "configapi/frame.h"
 #include "configapi/library_state.h"
 #include "configapi/message_queue.h"
@@ -58,7 +59,7 @@ uint32_t QLAPNameGet(std::span<uint8_t, kApNameBytes> destination, uint32_t APNu
     const MacAddress bssid = scanEntryBssid(libraryState().APs, APNum);
     std::array<uint16_t, 1 + kLinkTestReplyLength> ltv{};
     // Only the access point's own answer to our frame carries its name.
-    const uint32_t result = QLReceiveData(ltv, kLinkTestReplyLength, kMessageQueueRecord,
+    const uint32_t result = QLReceiveData(ltv, kLinkTestReplyLength, RID_MESSAGE_QUEUE,
                                           kInfoFrameRecord, [&](std::span<const uint16_t> record) {
                                               return linkTestReplyName(record, bssid).has_value();
                                           });

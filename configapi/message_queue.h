@@ -8,7 +8,6 @@
 #include <functional>
 #include <span>
 
-inline constexpr uint16_t kMessageQueueRecord = 0x0820;
 // Between two polls, and how long records of other kinds may keep coming.
 inline constexpr uint32_t kQueuePollMs = 500;
 inline constexpr int64_t kQueueGiveUpSeconds = 8;

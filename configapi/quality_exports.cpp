@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "base/bytes.h"
 #include "configapi/link_quality.h"
@@ -53,39 +54,39 @@ uint32_t QLKeyInfoBufferSet(const KeyInfoBuffer* Val) {
 }  // namespace
 
 uint32_t QLCardProfileGet(CardProfileBuffer* Val) {
-    return wordsGet("QLCardProfileGet", Val, kCardProfileBuffer, "QLCardProfileBufferGet", 0xFD14,
-                    4);
+    return wordsGet("QLCardProfileGet", Val, kCardProfileBuffer, "QLCardProfileBufferGet",
+                    RID_CARD_PROFILE, 4);
 }
 
 uint32_t QLScaleThresholdGet(ScaleThresholdBuffer* Val) {
     return wordsGet("QLScaleThresholdGet", Val, kScaleThresholdBuffer, "QLScaleThresholdBufferGet",
-                    0xFD46, 7);
+                    RID_SCALE_THRESHOLD, 7);
 }
 
 uint32_t QLAuthenticationAlgorithmGet(AuthenticationAlgorithmBuffer* Val) {
     return wordsGet("QLAuthenticationAlgorithmGet", Val, kAuthenticationAlgorithmBuffer,
-                    "QLAuthenticationAlgorithmBufferGet", 0xFD4D, 3);
+                    "QLAuthenticationAlgorithmBufferGet", RID_AUTHENTICATION_ALGORITHMS, 3);
 }
 
 uint32_t QLCommunicationsQualityGet(CommunicationsQualityBuffer* Val) {
     Call call("QLCommunicationsQualityGet");
     if (const uint32_t bad = checkTypedBuffer(call, Val, kCommunicationsQualityBuffer)) return bad;
     const std::span<uint8_t> buffer = bufferBytes(Val, kCommunicationsQualityBuffer);
-    const uint32_t result = recordBufferStep("QLCommunicationsQualityBufferGet", {0xFD43, 4, 4},
-                                             [&](uint16_t, std::span<const uint16_t> data) {
-                                                 const uint32_t quality = data[0], signal = data[1],
-                                                                noise = data[2];
-                                                 const int32_t noiseDbm = LevelToDbm(noise);
-                                                 bytes::Writer w(buffer);
-                                                 w.seek(sizeof(TS));
-                                                 w.u32(quality);
-                                                 w.u32(static_cast<uint32_t>(LevelToDbm(signal)));
-                                                 w.u32(static_cast<uint32_t>(noiseDbm));
-                                                 w.u32(QualityRating(quality, noiseDbm));
-                                                 w.u32(signal);
-                                                 w.u32(noise);
-                                                 return QL_SUCCESS;
-                                             });
+    const uint32_t result =
+        recordBufferStep("QLCommunicationsQualityBufferGet", {RID_COMMS_QUALITY, 4, 4},
+                         [&](uint16_t, std::span<const uint16_t> data) {
+                             const uint32_t quality = data[0], signal = data[1], noise = data[2];
+                             const int32_t noiseDbm = LevelToDbm(noise);
+                             bytes::Writer w(buffer);
+                             w.seek(sizeof(TS));
+                             w.u32(quality);
+                             w.u32(static_cast<uint32_t>(LevelToDbm(signal)));
+                             w.u32(static_cast<uint32_t>(noiseDbm));
+                             w.u32(QualityRating(quality, noiseDbm));
+                             w.u32(signal);
+                             w.u32(noise);
+                             return QL_SUCCESS;
+                         });
     if (MACPortStatusGet() == QL_DATA_NOT_AVAILABLE)
         return call.fail(qltext::kPortStatusNotAvailable, QL_SUCCESS);
     return call.end(result);
@@ -93,7 +94,7 @@ uint32_t QLCommunicationsQualityGet(CommunicationsQualityBuffer* Val) {
 
 uint32_t QLTalliesGet(TalliesBuffer* Val) {
     return recordBufferExport(
-        "QLTalliesGet", Val, kTalliesBuffer, "QLTalliesBufferGet", {0xF100, kTalliesLength, 0},
+        "QLTalliesGet", Val, kTalliesBuffer, "QLTalliesBufferGet", {RID_TALLIES, kTalliesLength, 0},
         [](std::span<uint8_t> buffer, uint16_t, std::span<const uint16_t> data) {
             // As many whole counters as came, and no
             // more than the buffer holds.

@@ -2,6 +2,7 @@
 // and the name of the access point the adapter is joined to.
 #include <array>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
 #include "configapi/frame.h"
 #include "configapi/library_state.h"
@@ -56,8 +57,7 @@ uint32_t QLScanGet(uint32_t* Num, const char* ssid, uint32_t sz) {
     APs().len = 0;
     *Num = 0;
     std::array<uint16_t, 1 + kScanResultsLength> ltv{};
-    uint32_t result =
-        QLReceiveData(ltv, kScanResultsLength, kMessageQueueRecord, kScanResultsRecord);
+    uint32_t result = QLReceiveData(ltv, kScanResultsLength, RID_MESSAGE_QUEUE, RID_SCAN_RESULTS);
     if (result == QL_SUCCESS) {
         *Num = storeScanResults(APs(), presentRecord(ltv));
         if (*Num > kMaxScanEntries) result = QL_DATA_NOT_AVAILABLE;

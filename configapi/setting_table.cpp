@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "adapter/shared/record_types.h"
+
 namespace {
 
 using F = SettingFamily;
@@ -136,17 +138,17 @@ constexpr SettingRow kRows[] = {
                 QL_BYTES_SETTINGS(QL_BYTES_ROW) QL_BYTES_INFOS(QL_BYTES_INFO_ROW)
     // The radio: read from the driver's status record, written as its
     // enable flag.
-    {"QLRadioStatusGet", "QLRadioStatusSet", 0x0825, 0x0902, F::RadioStatus, 0, 1, QL_RANGE(0, 1),
-     0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, false},
+    {"QLRadioStatusGet", "QLRadioStatusSet", RID_DRV_INFO, RID_DRIVER_ENABLE, F::RadioStatus, 0, 1,
+     QL_RANGE(0, 1), 0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, false},
     // The scrambled key text for the driver.
-    {nullptr, "QLEncryptionSet", 0x0900, 0x0900, F::Encryption, 0, 0, nullptr, 0, 0, nullptr, 0, 0,
-     nullptr, false, false, nullptr, false},
+    {nullptr, "QLEncryptionSet", RID_KEY_TEXT, RID_KEY_TEXT, F::Encryption, 0, 0, nullptr, 0, 0,
+     nullptr, 0, 0, nullptr, false, false, nullptr, false},
     // The clock control test record logs under a name of its own; the test
     // MAC address takes a group address too.
-    {"QLClkCtlGet", nullptr, 0xFFFC, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr,
+    {"QLClkCtlGet", nullptr, RID_CLK_CTL, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr,
      false, false, "QLClkCTlGet", false},
-    {"QLOwnMACAdrGet", "QLOwnMACAdrSet", 0xFFF7, 0xFFF7, F::Address, 0, 0, nullptr, 0, 0, nullptr,
-     0, 0, nullptr, false, false, nullptr, true},
+    {"QLOwnMACAdrGet", "QLOwnMACAdrSet", RID_TEST_MAC_ADDRESS, RID_TEST_MAC_ADDRESS, F::Address, 0,
+     0, nullptr, 0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, true},
 };
 // One row for each id, in the ids' order.
 static_assert(std::size(kRows) == settings::Count);

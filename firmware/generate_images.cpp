@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "firmware/crc16.h"
 #include "firmware/images.h"
@@ -227,9 +228,9 @@ int main(int argc, char** argv) {
     }
     // Compatibility: the adapter's MFI and CFI supplier ranges are {1, 1..1}.
     GenImage station{"station", fw::kKindStation, 31, 2, 8, 42, {}, {}, {}, {}};
-    station.compatibility = {rangeRecord(0xFD22, 1, 1, {{1, 1, 1}}),
-                             rangeRecord(0xFD23, 1, 2, {{1, 1, 1}}),
-                             rangeRecord(0xFD21, 0, 4, {{1, 8, 8}})};
+    station.compatibility = {rangeRecord(RID_MFI_ACT_RANGES, 1, 1, {{1, 1, 1}}),
+                             rangeRecord(RID_CFI_ACT_RANGES_STA, 1, 2, {{1, 1, 1}}),
+                             rangeRecord(RID_STA_SUP_RANGE, 0, 4, {{1, 8, 8}})};
     buildImage(station, {3072, 2000}, {1, 0}, {0x00010000, 0x00020000},
                {{fw::kProductionMacCode, 0, 6},
                 {0x0005, 0, 4},
@@ -241,14 +242,15 @@ int main(int argc, char** argv) {
                 {0x0160, 0, 2},
                 {0x0161, 0, 2},
                 {0xFF01, 0, 4}},
-               {{0xFD0B, 0, 16}, {0xFD01, 0, 16}, {0xFDC0, 0, 8}}, 0x5354A001u);
+               {{RID_NIC_IDENTITY, 0, 16}, {RID_DOWNLOAD, 0, 16}, {RID_PHY_TYPE, 0, 8}},
+               0x5354A001u);
 
     GenImage ap{"accessPoint", fw::kKindAccessPoint, 331, 1, 8, 42, {}, {}, {}, {}};
-    ap.compatibility = {rangeRecord(0xFD22, 1, 1, {{1, 1, 1}}),
-                        rangeRecord(0xFD23, 1, 2, {{1, 1, 1}})};
+    ap.compatibility = {rangeRecord(RID_MFI_ACT_RANGES, 1, 1, {{1, 1, 1}}),
+                        rangeRecord(RID_CFI_ACT_RANGES_STA, 1, 2, {{1, 1, 1}})};
     buildImage(ap, {2560, 1500}, {1, 1}, {0x00010000, 0x00030000},
                {{fw::kProductionMacCode, 0, 6}, {0x0110, 0, 8}, {0x0120, 0, 12}, {0x0005, 0, 4}},
-               {{0xFD0B, 0, 16}}, 0x41504B01u);
+               {{RID_NIC_IDENTITY, 0, 16}}, 0x41504B01u);
 
     // The bridge image: a header the boot loader does not look at, then code.
     std::vector<uint8_t> bridge(fw::kBridgeImageSize);

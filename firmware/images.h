@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
+
 namespace fw {
 
 struct Segment {
@@ -43,7 +45,7 @@ struct FirmwareImage {
     const uint16_t* identity = nullptr;  // {5, kind type, component, variant, major, minor}
 };
 
-inline constexpr uint16_t kKindStation = 0xFD20;
+inline constexpr uint16_t kKindStation = RID_STA_IDENTITY;
 inline constexpr uint16_t kKindAccessPoint = 0x014B;
 
 FirmwareImage& stationImage();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "configapi/link_test.h"
 #include "configapi/record_buffers.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in.ok()) return 0;
 
     const std::vector<uint16_t> scan =
-        arrived(in, scanLength, kScanResultsLength, kScanResultsRecord);
+        arrived(in, scanLength, kScanResultsLength, RID_SCAN_RESULTS);
     ScanList list;
     storeScanResults(list, scan);
     ScanResultBuffer result{};

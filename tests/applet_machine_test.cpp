@@ -20,8 +20,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/registry.h"
-#include "sim/rq630/mac.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 #include "tests/dialog_canceller.h"
 
 namespace {

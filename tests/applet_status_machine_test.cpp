@@ -22,7 +22,7 @@
 #include "machine/host/test_machine.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace {
 

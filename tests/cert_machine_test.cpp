@@ -21,8 +21,7 @@
 #include "platform/ui/user32.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
-#include "sim/air/scenario.h"
-#include "sim/rq630/test_modes.h"
+#include "testing/simulated_adapter.h"
 
 #ifdef TARNET_CERT_SCREENSHOT
 #include <QImage>

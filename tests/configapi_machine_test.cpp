@@ -14,18 +14,19 @@
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
+#include "configapi/tests/export_signatures.h"
 #include "configapi/tests/value_setter_outcomes.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 #include "tests/library_on_machine.h"
 
 namespace {
 
-using ValueGet = uint32_t(uint32_t*);
-using ValueSet = uint32_t(uint32_t);
-using AddressGet = uint32_t(uint8_t*);
-using AddressSet = uint32_t(const uint8_t*);
-using BytesGet = uint32_t(uint8_t*, uint32_t*);
-using BytesSet = uint32_t(const uint8_t*, uint32_t);
+using configapitest::AddressGet;
+using configapitest::AddressSet;
+using configapitest::BytesGet;
+using configapitest::BytesSet;
+using configapitest::ValueGet;
+using configapitest::ValueSet;
 
 std::vector<uint8_t> bytesOfWords(const std::vector<uint16_t>& words) {
     std::vector<uint8_t> b;
@@ -150,16 +151,7 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
 TEST_F(LibraryOnMachine, EverySetterHasTheEffectTheDriversCopyAllowsAtTheApply) {
     const std::vector<uint8_t> mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
     const std::string keyText(defaultEncryptionText());
-    struct Case {
-        const char* setter;
-        uint32_t number;             // value setters
-        std::vector<uint8_t> bytes;  // the others
-        uint32_t readBack;           // what the value getter gives afterwards
-        const char* why;
-    };
-    std::vector<Case> cases;
-    for (const auto& v : configapitest::kValueSetterOutcomes)
-        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    std::vector<configapitest::SetterCase> cases = configapitest::valueSetterCases();
     cases.insert(
         cases.end(),
         {

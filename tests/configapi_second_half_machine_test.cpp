@@ -14,7 +14,7 @@
 #include "configapi/ql_codes.h"
 #include "configapi/tests/office_profile.h"
 #include "platform/win32/registry_path.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 #include "tests/library_on_machine.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "machine/host/test_machine.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
-#include "sim/rq630/records.h"
+#include "testing/simulated_adapter.h"
 
 namespace configapimachine {
 

@@ -24,7 +24,7 @@
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/time.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace linksheet_test {
 

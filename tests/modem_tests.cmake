@@ -9,8 +9,7 @@ endif()
 # The modem socket on loopback against the simulated modem, in its own thread
 # and served by a started machine.
 tarnet_test(monitor_modem_loopback_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/monitor_modem_loopback_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cross_machine.cpp ${CMAKE_CURRENT_LIST_DIR}/run_program.cpp
-  LIBS tarnet_monitor tarnet_hb4100)
+  LIBS cross_machine_testing tarnet_monitor tarnet_hb4100)
 if(TARGET monitor_modem_loopback_test)
   add_dependencies(monitor_modem_loopback_test tarnet-machine QLKIV51B)
   target_compile_definitions(monitor_modem_loopback_test PRIVATE TARNET_TEST_BIN_DIR="${TARNET_BIN_DIR}")

@@ -12,6 +12,7 @@
 #include "monitor/tests/machine_file.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/resources.h"
+#include "testing/case_names.h"
 #include "tests/card_check_machine.h"
 
 namespace {
@@ -68,8 +69,8 @@ TEST_P(WithoutDriver, ShowsNothingAvailableAndTheDriverNotOk) {
     EXPECT_TRUE(t.m.requests().codes(Kind::Action).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, WithoutDriver,
-                         ::testing::Values(Edition::WinXP, Edition::Win98));
+INSTANTIATE_TEST_SUITE_P(Editions, WithoutDriver, ::testing::Values(Edition::WinXP, Edition::Win98),
+                         tarnet::testing::editionCase);
 
 struct StateCase {
     const char* name;
@@ -212,7 +213,8 @@ TEST_P(SelfTest, ResultsReachTheIntegrityFieldsAndTheCardComesBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, SelfTest, ::testing::Values(Edition::WinXP, Edition::Win98));
+INSTANTIATE_TEST_SUITE_P(Editions, SelfTest, ::testing::Values(Edition::WinXP, Edition::Win98),
+                         tarnet::testing::editionCase);
 
 TEST(CardCheckOnMachine, ACheckTimerThatCannotBeSetEndsTheMonitorWithCodeOne) {
     CardCheck t(CardCheck::on(Edition::WinXP));
@@ -298,6 +300,7 @@ TEST_P(Report, IsWrittenByteForByteAndOpenedInNotepadByFullPath) {
 INSTANTIATE_TEST_SUITE_P(
     Editions, Report,
     ::testing::Values(ReportCase{Edition::WinXP, "card_check_report_xp.txt", true},
-                      ReportCase{Edition::Win98, "card_check_report_98.txt", false}));
+                      ReportCase{Edition::Win98, "card_check_report_98.txt", false}),
+    [](const auto& info) { return tarnet::testing::editionCaseName(info.param.edition); });
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/registry.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/machine_env.h"
-#include "sim/hb4100/hb4100.h"
+#include "testing/simulated_modem.h"
 #include "tests/cross_machine.h"
 
 namespace {

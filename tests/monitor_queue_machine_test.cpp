@@ -17,7 +17,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/crt_file.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace {
 

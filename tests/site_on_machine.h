@@ -20,7 +20,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/user.h"
 #include "platform/ui/user32.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace site_testing {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "adapter/lib/driver_connection.h"
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "platform/win32/devices.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 // The supplier range the driver answers about itself, and the variants the
 // tools accept, each with the versions [bottom, top].
-constexpr uint16_t kDriverSupplierRange = 0x0827;
 constexpr uint16_t kDriverSupplierRangeLength = 6;
 
 struct AcceptedVariant {
@@ -57,7 +57,7 @@ uint32_t uil_send_request(DriverConnection* connection, DWORD& bufferSize, UilRe
 
 uint32_t uil_check_driver(DriverConnection* connection) {
     std::array<uint16_t, 1 + kDriverSupplierRangeLength> range{kDriverSupplierRangeLength,
-                                                               kDriverSupplierRange};
+                                                               RID_DRV_SUP_RANGE};
     if (const uint32_t status = uil_conn_get_info(connection, range)) return status;
     // {role, component, variant, bottom, top}
     if (range[0] < kDriverSupplierRangeLength) return UIL_ERR_INCOMP_DRV;

@@ -6,7 +6,11 @@
 #include <cstdint>
 
 // The bridge's own records.
+inline constexpr uint16_t RID_BRIDGE_DIAGNOSTICS = 0x06FF;  // the bridge's diagnostic stream
+inline constexpr uint16_t RID_FRAME_OUT = 0x0700;           // a frame to send
+inline constexpr uint16_t RID_FRAME_IN = 0x0701;            // a received frame
 inline constexpr uint16_t RID_ADAPTER_MODE = 0x0702;
+inline constexpr uint16_t RID_ANY_ANSWER = 0x0710;  // matches any outstanding request
 inline constexpr uint16_t RID_PRODUCTION_DATA = 0x0800;
 inline constexpr uint16_t RID_PRODUCTION_DATA_ANSWER = 0x0801;
 inline constexpr uint16_t RID_PARAM_READ_2 = 0x0802;
@@ -103,3 +107,51 @@ inline constexpr uint16_t RID_SCALE_THRESHOLD = 0xFD46;       // ScaleThreshold
 inline constexpr uint16_t RID_CURRENT_REMOTE_RATES = 0xFD50;  // CurrentRemoteRates
 inline constexpr uint16_t RID_CURRENT_USED_RATES = 0xFD51;    // CurrentUsedRates
 inline constexpr uint16_t RID_CURRENT_CHANNEL = 0xFDC1;       // CurrentChannel
+
+// The rest of the MAC controller's records, as the setting exports and the
+// driver's kept records name them.
+inline constexpr uint16_t RID_LINK_STATUS = 0xF200;
+inline constexpr uint16_t RID_ATIM_WINDOW = 0xFC05;             // ATIMWindow
+inline constexpr uint16_t RID_MAX_DATA_LENGTH = 0xFC07;         // MaxDataLength
+inline constexpr uint16_t RID_WDS_ADDRESS = 0xFC08;             // WDSAddress
+inline constexpr uint16_t RID_MULTICAST_RECEIVE = 0xFC0B;       // MulticastReceive
+inline constexpr uint16_t RID_PM_HOLDOVER_DURATION = 0xFC0D;    // PMHoldoverDuration
+inline constexpr uint16_t RID_OWN_DTIM_PERIOD = 0xFC10;         // OwnDTIMPeriod
+inline constexpr uint16_t RID_MULTICAST_PM_BUFFERING = 0xFC17;  // MulticastPMBuffering
+inline constexpr uint16_t RID_REJECT_ANY = 0xFC18;              // RejectAny
+inline constexpr uint16_t RID_AUTHENTICATION = 0xFC21;          // Authentication
+inline constexpr uint16_t RID_EXCLUDE_UNENCRYPTED = 0xFC22;     // ExcludeUnencrypted
+inline constexpr uint16_t RID_MULTICAST_RATE = 0xFC23;          // MulticastRate
+inline constexpr uint16_t RID_INTRA_BSS_RELAY = 0xFC24;         // IntraBSSRelay
+inline constexpr uint16_t RID_LOAD_BALANCING = 0xFC26;          // LoadBalancing
+inline constexpr uint16_t RID_MEDIUM_DISTRIBUTION = 0xFC27;     // MediumDistribution
+inline constexpr uint16_t RID_FC86 = 0xFC86;                    // kept as 0, never replayed
+inline constexpr uint16_t RID_TICK_TIME = 0xFCE0;               // TickTime
+inline constexpr uint16_t RID_MAX_LOAD_TIME = 0xFD00;           // MaxLoadTime
+inline constexpr uint16_t RID_REGULATORY_DOMAINS = 0xFD11;      // RegulatoryDomains
+inline constexpr uint16_t RID_TEMP_TYPE = 0xFD12;               // TempType
+inline constexpr uint16_t RID_CIS = 0xFD13;
+inline constexpr uint16_t RID_CURRENT_BEACON_INTERVAL = 0xFD45;  // CurrentBeaconInterval
+inline constexpr uint16_t RID_PROTOCOL_RSP_TIME = 0xFD47;        // ProtocolRspTime
+inline constexpr uint16_t RID_SHORT_RETRY_LIMIT = 0xFD48;        // CurrentShortRetryLimit
+inline constexpr uint16_t RID_LONG_RETRY_LIMIT = 0xFD49;         // CurrentLongRetryLimit
+inline constexpr uint16_t RID_MAX_TRANSMIT_LIFETIME = 0xFD4A;    // MaxTransmitLifetime
+inline constexpr uint16_t RID_MAX_RECEIVE_LIFETIME = 0xFD4B;     // MaxReceiveLifetime
+inline constexpr uint16_t RID_CF_POLLABLE = 0xFD4C;              // CFPollable
+inline constexpr uint16_t RID_AUTHENTICATION_ALGORITHMS = 0xFD4D;
+inline constexpr uint16_t RID_PRIVACY_OPTION = 0xFD4F;        // PrivacyOptionImplemented
+inline constexpr uint16_t RID_CURRENT_SYSTEM_SCALE = 0xFD52;  // CurrentSystemScale
+inline constexpr uint16_t RID_PHY_TYPE = 0xFDC0;              // PHYType
+inline constexpr uint16_t RID_CURRENT_POWER_STATE = 0xFDC2;   // CurrentPowerState
+inline constexpr uint16_t RID_CCA_MODE = 0xFDC3;              // CCAMode
+inline constexpr uint16_t RID_FDC5 = 0xFDC5;
+inline constexpr uint16_t RID_SUPPORTED_DATA_RATES = 0xFDC6;  // SupportedDataRates
+
+// The MAC controller's test records.
+inline constexpr uint16_t RID_READ_SP = 0xFFF0;      // ReadSP
+inline constexpr uint16_t RID_ACK_TIMEOUT = 0xFFF6;  // AckTO
+inline constexpr uint16_t RID_TEST_MAC_ADDRESS = 0xFFF7;
+inline constexpr uint16_t RID_BEACON_INTERVAL = 0xFFF9;  // BcnInt
+inline constexpr uint16_t RID_CLK_CTL = 0xFFFC;          // ClkCtl
+inline constexpr uint16_t RID_MEM_CTL = 0xFFFD;          // MemCtl
+inline constexpr uint16_t RID_FILE_NAME = 0xFFFF;        // FileName

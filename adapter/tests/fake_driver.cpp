@@ -4,13 +4,13 @@
 
 namespace fakedriver {
 
-bool Driver::serveConnection(UilRequest& r, uint32_t handle, bool refused) {
+bool serveConnection(UilRequest& r, bool& connected, uint32_t handle, bool refused) {
     if (r.function == UIL_FUNC_CONNECT) {
-        if (connected_ || refused) {
+        if (connected || refused) {
             r.status = UIL_ERR_IN_USE;
             return false;
         }
-        connected_ = handle != 0;
+        connected = handle != 0;
         r.handle = handle;
         return false;
     }
@@ -21,7 +21,7 @@ bool Driver::serveConnection(UilRequest& r, uint32_t handle, bool refused) {
     }
     if (r.function == UIL_FUNC_DISCONNECT) {
         r.handle = 0;
-        connected_ = false;
+        connected = false;
         return false;
     }
     return true;

@@ -14,7 +14,15 @@
 namespace fakedriver {
 
 inline constexpr uint32_t kNdisSuccess = 0;
+
 inline constexpr uint32_t kNdisInvalidLength = 0xC0010014;
+
+// The connection every fake keeps as the driver does: a connect gets the
+// handle, or 68 while one is held (or refused); other functions up to a
+// put need that handle (else 70), a disconnect ends the connection, and
+// functions beyond a put do nothing. True when r is left to the fake
+// (an action, diagnostic message, get or put on the connection).
+bool serveConnection(UilRequest& r, bool& connected, uint32_t handle, bool refused = false);
 
 class Driver {
   public:
@@ -29,12 +37,10 @@ class Driver {
     virtual bool relayHidesFailures() const { return false; }
 
   protected:
-    // The connection every fake keeps as the driver does: a connect gets the
-    // handle, or 68 while one is held (or refused); other functions up to a
-    // put need that handle (else 70), a disconnect ends the connection, and
-    // functions beyond a put do nothing. True when r is left to the fake
-    // (an action, diagnostic message, get or put on the connection).
-    bool serveConnection(UilRequest& r, uint32_t handle, bool refused = false);
+    // The connection rule above, on this fake's connection.
+    bool serveConnection(UilRequest& r, uint32_t handle, bool refused = false) {
+        return fakedriver::serveConnection(r, connected_, handle, refused);
+    }
     bool connected_ = false;
 };
 

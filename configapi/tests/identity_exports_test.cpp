@@ -11,6 +11,7 @@
 #include "configapi/tests/library_machine.h"
 #include "configapi/tests/typed_buffer_testing.h"
 #include "platform/win32/registry_path.h"
+#include "testing/case_names.h"
 
 using namespace configapitest;
 
@@ -275,7 +276,8 @@ TEST_P(CompatibilityOfTheBuilds, EachBuildAgainstEachDriverAndRegisteredIdentity
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CompatibilityOfTheBuilds,
-                         ::testing::Values("QAKIV51.DLL", "QAKIV51B.DLL"));
+                         ::testing::Values("QAKIV51.DLL", "QAKIV51B.DLL"),
+                         [](const auto& info) { return tarnet::testing::caseName(info.param); });
 
 TEST_F(IdentityExports, AnIdentityOfAnotherVariantNamesTheFieldAndTheCheckEndsEarlyWithoutADriver) {
     driver_.identity[1] = 2;

@@ -16,6 +16,7 @@
 #include "configapi/frame.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
+#include "configapi/tests/export_signatures.h"
 #include "configapi/tests/library_machine.h"
 #include "configapi/tests/value_setter_outcomes.h"
 #include "testing/simulated_adapter.h"
@@ -24,14 +25,14 @@ using configapitest::LibraryMachine;
 
 namespace {
 
-using ValueGet = uint32_t(uint32_t*);
-using ValueSet = uint32_t(uint32_t);
-using AddressGet = uint32_t(uint8_t*);
-using AddressSet = uint32_t(const uint8_t*);
-using TextGet = uint32_t(char*, uint32_t*);
-using TextSet = uint32_t(const char*, uint32_t);
-using BytesGet = uint32_t(uint8_t*, uint32_t*);
-using BytesSet = uint32_t(const uint8_t*, uint32_t);
+using configapitest::AddressGet;
+using configapitest::AddressSet;
+using configapitest::BytesGet;
+using configapitest::BytesSet;
+using configapitest::TextGet;
+using configapitest::TextSet;
+using configapitest::ValueGet;
+using configapitest::ValueSet;
 
 std::vector<uint16_t> wordsOf(std::span<const uint8_t> bytes) {
     std::vector<uint16_t> w((bytes.size() + 1) / 2, 0);
@@ -186,16 +187,7 @@ TEST_F(SettingExports, EverySetterHasTheEffectItsRecordAllowsAtTheApply) {
                                       0x01, 0x00, 0x5E, 0x7F, 0xFF, 0xFA};
     const std::string keyText(defaultEncryptionText());
     const std::string keyTextAndZero(keyText.c_str(), keyText.size() + 1);
-    struct Case {
-        const char* setter;
-        uint32_t number;             // value setters
-        std::vector<uint8_t> bytes;  // the others
-        uint32_t readBack;           // what the value getter gives afterwards
-        const char* why;
-    };
-    std::vector<Case> cases;
-    for (const auto& v : configapitest::kValueSetterOutcomes)
-        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    std::vector<configapitest::SetterCase> cases = configapitest::valueSetterCases();
     cases.insert(
         cases.end(),
         {

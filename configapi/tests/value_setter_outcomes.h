@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace configapitest {
 
@@ -39,5 +40,23 @@ inline constexpr ValueSetterOutcome kValueSetterOutcomes[] = {
     {"QLTXKeyIdSet", 2, 2, "no apply"},
     {"QLTickTimeSet", 500, 500, "no apply"},
 };
+
+// One case of the setter tables: a value setter takes its number, the
+// others their bytes.
+struct SetterCase {
+    const char* setter;
+    uint32_t number;             // value setters
+    std::vector<uint8_t> bytes;  // the others
+    uint32_t readBack;           // what the value getter gives afterwards
+    const char* why;
+};
+
+// The value setters' cases, to which a test adds those of the others.
+inline std::vector<SetterCase> valueSetterCases() {
+    std::vector<SetterCase> cases;
+    for (const auto& v : kValueSetterOutcomes)
+        cases.push_back({v.setter, v.number, {}, v.readBack, v.why});
+    return cases;
+}
 
 }  // namespace configapitest

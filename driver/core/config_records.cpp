@@ -1,6 +1,7 @@
 // The kept configuration records, built once the parameters are read.
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "base/words.h"
 #include "driver/core/core.h"
@@ -26,7 +27,7 @@ bool meansAnyNetwork(std::span<const uint8_t> name) {
 void buildDesiredSsid(QLAdapter& a) {
     auto& rec = a.kept.desiredSsid;
     rec.w = {};
-    rec.setHeader(18, 0xFC02);
+    rec.setHeader(18, RID_DESIRED_SSID);
     std::span<const uint8_t> name = a.params.desiredSsid.text();
     if (name.empty() || meansAnyNetwork(name)) return;
     name = name.first(std::min(name.size(), kMaxNameChars));
@@ -56,7 +57,7 @@ void buildEncryption(QLAdapter& a) {
         a.defaultKeys = true;
     }
     text = text.first(std::min(text.size(), kMaxEncryptionChars));
-    rec.setHeader(static_cast<uint16_t>(text.size() / 2 + 1), 0x0900);
+    rec.setHeader(static_cast<uint16_t>(text.size() / 2 + 1), RID_KEY_TEXT);
     bytes::packWords(text.first(text.size() / 2 * 2), std::span<uint16_t>(rec.w).subspan(2));
     a.initialEncryption = {};
     std::copy_n(text.begin(), std::min(text.size(), kEncryptionTextChars),
@@ -89,15 +90,15 @@ void QLInitConfigRecords(QLAdapter* a) {
         rec[0] = 2;
         rec[1] = type;
     }
-    k.maxDataLength.w = {2, 0xFC07, kMaxDataLengthRecord};
-    k.fc86.w = {2, 0xFC86, 0};
+    k.maxDataLength.w = {2, RID_MAX_DATA_LENGTH, kMaxDataLengthRecord};
+    k.fc86.w = {2, RID_FC86, 0};
     if (QLRegisteredNdis51) applyPowerMode(*a);
     buildDesiredSsid(*a);
     buildEncryption(*a);
-    buildName(k.ownName, 0xFC0E, a->params.ownName);
-    buildName(k.ownSsid, 0xFC04, a->params.ownSsid);
+    buildName(k.ownName, RID_OWN_NAME, a->params.ownName);
+    buildName(k.ownSsid, RID_OWN_SSID, a->params.ownSsid);
     k.multicastList.w = {};
-    k.multicastList.setHeader(0, 0xFC80);
+    k.multicastList.setHeader(0, RID_MULTICAST_LIST);
     a->vendorDescription = {};
     const std::span<const uint8_t> vendor = a->params.vendorDescription.text();
     std::copy_n(vendor.begin(), std::min(vendor.size(), a->vendorDescription.size() - 1),

@@ -23,8 +23,6 @@ namespace {
 
 constexpr uint16_t kPortTypeWithoutLink = 3;
 constexpr uint16_t kTalliesRoom = 56;
-constexpr uint16_t kTransmitRate = 0xFD44;
-constexpr uint16_t kCommsQuality = 0xFD43;
 constexpr ULONG kRateUnit = 10000;  // a rate of 1 Mbit/s in 100 bit/s
 constexpr ULONG kLinkSpeedUnknown = 20000;
 // A card that floods link-status records cannot keep the tick to itself.
@@ -39,13 +37,13 @@ void readTallies(IFB& ifb) {
 }
 
 void readRate(QLAdapter& a) {
-    LTV rate{kTransmitRate, std::vector<uint16_t>(1), true};
+    LTV rate{RID_CURRENT_TX_RATE, std::vector<uint16_t>(1), true};
     const bool ok = CXFGetInfo(*a.ifb, rate) == CXF_SUCCESS && !rate.words.empty();
     a.keptLinkSpeed = ok ? rate.words[0] * kRateUnit : kLinkSpeedUnknown;
 }
 
 void readRssi(QLAdapter& a) {
-    LTV quality{kCommsQuality, std::vector<uint16_t>(3), true};
+    LTV quality{RID_COMMS_QUALITY, std::vector<uint16_t>(3), true};
     if (CXFGetInfo(*a.ifb, quality) == CXF_SUCCESS && quality.words.size() >= 2)
         InterlockedExchange(&a.keptRssi, rssiFromSignal(quality.words[1]));
 }

@@ -11,18 +11,27 @@ namespace {
 
 // Puts that replace only the kept value word.
 constexpr std::array<uint16_t, 9> kValueWordTypes{
-    RID_PORT_TYPE, 0xFC03, 0xFC06, 0xFC09, 0xFC0B, 0xFC0C, 0xFC83, 0xFC84, RID_AP_MODE,
+    RID_PORT_TYPE,        RID_OWN_CHANNEL,       RID_SYSTEM_SCALE,
+    RID_POWER_MANAGEMENT, RID_MULTICAST_RECEIVE, RID_MAX_SLEEP_DURATION,
+    RID_RTS_THRESHOLD,    RID_TX_RATE_CONTROL,   RID_AP_MODE,
 };
 
 // Puts that replace the kept record whole, length word and all.
 constexpr std::array<uint16_t, 14> kWholeRecordTypes{
-    RID_KEY_TEXT, RID_DRIVER_ENABLE,
-    0xFC02,       0xFC04,
-    0xFC0E,       0xFC05,
-    0xFC0D,       0xFC10,
-    0xFC17,       0xFC18,
-    0xFC21,       0xFC22,
-    0xFC24,       0xFC81,
+    RID_KEY_TEXT,
+    RID_DRIVER_ENABLE,
+    RID_DESIRED_SSID,
+    RID_OWN_SSID,
+    RID_OWN_NAME,
+    RID_ATIM_WINDOW,
+    RID_PM_HOLDOVER_DURATION,
+    RID_OWN_DTIM_PERIOD,
+    RID_MULTICAST_PM_BUFFERING,
+    RID_REJECT_ANY,
+    RID_AUTHENTICATION,
+    RID_EXCLUDE_UNENCRYPTED,
+    RID_INTRA_BSS_RELAY,
+    RID_CREATE_IBSS,
 };
 
 template <size_t N>

@@ -2,40 +2,42 @@
 
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
+
 namespace {
 
 // clang-format off
 template <class Kept>
 auto* slot(Kept& k, uint16_t type) {
     switch (type) {
-    case 0xFC07: return &k.maxDataLength.w[0];
-    case 0xFC00: return &k.portType.w[0];
-    case 0xFC84: return &k.txRateControl.w[0];
-    case 0xFC06: return &k.systemScale.w[0];
-    case 0xFC03: return &k.ownChannel.w[0];
-    case 0xFC83: return &k.rtsThreshold.w[0];
-    case 0xFC09: return &k.powerManagement.w[0];
-    case 0xFC0B: return &k.multicastReceive.w[0];
-    case 0xFC0C: return &k.maxSleepDuration.w[0];
-    case 0xFC81: return &k.createIbss.w[0];
-    case 0xFC25: return &k.microwaveRobustness.w[0];
-    case 0xFC23: return &k.multicastRate.w[0];
-    case 0xFC05: return &k.ownAtimWindow.w[0];
-    case 0xFC0D: return &k.pmHoldoverDuration.w[0];
-    case 0xFC10: return &k.ownDtimPeriod.w[0];
-    case 0xFC17: return &k.multicastPmBuffering.w[0];
-    case 0xFC18: return &k.rejectAny.w[0];
-    case 0xFC21: return &k.authentication.w[0];
-    case 0xFC22: return &k.excludeUnencrypted.w[0];
-    case 0xFC24: return &k.intraBssRelay.w[0];
-    case 0xFC86: return &k.fc86.w[0];
-    case 0xFC02: return &k.desiredSsid.w[0];
-    case 0xFC04: return &k.ownSsid.w[0];
-    case 0xFC0E: return &k.ownName.w[0];
-    case 0xFC01: return &k.macAddress.w[0];
-    case 0xFC80: return &k.multicastList.w[0];
-    case 0x0900: return &k.encryption.w[0];
-    case 0x0902: return &k.driverEnable.w[0];
+    case RID_MAX_DATA_LENGTH: return &k.maxDataLength.w[0];
+    case RID_PORT_TYPE: return &k.portType.w[0];
+    case RID_TX_RATE_CONTROL: return &k.txRateControl.w[0];
+    case RID_SYSTEM_SCALE: return &k.systemScale.w[0];
+    case RID_OWN_CHANNEL: return &k.ownChannel.w[0];
+    case RID_RTS_THRESHOLD: return &k.rtsThreshold.w[0];
+    case RID_POWER_MANAGEMENT: return &k.powerManagement.w[0];
+    case RID_MULTICAST_RECEIVE: return &k.multicastReceive.w[0];
+    case RID_MAX_SLEEP_DURATION: return &k.maxSleepDuration.w[0];
+    case RID_CREATE_IBSS: return &k.createIbss.w[0];
+    case RID_MICROWAVE_ROBUSTNESS: return &k.microwaveRobustness.w[0];
+    case RID_MULTICAST_RATE: return &k.multicastRate.w[0];
+    case RID_ATIM_WINDOW: return &k.ownAtimWindow.w[0];
+    case RID_PM_HOLDOVER_DURATION: return &k.pmHoldoverDuration.w[0];
+    case RID_OWN_DTIM_PERIOD: return &k.ownDtimPeriod.w[0];
+    case RID_MULTICAST_PM_BUFFERING: return &k.multicastPmBuffering.w[0];
+    case RID_REJECT_ANY: return &k.rejectAny.w[0];
+    case RID_AUTHENTICATION: return &k.authentication.w[0];
+    case RID_EXCLUDE_UNENCRYPTED: return &k.excludeUnencrypted.w[0];
+    case RID_INTRA_BSS_RELAY: return &k.intraBssRelay.w[0];
+    case RID_FC86: return &k.fc86.w[0];
+    case RID_DESIRED_SSID: return &k.desiredSsid.w[0];
+    case RID_OWN_SSID: return &k.ownSsid.w[0];
+    case RID_OWN_NAME: return &k.ownName.w[0];
+    case RID_OWN_MAC_ADDRESS: return &k.macAddress.w[0];
+    case RID_MULTICAST_LIST: return &k.multicastList.w[0];
+    case RID_KEY_TEXT: return &k.encryption.w[0];
+    case RID_DRIVER_ENABLE: return &k.driverEnable.w[0];
     default: return static_cast<decltype(&k.fc86.w[0])>(nullptr);
     }
 }
@@ -43,12 +45,12 @@ auto* slot(Kept& k, uint16_t type) {
 template <class Kept>
 size_t room(Kept& k, uint16_t type) {
     switch (type) {
-    case 0xFC02: return k.desiredSsid.w.size();
-    case 0xFC04: return k.ownSsid.w.size();
-    case 0xFC0E: return k.ownName.w.size();
-    case 0xFC01: return k.macAddress.w.size();
-    case 0xFC80: return k.multicastList.w.size();
-    case 0x0900: return k.encryption.w.size();
+    case RID_DESIRED_SSID: return k.desiredSsid.w.size();
+    case RID_OWN_SSID: return k.ownSsid.w.size();
+    case RID_OWN_NAME: return k.ownName.w.size();
+    case RID_OWN_MAC_ADDRESS: return k.macAddress.w.size();
+    case RID_MULTICAST_LIST: return k.multicastList.w.size();
+    case RID_KEY_TEXT: return k.encryption.w.size();
     default: return KeptValue{}.w.size();
     }
 }

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "adapter/shared/ltv.h"
+#include "adapter/shared/record_types.h"
 
 // Room in words, the length word included.
 template <size_t Room>
@@ -65,8 +66,25 @@ struct KeptRecords {
 
 // The value records in the order their headers are written.
 inline constexpr uint16_t kValueRecordTypes[] = {
-    0xFC00, 0xFC84, 0xFC06, 0xFC03, 0xFC83, 0xFC09, 0xFC0B, 0xFC0C, 0xFC81, 0xFC25,
-    0xFC23, 0xFC05, 0xFC0D, 0xFC10, 0xFC17, 0xFC18, 0xFC21, 0xFC22, 0xFC24,
+    RID_PORT_TYPE,
+    RID_TX_RATE_CONTROL,
+    RID_SYSTEM_SCALE,
+    RID_OWN_CHANNEL,
+    RID_RTS_THRESHOLD,
+    RID_POWER_MANAGEMENT,
+    RID_MULTICAST_RECEIVE,
+    RID_MAX_SLEEP_DURATION,
+    RID_CREATE_IBSS,
+    RID_MICROWAVE_ROBUSTNESS,
+    RID_MULTICAST_RATE,
+    RID_ATIM_WINDOW,
+    RID_PM_HOLDOVER_DURATION,
+    RID_OWN_DTIM_PERIOD,
+    RID_MULTICAST_PM_BUFFERING,
+    RID_REJECT_ANY,
+    RID_AUTHENTICATION,
+    RID_EXCLUDE_UNENCRYPTED,
+    RID_INTRA_BSS_RELAY,
 };
 
 // The kept record of that type (its whole room), or an empty span.

@@ -60,7 +60,7 @@ void keepNetworkAddress(QLAdapter& a, NDIS_HANDLE config) {
     if (status != NDIS_STATUS_SUCCESS || length != 6 || !address) return;
     const auto* b = static_cast<const uint8_t*>(address);
     auto& rec = a.kept.macAddress;
-    rec.setHeader(4, 0xFC01);
+    rec.setHeader(4, RID_OWN_MAC_ADDRESS);
     for (int i = 0; i < 3; ++i) rec.w[2 + i] = static_cast<uint16_t>(b[2 * i] | b[2 * i + 1] << 8);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/bssid_hold.h"
 #include "driver/core/information.h"
 #include "driver/core/link_records.h"
@@ -20,7 +21,6 @@ constexpr ULONG kSsidBytes = sizeof(NDIS_802_11_SSID);
 constexpr size_t kMaxSsidChars = 32;
 constexpr ULONG kBssidBytes = 6;
 constexpr ULONG kRatesBytes = 8;
-constexpr uint16_t kSupportedRates = 0xFDC6;
 constexpr ULONG kStatisticsBytes = sizeof(NDIS_802_11_STATISTICS);
 constexpr ULONG kConfigurationBytes = sizeof(NDIS_802_11_CONFIGURATION);
 
@@ -63,7 +63,7 @@ NDIS_STATUS querySsid(const QLAdapter& a, InfoBuffer& b) {
 NDIS_STATUS querySupportedRates(QLAdapter& a, InfoBuffer& b) {
     if (b.length() < kRatesBytes) return b.needs(kRatesBytes);
     if (a.blocked) return NDIS_STATUS_SUCCESS;
-    LTV rates{kSupportedRates, std::vector<uint16_t>(5), true};
+    LTV rates{RID_SUPPORTED_DATA_RATES, std::vector<uint16_t>(5), true};
     if (CXFGetInfo(*a.ifb, rates) != CXF_SUCCESS || rates.words.empty()) return NDIS_STATUS_FAILURE;
     bytes::Builder out;
     for (size_t i = 1; i <= kRatesBytes / 2; ++i)

@@ -1,12 +1,12 @@
 #include "driver/core/scan.h"
 
+#include "adapter/shared/record_types.h"
 #include "driver/cxf/cxf.h"
 
 using namespace kern;
 
 namespace {
 
-constexpr uint16_t kScanSsid = 0xFCB2;
 constexpr uint16_t kScanSsidLength = 18;  // byte count and 32 bytes of name, as the tools write it
 constexpr uint16_t kInvalidEntry = 0xFFFF;
 
@@ -23,7 +23,7 @@ void QLStartScan(QLAdapter& a) {
         a.scanArea[2] = kInvalidEntry;
     }
     InterlockedExchange(&a.scanPending, 1);
-    CXFPutInfo(ifb, LTV{kScanSsid, std::vector<uint16_t>(kScanSsidLength - 1), true});
+    CXFPutInfo(ifb, LTV{RID_SCAN_SSID, std::vector<uint16_t>(kScanSsidLength - 1), true});
     CXFControl(ifb, CXF_CTL_SCAN);
 }
 

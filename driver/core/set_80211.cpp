@@ -4,6 +4,7 @@
 // the deferred work and any other is refused with NDIS_STATUS_RESOURCES.
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/bssid_hold.h"
 #include "driver/core/core.h"
 #include "driver/core/information.h"
@@ -20,7 +21,6 @@ using namespace kern;
 namespace {
 
 constexpr size_t kMaxSsidChars = 32;
-constexpr uint16_t kDesiredSsid = 0xFC02;
 constexpr uint32_t kMaxRecordValue = 0xFFFF;
 
 bool connected(const QLAdapter& a) {
@@ -47,7 +47,7 @@ NDIS_STATUS setSsid(QLAdapter& a, InfoBuffer& b) {
         auto& rec = a.kept.desiredSsid;
         decltype(rec.w) next{};
         next[0] = 18;
-        next[1] = kDesiredSsid;
+        next[1] = RID_DESIRED_SSID;
         next[2] = static_cast<uint16_t>(chars);
         for (size_t i = 0; i < chars; ++i)
             next[3 + i / 2] = static_cast<uint16_t>(next[3 + i / 2] | name[i] << (i % 2 ? 8 : 0));

@@ -2,6 +2,7 @@
 // machine name the card may take as its own, and the multicast list.
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
 #include "driver/core/core.h"
 #include "driver/core/information.h"
 #include "driver/core/ql_adapter.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr ULONG kMaxLookahead = 242;
 constexpr ULONG kMaxMachineNameBytes = 64;
 constexpr ULONG kAddressBytes = 6;
-constexpr uint16_t kOwnName = 0xFC0E;
 
 NDIS_STATUS setPacketFilter(QLAdapter& a, InfoBuffer& b) {
     const std::optional<uint32_t> filter = b.u32(true);
@@ -47,7 +47,7 @@ NDIS_STATUS setMachineName(QLAdapter& a, InfoBuffer& b) {
     }
     if (name.empty()) return NDIS_STATUS_SUCCESS;
     rec.w = {};
-    rec.setHeader(static_cast<uint16_t>((name.size() + 1) / 2 + 2), kOwnName);
+    rec.setHeader(static_cast<uint16_t>((name.size() + 1) / 2 + 2), RID_OWN_NAME);
     rec.w[2] = static_cast<uint16_t>(name.size());
     for (size_t i = 0; i < name.size(); ++i)
         rec.w[3 + i / 2] = static_cast<uint16_t>(rec.w[3 + i / 2] | name[i] << (i % 2 ? 8 : 0));

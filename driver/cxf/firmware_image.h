@@ -11,7 +11,7 @@
 #include "adapter/shared/ltv.h"
 #include "adapter/shared/record_types.h"
 
-inline constexpr uint16_t kImageKindStation = 0xFD20;
+inline constexpr uint16_t kImageKindStation = RID_STA_IDENTITY;
 inline constexpr uint16_t kImageKindAccessPoint = 0x014B;
 
 struct ImageSegment {

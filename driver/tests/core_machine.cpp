@@ -6,6 +6,7 @@
 
 #include "driver/instance_table.h"
 #include "driver/upper/upper.h"
+#include "platform/tests/temp_folder.h"
 #include "testing/simulated_adapter.h"
 
 namespace coretest {
@@ -13,9 +14,7 @@ namespace coretest {
 namespace {
 
 std::filesystem::path freshDir() {
-    static int counter = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tarnet-core-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    auto dir = win32::testing::makeTempFolder("tarnet-core");
     std::filesystem::create_directories(dir / "C");
     return dir;
 }

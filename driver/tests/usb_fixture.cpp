@@ -1,14 +1,12 @@
 #include "driver/tests/usb_fixture.h"
 
-#include <unistd.h>
+#include "platform/tests/temp_folder.h"
 
 namespace usbtest {
 
 namespace {
 std::filesystem::path freshDir() {
-    static int counter = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tarnet-usb-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    auto dir = win32::testing::makeTempFolder("tarnet-usb");
     std::filesystem::create_directories(dir / "C");
     return dir;
 }

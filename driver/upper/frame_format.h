@@ -1,6 +1,6 @@
 // The two forms a frame takes between the protocols and the adapter:
 // Ethernet II above, 802.3 with an LLC/SNAP header on the air, and the
-// transport records that carry them (0x0700 out, 0x0701 in).
+// transport records that carry them (RID_FRAME_OUT, RID_FRAME_IN).
 #pragma once
 
 #include <algorithm>
@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "adapter/shared/record_types.h"
 #include "driver/upper/un_adapter.h"
-
-inline constexpr uint16_t kFrameOutType = 0x0700;
-inline constexpr uint16_t kFrameInType = 0x0701;
 
 inline constexpr size_t kEthernetHeaderBytes = 14;
 inline constexpr size_t kMinFrameBytes = kEthernetHeaderBytes;

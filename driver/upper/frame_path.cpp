@@ -4,6 +4,7 @@
 // are.
 #include <cstring>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/instance_table.h"
@@ -135,7 +136,7 @@ NDIS_STATUS UNSendFrame(UNAdapter* a, PNDIS_PACKET packet) {
     if (frameBytes & 1) frame[frameBytes] = 0;
     bytes::Writer head(std::span<uint8_t>(m->payload(), kFrameRecordHead));
     head.u16(static_cast<uint16_t>(2 + padded / 2));
-    head.u16(kFrameOutType);
+    head.u16(RID_FRAME_OUT);
     head.u16(0);
     m->payloadLength = static_cast<uint16_t>(kFrameRecordHead + padded);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/core/ql_adapter.h"
 #include "driver/instance_table.h"
@@ -32,7 +33,7 @@ std::optional<FrameRecord> readFrameRecord(USBMessage* m) {
     const std::span<uint8_t> payload(m->payload(), m->payloadLength);
     uint16_t length = 0, type = 0;
     if (!bytes::load16(payload, 0, length) || !bytes::load16(payload, 2, type) ||
-        type != kFrameInType)
+        type != RID_FRAME_IN)
         return std::nullopt;
     if (length < 1 || 2 + 2 * size_t{length} > payload.size()) return std::nullopt;
     const std::span<uint8_t> data = payload.subspan(4, 2 * (size_t{length} - 1));

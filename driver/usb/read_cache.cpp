@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "adapter/shared/record_types.h"
 #include "driver/usb/spin_guard.h"
 
 using namespace kern;
@@ -18,9 +19,29 @@ struct CacheEntry {
 
 namespace {
 
-constexpr uint16_t kCacheable[] = {0xFC01, 0xFC02, 0xFC20, 0xFC25, 0xFD02, 0xFD0A, 0xFD20, 0xFD40,
-                                   0xFD41, 0xFD42, 0xFD43, 0xFD44, 0xFD46, 0xFD4F, 0xFD50, 0xFD51,
-                                   0xFD86, 0xFDC0, 0xFDC1, 0xFDC2, 0xFDC3, 0xFDC5, 0xFDC6};
+constexpr uint16_t kCacheable[] = {RID_OWN_MAC_ADDRESS,
+                                   RID_DESIRED_SSID,
+                                   RID_ENCRYPTION_SWITCH,
+                                   RID_MICROWAVE_ROBUSTNESS,
+                                   RID_PRI_IDENTITY,
+                                   RID_NIC_SERIAL_NUMBER,
+                                   RID_STA_IDENTITY,
+                                   RID_PORT_STATUS,
+                                   RID_CURRENT_SSID,
+                                   RID_CURRENT_BSSID,
+                                   RID_COMMS_QUALITY,
+                                   RID_CURRENT_TX_RATE,
+                                   RID_SCALE_THRESHOLD,
+                                   RID_PRIVACY_OPTION,
+                                   RID_CURRENT_REMOTE_RATES,
+                                   RID_CURRENT_USED_RATES,
+                                   RID_AP_MAC_ADDRESS,
+                                   RID_PHY_TYPE,
+                                   RID_CURRENT_CHANNEL,
+                                   RID_CURRENT_POWER_STATE,
+                                   RID_CCA_MODE,
+                                   RID_FDC5,
+                                   RID_SUPPORTED_DATA_RATES};
 static_assert(sizeof kCacheable / sizeof kCacheable[0] == 23);
 
 uint32_t nowMs() {

@@ -16,9 +16,6 @@ using namespace kern;
 
 namespace {
 
-constexpr uint16_t kFrameIn = 0x0701;
-constexpr uint16_t kBridgeDiagnostics = 0x06FF;
-constexpr uint16_t kLinkStatus = 0xF200;
 constexpr size_t kTallyCount = 23;
 // A frame record's data: the status word and the reception descriptor, the
 // 802.3 header at 46, and at 44 the count of data bytes after that header.
@@ -195,11 +192,11 @@ bool USBDispatchMessage(USBDevice* d, USBMessage* m) {
     }
 
     switch (type) {
-        case kFrameIn:
+        case RID_FRAME_IN:
             return dispatchFrame(d, m);
-        case kBridgeDiagnostics:
+        case RID_BRIDGE_DIAGNOSTICS:
             return false;
-        case kLinkStatus: {
+        case RID_LINK_STATUS: {
             uint16_t value = 0;
             if (length >= 2 && bytes::load16(recordData(m), 0, value)) {
                 InterlockedExchange(&d->linkStatus, value);

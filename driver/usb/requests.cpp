@@ -21,8 +21,6 @@ using namespace usbresult;
 namespace {
 
 constexpr uint16_t kRefused[] = {RID_HW_STATUS, 0};  // the USB adapter has no hardware status
-constexpr uint16_t kAnyAnswer = 0x0710;
-constexpr uint16_t kFrameOut = 0x0700;
 
 bool refused(uint16_t type) {
     for (const uint16_t* t = kRefused; *t; ++t)
@@ -38,7 +36,7 @@ bool usable(const USBDevice* d) {
 // answer of the other form is a late one of an earlier request of the same
 // type and must not end this one.
 bool matches(uint16_t expected, bool get, uint16_t type, uint16_t length) {
-    if (type == kAnyAnswer) return true;
+    if (type == RID_ANY_ANSWER) return true;
     if (type != expected &&
         !(expected == RID_PRODUCTION_DATA && type == RID_PRODUCTION_DATA_ANSWER))
         return false;
@@ -281,7 +279,7 @@ uint16_t USBSendDiag(USBDevice* d, std::span<const uint8_t> data) {
     if (!m) return kBusy;
     bytes::Writer w(std::span<uint8_t>(m->payload(), m->capacity));
     w.u16(static_cast<uint16_t>((data.size() + 7) / 2 - 1));
-    w.u16(kFrameOut);
+    w.u16(RID_FRAME_OUT);
     w.u16(0);
     w.put(data);
     if (data.size() % 2) w.u8(0);

@@ -2,6 +2,7 @@
 // completion, acknowledgements, restarts and the protocol reset.
 #include "driver/usb/transport.h"
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "driver/usb/bus.h"
 #include "driver/usb/request_state.h"
@@ -12,7 +13,7 @@ using namespace kern;
 
 namespace {
 
-constexpr uint16_t kMaskedTypes[] = {0xFCB0, 0x0900};  // key records: traced masked
+constexpr uint16_t kMaskedTypes[] = {RID_DEFAULT_KEYS, RID_KEY_TEXT};  // key records: traced masked
 constexpr size_t kLtvDataOffset = kWireHeaderSize + 4;
 
 uint8_t advance(uint8_t number) {

@@ -12,7 +12,7 @@
 #include "machine/tests/temp_machine_dir.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/registry.h"
-#include "sim/air/scenario.h"
+#include "testing/simulated_adapter.h"
 
 namespace machine {
 namespace {

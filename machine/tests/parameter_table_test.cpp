@@ -60,7 +60,10 @@ TEST_P(BothBuilds, LookupIgnoresCaseAndKnowsOnlyTheBuildsOwnValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BothBuilds,
-                         testing::Values(DriverBuild::Ndis50, DriverBuild::Ndis51));
+                         testing::Values(DriverBuild::Ndis50, DriverBuild::Ndis51),
+                         [](const auto& info) {
+                             return info.param == DriverBuild::Ndis50 ? "Ndis50" : "Ndis51";
+                         });
 
 TEST(DriverParameterTable, TheNdis50BuildTradesRtmAndPowerModeForInterruptAndIoBase) {
     std::vector<std::string> expected = names(DriverBuild::Ndis51);

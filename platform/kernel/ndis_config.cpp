@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/ndis_host.h"
+#include "platform/win32/ansi_case.h"
 
 namespace kern {
 
@@ -11,10 +12,7 @@ namespace {
 constexpr ULONG kRegSz = 1, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7;
 
 bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
+    return win32::equalsIgnoreCaseAnsi(a, b);
 }
 
 // Windows-1252 bytes 0x80 to 0x9F as Unicode; unassigned ones keep their value.

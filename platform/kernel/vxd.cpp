@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/kernel/vxd_env.h"
+#include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
 
 namespace kern {
@@ -12,9 +13,7 @@ namespace {
 VxdEnvironment* gEnv = nullptr;
 
 std::string upper(const std::string& s) {
-    std::string u(s);
-    for (char& c : u) c = char(std::toupper(uint8_t(c)));
-    return u;
+    return win32::upperAnsi(s);
 }
 
 void sendControl(const VxD_Desc_Block* d, uint32_t message, VxdRegs& r) {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/tests/temp_folder.h"
 
 namespace kerntest {
 
 struct KernelFixture {
     explicit KernelFixture(win32::Edition edition = win32::Edition::WinXP, int cpus = 1)
-        : dir(std::filesystem::temp_directory_path() /
-              ("tarnet-kernel-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()))),
+        : dir(win32::testing::makeTempFolder("tarnet-kernel")),
           kernel(sched, {edition, cpus, dir / "C"}) {
         std::filesystem::create_directories(dir / "C");
         sched.setFaultHandler([this](const std::string& f) { faults.push_back(f); });
@@ -22,10 +22,6 @@ struct KernelFixture {
     ~KernelFixture() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-    }
-    static int& counter() {
-        static int n = 0;
-        return n;
     }
     // Runs body as a passive task to its end.
     template <class F>

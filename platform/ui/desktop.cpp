@@ -4,6 +4,7 @@
 
 #include "platform/ui/model.h"
 #include "platform/ui/snapshot.h"
+#include "platform/win32/ansi_case.h"
 
 namespace ui {
 
@@ -421,8 +422,7 @@ DWORD GetMessageTime() {
 
 UINT RegisterWindowMessage(const char* name) {
     if (!name || !*name) return 0;
-    std::string key(name);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = win32::upperAnsi(name);
     auto& m = model();
     auto it = m.registeredMessages.find(key);
     if (it != m.registeredMessages.end()) return it->second;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "platform/win32/ansi_case.h"
 
 namespace ui {
 
@@ -25,12 +26,6 @@ constexpr uint32_t kMagic = 0x4D425554;  // "TUBM"
 constexpr size_t kDatagram = 16;
 constexpr const char* kNamesFile = "ui-messages";
 constexpr const char* kBusFolder = "ui-broadcast";
-
-std::string lower(const std::string& s) {
-    std::string r = s;
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // An exclusive lock on the names file for one lookup-or-add.
 class LockedFile {
@@ -74,13 +69,13 @@ uint32_t machineMessageNumber(const std::filesystem::path& dir, const std::strin
     ::lseek(file.fd(), 0, SEEK_SET);
     for (ssize_t n; (n = ::read(file.fd(), buf, sizeof buf)) > 0;)
         content.append(buf, static_cast<size_t>(n));
-    const std::string key = lower(name);
+    const std::string key = win32::upperAnsi(name);
     uint32_t number = 0xC000;
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) break;  // a torn last line is not a name
-        if (lower(content.substr(start, end - start)) == key) return number;
+        if (win32::upperAnsi(content.substr(start, end - start)) == key) return number;
         ++number;
         start = end + 1;
     }

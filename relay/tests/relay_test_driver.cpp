@@ -2,6 +2,7 @@
 
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/uil_request.h"
+#include "adapter/tests/fake_driver.h"
 #include "driver/relay_link/relay_link.h"
 
 using namespace kern;
@@ -40,43 +41,20 @@ NDIS_STATUS TestRelayAdapter::serve(NDIS_OID oid, std::span<uint8_t> buffer, ULO
     UilRequest request = *readUilRequest(buffer);
     request.status = UIL_SUCCESS;
     size_t recordBytes = 0;
-    switch (request.function) {
-        case UIL_FUNC_CONNECT:
-            if (connected_) {
-                request.status = UIL_ERR_IN_USE;
-            } else {
-                connected_ = true;
-                request.handle = handle();
-            }
-            break;
-        case UIL_FUNC_DISCONNECT:
-            if (request.handle != handle()) {
-                request.status = UIL_ERR_WRONG_IFB;
-            } else {
-                connected_ = false;
-                request.handle = 0;
-            }
-            break;
-        case UIL_FUNC_GET_INFO:
-            if (request.handle != handle()) {
-                request.status = UIL_ERR_WRONG_IFB;
-                break;
-            }
-            if (settings_.answerTime) {
-                LARGE_INTEGER wait;
-                wait.QuadPart = -settings_.answerTime / 100;
-                KeDelayExecutionThread(KernelMode, FALSE, &wait);
-            }
-            // The record as the card answers it: the length asked for, this adapter's mark in every
-            // word.
-            recordBytes = 2u * request.length;
-            for (size_t i = 0; i + 2 < recordBytes; i += 2) {
-                request.data[i] = uint8_t(settings_.mark);
-                request.data[i + 1] = uint8_t(settings_.mark >> 8);
-            }
-            break;
-        default:
-            break;
+    if (fakedriver::serveConnection(request, connected_, handle()) &&
+        request.function == UIL_FUNC_GET_INFO) {
+        if (settings_.answerTime) {
+            LARGE_INTEGER wait;
+            wait.QuadPart = -settings_.answerTime / 100;
+            KeDelayExecutionThread(KernelMode, FALSE, &wait);
+        }
+        // The record as the card answers it: the length asked for, this adapter's mark in every
+        // word.
+        recordBytes = 2u * request.length;
+        for (size_t i = 0; i + 2 < recordBytes; i += 2) {
+            request.data[i] = uint8_t(settings_.mark);
+            request.data[i + 1] = uint8_t(settings_.mark >> 8);
+        }
     }
     writeUilRequest(request, buffer, recordBytes > 2 ? recordBytes - 2 : 0);
     *bytesWritten = ULONG(kUilWrittenBase + recordBytes);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "adapter/shared/record_types.h"
+
 namespace sim::rq630 {
 
 using kern::usb::Handshake;
@@ -135,7 +137,7 @@ void Bridge::handle(std::span<const uint8_t> wire) {
                 violations_.add(Violation::BadRecord);
                 return;
             }
-            if (ltv->type != 0x0700) {
+            if (ltv->type != RID_FRAME_OUT) {
                 violations_.add(Violation::DataNotFrame);
                 return;
             }

@@ -1,16 +1,20 @@
 #include "sim/rq630/descriptors.h"
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 
 namespace sim::rq630 {
 
 std::map<uint16_t, std::vector<uint16_t>> defaultBoardRecords() {
     return {
-        {0x0880, {5, 0x0880, 25, 1, 1, 2}},     // board identity
-        {0x0881, {6, 0x0881, 0, 25, 1, 1, 1}},  // board supplier range
-        {0x0882, {5, 0x0882, 26, 1, 1, 1}},     // loader identity
-        {0x0883, {6, 0x0883, 0, 26, 1, 1, 1}},  // loader supplier range
-        {0x0884, {6, 0x0884, 1, 25, 1, 1, 1}},  // loader actor range against the board
+        {RID_USB_BOARD_IDENTITY, {5, RID_USB_BOARD_IDENTITY, 25, 1, 1, 2}},  // board identity
+        {RID_USB_BOARD_SUP_RANGE,
+         {6, RID_USB_BOARD_SUP_RANGE, 0, 25, 1, 1, 1}},  // board supplier range
+        {RID_USB_LOADER_IDENTITY, {5, RID_USB_LOADER_IDENTITY, 26, 1, 1, 1}},  // loader identity
+        {RID_USB_LOADER_SUP_RANGE,
+         {6, RID_USB_LOADER_SUP_RANGE, 0, 26, 1, 1, 1}},  // loader supplier range
+        {RID_USB_LOADER_ACT_RANGES,
+         {6, RID_USB_LOADER_ACT_RANGES, 1, 25, 1, 1, 1}},  // loader actor range against the board
     };
 }
 

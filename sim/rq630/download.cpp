@@ -1,5 +1,6 @@
 #include "sim/rq630/download.h"
 
+#include "adapter/shared/record_types.h"
 #include "base/bytes.h"
 #include "firmware/crc16.h"
 #include "firmware/images.h"
@@ -44,14 +45,14 @@ std::optional<std::vector<uint8_t>> productionValue(uint16_t code,
 
 bool DownloadReceiver::put(uint16_t type, std::span<const uint16_t> data, Violations& v) {
     switch (type) {
-        case 0x0852:
+        case RID_DL_START:
             if (data.size() != 2) break;
             memory_.clear();
             started_.reset();
             start_ = dword(data);
             state_ = State::Started;
             return true;
-        case 0x0853:
+        case RID_DL_ADDRESS:
             if (data.size() != 2) break;
             if (state_ == State::Idle) {
                 v.add(Violation::DownloadOutOfOrder);
@@ -60,7 +61,7 @@ bool DownloadReceiver::put(uint16_t type, std::span<const uint16_t> data, Violat
             cursor_ = dword(data);
             state_ = State::Segment;
             return true;
-        case 0x0854: {
+        case RID_DL_DATA: {
             if (state_ != State::Segment) {
                 v.add(Violation::DownloadOutOfOrder);
                 return false;

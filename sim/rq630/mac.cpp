@@ -13,8 +13,6 @@ namespace sim::rq630 {
 
 namespace {
 
-constexpr uint16_t kChipCommand = 0x0860;
-constexpr uint16_t kLinkStatusRecord = 0xF200;
 constexpr size_t kMaxAnswerWords = 1017;  // one answer fits a 2048-byte read
 constexpr size_t kDescriptorSize = 46;
 // Tally slots the MAC counts.
@@ -105,7 +103,8 @@ void Mac::request(const Ltv& ltv) {
     const bool bare = ltv.length == 1;
     if (bare && ltv.type != RID_DL_END) {
         get(ltv.type, {}, false);
-    } else if (ltv.type >= 0x0800 && ltv.type <= 0x0806 && ltv.length == 11) {
+    } else if (ltv.type >= RID_PRODUCTION_DATA && ltv.type <= RID_PARAM_READ_6 &&
+               ltv.length == 11) {
         get(ltv.type, ltv.data, true);
     } else {
         put(ltv);
@@ -113,12 +112,12 @@ void Mac::request(const Ltv& ltv) {
 }
 
 void Mac::get(uint16_t type, std::span<const uint16_t> params, bool parametrized) {
-    if (type == 0x0800) {
+    if (type == RID_PRODUCTION_DATA) {
         std::vector<uint16_t> pd = production_;
         if (faults_.badProductionCrc && !pd.empty()) pd.back() ^= 0x5A5A;
         size_t wanted = parametrized ? std::min<size_t>(params[1], 1000) : pd.size();
         pd.resize(std::min(pd.size(), wanted));
-        sendWords(0x0800, pd);
+        sendWords(RID_PRODUCTION_DATA, pd);
         return;
     }
     const RecordRule* rule = store_.rule(type);
@@ -133,18 +132,18 @@ void Mac::get(uint16_t type, std::span<const uint16_t> params, bool parametrized
 void Mac::put(const Ltv& ltv) {
     const uint16_t type = ltv.type;
     auto answer = [&] { sendWords(type, {}); };
-    if (type == kChipCommand) {
+    if (type == RID_CHIP_COMMAND) {
         chipCommand(ltv.data);
         answer();
         return;
     }
-    if (type == 0x0702) {
+    if (type == RID_ADAPTER_MODE) {
         if (ltv.data.size() != 1) violations_.add(Violation::PutWrongLength);
         answer();
         return;
     }
-    if (type >= 0x0852 && type <= 0x0855) {
-        if (type == 0x0855) {
+    if (type >= RID_DL_START && type <= RID_DL_END) {
+        if (type == RID_DL_END) {
             if (!ltv.data.empty()) violations_.add(Violation::PutWrongLength);
             finishDownload();
         } else {
@@ -195,7 +194,7 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
             if (sub != 0x0003 || data[1] != 0xDC23 || data[2] != 0x23DC) break;
             linkWork_.after(options_.selfTestDelay, [this] {
                 const uint16_t result[] = {faults_.selfTestResult, faults_.selfTestDetail};
-                sink_.sendRecord(encodeLtv(0x0821, result));
+                sink_.sendRecord(encodeLtv(RID_DIAGNOSE, result));
             });
             return;
         case 0x11:
@@ -204,7 +203,7 @@ void Mac::chipCommand(std::span<const uint16_t> data) {
                 sendTallies();  // before the command's own answer
                 return;
             }
-            if (data[1] == 0xF101) {
+            if (data[1] == RID_SCAN_RESULTS) {
                 linkWork_.after(options_.scanDelay, [this] { scanResults(); });
                 return;
             }
@@ -222,13 +221,13 @@ void Mac::sendTallies() {
         words.push_back(static_cast<uint16_t>(t >> 16));
     }
     tallies_ = {};
-    sendWords(0xF100, words);
+    sendWords(RID_TALLIES, words);
 }
 
 void Mac::scanResults() {
     std::vector<uint16_t> words;
-    const std::vector<uint8_t> wanted = countedStringBytes(*store_.data(0xFCB2));
-    const uint16_t channels = store_.value(0xFD10);
+    const std::vector<uint8_t> wanted = countedStringBytes(*store_.data(RID_SCAN_SSID));
+    const uint16_t channels = store_.value(RID_CHANNEL_LIST);
     size_t n = 0;
     if (air_) {
         for (const air::AccessPoint* ap : air_->audibleAccessPoints()) {
@@ -249,7 +248,7 @@ void Mac::scanResults() {
             ++n;
         }
     }
-    sink_.sendRecord(encodeLtv(0xF101, words));
+    sink_.sendRecord(encodeLtv(RID_SCAN_RESULTS, words));
 }
 
 void Mac::finishDownload() {
@@ -261,7 +260,8 @@ void Mac::finishDownload() {
     store_.reset(options_.recordOverrides, options_.mac,
                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(options_.serial.data()),
                                           options_.serial.size()));
-    for (uint16_t t : {uint16_t{0xFD20}, uint16_t{0xFD21}, uint16_t{0xFD22}, uint16_t{0xFD23}})
+    for (uint16_t t : {uint16_t{RID_STA_IDENTITY}, uint16_t{RID_STA_SUP_RANGE},
+                       uint16_t{RID_MFI_ACT_RANGES}, uint16_t{RID_CFI_ACT_RANGES_STA}})
         store_.erase(t);
     firmware_ = false;
     apFirmware_ = false;
@@ -280,7 +280,7 @@ void Mac::finishDownload() {
 
 void Mac::linkStatus(LinkStatus s) {
     const uint16_t v[] = {static_cast<uint16_t>(s)};
-    sink_.sendRecord(encodeLtv(kLinkStatusRecord, v));
+    sink_.sendRecord(encodeLtv(RID_LINK_STATUS, v));
 }
 
 void Mac::enablePort(unsigned port) {
@@ -302,7 +302,7 @@ void Mac::disablePort(unsigned port) {
 
 void Mac::startSearch(sched::Nanos after) {
     link_ = Link::Searching;
-    store_.store(0xFD40, {2});
+    store_.store(RID_PORT_STATUS, {2});
     const uint64_t gen = ++linkGeneration_;
     linkWork_.after(after, [this, gen] {
         if (gen == linkGeneration_) search();
@@ -311,10 +311,10 @@ void Mac::startSearch(sched::Nanos after) {
 
 const air::AccessPoint* Mac::bestAccessPoint() const {
     if (!air_) return nullptr;
-    const std::vector<uint8_t> desired = countedStringBytes(*store_.data(0xFC02));
+    const std::vector<uint8_t> desired = countedStringBytes(*store_.data(RID_DESIRED_SSID));
     const bool any = anyNetwork(desired);
-    const bool wep = store_.value(0xFC20) != 0;
-    const auto* keys = store_.data(0xFCB0);
+    const bool wep = store_.value(RID_ENCRYPTION_SWITCH) != 0;
+    const auto* keys = store_.data(RID_DEFAULT_KEYS);
     const air::AccessPoint* best = nullptr;
     for (const air::AccessPoint* ap : air_->audibleAccessPoints()) {
         if (!any && std::vector<uint8_t>(ap->ssid.begin(), ap->ssid.end()) != desired) continue;
@@ -335,16 +335,17 @@ const air::AccessPoint* Mac::bestAccessPoint() const {
 
 void Mac::search() {
     if (!portEnabled(0)) return;
-    if (store_.value(0xFC00) != 1) {
+    if (store_.value(RID_PORT_TYPE) != 1) {
         // Ad-hoc: a cell of our own on our channel, named by our address.
         link_ = Link::AdHoc;
         bssid_ = address();
         bssid_[0] = static_cast<uint8_t>((bssid_[0] | 0x02) & ~0x01);
-        store_.store(0xFD40, {3});
-        const auto desired = countedStringBytes(*store_.data(0xFC02));
-        store_.store(0xFD41, countedString(desired));
-        store_.store(0xFD42, macWords(bssid_));
-        store_.store(0xFDC1, {store_.value(0xFC03) ? store_.value(0xFC03) : uint16_t{3}});
+        store_.store(RID_PORT_STATUS, {3});
+        const auto desired = countedStringBytes(*store_.data(RID_DESIRED_SSID));
+        store_.store(RID_CURRENT_SSID, countedString(desired));
+        store_.store(RID_CURRENT_BSSID, macWords(bssid_));
+        store_.store(RID_CURRENT_CHANNEL,
+                     {store_.value(RID_OWN_CHANNEL) ? store_.value(RID_OWN_CHANNEL) : uint16_t{3}});
         linkStatus(LinkStatus::Connected);
         return;
     }
@@ -359,13 +360,13 @@ void Mac::join(const air::AccessPoint& ap, LinkStatus report) {
     ++linkGeneration_;
     link_ = Link::Joined;
     bssid_ = ap.bssid;
-    store_.store(0xFD40, {4});
-    store_.store(0xFD41,
+    store_.store(RID_PORT_STATUS, {4});
+    store_.store(RID_CURRENT_SSID,
                  countedString({reinterpret_cast<const uint8_t*>(ap.ssid.data()), ap.ssid.size()}));
-    store_.store(0xFD42, macWords(ap.bssid));
-    store_.store(0xFDC1, {ap.channel});
-    store_.store(0xFD45, {ap.beaconInterval});
-    store_.store(0xFD44, {11});
+    store_.store(RID_CURRENT_BSSID, macWords(ap.bssid));
+    store_.store(RID_CURRENT_CHANNEL, {ap.channel});
+    store_.store(RID_CURRENT_BEACON_INTERVAL, {ap.beaconInterval});
+    store_.store(RID_CURRENT_TX_RATE, {11});
     updateLinkRecords(&ap);
     linkStatus(report);
 }
@@ -374,18 +375,18 @@ void Mac::leave(bool report) {
     ++linkGeneration_;
     link_ = Link::Off;
     bssid_ = {};
-    store_.store(0xFD40, {1});
-    store_.store(0xFD42, {0, 0, 0});
-    store_.store(0xFD41, countedString({}));
-    store_.store(0xFD43, {0, 0, 0});
-    store_.store(0xFD44, {0});
+    store_.store(RID_PORT_STATUS, {1});
+    store_.store(RID_CURRENT_BSSID, {0, 0, 0});
+    store_.store(RID_CURRENT_SSID, countedString({}));
+    store_.store(RID_COMMS_QUALITY, {0, 0, 0});
+    store_.store(RID_CURRENT_TX_RATE, {0});
     if (report) linkStatus(LinkStatus::Disconnected);
 }
 
 void Mac::updateLinkRecords(const air::AccessPoint* ap) {
     if (!ap) return;
     const int snr = std::clamp(int{ap->signal} - int{ap->noise}, 0, 92);
-    store_.store(0xFD43, {static_cast<uint16_t>(snr), ap->signal, ap->noise});
+    store_.store(RID_COMMS_QUALITY, {static_cast<uint16_t>(snr), ap->signal, ap->noise});
 }
 
 void Mac::airChanged() {
@@ -399,7 +400,7 @@ void Mac::airChanged() {
                 return;
             }
             link_ = Link::OutOfRange;
-            store_.store(0xFD40, {5});
+            store_.store(RID_PORT_STATUS, {5});
             linkStatus(LinkStatus::OutOfRange);
             if (const air::AccessPoint* other = bestAccessPoint()) {
                 join(*other, LinkStatus::ApChanged);
@@ -418,7 +419,7 @@ void Mac::airChanged() {
             if (current && current->inRange) {
                 ++linkGeneration_;
                 link_ = Link::Joined;
-                store_.store(0xFD40, {4});
+                store_.store(RID_PORT_STATUS, {4});
                 updateLinkRecords(current);
                 linkStatus(LinkStatus::InRange);
             } else if (const air::AccessPoint* other = bestAccessPoint()) {
@@ -459,7 +460,7 @@ void Mac::frame(const Ltv& ltv) {
     if (link_ == Link::Joined)
         where.joined = air_->accessPoint(bssid_);
     else
-        where.channel = store_.value(0xFDC1);
+        where.channel = store_.value(RID_CURRENT_CHANNEL);
     air_->transmit(this, where, f);
 }
 
@@ -473,11 +474,11 @@ void Mac::hear(const air::Heard& heard) {
     const bool group = f[0] & 1;
     const bool broadcast =
         std::all_of(f.begin(), f.begin() + 6, [](uint8_t b) { return b == 0xFF; });
-    const bool promiscuous = store_.value(0xFC85) != 0;
+    const bool promiscuous = store_.value(RID_PROMISCUOUS) != 0;
     bool accept =
         promiscuous || (!group && std::equal(own.begin(), own.end(), f.begin())) || broadcast;
-    if (!accept && group && store_.value(0xFC0B)) {
-        const auto& list = *store_.data(0xFC80);
+    if (!accept && group && store_.value(RID_MULTICAST_RECEIVE)) {
+        const auto& list = *store_.data(RID_MULTICAST_LIST);
         for (size_t i = 0; i + 3 <= list.size() && !accept; i += 3)
             accept = bytes::bytesOf(std::span<const uint16_t>(list.data() + i, 3)) ==
                      std::vector<uint8_t>(f.begin(), f.begin() + 6);
@@ -514,7 +515,7 @@ void Mac::hear(const air::Heard& heard) {
     ++tallies_[group ? kRxMulticastFrames : kRxUnicastFrames];
     tallies_[group ? kRxMulticastOctets : kRxUnicastOctets] += static_cast<uint32_t>(f.size());
     ++stats_.framesFromAir;
-    sink_.sendRecord(encodeLtvBytes(0x0701, b.data()));
+    sink_.sendRecord(encodeLtvBytes(RID_FRAME_IN, b.data()));
 }
 
 }  // namespace sim::rq630

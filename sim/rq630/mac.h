@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "adapter/shared/record_types.h"
 #include "sim/air/air.h"
 #include "sim/air/delay_queue.h"
 #include "sim/rq630/checks.h"
@@ -52,7 +53,7 @@ class Mac : public air::Radio {
     void frame(const Ltv& ltv);    // a data message's frame record (0x0700)
 
     const RecordStore& records() const { return store_; }
-    uint16_t portStatus() const { return store_.value(0xFD40); }
+    uint16_t portStatus() const { return store_.value(RID_PORT_STATUS); }
     bool portEnabled(unsigned port) const { return port < 8 && (ports_ >> port) & 1; }
     bool stationFirmware() const { return firmware_; }
     const DownloadReceiver& download() const { return download_; }

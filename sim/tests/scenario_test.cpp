@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/tests/temp_folder.h"
+
 namespace {
 
 using namespace sim::air;
@@ -130,10 +132,7 @@ TEST(Scenario, BadInputIsRefusedWithItsLine) {
 }
 
 TEST(Scenario, DefaultFileIsWrittenWholeIntoTheMachineDirectory) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tarnet-scenario-" +
-                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(dir);
+    const auto dir = win32::testing::makeTempFolder("tarnet-scenario");
     ASSERT_TRUE(writeDefaultScenario(dir));
     auto loaded = loadScenario(dir);
     ASSERT_TRUE(loaded.scenario) << loaded.error;

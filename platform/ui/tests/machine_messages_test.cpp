@@ -8,18 +8,15 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/tests/temp_folder.h"
 #include "platform/ui/tests/ui_fixture.h"
 
 namespace uitest {
 namespace {
 
 struct TempDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("ui-machine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    static inline int counter = 0;
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    win32::testing::TempFolder folder{"ui-machine"};
+    const std::filesystem::path& path = folder.path();
 };
 
 // Waits, in real time, for what another thread delivers.
