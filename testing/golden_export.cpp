@@ -13,8 +13,7 @@ std::string exportedKeys(const std::vector<std::string>& keys) {
     std::string all;
     for (const std::string& key : keys) {
         std::string text;
-        if (!win32::regeditExport("HKEY_LOCAL_MACHINE\\" + key, text).ok())
-            return "no key " + key;
+        if (!win32::regeditExport("HKEY_LOCAL_MACHINE\\" + key, text).ok()) return "no key " + key;
         all += text;
     }
     return all;

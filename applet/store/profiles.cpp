@@ -1,11 +1,11 @@
 #include "applet/store/profiles.h"
 
+#include "adapter/lib/profile_field_table.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
 #include "applet/store/driver_status.h"
-#include "applet/store/profile_field_table.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/variant.h"
@@ -116,7 +116,7 @@ void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n) {
 
 void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record) {
     const std::string subkey = profileSubkey(key, n);
-    for (const ProfileField& row : ProfileFieldTable) {
+    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
         if ((row.readScope & mask) == 0) continue;
         const std::string_view from = row.readScope == kScopeProfile ? subkey : key;
         if (row.type == FieldType::Text) {
@@ -134,7 +134,7 @@ void WriteProfileFields(uint32_t mask, std::string_view key, uint32_t n,
                         const ProfileRecord& record) {
     const uint32_t os = appletState().osType;
     const std::string subkey = profileSubkey(key, n);
-    for (const ProfileField& row : ProfileFieldTable) {
+    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
         if ((row.writeScope & mask) == 0) continue;
         const std::string_view to =
             row.writeScope == kScopeProfile && mask != kScopeActiveConfiguration ? subkey : key;

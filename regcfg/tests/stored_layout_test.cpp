@@ -23,19 +23,17 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
     win32::testing::TempMachine temp;
     ConsoleMachine machine{temp.root() / "installed", MachineSetup{GetParam()}};
     const std::vector<std::vector<std::string>> commands{
-        {"w", "a1B2c3D4e5", "2"},
-        {"W", "abcde", "1"},
-        {"E", textOf(officeRecord()), "1"},
-        {"e", textOf(homeRecord())},
-        {"R", "0"},
+        {"w", "a1B2c3D4e5", "2"},    {"W", "abcde", "1"}, {"E", textOf(officeRecord()), "1"},
+        {"e", textOf(homeRecord())}, {"R", "0"},
     };
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0]);
         EXPECT_EQ(runConsole(cpu, QCKIV52, args).code, kExitSuccess);
     }
-    EXPECT_EQ(goldentest::goldenMismatch(goldentest::exportedKeys({kStoreKeyPath, machine.driverKey()}), GOLDEN_DIR, "regcfg",
-                                         GetParam()),
-              "");
+    EXPECT_EQ(
+        goldentest::goldenMismatch(goldentest::exportedKeys({kStoreKeyPath, machine.driverKey()}),
+                                   GOLDEN_DIR, "regcfg", GetParam()),
+        "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StoredLayout, goldentest::everyEdition(),

@@ -40,8 +40,8 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
         EXPECT_EQ(applet::SelectProfile(a, 2), 1);
         EXPECT_EQ(applet::SaveCurrentProfile(a), 1);
     });
-    EXPECT_EQ(goldentest::goldenMismatch(goldentest::exportedKeys({kStore, key}), GOLDEN_DIR, "applet",
-                                         GetParam()),
+    EXPECT_EQ(goldentest::goldenMismatch(goldentest::exportedKeys({kStore, key}), GOLDEN_DIR,
+                                         "applet", GetParam()),
               "");
 }
 
