@@ -15,14 +15,14 @@ constexpr ProfileField dword(const char* name, uint32_t read, uint32_t write, ui
                              uint32_t min, uint32_t max, const char* legacy, uint32_t P::*field,
                              ImportConversion conversion = ImportConversion::None,
                              uint32_t tools = Both) {
-    return {name,   D,     read,       write, def, nullptr, min, max,
-            legacy, conversion, field, nullptr, tools};
+    return {name, D,      read,       write, def,     nullptr, min,
+            max,  legacy, conversion, field, nullptr, tools,   tools};
 }
 constexpr ProfileField text(const char* name, uint32_t read, uint32_t write, const char* def,
                             const char* legacy, ProfileText P::*field,
                             ImportConversion conversion = ImportConversion::None,
                             uint32_t tools = Both) {
-    return {name, T, read, write, 0, def, 0, 0, legacy, conversion, nullptr, field, tools};
+    return {name, T, read, write, 0, def, 0, 0, legacy, conversion, nullptr, field, tools, tools};
 }
 
 }  // namespace
@@ -34,9 +34,11 @@ const std::array<ProfileField, kProfileFieldRows> ProfileFieldTable{{
     dword("PMEnabled", 2, 2, 0, 0, 1, "Power_Management", &P::PMEnabled),
     dword("MicroWaveRobustness", 2, 2, 0, 0, 1, "Interference_Robustness", &P::MicroWaveRobustness),
     dword("CreateIBSS", 2, 2, 0, 0, 1, "Create_IBSS", &P::CreateIBSS),
-    text(kConfigName, 2, 2, "Default", nullptr, &P::ConfigName),
-    text("NetworkAddress", 2, 2, nullptr, "MAC_Address", &P::NetworkAddress,
-         ImportConversion::None, kFieldOfLibrary),
+    // The library leaves a profile without a name nameless.
+    {kConfigName, T, 2, 2, 0, "Default", 0, 0, nullptr, ImportConversion::None, nullptr,
+     &P::ConfigName, Both, kFieldOfApplet},
+    text("NetworkAddress", 2, 2, nullptr, "MAC_Address", &P::NetworkAddress, ImportConversion::None,
+         kFieldOfLibrary),
     dword("IoBaseAddress", 1, 1, 1024, 256, 65472, nullptr, &P::IoBaseAddress),
     dword("InterruptNumber", 1, 1, 10, 3, 15, nullptr, &P::InterruptNumber),
     dword("Configured", 1, 1, 0, 0, 1, nullptr, &P::Configured),
@@ -67,9 +69,10 @@ std::span<const std::reference_wrapper<const ProfileField>> profileFieldsOf(uint
     return tool == kFieldOfApplet ? applet : library;
 }
 
-std::string_view defaultTextOf(const ProfileField& row) {
+std::string_view defaultTextOf(const ProfileField& row, uint32_t tool) {
     if (row.conversion == ImportConversion::Keys) return defaultEncryptionText();
-    return row.defaultText ? std::string_view(row.defaultText) : std::string_view();
+    if (!row.defaultText || (row.defaultTextTools & tool) == 0) return {};
+    return row.defaultText;
 }
 
 uint32_t checkedValue(const ProfileField& row, uint32_t value) {

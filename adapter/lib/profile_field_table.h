@@ -39,6 +39,7 @@ struct ProfileField {
     uint32_t ProfileValues::*dword;
     ProfileText ProfileValues::*text;
     uint32_t tools;
+    uint32_t defaultTextTools;  // the tools that take defaultText; the others have none
 };
 
 inline constexpr size_t kProfileFieldRows = 22;
@@ -48,9 +49,9 @@ extern const std::array<ProfileField, kProfileFieldRows> ProfileFieldTable;
 // table's order.
 std::span<const std::reference_wrapper<const ProfileField>> profileFieldsOf(uint32_t tool);
 
-// The row's default text: for Encryption the built-in scrambled key record,
-// else the row's own (empty when it has none).
-std::string_view defaultTextOf(const ProfileField& row);
+// The row's default text in a tool: for Encryption the built-in scrambled
+// key record, else the row's own (empty when it has none for the tool).
+std::string_view defaultTextOf(const ProfileField& row, uint32_t tool);
 // The range check: the default when the row has a range the value is
 // outside of.
 uint32_t checkedValue(const ProfileField& row, uint32_t value);

@@ -121,7 +121,7 @@ void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileR
         const std::string_view from = row.readScope == kScopeProfile ? subkey : key;
         if (row.type == FieldType::Text) {
             std::string text = readText(from, row.name).value_or(std::string());
-            if (text.empty()) text = defaultTextOf(row);
+            if (text.empty()) text = defaultTextOf(row, kFieldOfApplet);
             setText(record.*row.text, text);
         } else {
             const auto value = readNumber(from, row.name);

@@ -66,7 +66,7 @@ void importText(const ProfileField& row, std::string_view from, std::string_view
         setText(r.*row.text, *value);
     else if (overwrite)
         setText(r.*row.text, "");
-    if (textOf(r.*row.text).empty()) setText(r.*row.text, defaultTextOf(row));
+    if (textOf(r.*row.text).empty()) setText(r.*row.text, defaultTextOf(row, kFieldOfApplet));
 }
 
 void importNumber(const ProfileField& row, std::string_view from, uint32_t overwrite,

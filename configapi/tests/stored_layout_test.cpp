@@ -59,8 +59,8 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
     ASSERT_EQ(QLCurrentProfileGet(2), QL_SUCCESS);
     ASSERT_EQ(QLCurrentProfileSet(), QL_SUCCESS);
 
-    EXPECT_EQ(goldentest::goldenMismatch(goldentest::exportedKeys({kStoreKey, driverKey}), GOLDEN_DIR, "configapi",
-                                         GetParam()),
+    EXPECT_EQ(goldentest::goldenMismatch(goldentest::exportedKeys({kStoreKey, driverKey}),
+                                         GOLDEN_DIR, "configapi", GetParam()),
               "");
 }
 
