@@ -1,6 +1,7 @@
 #include "applet/store/profiles.h"
 
 #include "adapter/lib/profile_field_table.h"
+#include "adapter/lib/profile_slots.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
@@ -23,6 +24,15 @@ bool isProfileNumber(uint32_t n) {
     return n >= 1 && n <= kMaxProfiles;
 }
 
+// The slots' names below a profile base key, as the applet reads them.
+ProfileNameReader slotNames(std::string base) {
+    return [base = std::move(base)](uint32_t n) -> std::optional<std::string> {
+        std::string name;
+        if (!ReadProfileName(base, n, name)) return std::nullopt;
+        return name;
+    };
+}
+
 }  // namespace
 
 int ReadProfileName(std::string_view base, uint32_t n, std::string& text) {
@@ -41,11 +51,7 @@ void WriteProfileName(std::string_view base, uint32_t n, std::string_view name) 
 
 uint32_t NextProfile(const AdapterRecord* adapter, uint32_t n) {
     if (!adapter) return kNoProfile;
-    const std::string base = storeKeyOf(*adapter);
-    std::string name;
-    for (uint32_t i = n + 1; i <= kMaxProfiles; ++i)
-        if (ReadProfileName(base, i, name)) return i;
-    return kNoProfile;
+    return nextUsedSlot(n, slotNames(storeKeyOf(*adapter))).value_or(kNoProfile);
 }
 
 uint32_t FirstProfile(const AdapterRecord* adapter) {
@@ -63,9 +69,8 @@ void SetProfileName(const AdapterRecord* adapter, uint32_t n, std::string_view n
 }
 
 uint32_t FindProfileByName(const AdapterRecord* adapter, std::string_view name) {
-    for (uint32_t n = FirstProfile(adapter); n < kNoProfile; n = NextProfile(adapter, n))
-        if (GetProfileName(adapter, n) == name) return n;
-    return kNoProfile;
+    if (!adapter) return kNoProfile;
+    return slotNamed(name, slotNames(storeKeyOf(*adapter))).value_or(kNoProfile);
 }
 
 uint32_t AllocateProfile(AdapterRecord* adapter) {
