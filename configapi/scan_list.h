@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <span>
 
-// The scan results record: (length - 1) / 25 entries of 50 bytes: channel,
-// noise and signal level (raw), BSSID, beacon interval, capability, SSID
-// length, 32 bytes of SSID.
+#include "adapter/lib/scan_entry.h"
+
+// The scan results record: (length - 1) / 25 entries of 50 bytes (ScanEntry).
 inline constexpr uint16_t kScanResultsRecord = 0xF101;
-inline constexpr size_t kScanEntryBytes = 50;
 inline constexpr size_t kMaxScanEntries = 32;
 inline constexpr uint16_t kScanResultsLength = 1 + kMaxScanEntries * kScanEntryBytes / 2;  // 801
 
