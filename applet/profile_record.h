@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "adapter/shared/wep_record.h"
+#include "adapter/lib/profile_record.h"
 
 struct DriverConnection;
 
@@ -17,8 +17,8 @@ namespace applet {
 
 // The room of each text field, terminating zero included; a longer
 // registry text is cut to 255 bytes.
-inline constexpr size_t kTextFieldBytes = 256;
-using TextField = std::array<char, kTextFieldBytes>;
+inline constexpr size_t kTextFieldBytes = kProfileTextBytes;
+using TextField = ProfileText;
 
 inline constexpr size_t kDescriptionBytes = 64;
 inline constexpr size_t kKeyPathBytes = 128;
@@ -38,34 +38,10 @@ std::string_view textOf(const std::array<char, N>& field) {
     return {field.data(), n};
 }
 
-struct ProfileRecord {
-    recEncryption keys{};
-    TextField Encryption{};
-    TextField DesiredSSID{};
-    TextField OwnSSID{};
-    TextField OwnName{};
-    uint32_t SystemScale = 0;
-    uint32_t MicroWaveRobustness = 0;
-    uint32_t RTSThreshold = 0;
-    uint32_t PMEnabled = 0;
-    uint32_t CreateIBSS = 0;
-    uint32_t APMode = 0;
-    uint32_t PortType = 0;
-    uint32_t OwnChannel = 0;
-    uint32_t NetworkType = 0;
-    TextField ConfigName{};
-    uint32_t Configured = 0;
-    uint32_t DriverEnable = 0;
-    uint32_t IoBaseAddress = 0;
-    uint32_t InterruptNumber = 0;
-    uint32_t DriverVariant = 0;
-    uint32_t DriverMajor = 0;
-    uint32_t DriverMinor = 0;
-    uint32_t SoftexPcmcia = 0;
+// The stored values and what the applet keeps beside them.
+struct ProfileRecord : ProfileValues {
     uint32_t reachable = 0;
     uint16_t channelMask = 0;
-    uint32_t TCPIPBehavior = 0;
-    uint32_t Silent = 0;
     uint32_t newProfile = 0;
 };
 

@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t kLongestKeyBytes = 13;
 
 recEncryption& keys() {
-    return profileStore().recTarnetInfo.recEncryption;
+    return profileStore().recTarnetInfo.keys;
 }
 
 }  // namespace

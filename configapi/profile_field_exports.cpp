@@ -31,10 +31,11 @@ struct NumberRow {
     void (*set)(TarnetInfo&, uint32_t);
 };
 
-#define QL_TEXT_ROW(name, field)                                                            \
-    constexpr TextRow k##name##Text{                                                        \
-        "QLCurrentProfile" #name "Get", "QLCurrentProfile" #name "Set", &TarnetInfo::field, \
-        "*Size < SIZEOF (recTarnetInfo." #field ")", "Size > SIZEOF (recTarnetInfo." #field ")"};
+#define QL_TEXT_ROW(name, field, textName)                                              \
+    constexpr TextRow k##name##Text{"QLCurrentProfile" #name "Get",                     \
+                                    "QLCurrentProfile" #name "Set", &TarnetInfo::field, \
+                                    "*Size < SIZEOF (recTarnetInfo." #textName ")",     \
+                                    "Size > SIZEOF (recTarnetInfo." #textName ")"};
 QL_PROFILE_TEXTS(QL_TEXT_ROW)
 #undef QL_TEXT_ROW
 
@@ -49,26 +50,25 @@ constexpr NumberRow plain(const char* get, const char* set, uint32_t min, uint32
 }
 
 #define QL_NAMES(name) "QLCurrentProfile" #name "Get", "QLCurrentProfile" #name "Set"
-constexpr NumberRow kPortType = plain<&TarnetInfo::portType>(QL_NAMES(PortType), 1, 3);
-constexpr NumberRow kChannel = plain<&TarnetInfo::ownChannel>(QL_NAMES(Channel), 1, 14);
-constexpr NumberRow kPMEnabled = plain<&TarnetInfo::powerManagement>(QL_NAMES(PMEnabled), 0, 2);
-constexpr NumberRow kRadioStatus = plain<&TarnetInfo::driverEnable>(QL_NAMES(RadioStatus), 0, 1);
-constexpr NumberRow kCreateIBSS = plain<&TarnetInfo::createIBSS>(QL_NAMES(CreateIBSS), 0, 1);
+constexpr NumberRow kPortType = plain<&TarnetInfo::PortType>(QL_NAMES(PortType), 1, 3);
+constexpr NumberRow kChannel = plain<&TarnetInfo::OwnChannel>(QL_NAMES(Channel), 1, 14);
+constexpr NumberRow kPMEnabled = plain<&TarnetInfo::PMEnabled>(QL_NAMES(PMEnabled), 0, 2);
+constexpr NumberRow kRadioStatus = plain<&TarnetInfo::DriverEnable>(QL_NAMES(RadioStatus), 0, 1);
+constexpr NumberRow kCreateIBSS = plain<&TarnetInfo::CreateIBSS>(QL_NAMES(CreateIBSS), 0, 1);
 // MAX_INFRASTRUCTURE is 7: network types 0 to 6.
-constexpr NumberRow kNetworkType = plain<&TarnetInfo::networkType>(QL_NAMES(NetworkType), 0, 6);
+constexpr NumberRow kNetworkType = plain<&TarnetInfo::NetworkType>(QL_NAMES(NetworkType), 0, 6);
 // Kept as a 16-bit value.
 constexpr NumberRow kTCPIPBehavior{QL_NAMES(TCPIPBehavior), 0, 1,
-                                   [](const TarnetInfo& r) { return r.tcpipBehavior; },
-                                   [](TarnetInfo& r, uint32_t v) { r.tcpipBehavior = v & 0xFFFF; }};
+                                   [](const TarnetInfo& r) { return r.TCPIPBehavior; },
+                                   [](TarnetInfo& r, uint32_t v) { r.TCPIPBehavior = v & 0xFFFF; }};
 // The 16-bit fields of the key record.
 constexpr NumberRow kEncryptionEnabled{
-    QL_NAMES(EncryptionEnabled), 0, 1,
-    [](const TarnetInfo& r) { return uint32_t{r.recEncryption.enabled}; },
-    [](TarnetInfo& r, uint32_t v) { r.recEncryption.enabled = static_cast<uint16_t>(v); }};
+    QL_NAMES(EncryptionEnabled), 0, 1, [](const TarnetInfo& r) { return uint32_t{r.keys.enabled}; },
+    [](TarnetInfo& r, uint32_t v) { r.keys.enabled = static_cast<uint16_t>(v); }};
 constexpr NumberRow kEncryptionActiveKey{
     QL_NAMES(EncryptionActiveKey), 0, 3,
-    [](const TarnetInfo& r) { return uint32_t{r.recEncryption.transmitKey}; },
-    [](TarnetInfo& r, uint32_t v) { r.recEncryption.transmitKey = static_cast<uint16_t>(v); }};
+    [](const TarnetInfo& r) { return uint32_t{r.keys.transmitKey}; },
+    [](TarnetInfo& r, uint32_t v) { r.keys.transmitKey = static_cast<uint16_t>(v); }};
 #undef QL_NAMES
 
 uint32_t textGet(const TextRow& row, char* Val, uint32_t* Size) {
@@ -76,7 +76,7 @@ uint32_t textGet(const TextRow& row, char* Val, uint32_t* Size) {
     if (!Val) return call.fail(qltext::kValNull, QL_INVALID_PARAMETER);
     if (!Size) return call.fail(qltext::kSizeNull, QL_INVALID_PARAMETER);
     if (*Size < kProfileTextBytes) return call.fail(row.getSizeText, QL_INVALID_PARAMETER);
-    if (row.field == &TarnetInfo::szEncryption && profileKeysScrambled() != QL_SUCCESS)
+    if (row.field == &TarnetInfo::Encryption && profileKeysScrambled() != QL_SUCCESS)
         return call.fail(qltext::kWepCodeFailed, QL_DATA_NOT_WRITEABLE);
     const std::string_view text = textOf(info().*row.field);
     std::memcpy(Val, text.data(), text.size());
@@ -92,9 +92,9 @@ uint32_t textSet(const TextRow& row, const char* Val, uint32_t Size) {
     // No more than the caller's bytes, and room for the zero.
     const std::string_view text(Val, strnlen(Val, Size));
     setText(info().*row.field, text);
-    if (row.field == &TarnetInfo::szConfigName)
-        ProfileNameSet(profileStore().currentProfile, std::string(textOf(info().szConfigName)));
-    if (row.field == &TarnetInfo::szEncryption && profileKeysUnscrambled() != QL_SUCCESS)
+    if (row.field == &TarnetInfo::ConfigName)
+        ProfileNameSet(profileStore().currentProfile, std::string(textOf(info().ConfigName)));
+    if (row.field == &TarnetInfo::Encryption && profileKeysUnscrambled() != QL_SUCCESS)
         return call.fail(qltext::kWepDecodeFailed, QL_DATA_NOT_AVAILABLE);
     return call.end(QL_SUCCESS);
 }
@@ -115,7 +115,7 @@ uint32_t numberSet(const NumberRow& row, const char* checkText, uint32_t Val) {
 
 }  // namespace
 
-#define QL_DEFINE_PROFILE_TEXT(name, field)                                \
+#define QL_DEFINE_PROFILE_TEXT(name, field, textName)                      \
     uint32_t QLCurrentProfile##name##Get(char* Val, uint32_t* Size) {      \
         return textGet(k##name##Text, Val, Size);                          \
     }                                                                      \

@@ -12,13 +12,14 @@
 
 #include "configapi/log_file.h"
 
-// Text fields: export name, field of recTarnetInfo.
-#define QL_PROFILE_TEXTS(X)       \
-    X(Name, szConfigName)         \
-    X(SSID, szOwnSSID)            \
-    X(OwnName, szOwnName)         \
-    X(DesiredSSID, szDesiredSSID) \
-    X(Encrypted, szEncryption)
+// Text fields: export name, field of recTarnetInfo, the field's name in the
+// size checks' texts.
+#define QL_PROFILE_TEXTS(X)                    \
+    X(Name, ConfigName, szConfigName)          \
+    X(SSID, OwnSSID, szOwnSSID)                \
+    X(OwnName, OwnName, szOwnName)             \
+    X(DesiredSSID, DesiredSSID, szDesiredSSID) \
+    X(Encrypted, Encryption, szEncryption)
 
 // Number fields: export name, the setter's check.
 #define QL_PROFILE_NUMBERS(X)                                       \
@@ -32,7 +33,7 @@
     X(EncryptionEnabled, "!((Val == FALSE) || (Val == TRUE))")      \
     X(EncryptionActiveKey, "!INTERVAL (0, <=, Val, <, MAX_NUM_KEYS)")
 
-#define QL_DECLARE_PROFILE_TEXT(name, field)                                   \
+#define QL_DECLARE_PROFILE_TEXT(name, field, textName)                         \
     QL_EXPORT uint32_t QLCurrentProfile##name##Get(char* Val, uint32_t* Size); \
     QL_EXPORT uint32_t QLCurrentProfile##name##Set(const char* Val, uint32_t Size);
 #define QL_DECLARE_PROFILE_NUMBER(name, check)                     \

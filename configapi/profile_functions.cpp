@@ -27,16 +27,16 @@ uint32_t pushActiveProfile() {
     const bool opened = !libraryState().Connected;
     if (QLConnect() != QL_SUCCESS) return QL_NOT_CONNECTED;
     TarnetInfo& r = info();
-    QLChannelSet(r.ownChannel);
-    QLCreateIBSSSet(r.createIBSS);
-    ProfileText keyText = r.szEncryption;
+    QLChannelSet(r.OwnChannel);
+    QLCreateIBSSSet(r.CreateIBSS);
+    ProfileText keyText = r.Encryption;
     QLEncryptionSet(keyText.data(), kEncryptionTextChars + 1);
-    const std::string_view desired = textOf(r.szDesiredSSID);
-    if (desired == "ANY" || desired == "any") r.szDesiredSSID = {};
-    QLDesiredSSIDSet(r.szDesiredSSID.data(), static_cast<uint32_t>(textOf(r.szDesiredSSID).size()));
-    QLPortTypeSet(r.portType);
-    QLPMEnabledSet(r.powerManagement);
-    QLRadioStatusSet(r.driverEnable);
+    const std::string_view desired = textOf(r.DesiredSSID);
+    if (desired == "ANY" || desired == "any") r.DesiredSSID = {};
+    QLDesiredSSIDSet(r.DesiredSSID.data(), static_cast<uint32_t>(textOf(r.DesiredSSID).size()));
+    QLPortTypeSet(r.PortType);
+    QLPMEnabledSet(r.PMEnabled);
+    QLRadioStatusSet(r.DriverEnable);
     QLApply();
     // A connection the caller held stays the caller's.
     if (opened) QLDisconnect();
@@ -114,9 +114,9 @@ uint32_t QLREGIdentityGet(IdentityBuffer* Val) {
         return call.fail(qltext::kInitializeFailed, QL_DATA_NOT_AVAILABLE);
     Identity id = readIdentity(Val);  // the component stays as the caller set it
     const TarnetInfo& r = info();
-    id.variant = r.driverVariant;
-    id.major = r.driverMajor;
-    id.minor = r.driverMinor;
+    id.variant = r.DriverVariant;
+    id.major = r.DriverMajor;
+    id.minor = r.DriverMinor;
     writeIdentity(Val, id);
     return call.end(QL_SUCCESS);
 }

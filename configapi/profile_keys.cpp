@@ -6,14 +6,14 @@
 
 uint32_t profileKeysScrambled() {
     TarnetInfo& r = profileStore().recTarnetInfo;
-    const auto record = encryptionRecordBytes(r.recEncryption);
-    return WEPCode(CRYPT_CODE, r.szEncryption, record) != 0 ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
+    const auto record = encryptionRecordBytes(r.keys);
+    return WEPCode(CRYPT_CODE, r.Encryption, record) != 0 ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
 }
 
 uint32_t profileKeysUnscrambled() {
     TarnetInfo& r = profileStore().recTarnetInfo;
     std::array<uint8_t, kEncryptionRecordBytes> record{};
-    if (WEPDecode(CRYPT_CODE, record, textOf(r.szEncryption)) == 0) return QL_DATA_NOT_AVAILABLE;
-    r.recEncryption = *readEncryptionRecord(record);
+    if (WEPDecode(CRYPT_CODE, record, textOf(r.Encryption)) == 0) return QL_DATA_NOT_AVAILABLE;
+    r.keys = *readEncryptionRecord(record);
     return QL_SUCCESS;
 }

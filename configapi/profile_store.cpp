@@ -5,10 +5,10 @@
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/adapter_locator.h"
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/profile_field_table.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
 #include "configapi/log_file.h"
-#include "configapi/profile_field_table.h"
 #include "configapi/ql_codes.h"
 #include "configapi/ql_texts.h"
 #include "platform/win32/computer_name.h"
@@ -55,14 +55,15 @@ bool writeNumber(const std::string& key, const char* name, uint32_t value) {
     return WriteRegString(HKEY_LOCAL_MACHINE, key, name, text);
 }
 
-bool readScopeMatches(const ProfileField& f, ProfileTarget target) {
-    if (target == ProfileTarget::CurrentProfile) return f.readScope == Scope::Profile;
-    return f.readScope == Scope::Profile || f.readScope == Scope::DriverKey;
+// A profile's subkey holds the profile's rows, the active configuration
+// every row of either scope.
+bool scopeMatches(uint32_t scope, ProfileTarget target) {
+    if (target == ProfileTarget::CurrentProfile) return scope == kScopeProfile;
+    return scope == kScopeProfile || scope == kScopeDriverKey;
 }
 
-bool writeScopeMatches(const ProfileField& f, ProfileTarget target) {
-    if (target == ProfileTarget::CurrentProfile) return f.writeScope == Scope::Profile;
-    return f.writeScope == Scope::Profile || f.writeScope == Scope::DriverKey;
+std::span<const std::reference_wrapper<const ProfileField>> fields() {
+    return profileFieldsOf(kFieldOfLibrary);
 }
 
 bool isName(const ProfileField& f, std::string_view name) {
@@ -84,33 +85,28 @@ void resetProfileStore() {
 // of its settings too, so it starts on.
 void ResetProfile() {
     TarnetInfo& r = info();
-    for (const ProfileField& f : ProfileFieldTable()) {
-        if (f.readScope != Scope::Profile && !isName(f, kDriverEnable)) continue;
+    for (const ProfileField& f : fields()) {
+        if (f.readScope != kScopeProfile && !isName(f, kDriverEnable)) continue;
         if (f.type == FieldType::Text)
-            setText(r.*f.text, f.defaultIsKeyText
-                                   ? defaultEncryptionText()
-                                   : std::string(f.defaultText ? f.defaultText : ""));
+            setText(r.*f.text, defaultTextOf(f, kFieldOfLibrary));
         else
-            r.*f.number = f.defaultNumber;
+            r.*f.dword = f.defaultValue;
     }
 }
 
 void ReadProfileFields(ProfileTarget target) {
     const std::string key = keyOf(target);
     TarnetInfo& r = info();
-    for (const ProfileField& f : ProfileFieldTable()) {
-        if (!readScopeMatches(f, target)) continue;
+    for (const ProfileField& f : fields()) {
+        if (!scopeMatches(f.readScope, target)) continue;
         if (f.type == FieldType::Text) {
             std::string text;
             if (!readText(key, f.name, text)) text.clear();
-            if (text.empty() && f.defaultIsKeyText) text = defaultEncryptionText();
-            if (text.empty() && f.defaultText) text = f.defaultText;
+            if (text.empty()) text = defaultTextOf(f, kFieldOfLibrary);
             setText(r.*f.text, text);
         } else {
             uint32_t value = 0;
-            if (!readNumber(key, f.name, value)) value = f.defaultNumber;
-            if (f.maximum != 0 && (value < f.minimum || value > f.maximum)) value = f.defaultNumber;
-            r.*f.number = value;
+            r.*f.dword = readNumber(key, f.name, value) ? checkedValue(f, value) : f.defaultValue;
         }
     }
 }
@@ -119,10 +115,10 @@ uint32_t WriteProfileFields(ProfileTarget target) {
     const std::string key = keyOf(target);
     if (key.empty()) return QL_DATA_NOT_WRITEABLE;  // no adapter to hold the values
     const TarnetInfo& r = info();
-    const bool softex = r.softexPcmcia != 0;
+    const bool softex = r.SoftexPcmcia != 0;
     bool allWritten = true;
-    for (const ProfileField& f : ProfileFieldTable()) {
-        if (!writeScopeMatches(f, target)) continue;
+    for (const ProfileField& f : fields()) {
+        if (!scopeMatches(f.writeScope, target)) continue;
         bool ok = true;
         if (f.type == FieldType::Text) {
             if (isName(f, "NetworkAddress") && softex) continue;
@@ -130,9 +126,9 @@ uint32_t WriteProfileFields(ProfileTarget target) {
         } else if (isName(f, "IoBaseAddress") || isName(f, "InterruptNumber")) {
             // Only NT 4 asks for the resources of a card in the registry.
             if (libraryOsType() != OS_NT4 || softex) continue;
-            ok = WriteRegDword(HKEY_LOCAL_MACHINE, key, f.name, r.*f.number);
+            ok = WriteRegDword(HKEY_LOCAL_MACHINE, key, f.name, r.*f.dword);
         } else {
-            ok = writeNumber(key, f.name, r.*f.number);
+            ok = writeNumber(key, f.name, r.*f.dword);
         }
         allWritten = allWritten && ok;
     }
@@ -163,15 +159,15 @@ uint32_t WriteProfileNames() {
 std::string ProfileNameGet(uint32_t n) {
     if (n >= kNoProfile) return {};
     ProfileStoreState& s = profileStore();
-    if (n == s.currentProfile && !textOf(s.recTarnetInfo.szConfigName).empty())
-        ProfileNameSet(n, std::string(textOf(s.recTarnetInfo.szConfigName)));
+    if (n == s.currentProfile && !textOf(s.recTarnetInfo.ConfigName).empty())
+        ProfileNameSet(n, std::string(textOf(s.recTarnetInfo.ConfigName)));
     return std::string(textOf(s.names[n]));
 }
 
 void ProfileNameSet(uint32_t n, std::string_view text) {
     if (n >= kNoProfile) return;
     ProfileStoreState& s = profileStore();
-    if (n == s.currentProfile) setText(s.recTarnetInfo.szConfigName, text);
+    if (n == s.currentProfile) setText(s.recTarnetInfo.ConfigName, text);
     setText(s.names[n], text);
 }
 
@@ -195,7 +191,7 @@ uint32_t DeleteProfileSlot(uint32_t n) {
     ProfileStoreState& s = profileStore();
     if (n == 0 || n > kMaxProfiles) return QL_INVALID_PARAMETER;
     s.names[n] = {};
-    if (n == s.currentProfile) setText(s.recTarnetInfo.szConfigName, kDeletedProfileName);
+    if (n == s.currentProfile) setText(s.recTarnetInfo.ConfigName, kDeletedProfileName);
     // Marked first, so that a program that reads the profile meanwhile sees
     // it going.
     const std::string key = profileKeyPath(n);
@@ -254,10 +250,10 @@ uint32_t InitializeProfileStore() {
     TarnetInfo& r = s.recTarnetInfo;
     char ownName[kOwnNameBytes] = {};
     win32::DWORD size = sizeof ownName;
-    if (win32::GetComputerName(ownName, &size)) setText(r.szOwnName, ownName);
-    readNumber(driverKeyPath(), "DriverVariant", r.driverVariant);
-    readNumber(driverKeyPath(), "DriverMajor", r.driverMajor);
-    readNumber(driverKeyPath(), "DriverMinor", r.driverMinor);
-    readNumber(driverKeyPath(), "Configured", r.configured);
+    if (win32::GetComputerName(ownName, &size)) setText(r.OwnName, ownName);
+    readNumber(driverKeyPath(), "DriverVariant", r.DriverVariant);
+    readNumber(driverKeyPath(), "DriverMajor", r.DriverMajor);
+    readNumber(driverKeyPath(), "DriverMinor", r.DriverMinor);
+    readNumber(driverKeyPath(), "Configured", r.Configured);
     return allWritten ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
 }

@@ -9,29 +9,12 @@
 
 namespace {
 
-constexpr size_t kSsidBytes = 32;
 constexpr char kUnknownName[] = "u n k n o w n";
 
-struct Entry {
-    uint16_t channel, noise, signal;
-    MacAddress bssid;
-    uint16_t beaconInterval, capability, ssidLength;
-    std::array<uint8_t, kSsidBytes> ssid;
-};
-
-Entry entryOf(const ScanList& list, uint32_t num) {
-    bytes::Reader r(std::span<const uint8_t>(list.entries)
-                        .subspan((num - 1) * kScanEntryBytes, kScanEntryBytes));
-    Entry e{};
-    e.channel = r.u16();
-    e.noise = r.u16();
-    e.signal = r.u16();
-    r.copy(e.bssid);
-    e.beaconInterval = r.u16();
-    e.capability = r.u16();
-    e.ssidLength = r.u16();
-    r.copy(e.ssid);
-    return e;
+ScanEntry entryOf(const ScanList& list, uint32_t num) {
+    return readScanEntry(std::span<const uint8_t>(list.entries)
+                             .subspan((num - 1) * kScanEntryBytes)
+                             .first<kScanEntryBytes>());
 }
 
 }  // namespace
@@ -53,7 +36,7 @@ MacAddress scanEntryBssid(const ScanList& list, uint32_t num) {
 }
 
 void scanEntryToBuffer(const ScanList& list, uint32_t num, std::span<uint8_t> buffer) {
-    const Entry e = entryOf(list, num);
+    const ScanEntry e = entryOf(list, num);
     bytes::Writer w(buffer);
     w.seek(offsetof(ScanResultBuffer, Channel));
     w.u32(e.channel);
@@ -67,7 +50,7 @@ void scanEntryToBuffer(const ScanList& list, uint32_t num, std::span<uint8_t> bu
     w.u32(e.capability);
     // The SSID's length comes from the air: no more than its field holds.
     std::array<uint8_t, sizeof(ScanResultBuffer::SSID)> ssid{};
-    std::copy_n(e.ssid.begin(), std::min<size_t>(e.ssidLength, kSsidBytes), ssid.begin());
+    std::copy_n(e.ssid.begin(), std::min<size_t>(e.ssidLength, kScanSsidBytes), ssid.begin());
     w.put(ssid);
     std::array<uint8_t, sizeof(ScanResultBuffer::Name)> name{};
     std::memcpy(name.data(), kUnknownName, sizeof kUnknownName);

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <span>
 
-// The scan results record: (length - 1) / 25 entries of 50 bytes: channel,
-// noise and signal level (raw), BSSID, beacon interval, capability, SSID
-// length, 32 bytes of SSID.
-inline constexpr size_t kScanEntryBytes = 50;
+#include "adapter/lib/scan_entry.h"
+
+// The scan results record: (length - 1) / 25 entries of 50 bytes (ScanEntry).
 inline constexpr size_t kMaxScanEntries = 32;
 inline constexpr uint16_t kScanResultsLength = 1 + kMaxScanEntries * kScanEntryBytes / 2;  // 801
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "adapter/lib/profile_slots.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
 #include "platform/win32/registry.h"
@@ -24,7 +25,7 @@ std::optional<std::string> readText(std::string_view key, std::string_view name)
     return text;
 }
 
-std::optional<std::string> configName(unsigned profile) {
+std::optional<std::string> configName(uint32_t profile) {
     auto name = readText(profileKeyPath(profile), kConfigName);
     if (!name || name->empty()) return std::nullopt;
     return name;
@@ -35,15 +36,11 @@ bool profileExists(unsigned profile) {
 }
 
 unsigned firstProfile() {
-    for (unsigned p = kFirstProfile; p <= kLastProfile; ++p)
-        if (profileExists(p)) return p;
-    return 0;
+    return nextUsedSlot(0, configName).value_or(0);
 }
 
 std::optional<unsigned> profileNamed(std::string_view name) {
-    for (unsigned p = kFirstProfile; p <= kLastProfile; ++p)
-        if (configName(p) == name) return p;
-    return std::nullopt;
+    return slotNamed(name, configName);
 }
 
 bool registryIdentityMatches(std::string_view driverKey, const Variant& variant) {

@@ -19,7 +19,7 @@ namespace regcfg {
 std::string valuesKey(unsigned profile, std::string_view driverKey);
 
 // A profile exists when its subkey has a non-empty "ConfigName".
-std::optional<std::string> configName(unsigned profile);
+std::optional<std::string> configName(uint32_t profile);
 bool profileExists(unsigned profile);
 // The first profile 1 to 99 that exists; 0 when none does.
 unsigned firstProfile();

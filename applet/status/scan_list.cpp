@@ -10,8 +10,6 @@ namespace status {
 
 namespace {
 
-constexpr size_t kChannelAt = 0, kNoiseAt = 2, kSignalAt = 4, kBssidAt = 6, kBeaconAt = 12,
-                 kCapabilityAt = 14, kSsidLengthAt = 16, kSsidAt = 18;
 constexpr size_t kBssidBytes = 6;
 constexpr size_t kBssidTextBytes = 18;  // 17 characters and the zero
 constexpr size_t kGroupNameBuffer = 34;
@@ -44,9 +42,8 @@ HRESULT nextOf(const std::vector<Ref<T>>& list, size_t& cursor, Interface** out)
 
 // ---- CScanEntry
 
-CScanEntry::CScanEntry(const uint8_t* entry) {
-    std::memcpy(entry_.data(), entry, kScanEntryBytes);
-}
+CScanEntry::CScanEntry(const uint8_t* entry)
+    : entry_(readScanEntry(std::span<const uint8_t, kScanEntryBytes>(entry, kScanEntryBytes))) {}
 
 HRESULT CScanEntry::QueryInterface(const GUID& iid, void** out) {
     IScanEntry* self = this;
@@ -54,46 +51,40 @@ HRESULT CScanEntry::QueryInterface(const GUID& iid, void** out) {
     return queryFromMap(map, iid, out);
 }
 
-uint16_t CScanEntry::word(size_t at) const {
-    uint16_t v = 0;
-    bytes::load16(entry_, at, v);
-    return v;
-}
-
 HRESULT CScanEntry::GetChannel(uint16_t* out) {
-    return answer(out, word(kChannelAt));
+    return answer(out, entry_.channel);
 }
 HRESULT CScanEntry::GetNoise(uint16_t* out) {
-    return answer(out, word(kNoiseAt));
+    return answer(out, entry_.noise);
 }
 HRESULT CScanEntry::GetSignal(uint16_t* out) {
-    return answer(out, word(kSignalAt));
+    return answer(out, entry_.signal);
 }
 HRESULT CScanEntry::GetBeaconInterval(uint16_t* out) {
-    return answer(out, word(kBeaconAt));
+    return answer(out, entry_.beaconInterval);
 }
 HRESULT CScanEntry::GetCapability(uint16_t* out) {
-    return answer(out, word(kCapabilityAt));
+    return answer(out, entry_.capability);
 }
 
 HRESULT CScanEntry::GetBssid(uint8_t* buffer, size_t n) {
-    if (buffer) std::memcpy(buffer, entry_.data() + kBssidAt, std::min(n, kBssidBytes));
+    if (buffer) std::memcpy(buffer, entry_.bssid.data(), std::min(n, kBssidBytes));
     return S_OK;
 }
 
 HRESULT CScanEntry::GetSsid(char* buffer, size_t n) {
     // The length comes from the air: never past the 32 SSID bytes.
-    const size_t len = std::min<size_t>(word(kSsidLengthAt) & 0xFF, kScanSsidMax);
+    const size_t len = std::min<size_t>(entry_.ssidLength & 0xFF, kScanSsidBytes);
     if (!buffer || n < len + 1) return E_INVALIDARG;
     size_t i = 0;
-    for (; i < len && entry_[kSsidAt + i]; ++i) buffer[i] = static_cast<char>(entry_[kSsidAt + i]);
+    for (; i < len && entry_.ssid[i]; ++i) buffer[i] = static_cast<char>(entry_.ssid[i]);
     std::memset(buffer + i, 0, len + 1 - i);
     return S_OK;
 }
 
 HRESULT CScanEntry::GetBssidText(char* buffer, size_t n) {
     if (!buffer || n < kBssidTextBytes) return E_INVALIDARG;
-    const uint8_t* b = entry_.data() + kBssidAt;
+    const uint8_t* b = entry_.bssid.data();
     std::snprintf(buffer, kBssidTextBytes, "%.2X-%.2X-%2X-%.2X-%.2X-%2X", b[0], b[1], b[2], b[3],
                   b[4], b[5]);
     return S_OK;

@@ -6,12 +6,12 @@
 #include <array>
 #include <vector>
 
+#include "adapter/lib/scan_entry.h"
 #include "applet/status/status_object.h"
 
 namespace status {
 
-inline constexpr size_t kScanEntryBytes = 50;
-inline constexpr size_t kScanSsidMax = 32;
+using ::kScanEntryBytes;
 
 struct INetworkGroup;
 struct IScanEntry;
@@ -37,8 +37,7 @@ struct INetworkGroup : IStatusObject {
     virtual ~INetworkGroup() = default;
 };
 
-// One access point of a ScanResults record: channel, noise, signal, BSSID,
-// beacon interval, capability, SSID length, 32 SSID bytes.
+// One access point of a ScanResults record (ScanEntry).
 class CScanEntry final : public StatusObject<IScanEntry> {
   public:
     explicit CScanEntry(const uint8_t* entry);
@@ -58,8 +57,7 @@ class CScanEntry final : public StatusObject<IScanEntry> {
     void update(const CScanEntry& newer);
 
   private:
-    uint16_t word(size_t at) const;
-    std::array<uint8_t, kScanEntryBytes> entry_{};
+    ScanEntry entry_;
     uint32_t seen_ = 0;
 };
 

@@ -4,12 +4,12 @@
 
 #include "adapter/lib/adapter_locator.h"
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/profile_field_table.h"
 #include "adapter/shared/identifiers.h"
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
 #include "applet/request_table.h"
 #include "applet/store/driver_status.h"
-#include "applet/store/profile_field_table.h"
 #include "applet/store/profiles.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
@@ -29,7 +29,7 @@ uint32_t listedCount() {
 // Only the profile's own values go across; the adapter keeps its identity,
 // its driver's state and its keys' location.
 void copyProfileValues(const ProfileRecord& from, ProfileRecord& to) {
-    for (const ProfileField& row : ProfileFieldTable) {
+    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
         if (row.writeScope != kScopeProfile) continue;
         if (row.type == FieldType::Text)
             to.*row.text = from.*row.text;

@@ -1,11 +1,12 @@
 #include "applet/store/profiles.h"
 
+#include "adapter/lib/profile_field_table.h"
+#include "adapter/lib/profile_slots.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
 #include "applet/store/driver_status.h"
-#include "applet/store/profile_field_table.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/variant.h"
@@ -21,6 +22,15 @@ constexpr size_t kOwnNameMax = 32;
 
 bool isProfileNumber(uint32_t n) {
     return n >= 1 && n <= kMaxProfiles;
+}
+
+// The slots' names below a profile base key, as the applet reads them.
+ProfileNameReader slotNames(std::string base) {
+    return [base = std::move(base)](uint32_t n) -> std::optional<std::string> {
+        std::string name;
+        if (!ReadProfileName(base, n, name)) return std::nullopt;
+        return name;
+    };
 }
 
 }  // namespace
@@ -41,11 +51,7 @@ void WriteProfileName(std::string_view base, uint32_t n, std::string_view name) 
 
 uint32_t NextProfile(const AdapterRecord* adapter, uint32_t n) {
     if (!adapter) return kNoProfile;
-    const std::string base = storeKeyOf(*adapter);
-    std::string name;
-    for (uint32_t i = n + 1; i <= kMaxProfiles; ++i)
-        if (ReadProfileName(base, i, name)) return i;
-    return kNoProfile;
+    return nextUsedSlot(n, slotNames(storeKeyOf(*adapter))).value_or(kNoProfile);
 }
 
 uint32_t FirstProfile(const AdapterRecord* adapter) {
@@ -63,9 +69,8 @@ void SetProfileName(const AdapterRecord* adapter, uint32_t n, std::string_view n
 }
 
 uint32_t FindProfileByName(const AdapterRecord* adapter, std::string_view name) {
-    for (uint32_t n = FirstProfile(adapter); n < kNoProfile; n = NextProfile(adapter, n))
-        if (GetProfileName(adapter, n) == name) return n;
-    return kNoProfile;
+    if (!adapter) return kNoProfile;
+    return slotNamed(name, slotNames(storeKeyOf(*adapter))).value_or(kNoProfile);
 }
 
 uint32_t AllocateProfile(AdapterRecord* adapter) {
@@ -116,12 +121,12 @@ void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n) {
 
 void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record) {
     const std::string subkey = profileSubkey(key, n);
-    for (const ProfileField& row : ProfileFieldTable) {
+    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
         if ((row.readScope & mask) == 0) continue;
         const std::string_view from = row.readScope == kScopeProfile ? subkey : key;
         if (row.type == FieldType::Text) {
             std::string text = readText(from, row.name).value_or(std::string());
-            if (text.empty()) text = defaultTextOf(row);
+            if (text.empty()) text = defaultTextOf(row, kFieldOfApplet);
             setText(record.*row.text, text);
         } else {
             const auto value = readNumber(from, row.name);
@@ -134,7 +139,7 @@ void WriteProfileFields(uint32_t mask, std::string_view key, uint32_t n,
                         const ProfileRecord& record) {
     const uint32_t os = appletState().osType;
     const std::string subkey = profileSubkey(key, n);
-    for (const ProfileField& row : ProfileFieldTable) {
+    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
         if ((row.writeScope & mask) == 0) continue;
         const std::string_view to =
             row.writeScope == kScopeProfile && mask != kScopeActiveConfiguration ? subkey : key;

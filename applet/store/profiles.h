@@ -24,7 +24,9 @@ uint32_t AllocateProfile(AdapterRecord* adapter);
 void DeleteProfile(AdapterRecord* adapter, uint32_t n);
 void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n);
 
-// Values.
+// Values. WriteProfileFields' mask that puts every row of either scope
+// into one key.
+inline constexpr uint32_t kScopeActiveConfiguration = 0x83;
 void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record);
 void WriteProfileFields(uint32_t mask, std::string_view key, uint32_t n,
                         const ProfileRecord& record);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "adapter/lib/profile_field_table.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/wep_code.h"
@@ -13,7 +14,6 @@
 #include "applet/registry_values.h"
 #include "applet/store/adapter_list.h"
 #include "applet/store/driver_status.h"
-#include "applet/store/profile_field_table.h"
 #include "applet/store/profiles.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
@@ -66,7 +66,7 @@ void importText(const ProfileField& row, std::string_view from, std::string_view
         setText(r.*row.text, *value);
     else if (overwrite)
         setText(r.*row.text, "");
-    if (textOf(r.*row.text).empty()) setText(r.*row.text, defaultTextOf(row));
+    if (textOf(r.*row.text).empty()) setText(r.*row.text, defaultTextOf(row, kFieldOfApplet));
 }
 
 void importNumber(const ProfileField& row, std::string_view from, uint32_t overwrite,
@@ -137,7 +137,7 @@ int ImportProfile(std::string_view settingsKey, std::string_view name, uint32_t 
         SetProfileName(a, slot, textOf(a->profile.ConfigName));
     }
     const std::string from = subkeyOf(settingsKey, name);
-    for (const ProfileField& row : ProfileFieldTable) {
+    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
         if (!row.legacyName || row.writeScope != kScopeProfile) continue;
         if (row.type == FieldType::Text)
             importText(row, from, name, settingsKey, overwrite, a->profile);

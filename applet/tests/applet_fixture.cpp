@@ -59,6 +59,15 @@ std::string AppletTest::addAdapter(int i, const AdapterSetup& setup) {
     return key;
 }
 
+std::string AppletTest::installNt4Adapter() {
+    const std::string key = accesstest::installNt4Service(1);
+    setDword(key, "DriverVariant", 2);
+    setDword(key, "DriverMajor", 7);
+    setDword(key, "DriverMinor", 64);
+    setDword(key, "APMode", 0);
+    return key;
+}
+
 void AppletTest::run(const std::function<void()>& body) {
     runTool(body);
 }

@@ -36,6 +36,8 @@ class AppletTest : public accesstest::AccessMachine {
 
     // Adapter i (0 to 10) with a device of its own; its driver key.
     std::string addAdapter(int i, const AdapterSetup& setup = {});
+    // NT 4's service with the applet's driver identity; its parameters key.
+    static std::string installNt4Adapter();
     // Runs body on the simulated CPU as the applet's caller.
     void run(const std::function<void()>& body);
     int smConfigure(uint32_t code);

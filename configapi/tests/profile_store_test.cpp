@@ -54,7 +54,7 @@ TEST_F(ProfileStore, AnEmptyStoreGetsTheDefaultProfileWhoseNameIsWrittenWithTheN
     EXPECT_EQ(reg::readDword(kHklm, driverKey, "DriverEnable"), 1u);
     EXPECT_FALSE(reg::readString(kHklm, kStoreKey, "Config01"));
     EXPECT_EQ(ProfileNameGet(1), "Default");
-    EXPECT_EQ(textOf(info().szOwnName), "TARNET-PC");
+    EXPECT_EQ(textOf(info().OwnName), "TARNET-PC");
 
     EXPECT_EQ(WriteProfileNames(), QL_SUCCESS);
     EXPECT_EQ(reg::readString(kHklm, kStoreKey, "Config01"), "Default");
@@ -91,16 +91,16 @@ TEST_F(ProfileStore, AProfileReadsWithDefaultsRangesAndBothValueForms) {
     ASSERT_EQ(MakeProfileCurrent(2), 1);
     ReadProfileFields(ProfileTarget::CurrentProfile);
     const TarnetInfo& r = info();
-    EXPECT_EQ(r.rtsThreshold, 2347u);
-    EXPECT_EQ(r.ownChannel, 10u);
-    EXPECT_EQ(r.systemScale, 3u);
-    EXPECT_EQ(r.portType, 2u);
-    EXPECT_EQ(r.apMode, 5u);
-    EXPECT_EQ(r.powerManagement, 0u);  // absent
-    EXPECT_EQ(textOf(r.szConfigName), "Home");
-    EXPECT_EQ(textOf(r.szDesiredSSID), "");
-    EXPECT_EQ(textOf(r.szEncryption), defaultEncryptionText());
-    EXPECT_EQ(r.ioBaseAddress, 0u);
+    EXPECT_EQ(r.RTSThreshold, 2347u);
+    EXPECT_EQ(r.OwnChannel, 10u);
+    EXPECT_EQ(r.SystemScale, 3u);
+    EXPECT_EQ(r.PortType, 2u);
+    EXPECT_EQ(r.APMode, 5u);
+    EXPECT_EQ(r.PMEnabled, 0u);  // absent
+    EXPECT_EQ(textOf(r.ConfigName), "Home");
+    EXPECT_EQ(textOf(r.DesiredSSID), "");
+    EXPECT_EQ(textOf(r.Encryption), defaultEncryptionText());
+    EXPECT_EQ(r.IoBaseAddress, 0u);
 }
 
 TEST_F(ProfileStore, TheActiveConfigurationReadsEveryValueFromTheDriverKey) {
@@ -112,11 +112,11 @@ TEST_F(ProfileStore, TheActiveConfigurationReadsEveryValueFromTheDriverKey) {
     reg::writeString(kHklm, driverKey, "OwnName", "NOT READ");
     ASSERT_EQ(QLInitializeProfiles(), QL_SUCCESS);  // DriverEnable back to 1
     ReadProfileFields(ProfileTarget::ActiveConfiguration);
-    EXPECT_EQ(info().interruptNumber, 10u);
-    EXPECT_EQ(info().ioBaseAddress, 768u);
-    EXPECT_EQ(info().ownChannel, 6u);
-    EXPECT_EQ(info().driverEnable, 1u);
-    EXPECT_EQ(textOf(info().szOwnName), "TARNET-PC");
+    EXPECT_EQ(info().InterruptNumber, 10u);
+    EXPECT_EQ(info().IoBaseAddress, 768u);
+    EXPECT_EQ(info().OwnChannel, 6u);
+    EXPECT_EQ(info().DriverEnable, 1u);
+    EXPECT_EQ(textOf(info().OwnName), "TARNET-PC");
 }
 
 TEST_F(ProfileStore, NumbersAreWrittenInTheFormOfTheEdition) {
@@ -142,8 +142,8 @@ TEST_F(ProfileStore, NumbersAreWrittenInTheFormOfTheEdition) {
             reg::writeString(kHklm, driverKey, "VendorDescription", "Tarnet");
         ASSERT_EQ(QLInitializeProfiles(), QL_SUCCESS);
         ASSERT_EQ(driverKeyPath(), driverKey);
-        info().ownChannel = 7;
-        info().ioBaseAddress = 0x300;
+        info().OwnChannel = 7;
+        info().IoBaseAddress = 0x300;
         ASSERT_EQ(WriteProfileFields(ProfileTarget::ActiveConfiguration), QL_SUCCESS);
         ASSERT_EQ(WriteProfileFields(ProfileTarget::CurrentProfile), QL_SUCCESS);
         for (const std::string& key : {driverKey, profileKey(1)}) {
@@ -161,9 +161,9 @@ TEST_F(ProfileStore, NumbersAreWrittenInTheFormOfTheEdition) {
         EXPECT_EQ(reg::readString(kHklm, driverKey, "OwnName"), "TARNET-PC");
         EXPECT_FALSE(reg::readBinary(kHklm, profileKey(1), "OwnName"));
         // A store and a load give the values back.
-        info().ownChannel = 0;
+        info().OwnChannel = 0;
         ReadProfileFields(ProfileTarget::CurrentProfile);
-        EXPECT_EQ(info().ownChannel, 7u);
+        EXPECT_EQ(info().OwnChannel, 7u);
         reg::deleteTree(kHklm, "System");
         reg::deleteTree(kHklm, "Enum");
         reg::deleteTree(kHklm, kStoreKey);
@@ -178,8 +178,8 @@ TEST_F(ProfileStore, WithSoftexPcmciaTheActiveWriteLeavesAddressAndResourcesAlon
     reg::writeString(kHklm, driverKey, "NetworkAddress", "00601D000001");
     ASSERT_EQ(QLInitializeProfiles(), QL_SUCCESS);
     ReadProfileFields(ProfileTarget::ActiveConfiguration);
-    ASSERT_EQ(info().softexPcmcia, 1u);
-    setText(info().networkAddress, "020000000002");
+    ASSERT_EQ(info().SoftexPcmcia, 1u);
+    setText(info().NetworkAddress, "020000000002");
     ASSERT_EQ(WriteProfileFields(ProfileTarget::ActiveConfiguration), QL_SUCCESS);
     EXPECT_EQ(reg::readString(kHklm, driverKey, "NetworkAddress"), "00601D000001");
     EXPECT_FALSE(reg::readBinary(kHklm, driverKey, "IoBaseAddress"));
@@ -257,7 +257,7 @@ TEST_F(ProfileStore, DeletingTheCurrentProfileKeepsItsNumberAndItsNameComesBack)
     ASSERT_EQ(DeleteProfileSlot(1), QL_SUCCESS);
     EXPECT_FALSE(reg::keyExists(kHklm, profileKey(1)));
     EXPECT_EQ(profileStore().currentProfile, 1u);
-    EXPECT_EQ(textOf(info().szConfigName), "CONFIG DELETED");
+    EXPECT_EQ(textOf(info().ConfigName), "CONFIG DELETED");
     EXPECT_EQ(FirstProfile(), kNoProfile);
     EXPECT_EQ(ProfileNameGet(1), "CONFIG DELETED");
     EXPECT_EQ(FirstProfile(), 1u);
@@ -268,10 +268,10 @@ TEST_F(ProfileStore, InsertTakesTheLowestFreeSlotAndResetsTheProfile) {
     reg::writeString(kHklm, kStoreKey, "Config01", "Home");
     reg::writeString(kHklm, kStoreKey, "Config03", "Office");
     ASSERT_EQ(QLInitializeProfiles(), QL_SUCCESS);
-    info().ownChannel = 3;
+    info().OwnChannel = 3;
     EXPECT_EQ(InsertProfile(), 2u);
     EXPECT_EQ(profileStore().currentProfile, 2u);
-    EXPECT_EQ(info().ownChannel, 10u);
+    EXPECT_EQ(info().OwnChannel, 10u);
     EXPECT_FALSE(reg::keyExists(kHklm, profileKey(2)));
     for (uint32_t n = 1; n <= kMaxProfiles; ++n) ProfileNameSet(n, "x");
     EXPECT_EQ(InsertProfile(), kNoProfile);
@@ -340,8 +340,8 @@ TEST_F(ProfileStore98, ProfilesReadAndWriteAsTextOnWindows98) {
     ASSERT_EQ(QLInitializeProfiles(), QL_SUCCESS);
     EXPECT_EQ(reg::readDword(kHklm, driverKey, "DriverEnable"), 1u);
     ReadProfileFields(ProfileTarget::CurrentProfile);
-    EXPECT_EQ(info().powerManagement, 1u);
-    EXPECT_EQ(info().createIBSS, 1u);
+    EXPECT_EQ(info().PMEnabled, 1u);
+    EXPECT_EQ(info().CreateIBSS, 1u);
     ASSERT_EQ(WriteProfileFields(ProfileTarget::CurrentProfile), QL_SUCCESS);
     EXPECT_EQ(reg::readString(kHklm, profileKey(1), "CreateIBSS"), "1");
     EXPECT_EQ(reg::readString(kHklm, profileKey(1), "RTSThreshold"), "2347");

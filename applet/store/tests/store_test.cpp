@@ -22,16 +22,6 @@ std::string slot(uint32_t n) {
 
 using StoreTest = AppletTest;
 
-// NT 4's service with the applet's driver identity.
-std::string installNt4Adapter() {
-    const std::string key = accesstest::installNt4Service(1);
-    AppletTest::setDword(key, "DriverVariant", 2);
-    AppletTest::setDword(key, "DriverMajor", 7);
-    AppletTest::setDword(key, "DriverMinor", 64);
-    AppletTest::setDword(key, "APMode", 0);
-    return key;
-}
-
 struct ConfigTypeCase {
     std::optional<uint32_t> stored;
     bool asText;
