@@ -190,7 +190,7 @@ const SnapWindow* Snapshot::find(uint32_t handle) const {
 
 bool Snapshot::showsTheSame(const Snapshot& o) const {
     return screenWidth == o.screenWidth && screenHeight == o.screenHeight && windows == o.windows &&
-           tray == o.tray && popup == o.popup;
+           active == o.active && focus == o.focus && tray == o.tray && popup == o.popup;
 }
 
 uint64_t Desktop::version() const {

@@ -60,7 +60,9 @@ struct SnapColumn {
     bool operator==(const SnapColumn&) const = default;
 };
 
-struct SnapWindow {
+// What a window shows of itself, its children apart: what the view compares
+// to learn whether a widget must be brought up to date.
+struct SnapWindowState {
     uint32_t handle = 0;
     SnapKind kind = SnapKind::Window;
     std::string className;
@@ -91,6 +93,10 @@ struct SnapWindow {
     SnapImage raster;  // what was drawn with GDI, when anything was
     std::vector<SnapMenuItem> menuBar;
     std::vector<SnapMenuItem> systemMenu;  // a top-level window with WS_SYSMENU
+    bool operator==(const SnapWindowState&) const = default;
+};
+
+struct SnapWindow : SnapWindowState {
     std::vector<SnapWindow> children;
     bool operator==(const SnapWindow&) const = default;
 };

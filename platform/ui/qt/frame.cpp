@@ -153,7 +153,7 @@ void FrameWidget::paintButton(QPainter& p, QRect r, int glyph, bool enabled) con
     }
 }
 
-void FrameWidget::paintEvent(QPaintEvent*) {
+void FrameWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QColor face(212, 208, 200);
     p.fillRect(rect(), face);
@@ -167,6 +167,8 @@ void FrameWidget::paintEvent(QPaintEvent*) {
     }
     if (!hasCaption) return;
     const QRect bar = captionBar();
+    // A control repainted below the caption leaves it as it is.
+    if (!e->rect().intersects(bar)) return;
     QLinearGradient g(bar.topLeft(), bar.topRight());
     const bool lit = showsActive();
     g.setColorAt(0, lit ? QColor(10, 36, 106) : QColor(128, 128, 128));

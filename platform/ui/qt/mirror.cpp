@@ -164,24 +164,11 @@ class ListClicks : public QObject {
     bool afterDouble_ = false;
 };
 
-std::string fingerprint(const std::vector<SnapMenuItem>& items) {
-    std::string f;
-    for (const SnapMenuItem& it : items)
-        f += it.text + '|' + std::to_string(it.id) + (it.grayed ? "g" : "") +
-             (it.checked ? "c" : "") + (it.separator ? "s" : "") + "{" + fingerprint(it.children) +
-             "}";
-    return f;
-}
-
-std::string itemsFingerprint(const SnapWindow& s) {
-    std::string f;
-    for (const auto& i : s.items) f += i + '\x1F';
-    for (const auto& c : s.columns) f += c.title + std::to_string(c.width) + '\x1E';
-    for (size_t r = 0; r < s.rows.size(); ++r) {
-        for (const auto& cell : s.rows[r]) f += cell + '\x1F';
-        f += s.rowSelected[r] ? "*\x1D" : "\x1D";
-    }
-    return f + fingerprint(s.menuBar);
+// Whether a field differs from what the widget was last brought up to (all
+// do for a widget that shows nothing of the model yet).
+template <class T>
+bool changed(const SnapWindowState* was, const SnapWindowState& now, T SnapWindowState::*field) {
+    return !was || was->*field != now.*field;
 }
 
 Qt::Alignment columnAlignment(int format) {
@@ -197,6 +184,36 @@ void mirrorEdit(QWidget* w, const SnapWindow& s) {
     } else if (auto* line = dynamic_cast<QLineEdit*>(w)) {
         const QString text = fromAnsi(s.text);
         if (line->text() != text) line->setText(text);
+    }
+}
+
+// A list view's columns and rows, made anew.
+void fillListView(QTreeWidget* t, const SnapWindow& s) {
+    t->clear();
+    QStringList titles;
+    // A title wider than its column ends in "...", as Windows' header draws it.
+    for (const auto& c : s.columns)
+        titles << t->fontMetrics().elidedText(fromAnsi(c.title), Qt::ElideRight,
+                                              c.width - 2 * kHeaderPadding);
+    t->setColumnCount(static_cast<int>(std::max<size_t>(1, s.columns.size())));
+    t->setHeaderLabels(titles);
+    for (size_t i = 0; i < s.columns.size(); ++i) {
+        t->setColumnWidth(static_cast<int>(i), s.columns[i].width);
+        t->headerItem()->setTextAlignment(static_cast<int>(i),
+                                          columnAlignment(s.columns[i].format) | Qt::AlignVCenter);
+    }
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        auto* item = new QTreeWidgetItem(t);
+        for (size_t c = 0; c < s.rows[r].size(); ++c)
+            item->setText(static_cast<int>(c), fromAnsi(s.rows[r][c]));
+        for (size_t c = 0; c < s.columns.size(); ++c) {
+            item->setTextAlignment(static_cast<int>(c), columnAlignment(s.columns[c].format));
+            // A selected row is marked across all its columns.
+            if (s.rowSelected[r]) {
+                item->setBackground(static_cast<int>(c), QColor(10, 36, 106));
+                item->setForeground(static_cast<int>(c), Qt::white);
+            }
+        }
     }
 }
 
@@ -236,6 +253,7 @@ Mirror::~Mirror() {
 }
 
 void Mirror::post(std::function<void(User&)> action) {
+    ++inputs_;
     if (sink_) sink_(std::move(action));
 }
 
@@ -279,6 +297,7 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     if (it == entries_.end()) {
         Entry e;
         e.widget = make(s, parent, topHandle);
+        ++made_;
         e.widget->setProperty(kHandleProperty, s.handle);
         // The model owns the keyboard focus: no control takes Qt's.
         if (parent) e.widget->setFocusPolicy(Qt::NoFocus);
@@ -286,14 +305,22 @@ QWidget* Mirror::node(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         e.top = parent == nullptr;
         it = entries_.emplace(s.handle, e).first;
     }
-    update(it->second, s, topHandle);
-    QWidget* container = it->second.widget;
-    if (it->second.top)
-        container = container->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
-    // Later children lie below earlier ones, as the model's order has them.
-    for (auto c = s.children.rbegin(); c != s.children.rend(); ++c)
-        if (QWidget* w = node(*c, container, topHandle)) w->raise();
-    return it->second.widget;
+    Entry& e = it->second;
+    update(e, s);
+    QWidget* container = e.widget;
+    if (e.top) container = container->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+    const uint64_t made = made_;
+    std::vector<uint32_t> order;
+    order.reserve(s.children.size());
+    for (const SnapWindow& c : s.children)
+        if (node(c, container, topHandle)) order.push_back(c.handle);
+    // Later children lie below earlier ones, as the model's order has them;
+    // restacking repaints, so only a new order or a new widget restacks.
+    if (order != e.order || made_ != made) {
+        for (auto h = order.rbegin(); h != order.rend(); ++h) widgetOf(*h)->raise();
+        e.order = std::move(order);
+    }
+    return e.widget;
 }
 
 // Clicks in a list: on a row, or on the empty space below the rows (-1).
@@ -406,26 +433,55 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
     }
 }
 
-void Mirror::updateFrame(Entry& e, const SnapWindow& s) {
+void Mirror::update(Entry& e, const SnapWindow& s) {
+    // Since a later input of the user the widget may show what the user did
+    // rather than the model: what a user can change is applied again.
+    const bool unsure = e.inputs != inputs_;
+    const SnapWindowState* was = e.applied ? &*e.applied : nullptr;
+    if (was && !unsure && *was == s) return;
+    const SnapWindowState* state = unsure ? nullptr : was;
+    const QSignalBlocker block(e.widget);
+    if (e.top)
+        updateFrame(e, s, was, state);
+    else
+        updateControl(e, s, was, state);
+    e.applied = static_cast<const SnapWindowState&>(s);
+    e.inputs = inputs_;
+}
+
+// `was` is what the widget was last brought up to, `state` the same for
+// what a user can change in the widget (null where it must be applied).
+void Mirror::updateFrame(Entry& e, const SnapWindow& s, const SnapWindowState* was,
+                         const SnapWindowState* state) {
+    using S = SnapWindowState;
     auto* frame = static_cast<FrameWidget*>(e.widget);
-    frame->caption = fromAnsi(s.text);
-    frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
-    frame->hasFrame = frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
-    frame->icon = imageOf(s.icon);
-    frame->style = s.style;
-    frame->minimized = s.minimized;
-    frame->systemMenu = s.systemMenu;
+    const bool looks = changed(was, s, &S::text) || changed(was, s, &S::style) ||
+                       changed(was, s, &S::icon) || changed(was, s, &S::minimized);
+    if (looks) {
+        frame->caption = fromAnsi(s.text);
+        frame->hasCaption = (s.style & WS_CAPTION) == WS_CAPTION;
+        frame->hasFrame =
+            frame->hasCaption || (s.style & (WS_DLGFRAME | WS_THICKFRAME | WS_BORDER));
+        frame->icon = imageOf(s.icon);
+        frame->style = s.style;
+        frame->minimized = s.minimized;
+        frame->setWindowTitle(frame->caption);
+    }
+    if (changed(was, s, &S::systemMenu)) frame->systemMenu = s.systemMenu;
     // A minimized window's caption lies where arrange() puts it.
-    if (!s.minimized && !frame->dragging()) frame->setGeometry(geometryOf(s.rect));
-    frame->setWindowTitle(frame->caption);
+    if ((changed(state, s, &S::rect) || changed(was, s, &S::minimized)) && !s.minimized &&
+        !frame->dragging())
+        frame->setGeometry(geometryOf(s.rect));
     QWidget* client = frame->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
-    client->setGeometry(geometryOf(s.client));
-    client->setVisible(!s.minimized);
-    const std::string print = fingerprint(s.menuBar);
+    if (changed(was, s, &S::client)) client->setGeometry(geometryOf(s.client));
+    if (changed(was, s, &S::minimized)) client->setVisible(!s.minimized);
     auto* bar = frame->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    bool placeBar = changed(was, s, &S::client) || changed(was, s, &S::minimized);
     if (s.menuBar.empty()) {
         delete bar;
-    } else if (!bar || e.fingerprint != print) {
+        bar = nullptr;
+    } else if (!bar || changed(was, s, &S::menuBar)) {
+        placeBar = true;
         delete bar;
         bar = new QMenuBar(frame);
         const HWND h = handleOf(s.handle);
@@ -438,65 +494,67 @@ void Mirror::updateFrame(Entry& e, const SnapWindow& s) {
             m->setEnabled(!it.grayed);
             fillMenu(m, it.children, choose);
         }
-        e.fingerprint = print;
     }
-    if (bar) {
+    if (bar && placeBar) {
         bar->setGeometry(s.client.left, s.client.top - 19, s.client.right - s.client.left, 19);
         bar->setVisible(!s.minimized);
     }
     frame->setVisible(s.visible &&
                       (s.minimized || (s.rect.right > s.rect.left && s.rect.bottom > s.rect.top)));
-    frame->update();
+    if (looks) frame->update();
 }
 
-void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
+void Mirror::updateControl(Entry& e, const SnapWindow& s, const SnapWindowState* was,
+                           const SnapWindowState* state) {
+    using S = SnapWindowState;
     QWidget* w = e.widget;
-    const QSignalBlocker block(w);
-    if (e.top) {
-        updateFrame(e, s);
-        return;
-    }
-    w->setGeometry(geometryOf(s.rect));
-    w->setVisible(s.visible);
-    w->setEnabled(s.enabled);
-    const QString text = fromAnsi(s.text);
+    const bool moved = changed(was, s, &S::rect);
+    const bool items = changed(was, s, &S::items);
+    // A combo box and a tab control take a geometry of their own below.
+    if (moved && s.kind != SnapKind::ComboBox && s.kind != SnapKind::Tab)
+        w->setGeometry(geometryOf(s.rect));
+    if (changed(was, s, &S::visible)) w->setVisible(s.visible);
+    if (changed(was, s, &S::enabled)) w->setEnabled(s.enabled);
+    const bool text = changed(was, s, &S::text);
     switch (s.kind) {
         case SnapKind::PushButton: {
             auto* b = static_cast<QPushButton*>(w);
-            b->setText(text);
-            b->setDefault(s.defaultButton);
+            if (text) b->setText(fromAnsi(s.text));
+            if (changed(was, s, &S::defaultButton)) b->setDefault(s.defaultButton);
             break;
         }
         case SnapKind::CheckBox:
-            static_cast<QCheckBox*>(w)->setText(text);
-            static_cast<QCheckBox*>(w)->setChecked(s.check == BST_CHECKED);
+        case SnapKind::RadioButton: {
+            auto* b = static_cast<QAbstractButton*>(w);
+            if (text) b->setText(fromAnsi(s.text));
+            if (changed(state, s, &S::check)) b->setChecked(s.check == BST_CHECKED);
             break;
-        case SnapKind::RadioButton:
-            static_cast<QRadioButton*>(w)->setText(text);
-            static_cast<QRadioButton*>(w)->setChecked(s.check == BST_CHECKED);
-            break;
+        }
         case SnapKind::GroupBox:
-            static_cast<QGroupBox*>(w)->setTitle(text);
+            if (text) static_cast<QGroupBox*>(w)->setTitle(fromAnsi(s.text));
             break;
         case SnapKind::Label:
         case SnapKind::Icon:
         case SnapKind::Frame:
-            static_cast<StaticWidget*>(w)->mirror(s);
+            // Only a new look repaints the static.
+            if (moved || text || changed(was, s, &S::raster) || changed(was, s, &S::icon) ||
+                changed(was, s, &S::style) || changed(was, s, &S::sunken) ||
+                changed(was, s, &S::alignment))
+                static_cast<StaticWidget*>(w)->mirror(s);
             break;
         case SnapKind::Edit:
-            mirrorEdit(w, s);
+            if (text) mirrorEdit(w, s);
             break;
         case SnapKind::ComboBox: {
             auto* c = static_cast<QComboBox*>(w);
-            const std::string print = itemsFingerprint(s);
-            if (print != e.fingerprint) {
+            if (items) {
                 c->clear();
                 for (const auto& i : s.items) c->addItem(fromAnsi(i));
-                e.fingerprint = print;
             }
-            c->setCurrentIndex(s.current);
+            const bool current = items || changed(state, s, &S::current);
+            if (current) c->setCurrentIndex(s.current);
             // An editable combo shows the model's edit text; typing goes to the model.
-            if (s.editable) {
+            if (s.editable && (!c->isEditable() || text || current)) {
                 if (!c->isEditable()) {
                     const HWND h = handleOf(s.handle);
                     c->setEditable(true);
@@ -506,83 +564,54 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
                 c->setEditText(fromAnsi(s.text));
             }
             // A drop-down list is as high as its edit; the model's height is the list's.
-            c->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left,
-                           std::min<int>(s.rect.bottom - s.rect.top, 21));
+            if (moved)
+                c->setGeometry(s.rect.left, s.rect.top, s.rect.right - s.rect.left,
+                               std::min<int>(s.rect.bottom - s.rect.top, 21));
             break;
         }
         case SnapKind::ListBox: {
             auto* l = static_cast<QListWidget*>(w);
-            const std::string print = itemsFingerprint(s);
-            if (print != e.fingerprint) {
+            if (items) {
                 l->clear();
                 for (const auto& i : s.items) l->addItem(fromAnsi(i));
-                e.fingerprint = print;
             }
-            l->setCurrentRow(s.current);
+            if (items || changed(state, s, &S::current)) l->setCurrentRow(s.current);
             break;
         }
-        case SnapKind::ListView: {
-            auto* t = static_cast<QTreeWidget*>(w);
-            const std::string print = itemsFingerprint(s);
-            if (print == e.fingerprint) break;
-            e.fingerprint = print;
-            t->clear();
-            QStringList titles;
-            // A title wider than its column ends in "...", as Windows' header draws it.
-            for (const auto& c : s.columns)
-                titles << t->fontMetrics().elidedText(fromAnsi(c.title), Qt::ElideRight,
-                                                      c.width - 2 * kHeaderPadding);
-            t->setColumnCount(static_cast<int>(std::max<size_t>(1, s.columns.size())));
-            t->setHeaderLabels(titles);
-            for (size_t i = 0; i < s.columns.size(); ++i) {
-                t->setColumnWidth(static_cast<int>(i), s.columns[i].width);
-                t->headerItem()->setTextAlignment(
-                    static_cast<int>(i), columnAlignment(s.columns[i].format) | Qt::AlignVCenter);
-            }
-            for (size_t r = 0; r < s.rows.size(); ++r) {
-                auto* item = new QTreeWidgetItem(t);
-                for (size_t c = 0; c < s.rows[r].size(); ++c)
-                    item->setText(static_cast<int>(c), fromAnsi(s.rows[r][c]));
-                for (size_t c = 0; c < s.columns.size(); ++c) {
-                    item->setTextAlignment(static_cast<int>(c),
-                                           columnAlignment(s.columns[c].format));
-                    // A selected row is marked across all its columns.
-                    if (s.rowSelected[r]) {
-                        item->setBackground(static_cast<int>(c), QColor(10, 36, 106));
-                        item->setForeground(static_cast<int>(c), Qt::white);
-                    }
-                }
-            }
+        case SnapKind::ListView:
+            if (changed(was, s, &S::columns) || changed(was, s, &S::rows) ||
+                changed(was, s, &S::rowSelected))
+                fillListView(static_cast<QTreeWidget*>(w), s);
             break;
-        }
         case SnapKind::Progress: {
             auto* p = static_cast<QProgressBar*>(w);
-            p->setRange(s.rangeLow, s.rangeHigh);
-            p->setValue(s.position);
+            const bool range = changed(was, s, &S::rangeLow) || changed(was, s, &S::rangeHigh);
+            if (range) p->setRange(s.rangeLow, s.rangeHigh);
+            if (range || changed(was, s, &S::position)) p->setValue(s.position);
             break;
         }
         case SnapKind::ScrollBar: {
             auto* b = static_cast<QScrollBar*>(w);
-            b->setRange(s.rangeLow, s.rangeHigh);
-            b->setValue(s.position);
+            const bool range = changed(was, s, &S::rangeLow) || changed(was, s, &S::rangeHigh);
+            if (range) b->setRange(s.rangeLow, s.rangeHigh);
+            if (range || changed(state, s, &S::position)) b->setValue(s.position);
             break;
         }
         case SnapKind::Tab: {
             auto* t = static_cast<QTabBar*>(w);
-            const std::string print = itemsFingerprint(s);
-            if (print != e.fingerprint) {
+            if (items) {
                 while (t->count()) t->removeTab(0);
                 for (const auto& i : s.items) t->addTab(fromAnsi(i));
-                e.fingerprint = print;
             }
-            t->setCurrentIndex(s.current);
+            if (items || changed(state, s, &S::current)) t->setCurrentIndex(s.current);
             // Only the tabs take room: beside them lies what the dialog puts there.
-            t->setGeometry(s.rect.left, s.rect.top,
-                           std::min(s.rect.right - s.rect.left, t->sizeHint().width()), 22);
+            if (moved || items)
+                t->setGeometry(s.rect.left, s.rect.top,
+                               std::min(s.rect.right - s.rect.left, t->sizeHint().width()), 22);
             break;
         }
         default:
-            if (!s.raster.empty()) {
+            if (!s.raster.empty() && changed(was, s, &S::raster)) {
                 w->setAutoFillBackground(true);
                 QPalette pal = w->palette();
                 pal.setBrush(QPalette::Window, QPixmap::fromImage(imageOf(s.raster)));
@@ -590,7 +619,6 @@ void Mirror::update(Entry& e, const SnapWindow& s, uint32_t topHandle) {
             }
             break;
     }
-    (void)topHandle;
 }
 
 }  // namespace ui::qt

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -55,13 +56,23 @@ class Mirror {
         QWidget* widget = nullptr;
         SnapKind kind = SnapKind::Window;
         bool top = false;
-        std::string fingerprint;  // of the items a rebuild depends on
+        // What the widget was last brought up to: only what differs from it
+        // is applied again. Empty for a widget just made.
+        std::optional<SnapWindowState> applied;
+        // The user's inputs counted when it was applied: after a later one
+        // the widget may show what the user did (a box checked, a list item
+        // chosen) and not yet the model's answer.
+        uint64_t inputs = 0;
+        std::vector<uint32_t> order;  // the children, as last stacked
     };
     QWidget* node(const SnapWindow& s, QWidget* parent, uint32_t topHandle);
     QWidget* make(const SnapWindow& s, QWidget* parent, uint32_t topHandle);
     QWidget* makeFrame(uint32_t handle);
-    void update(Entry& e, const SnapWindow& s, uint32_t topHandle);
-    void updateFrame(Entry& e, const SnapWindow& s);
+    void update(Entry& e, const SnapWindow& s);
+    void updateFrame(Entry& e, const SnapWindow& s, const SnapWindowState* was,
+                     const SnapWindowState* state);
+    void updateControl(Entry& e, const SnapWindow& s, const SnapWindowState* was,
+                       const SnapWindowState* state);
     void post(std::function<void(User&)> action);
     std::function<void(int, bool)> listClicksTo(win32::HWND list);
     QWidget* widgetOf(uint32_t handle) const;
@@ -71,10 +82,13 @@ class Mirror {
     void markFocus(const Snapshot& snapshot);
 
     InputSink sink_;
+    uint64_t inputs_ = 0;  // the user's inputs sent to the model so far
+    uint64_t made_ = 0;    // the widgets made so far
     std::map<uint32_t, Entry> entries_;
     std::vector<uint32_t> stacked_;  // the frames' order last applied
     uint32_t active_ = 0;            // the model's active window last followed
     QPointer<QWidget> focusMark_;
+    std::optional<SnapWindowState> focusPlaced_;  // the control as the mark was placed on it
 };
 
 }  // namespace ui::qt

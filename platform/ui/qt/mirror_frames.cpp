@@ -107,8 +107,12 @@ void Mirror::markFocus(const Snapshot& snapshot) {
     if (!focusMark_ || focusMark_->parentWidget() != control) {
         delete focusMark_;
         focusMark_ = new FocusMark(control);
+        focusPlaced_.reset();
     }
+    // Placing the mark repaints it: only a control that changed places it again.
+    if (focusPlaced_ == *focused && focusMark_->isVisible()) return;
     static_cast<FocusMark*>(focusMark_.data())->place(*focused);
+    focusPlaced_ = *focused;
 }
 
 }  // namespace ui::qt

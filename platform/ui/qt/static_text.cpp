@@ -21,8 +21,15 @@ StaticText staticTextOf(const std::string& ansi) {
     return out;
 }
 
-int lineWidth(QStringView line, const QFontMetrics& metrics) {
-    const int stop = std::max(1, tabStopOf(metrics));
+namespace {
+
+// The tab stops' distance: measured once per layout, as it takes the width
+// of the whole alphabet.
+int stopOf(const QFontMetrics& metrics) {
+    return std::max(1, tabStopOf(metrics));
+}
+
+int widthWithStops(QStringView line, const QFontMetrics& metrics, int stop) {
     int x = 0;
     qsizetype from = 0;
     for (qsizetype i = 0; i <= line.size(); ++i) {
@@ -34,11 +41,9 @@ int lineWidth(QStringView line, const QFontMetrics& metrics) {
     return x;
 }
 
-namespace {
-
 // One paragraph (no line breaks in it) broken at spaces to the width.
-void wrapParagraph(const QString& shown, int start, int end, const QFontMetrics& metrics, int width,
-                   std::vector<TextLine>& out) {
+void wrapParagraph(const QString& shown, int start, int end, const QFontMetrics& metrics, int stop,
+                   int width, std::vector<TextLine>& out) {
     int begin = start;
     do {
         int fit = -1;  // the end of the longest part that fits, at a space
@@ -47,7 +52,8 @@ void wrapParagraph(const QString& shown, int start, int end, const QFontMetrics&
             if (i < end && shown[i] != ' ') continue;
             int trimmed = i;
             while (trimmed > begin && shown[trimmed - 1] == ' ') --trimmed;
-            if (lineWidth(QStringView(shown).mid(begin, trimmed - begin), metrics) > width &&
+            if (widthWithStops(QStringView(shown).mid(begin, trimmed - begin), metrics, stop) >
+                    width &&
                 fit >= 0)
                 break;
             fit = trimmed;
@@ -55,21 +61,20 @@ void wrapParagraph(const QString& shown, int start, int end, const QFontMetrics&
             while (next < end && shown[next] == ' ') ++next;
         }
         const QStringView line = QStringView(shown).mid(begin, fit - begin);
-        out.push_back(TextLine{begin, fit - begin, lineWidth(line, metrics)});
+        out.push_back(TextLine{begin, fit - begin, widthWithStops(line, metrics, stop)});
         begin = next;
     } while (begin < end);
 }
 
-}  // namespace
-
-std::vector<TextLine> layoutLines(const QString& shown, const QFontMetrics& metrics, int width) {
+std::vector<TextLine> linesWithStops(const QString& shown, const QFontMetrics& metrics, int stop,
+                                     int width) {
     std::vector<TextLine> out;
     int start = 0;
     const int size = static_cast<int>(shown.size());
     while (start <= size) {
         int end = start;
         while (end < size && shown[end] != '\n' && shown[end] != '\r') ++end;
-        wrapParagraph(shown, start, end, metrics, width, out);
+        wrapParagraph(shown, start, end, metrics, stop, width, out);
         if (end >= size) break;
         start = end + ((shown[end] == '\r' && end + 1 < size && shown[end + 1] == '\n') ? 2 : 1);
         if (start == size) break;  // a final line break adds no empty line
@@ -77,13 +82,23 @@ std::vector<TextLine> layoutLines(const QString& shown, const QFontMetrics& metr
     return out;
 }
 
+}  // namespace
+
+int lineWidth(QStringView line, const QFontMetrics& metrics) {
+    return widthWithStops(line, metrics, stopOf(metrics));
+}
+
+std::vector<TextLine> layoutLines(const QString& shown, const QFontMetrics& metrics, int width) {
+    return linesWithStops(shown, metrics, stopOf(metrics), width);
+}
+
 void drawStaticText(QPainter& painter, const StaticText& text, const QRect& rect, int alignment) {
     const QFontMetrics metrics(painter.font());
-    const int stop = std::max(1, tabStopOf(metrics));
+    const int stop = stopOf(metrics);
     painter.save();
     painter.setClipRect(rect);
     int y = rect.top();
-    for (const TextLine& line : layoutLines(text.shown, metrics, rect.width())) {
+    for (const TextLine& line : linesWithStops(text.shown, metrics, stop, rect.width())) {
         int x = rect.left();
         if (alignment & Qt::AlignHCenter) x += (rect.width() - line.width) / 2;
         if (alignment & Qt::AlignRight) x += rect.width() - line.width;

@@ -22,6 +22,10 @@ void StaticWidget::mirror(const SnapWindow& s) {
                                     : Qt::AlignLeft;
     setFrameStyle(s.sunken || s.kind == SnapKind::Frame ? (QFrame::Panel | QFrame::Sunken)
                                                         : QFrame::NoFrame);
+    // What was drawn on the whole control covers it (its pixels are all
+    // opaque): a new picture repaints the control alone, not what lies below.
+    setAttribute(Qt::WA_OpaquePaintEvent, drawn && s.raster.width >= s.rect.right - s.rect.left &&
+                                              s.raster.height >= s.rect.bottom - s.rect.top);
     update();
 }
 

@@ -98,6 +98,7 @@ struct View::Impl {
     std::optional<Snapshot> shown;  // the picture last mirrored
     std::map<std::pair<uint32_t, uint32_t>, QSystemTrayIcon*> trayIcons;
     std::map<std::pair<uint32_t, uint32_t>, TrayButton*> trayButtons;
+    std::map<std::pair<uint32_t, uint32_t>, SnapTrayIcon> trayShown;  // as last shown
     std::unique_ptr<TrayWindow> trayWindow;
     bool placed = false;  // the tray window in its corner for the icons it holds
     QMenu* popup = nullptr;
@@ -129,6 +130,10 @@ struct View::Impl {
         for (const SnapTrayIcon& t : s.tray) {
             const auto key = std::make_pair(t.owner, t.id);
             seen.insert(key);
+            // An icon shown anew repaints: only a new picture or tip is shown.
+            const bool same = trayShown.count(key) && trayShown[key] == t;
+            trayShown[key] = t;
+            if (same && (trayIcons.count(key) || trayButtons.count(key))) continue;
             const QIcon icon(QPixmap::fromImage(imageOf(t.icon)));
             if (system) {
                 QSystemTrayIcon*& ti = trayIcons[key];
@@ -160,6 +165,7 @@ struct View::Impl {
             b->setIcon(icon);
             b->setToolTip(fromAnsi(t.tip));
         }
+        std::erase_if(trayShown, [&](const auto& shown) { return !seen.count(shown.first); });
         for (auto it = trayIcons.begin(); it != trayIcons.end();)
             if (!seen.count(it->first)) {
                 delete it->second;

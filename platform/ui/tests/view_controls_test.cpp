@@ -2,6 +2,7 @@
 // Windows shows it and used with real mouse and key events; and statics'
 // texts laid out as Windows lays them out, in the view's font.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -10,7 +11,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -238,6 +242,108 @@ TEST_F(ViewControls, AStaticThatWasDrawnOnShowsItsTextOnceItIsSet) {
     cpu.runTask([&] { SetWindowText(cell, "AP-Name"); });
     view.settle();
     EXPECT_EQ(shown->text().shown, QString("AP-Name"));
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject {
+  public:
+    void watch(QWidget* w) {
+        w->installEventFilter(this);
+        counts_[w] = 0;
+    }
+    // The watched widgets painted since the last call, by name.
+    std::vector<std::string> painted() {
+        std::vector<std::string> out;
+        for (auto& [w, n] : counts_)
+            if (std::exchange(n, 0)) out.push_back(w->objectName().toStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++counts_[static_cast<QWidget*>(o)];
+        return false;
+    }
+
+  private:
+    std::map<QWidget*, int> counts_;
+};
+
+// One control's text, state and picture changed in turn: its widget shows
+// each change, and only the changed widget repaints.
+TEST_F(ViewControls, AChangedControlShowsItsChangeAndOnlyItRepaints) {
+    static const DialogControl kStatus[] = {
+        {WC_STATIC, "Signal: gut", 1050, SS_LEFT, 0, 5, 5, 70, 10},
+        {WC_BUTTON, "&Funk", 1051, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 20, 50, 10},
+        {WC_STATIC, "", 1052, SS_LEFT, 0, 80, 5, 40, 20},
+    };
+    HWND top = open(dialogOf(kStatus, 130, 40, "Status"));
+    auto* label = widgetOf<ui::qt::StaticWidget>(top, 1050);
+    auto* check = widgetOf<QCheckBox>(top, 1051);
+    auto* picture = widgetOf<ui::qt::StaticWidget>(top, 1052);
+    ASSERT_TRUE(label && check && picture);
+    PaintCount paints;
+    for (auto [w, name] : {std::pair<QWidget*, const char*>{label, "label"},
+                           {check, "check"},
+                           {picture, "picture"}}) {
+        w->setObjectName(name);
+        paints.watch(w);
+    }
+    auto show = [&] {
+        view.settle();
+        QApplication::processEvents();
+        return paints.painted();
+    };
+    show();
+    using Names = std::vector<std::string>;
+    // Nothing changed: nothing repaints.
+    EXPECT_EQ(show(), Names{});
+
+    cpu.runTask([&] { SetDlgItemText(top, 1050, "Signal: schwach"); });
+    EXPECT_EQ(show(), Names{"label"});
+    EXPECT_EQ(label->text().shown, QString("Signal: schwach"));
+
+    cpu.runTask([&] { CheckDlgButton(top, 1051, BST_CHECKED); });
+    EXPECT_EQ(show(), Names{"check"});
+    EXPECT_TRUE(check->isChecked());
+
+    auto paint = [&](COLORREF colour) {
+        cpu.runTask([&] {
+            HWND cell = GetDlgItem(top, 1052);
+            HDC dc = GetDC(cell);
+            RECT r{};
+            GetClientRect(cell, &r);
+            HBRUSH brush = CreateSolidBrush(colour);
+            FillRect(dc, &r, brush);
+            DeleteObject(brush);
+            ReleaseDC(cell, dc);
+        });
+        return show();
+    };
+    for (COLORREF colour : {RGB(0, 160, 0), RGB(200, 0, 0)}) {
+        SCOPED_TRACE(colour);
+        EXPECT_EQ(paint(colour), Names{"picture"});
+        const QColor shown = picture->grab().toImage().pixelColor(picture->width() / 2, 2);
+        EXPECT_EQ(shown, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    }
+}
+
+// A check box the user clicks shows what the model made of the click: a
+// box whose owner does not check it stays unchecked.
+TEST_F(ViewControls, ABoxTheModelLeavesUncheckedShowsUncheckedAfterAClick) {
+    static const DialogControl kBox[] = {
+        {WC_BUTTON, "&Protokoll", 1060, BS_CHECKBOX | WS_TABSTOP, 0, 5, 5, 60, 10}};
+    HWND top = open(dialogOf(kBox, 80, 20, "Protokoll"));
+    auto* box = widgetOf<QCheckBox>(top, 1060);
+    ASSERT_NE(box, nullptr);
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        view.click(top, ViewProbe::centreOf(GetDlgItem(top, 1060)));
+        EXPECT_TRUE(heardOf("1060/" + std::to_string(BN_CLICKED)));
+        EXPECT_EQ(IsDlgButtonChecked(top, 1060), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_FALSE(box->isChecked());
+    }
 }
 
 // Windows' DrawText for a static: breaks at spaces, tab stops of eight
