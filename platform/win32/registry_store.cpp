@@ -686,21 +686,47 @@ LONG Tx::setProtected(KeyId key, bool on) {
 
 // ---- transactions -----------------------------------------------------------
 
+namespace {
+
+// A transaction's own statements, kept prepared on the connection: every
+// registry call begins and ends one, and parsing them anew each time cost
+// more than most calls' own queries.
+constexpr char kBegin[] = "BEGIN";
+constexpr char kBeginWrite[] = "BEGIN IMMEDIATE";
+constexpr char kCommit[] = "COMMIT";
+constexpr char kRollback[] = "ROLLBACK";
+
+int runKept(Connection& c, const char* sql) {
+    auto it = c.statements.find(sql);
+    sqlite3_stmt* stmt = it != c.statements.end() ? it->second : nullptr;
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return rc;
+        }
+        c.statements.emplace(sql, stmt);
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
 LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
     Tx tx(connection, write);
     tx.generation_ = connection.generation;
-    int rc =
-        sqlite3_exec(connection.db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+    int rc = runKept(connection, write ? kBeginWrite : kBegin);
     if (rc != SQLITE_OK) return mapError(rc, write);
     LONG result = body(tx);
     if (tx.failed_) result = tx.failed_;
     if (write && result != ERROR_SUCCESS) {
-        sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else if ((rc = sqlite3_exec(connection.db, "COMMIT", nullptr, nullptr, nullptr)) !=
-               SQLITE_OK) {
-        sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        runKept(connection, kRollback);
+    } else if ((rc = runKept(connection, kCommit)) != SQLITE_OK) {
+        runKept(connection, kRollback);
         if (result == ERROR_SUCCESS) result = mapError(rc, write);
     }
     // A damaged file may have been replaced by the time of the next call.
