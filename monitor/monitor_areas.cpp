@@ -14,7 +14,7 @@ void MonitorWindows::ShowStatusWindow() {
         win32::SetForegroundWindow(status_->hwnd());
         return;
     }
-    status_ = std::make_unique<CStatusDlg>(m_, launcher_.launcher(), launcher_.profiles());
+    status_ = std::make_unique<CStatusDlg>(m_, launcher_);
     if (!status_->createModeless(nullptr)) {
         status_.reset();
         return;
