@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "adapter/shared/uil_codes.h"
+#include "monitor/main_window.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/modules.h"
@@ -134,12 +134,8 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
     ResetMonitorState(m);
     // The main window's loop is the program's.
     int exitCode = kExitNormal;
-    {
-        CTrayDlg dialog(m, message);
-        dialog.doModal();
-        const int quitCode = takeQuit();
-        if (dialog.quitCode() || quitCode) exitCode = kExitFailed;
-    }
+    const int windowQuit = areas.RunMainWindow(m, message);
+    if (const int quitCode = takeQuit(); windowQuit || quitCode) exitCode = kExitFailed;
     // What the run learnt of the access points is kept for the next.
     m.stations.SaveNames();
     m.stations.SaveCache();

@@ -113,6 +113,9 @@ class AreaSet {
     virtual WindowsArea& windows() = 0;
     virtual ModemArea& modem() = 0;
     virtual DemoArea& demo() = 0;
+    // The hidden main window, run modally: its loop is the program's. The
+    // window's own quit code, 1 after a failed start, else 0.
+    virtual int RunMainWindow(Monitor& m, win32::UINT instanceMessage) = 0;
 };
 
 }  // namespace monitor

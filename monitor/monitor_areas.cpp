@@ -5,6 +5,7 @@
 #include "monitor/link_sheet/link_sheet.h"
 #include "monitor/modem/modem_control.h"
 #include "monitor/site/site_sheet.h"
+#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {
@@ -14,7 +15,7 @@ void MonitorWindows::ShowStatusWindow() {
         win32::SetForegroundWindow(status_->hwnd());
         return;
     }
-    status_ = std::make_unique<CStatusDlg>(m_, launcher_.launcher(), launcher_.profiles());
+    status_ = std::make_unique<CStatusDlg>(m_, launcher_);
     if (!status_->createModeless(nullptr)) {
         status_.reset();
         return;
@@ -85,6 +86,10 @@ MonitorAreas::ModemMaker MonitorAreas::realModem() {
 
 std::unique_ptr<DemoArea> MonitorAreas::realDemo() {
     return std::make_unique<demo::DemoSeam>();
+}
+
+int MonitorAreas::RunMainWindow(Monitor& m, win32::UINT instanceMessage) {
+    return RunTrayWindow(m, instanceMessage);
 }
 
 ModemControl& MonitorAreas::modemControl() {

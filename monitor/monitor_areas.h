@@ -68,6 +68,7 @@ class MonitorAreas : public AreaSet {
     WindowsArea& windows() override { return *windows_; }
     ModemArea& modem() override { return *modem_; }
     DemoArea& demo() override { return *demo_; }
+    int RunMainWindow(Monitor& m, win32::UINT instanceMessage) override;
 
     static ModemMaker realModem();
     static std::unique_ptr<DemoArea> realDemo();

@@ -80,7 +80,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-CPgDiag::CPgDiag(Monitor& m, LinkTest& test)
+CPgDiag::CPgDiag(Monitor& m, LinkEngine& test)
     : ui::PropertyPage(104, m.resourceLibrary), m_(m), test_(test) {
     onCommand(CheckNow, win32::BN_CLICKED, [this] { OnCheckNow(); });
     onCommand(Tips, win32::BN_CLICKED, [this] { OnTips(); });

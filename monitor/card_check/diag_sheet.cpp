@@ -24,7 +24,7 @@ constexpr int kLabelHeight = 15;
 
 }  // namespace
 
-Cdiagsheet::Cdiagsheet(Monitor& m, LinkTest& test, win32::HWND parent)
+Cdiagsheet::Cdiagsheet(Monitor& m, LinkEngine& test, win32::HWND parent)
     : CStelSheet(m, txt::Caption, parent, 0), test_(test), page_(m, test) {
     icon_ = LoadIconRes(m, kSheetIcon);
     OpenSession(m);
@@ -78,7 +78,7 @@ void Cdiagsheet::WriteDiagnosticReport() {
     monitor::WriteDiagnosticReport(m_, hwnd_, test_.diagnoseText());
 }
 
-void RunCardCheck(Monitor& m, LinkTest& test) {
+void RunCardCheck(Monitor& m, LinkEngine& test) {
     Cdiagsheet sheet(m, test, nullptr);
     sheet.doModal();
 }

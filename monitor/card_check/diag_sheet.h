@@ -10,7 +10,7 @@ namespace monitor {
 class Cdiagsheet : public CStelSheet, public CardCheckReport {
   public:
     // Reads the card's status once, so that name and address are current.
-    Cdiagsheet(Monitor& m, LinkTest& test, win32::HWND parent);
+    Cdiagsheet(Monitor& m, LinkEngine& test, win32::HWND parent);
 
     void WriteDiagnosticReport() override;
     CPgDiag& page() { return page_; }
@@ -21,13 +21,13 @@ class Cdiagsheet : public CStelSheet, public CardCheckReport {
   private:
     void createLabel(int id, int x, int y, int width, const std::string& text);
 
-    LinkTest& test_;
+    LinkEngine& test_;
     CPgDiag page_;
     win32::HFONT font_ = nullptr;
     win32::HICON icon_ = nullptr;
 };
 
 // Runs the sheet modally, as the status window's menu does.
-void RunCardCheck(Monitor& m, LinkTest& test);
+void RunCardCheck(Monitor& m, LinkEngine& test);
 
 }  // namespace monitor

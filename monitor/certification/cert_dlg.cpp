@@ -100,7 +100,7 @@ std::string CertResultText(const LinkTestStation& s) {
     return text;
 }
 
-CCertDlg::CCertDlg(Monitor& m, LinkTest& test, CertState& state)
+CCertDlg::CCertDlg(Monitor& m, LinkEngine& test, CertState& state)
     : ui::Dialog(kDialogId, m.resourceLibrary), m_(m), test_(test), state_(state) {
     onCommand(Mode, win32::CBN_SELCHANGE, [this] { UpdateCertControls(); });
     onCommand(Channel, win32::CBN_SELCHANGE, [this] { ChangeCertChannel(); });
@@ -382,7 +382,7 @@ void CCertDlg::OnDestroy() {
     CloseSession(m_);
 }
 
-void RunCertification(Monitor& m, LinkTest& test, CertState& state) {
+void RunCertification(Monitor& m, LinkEngine& test, CertState& state) {
     CCertDlg dialog(m, test, state);
     dialog.doModal(m.mainWindow);
 }

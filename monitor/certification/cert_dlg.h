@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/link_engine.h"
+#include "monitor/link_statistics.h"
 #include "monitor/monitor.h"
-#include "monitor/stations/link_engine.h"
-#include "monitor/stations/link_statistics.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -42,7 +42,7 @@ std::string CertResultText(const LinkTestStation& station);
 
 class CCertDlg : public ui::Dialog {
   public:
-    CCertDlg(Monitor& m, LinkTest& test, CertState& state);
+    CCertDlg(Monitor& m, LinkEngine& test, CertState& state);
 
     uint16_t channel() const { return channel_; }
     uint16_t testMode() const { return testMode_; }
@@ -72,7 +72,7 @@ class CCertDlg : public ui::Dialog {
     int AddItem(int id, const char* text, win32::LPARAM data);
 
     Monitor& m_;
-    LinkTest& test_;
+    LinkEngine& test_;
     CertState& state_;
     uint16_t channel_ = 3;
     uint16_t testMode_ = 0;
@@ -83,6 +83,6 @@ class CCertDlg : public ui::Dialog {
 };
 
 // Runs the dialog modally over the main window.
-void RunCertification(Monitor& m, LinkTest& test, CertState& state);
+void RunCertification(Monitor& m, LinkEngine& test, CertState& state);
 
 }  // namespace monitor

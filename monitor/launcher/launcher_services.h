@@ -12,7 +12,7 @@
 
 namespace monitor {
 
-class LauncherServices final : public LauncherArea {
+class LauncherServices final : public LauncherArea, public ProfileSource {
   public:
     explicit LauncherServices(Monitor& m) : m_(m), launcher_(m) {}
 
@@ -25,6 +25,13 @@ class LauncherServices final : public LauncherArea {
     int OpenWirelessProperties() override;
     int ZeroConfigService(int op) override;
     int CreateStartupShortcut() override;
+
+    void RebuildProfiles() override { profiles_.Build(m_, launcher_); }
+    void RereadCurrentProfile() override {
+        profiles_.currentProfile = launcher_.GetCurrentProfile();
+    }
+    const std::vector<ProfileEntry>& profileEntries() const override { return profiles_.entries; }
+    int CurrentProfilePosition() const override { return profiles_.CurrentProfilePosition(); }
 
     Launcher& launcher() { return launcher_; }
     ProfileList& profiles() { return profiles_; }

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "monitor/launcher/launcher.h"
+#include "monitor/profile_source.h"
 #include "platform/ui/types.h"
 
 namespace monitor {
-
-struct ProfileEntry {
-    std::string name;
-    uint32_t number = 0;
-    uint32_t menuId = 0;  // 0 for the placeholder "Leer"
-};
 
 class ProfileList {
   public:

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "monitor/stations/link_statistics.h"
+#include "monitor/link_statistics.h"
 #include "platform/ui/types.h"
 
 namespace monitor {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "monitor/link_sheet/history_plot.h"
-#include "monitor/stations/link_statistics.h"
+#include "monitor/link_statistics.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {

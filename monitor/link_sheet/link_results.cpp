@@ -191,7 +191,7 @@ win32::UINT LinkTipsContext(bool replySeen, const LinkTestStation& s) {
 }
 
 void Clinkres::LinkTips() {
-    LinkTest& test = sheet_.test();
+    LinkEngine& test = sheet_.test();
     if (const win32::UINT context = LinkTipsContext(test.replySeen(), test.current()))
         sheet_.OpenHelp("", context);
 }

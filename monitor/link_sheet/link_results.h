@@ -3,7 +3,7 @@
 // the frames per rate, and the two addresses.
 #pragma once
 
-#include "monitor/stations/link_statistics.h"
+#include "monitor/link_statistics.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {

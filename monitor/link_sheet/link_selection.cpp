@@ -82,7 +82,7 @@ win32::BOOL Clinksel::onSetActive() {
 }
 
 win32::BOOL Clinksel::onKillActive() {
-    LinkTest& test = sheet_.test();
+    LinkEngine& test = sheet_.test();
     const int selected = win32::ListView_GetNextItem(list(), -1, win32::LVNI_SELECTED);
     bool chosen = false;
     if (test.GetTestState() == TestRunning && selected >= 0) {
@@ -111,7 +111,7 @@ void Clinksel::StartSearch() {
 }
 
 void Clinksel::FillStationList() {
-    LinkTest& test = sheet_.test();
+    LinkEngine& test = sheet_.test();
     const win32::HWND lv = list();
     if (test.stationCount() > 0) {
         win32::EnableWindow(lv, win32::TRUE);
@@ -153,7 +153,7 @@ void Clinksel::ChooseStation() {
     it.mask = win32::LVIF_PARAM;
     it.iItem = selected;
     win32::SendMessage(list(), win32::LVM_GETITEMA, 0, reinterpret_cast<win32::LPARAM>(&it));
-    LinkTest& test = sheet_.test();
+    LinkEngine& test = sheet_.test();
     test.SetTestState(Idle);
     test.setCurrentStation(static_cast<size_t>(it.lParam));
     test.SetTestState(TestRunning);

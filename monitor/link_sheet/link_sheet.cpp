@@ -40,7 +40,7 @@ constexpr StatusControl kStatusControls[] = {
 
 }  // namespace
 
-Clinksheet::Clinksheet(Monitor& m, LinkTest& test, win32::HWND parent)
+Clinksheet::Clinksheet(Monitor& m, LinkEngine& test, win32::HWND parent)
     : CStelSheet(m, kCaption, parent, 0),
       test_(test),
       selection_(*this),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "monitor/link_engine.h"
 #include "monitor/link_sheet/link_history.h"
 #include "monitor/link_sheet/link_results.h"
 #include "monitor/link_sheet/link_selection.h"
@@ -12,7 +13,6 @@
 #include "monitor/log/log_link.h"
 #include "monitor/log/log_page.h"
 #include "monitor/log/log_settings.h"
-#include "monitor/stations/link_engine.h"
 #include "monitor/status_anim.h"
 #include "monitor/tool_sheet.h"
 
@@ -20,11 +20,11 @@ namespace monitor {
 
 class Clinksheet : public CStelSheet, public LinkSheetView {
   public:
-    Clinksheet(Monitor& m, LinkTest& test, win32::HWND parent);
+    Clinksheet(Monitor& m, LinkEngine& test, win32::HWND parent);
     ~Clinksheet() override;
 
     Monitor& monitor() override { return m_; }
-    LinkTest& test() override { return test_; }
+    LinkEngine& test() override { return test_; }
     Clinksel& selectionPage() { return selection_; }
     Clinkres& resultsPage() { return results_; }
     CPgHistory& historyPage() { return history_; }
@@ -50,7 +50,7 @@ class Clinksheet : public CStelSheet, public LinkSheetView {
     void StartLinkTimer();
     void CreateStatusControls();
 
-    LinkTest& test_;
+    LinkEngine& test_;
     Clinksel selection_;
     Clinkres results_;
     CPgLog log_;

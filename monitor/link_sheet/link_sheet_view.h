@@ -2,8 +2,8 @@
 // engine, the log button, the test pages that come and go, and help.
 #pragma once
 
+#include "monitor/link_engine.h"
 #include "monitor/monitor.h"
-#include "monitor/stations/link_engine.h"
 #include "platform/ui/types.h"
 
 namespace monitor {
@@ -12,7 +12,7 @@ class LinkSheetView {
   public:
     virtual ~LinkSheetView() = default;
     virtual Monitor& monitor() = 0;
-    virtual LinkTest& test() = 0;
+    virtual LinkEngine& test() = 0;
     // The action button of the results and history pages.
     virtual void ToggleLogButton() = 0;
     virtual bool resultsShown() const = 0;

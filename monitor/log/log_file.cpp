@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "monitor/display.h"
+#include "monitor/link_engine.h"
 #include "monitor/log/log_settings.h"
+#include "monitor/monitor.h"
 #include "monitor/resources.h"
-#include "monitor/stations/link_engine.h"
 #include "monitor/texts.h"
 #include "platform/win32/files.h"
 #include "platform/win32/last_error.h"

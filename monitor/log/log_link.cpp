@@ -1,8 +1,9 @@
 #include "monitor/log/log_link.h"
 
+#include "monitor/link_engine.h"
 #include "monitor/log/log_file.h"
 #include "monitor/log/log_link_record.h"
-#include "monitor/stations/link_engine.h"
+#include "monitor/monitor.h"
 #include "monitor/texts.h"
 #include "platform/win32/time.h"
 

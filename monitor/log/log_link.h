@@ -11,7 +11,7 @@
 
 namespace monitor {
 
-class LinkTest;
+class LinkEngine;
 class Monitor;
 
 // Asks the user for the comment of the next manual record.
@@ -19,7 +19,7 @@ using CommentPrompt = std::function<std::string()>;
 
 class LinkLog {
   public:
-    LinkLog(Monitor& m, LinkTest& test, LogSettings& settings, CommentPrompt prompt)
+    LinkLog(Monitor& m, LinkEngine& test, LogSettings& settings, CommentPrompt prompt)
         : m_(m), test_(test), s_(settings), prompt_(std::move(prompt)) {}
 
     // The pending header, end and statistics reset; run on every
@@ -40,7 +40,7 @@ class LinkLog {
     std::string ModeBlock() const;
 
     Monitor& m_;
-    LinkTest& test_;
+    LinkEngine& test_;
     LogSettings& s_;
     CommentPrompt prompt_;
 };

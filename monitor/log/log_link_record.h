@@ -6,7 +6,7 @@
 #include <string>
 
 #include "monitor/display.h"
-#include "monitor/stations/link_statistics.h"
+#include "monitor/link_statistics.h"
 
 namespace monitor {
 

@@ -1,6 +1,6 @@
-// The link-test engine: the test stations (slot 0 the access point, 1 to 49
-// found by a search), the test state the tool pages drive, the frames it
-// sends, and the reader of the driver's message queue that feeds it.
+// The link-test engine: the test stations, the test state the tool pages
+// drive, the frames it sends, and the reader of the driver's message queue
+// that feeds it.
 #pragma once
 
 #include <array>
@@ -8,55 +8,45 @@
 #include <string>
 #include <vector>
 
+#include "monitor/link_engine.h"
 #include "monitor/monitor.h"
 #include "monitor/stations/ap_name_table.h"
-#include "monitor/stations/link_statistics.h"
 
 namespace monitor {
 
-enum TestState {
-    Idle = 0,
-    Searching = 1,
-    SearchTimedOut = 2,
-    TestRunning = 3,
-    Diagnosing = 4,
-    Done = 5
-};
-
-class LinkTest {
+class LinkTest final : public LinkEngine {
   public:
-    static constexpr size_t kStations = 50;
     static constexpr uint16_t kDefaultLostLimit = 5;
 
     LinkTest(Monitor& m, CApNameTable& names) : m_(m), names_(names) {}
 
-    uint32_t ReadMessageQueue();
-    uint32_t SetTestState(int state);
-    int GetTestState() const { return state_; }
-    void ResetLinkTest();
-    uint32_t SendTestFrame();
-    uint32_t SendSearchFrame();
-    uint32_t SendProbeFrame();
-    void HistoryStep();
+    uint32_t ReadMessageQueue() override;
+    uint32_t SetTestState(int state) override;
+    int GetTestState() const override { return state_; }
+    void ResetLinkTest() override;
+    uint32_t SendTestFrame() override;
+    uint32_t SendSearchFrame() override;
+    uint32_t SendProbeFrame() override;
+    void HistoryStep() override;
     void InitStations();
     void ForgetAccessPointName();
 
-    LinkTestStation& station(size_t i) { return stations_[i]; }
-    LinkTestStation& current() { return stations_[currentStation_]; }
-    size_t currentStation() const { return currentStation_; }
-    void setCurrentStation(size_t i) { currentStation_ = i < kStations ? i : 0; }
-    size_t stationCount() const { return stationCount_; }
-    uint16_t sequence() const { return sequence_; }
-    uint16_t expected() const { return expected_; }
-    uint16_t lostLimit() const { return lostLimit_; }
-    void setLostLimit(uint16_t v) { lostLimit_ = v; }
-    bool replySeen() const { return replySeen_; }
-    bool resetNoted() const { return resetNoted_; }
-    int64_t testStart() const { return testStart_; }
+    LinkTestStation& station(size_t i) override { return stations_[i]; }
+    LinkTestStation& current() override { return stations_[currentStation_]; }
+    size_t currentStation() const override { return currentStation_; }
+    void setCurrentStation(size_t i) override { currentStation_ = i < kStations ? i : 0; }
+    size_t stationCount() const override { return stationCount_; }
+    uint16_t sequence() const override { return sequence_; }
+    uint16_t expected() const override { return expected_; }
+    uint16_t lostLimit() const override { return lostLimit_; }
+    void setLostLimit(uint16_t v) override { lostLimit_ = v; }
+    bool replySeen() const override { return replySeen_; }
+    bool resetNoted() const override { return resetNoted_; }
+    int64_t testStart() const override { return testStart_; }
     // The log writers count the next record from now.
-    void setTestStart(int64_t t) { testStart_ = t; }
-    const std::string& diagnoseText() const { return diagnoseText_; }
-    const std::vector<uint8_t>& lastReply() const { return lastReply_; }
+    void setTestStart(int64_t t) override { testStart_ = t; }
+    const std::string& diagnoseText() const override { return diagnoseText_; }
+    const std::vector<uint8_t>& lastReply() const override { return lastReply_; }
 
     // The name lookup of the main window's tick: 0 idle, 1 ask anew, 2
     // asking, 3 an answer arrived (its sender and name kept here).

@@ -64,11 +64,8 @@ int storedCoordinate(const Monitor& m, const char* name) {
 
 }  // namespace
 
-CStatusDlg::CStatusDlg(Monitor& m, Launcher& launcher, ProfileList& profiles)
-    : ui::Dialog(kStatusDialogId, m.resourceLibrary),
-      m_(m),
-      launcher_(launcher),
-      profiles_(profiles) {}
+CStatusDlg::CStatusDlg(Monitor& m, ProfileSource& profiles)
+    : ui::Dialog(kStatusDialogId, m.resourceLibrary), m_(m), profiles_(profiles) {}
 
 CStatusDlg::Box CStatusDlg::boxOf(int id) const {
     win32::RECT r{};
@@ -238,7 +235,7 @@ void CStatusDlg::UpdateWarningStrip() {
 
 void CStatusDlg::RefreshMenus() {
     win32::HMENU bar = win32::GetMenu(hwnd_);
-    profiles_.Build(m_, launcher_);
+    profiles_.RebuildProfiles();
     // What XP's own configuration service allows.
     if (win32::HMENU actions = popupNamed(Actions)) {
         if (m_.session.osType == OS_WINXP) {
@@ -246,10 +243,10 @@ void CStatusDlg::RefreshMenus() {
         } else if (win32::HMENU list = win32::GetSubMenu(actions, 1)) {
             while (win32::GetMenuItemCount(list) > 0)
                 win32::DeleteMenu(list, 0, win32::MF_BYPOSITION);
-            for (const ProfileEntry& e : profiles_.entries)
+            for (const ProfileEntry& e : profiles_.profileEntries())
                 win32::AppendMenu(list, win32::MF_STRING, e.menuId, e.name.c_str());
-            const auto n = static_cast<win32::UINT>(profiles_.entries.size());
-            if (!profiles_.entries.empty() && profiles_.entries[0].menuId) {
+            const auto n = static_cast<win32::UINT>(profiles_.profileEntries().size());
+            if (!profiles_.profileEntries().empty() && profiles_.profileEntries()[0].menuId) {
                 win32::EnableMenuItem(list, 0, win32::MF_BYPOSITION | win32::MF_ENABLED);
                 if (int at = profiles_.CurrentProfilePosition(); at >= 0)
                     win32::CheckMenuRadioItem(list, 0, n, static_cast<win32::UINT>(at),
@@ -304,10 +301,10 @@ void CStatusDlg::FillStatusProfileCombo() {
     win32::HWND combo = item(kCombo);
     win32::SendMessage(combo, win32::CB_RESETCONTENT, 0, 0);
     size_t count = 0;
-    for (const ProfileEntry& e : profiles_.entries)
+    for (const ProfileEntry& e : profiles_.profileEntries())
         if (e.menuId) ++count;
     win32::EnableWindow(combo, count > 0);
-    for (const ProfileEntry& e : profiles_.entries) {
+    for (const ProfileEntry& e : profiles_.profileEntries()) {
         const auto at = win32::SendMessage(combo, win32::CB_ADDSTRING, 0,
                                            reinterpret_cast<win32::LPARAM>(e.name.c_str()));
         win32::SendMessage(combo, win32::CB_SETITEMDATA, static_cast<win32::WPARAM>(at), e.menuId);
@@ -329,7 +326,7 @@ void CStatusDlg::SelectComboProfile() {
 }
 
 void CStatusDlg::ResetComboProfile() {
-    profiles_.currentProfile = launcher_.GetCurrentProfile();
+    profiles_.RereadCurrentProfile();
     win32::SendMessage(item(kCombo), win32::CB_SETCURSEL,
                        static_cast<win32::WPARAM>(profiles_.CurrentProfilePosition()), 0);
 }

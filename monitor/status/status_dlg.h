@@ -6,7 +6,8 @@
 #include <array>
 #include <string>
 
-#include "monitor/launcher/profile_menu.h"
+#include "monitor/monitor.h"
+#include "monitor/profile_source.h"
 #include "monitor/status_anim.h"
 #include "platform/ui/framework.h"
 
@@ -14,7 +15,7 @@ namespace monitor {
 
 class CStatusDlg : public ui::Dialog {
   public:
-    CStatusDlg(Monitor& m, Launcher& launcher, ProfileList& profiles);
+    CStatusDlg(Monitor& m, ProfileSource& profiles);
 
     bool open() const { return hwnd_ != nullptr; }
     int RefreshStatusText();
@@ -47,8 +48,7 @@ class CStatusDlg : public ui::Dialog {
     win32::HMENU popupNamed(int index) const;
 
     Monitor& m_;
-    Launcher& launcher_;
-    ProfileList& profiles_;
+    ProfileSource& profiles_;
     CStatusAnim anim_;
     // The layout at creation: the window, 1002, 1003, OK and help.
     Box window_, group_, strip_, ok_, help_;

@@ -7,6 +7,7 @@
 
 #include "monitor/areas.h"
 #include "monitor/monitor_areas.h"
+#include "monitor/tray/tray_dlg.h"
 
 namespace monitor::testing {
 
@@ -83,6 +84,10 @@ class InertAreas : public AreaSet {
     WindowsArea& windows() override { return windowsInPlace ? *windowsInPlace : windows_; }
     ModemArea& modem() override { return modem_; }
     DemoArea& demo() override { return demo_; }
+    // The core's tests run the real main window over the inert areas.
+    int RunMainWindow(Monitor& m, win32::UINT instanceMessage) override {
+        return RunTrayWindow(m, instanceMessage);
+    }
 
   protected:
     LauncherArea* launcherInPlace = nullptr;

@@ -364,4 +364,10 @@ win32::LRESULT CTrayDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
     return Dialog::windowProc(message, wParam, lParam);
 }
 
+int RunTrayWindow(Monitor& m, win32::UINT instanceMessage) {
+    CTrayDlg dialog(m, instanceMessage);
+    dialog.doModal();
+    return dialog.quitCode();
+}
+
 }  // namespace monitor

@@ -65,4 +65,7 @@ class CTrayDlg : public ui::Dialog, public MainWindow {
     std::string helpFile_;
 };
 
+// The main window made and run modally until it ends; its quit code.
+int RunTrayWindow(Monitor& m, win32::UINT instanceMessage);
+
 }  // namespace monitor

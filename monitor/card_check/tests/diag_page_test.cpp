@@ -10,8 +10,7 @@
 #include "adapter/shared/uil_codes.h"
 #include "monitor/card_check/diag_sheet.h"
 #include "monitor/records.h"
-#include "monitor/stations/ap_name_table.h"
-#include "monitor/stations/link_engine.h"
+#include "monitor/tests/link_engine_fixture.h"
 #include "monitor/tests/sheet_fixture.h"
 #include "platform/ui/user32.h"
 
@@ -22,8 +21,8 @@ using sched::ms;
 
 class DiagPage : public testing::SheetFixture {
   protected:
-    CApNameTable names;
-    LinkTest test{m, names};
+    testing::RealLinkEngine real{m};
+    LinkEngine& test = real.engine();
     std::unique_ptr<Cdiagsheet> sheet;
 
     void SetUp() override {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "monitor/link_engine.h"
 #include "monitor/log/log_file.h"
 #include "monitor/log/log_link_record.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/stations/link_engine.h"
 #include "monitor/tests/log_fixture.h"
 #include "platform/win32/time.h"
 
@@ -51,7 +51,7 @@ void name(LinkTestStation& st, const std::string& text) {
 
 class LinkLogTest : public testing::LogFixture {
   protected:
-    LinkTest& test = parts.linkTest();
+    LinkEngine& test = parts.linkTest();
     std::vector<std::string> comments;
     LinkLog log{m, test, s, [this] {
                     const std::string c = comments.empty() ? "" : comments.front();

@@ -7,10 +7,10 @@
 
 #include <QImage>
 
+#include "monitor/link_engine.h"
 #include "monitor/log/log_info_dlg.h"
 #include "monitor/log/log_link.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/stations/link_engine.h"
 #include "monitor/tests/log_fixture.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/commdlg.h"

@@ -1,4 +1,4 @@
-#include "monitor/stations/link_statistics.h"
+#include "monitor/link_statistics.h"
 
 #include <algorithm>
 
