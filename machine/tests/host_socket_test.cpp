@@ -398,6 +398,9 @@ TEST(HostSocket, AHostServingEveryConnectionRefusesTheNextAsBusy) {
     win32::DWORD error = 0;
     s.m.run([&] {
         std::atomic<bool> answered{false};
+        // The stopper's task ends before the machine does, so that its outside
+        // call is not left behind when the CPU goes.
+        sched::Event stopperDone(sched::Event::Kind::Manual);
         s.m.scheduler().spawn([&] {
             host::Request stop;
             stop.op = host::Op::Stop;
@@ -407,6 +410,7 @@ TEST(HostSocket, AHostServingEveryConnectionRefusesTheNextAsBusy) {
                 answered = fd && host::writeFrame(fd->get(), host::encodeRequest(stop)) &&
                            host::readFrame(fd->get(), body, 5000) == host::ReadStatus::Frame;
             });
+            stopperDone.set();
         });
         sched::Scheduler::outside([&] {
             for (int i = 0; i < 25000 && !s.stops; ++i) ::usleep(200);
@@ -418,6 +422,7 @@ TEST(HostSocket, AHostServingEveryConnectionRefusesTheNextAsBusy) {
             for (int i = 0; i < 25000 && !answered; ++i) ::usleep(200);
         });
         EXPECT_TRUE(answered);
+        EXPECT_TRUE(stopperDone.wait(sched::seconds(10)));
     });
     EXPECT_EQ(opened, win32::INVALID_HANDLE_VALUE);
     EXPECT_EQ(error, win32::DWORD(win32::ERROR_BUSY));
