@@ -339,18 +339,31 @@ LONG Tx::fail(int sqliteCode) {
     return failed_;
 }
 
-sqlite3_stmt* Tx::prepare(const char* sql) {
-    if (failed_) return nullptr;
-    auto it = conn_.statements.find(sql);
-    if (it != conn_.statements.end()) return it->second;
+namespace {
+
+// The connection's prepared statement for sql, prepared at its first use;
+// null with rc set when it does not prepare.
+sqlite3_stmt* keptStatement(Connection& c, const char* sql, int& rc) {
+    rc = SQLITE_OK;
+    auto it = c.statements.find(sql);
+    if (it != c.statements.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(conn_.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    rc = sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        fail(rc);
         return nullptr;
     }
-    conn_.statements.emplace(sql, stmt);
+    c.statements.emplace(sql, stmt);
+    return stmt;
+}
+
+}  // namespace
+
+sqlite3_stmt* Tx::prepare(const char* sql) {
+    if (failed_) return nullptr;
+    int rc = SQLITE_OK;
+    sqlite3_stmt* stmt = keptStatement(conn_, sql, rc);
+    if (!stmt) fail(rc);
     return stmt;
 }
 
@@ -697,17 +710,10 @@ constexpr char kCommit[] = "COMMIT";
 constexpr char kRollback[] = "ROLLBACK";
 
 int runKept(Connection& c, const char* sql) {
-    auto it = c.statements.find(sql);
-    sqlite3_stmt* stmt = it != c.statements.end() ? it->second : nullptr;
-    if (!stmt) {
-        const int rc = sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return rc;
-        }
-        c.statements.emplace(sql, stmt);
-    }
-    const int rc = sqlite3_step(stmt);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* stmt = keptStatement(c, sql, rc);
+    if (!stmt) return rc;
+    rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
