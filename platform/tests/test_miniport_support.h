@@ -1,8 +1,9 @@
 // What the test miniports share: the start of an Initialize (the 802.3
-// medium and the configuration), reading an integer of the driver key, and
+// medium and the configuration), the adapter's context, reading an integer of the driver key, and
 // a registration that falls back from NDIS 5.1 to 5.0 as the real driver's.
 #pragma once
 
+#include <new>
 #include <vector>
 
 #include "platform/kernel/ndis.h"
@@ -11,16 +12,41 @@ namespace kerntest {
 
 // Selects 802.3 and opens the configuration: NDIS_STATUS_SUCCESS with
 // *config to be closed, else what Initialize fails with.
-inline kern::NDIS_STATUS openInitialize(kern::UINT* selected, kern::NDIS_MEDIUM* media,
-                                        kern::UINT count, kern::NDIS_HANDLE configContext,
-                                        kern::NDIS_HANDLE* config) {
+inline kern::NDIS_STATUS selectMedium(kern::UINT* selected, kern::NDIS_MEDIUM* media,
+                                      kern::UINT count) {
     kern::UINT i = 0;
     while (i < count && media[i] != kern::NdisMedium802_3) ++i;
     if (i == count) return kern::NDIS_STATUS_UNSUPPORTED_MEDIA;
     *selected = i;
+    return kern::NDIS_STATUS_SUCCESS;
+}
+
+inline kern::NDIS_STATUS openInitialize(kern::UINT* selected, kern::NDIS_MEDIUM* media,
+                                        kern::UINT count, kern::NDIS_HANDLE configContext,
+                                        kern::NDIS_HANDLE* config) {
+    if (const kern::NDIS_STATUS s = selectMedium(selected, media, count);
+        s != kern::NDIS_STATUS_SUCCESS)
+        return s;
     kern::NDIS_STATUS s;
     kern::NdisOpenConfiguration(&s, config, configContext);
     return s;
+}
+
+// The adapter's context (a type with a `handle`) made in tagged pool and
+// handed to NDIS as that of an adapter whose sends and requests never time
+// out; null, and nothing handed over, when the pool is out.
+template <class Context>
+Context* newAdapterContext(kern::NDIS_HANDLE handle, kern::ULONG tag) {
+    void* memory = nullptr;
+    if (kern::NdisAllocateMemoryWithTag(&memory, sizeof(Context), tag) != kern::NDIS_STATUS_SUCCESS)
+        return nullptr;
+    auto* context = new (memory) Context();
+    context->handle = handle;
+    kern::NdisMSetAttributesEx(
+        handle, context, 0,
+        kern::NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | kern::NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
+        kern::NdisInterfaceInternal);
+    return context;
 }
 
 inline kern::NDIS_STATUS readInteger(kern::NDIS_HANDLE config, const kern::WCHAR* name,
