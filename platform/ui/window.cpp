@@ -728,14 +728,21 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+namespace {
+
+// The desktop's rectangle, window and client alike, is the screen's.
+bool screenRectOfDesktop(HWND hwnd, RECT* rect) {
+    if (hwnd != GetDesktopWindow()) return false;
+    *rect = RECT{0, 0, model().screenW, model().screenH};
+    return true;
+}
+
+}  // namespace
+
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     if (!rect) return FALSE;
-    auto& m = model();
-    if (hwnd == GetDesktopWindow()) {
-        *rect = RECT{0, 0, m.screenW, m.screenH};
-        return TRUE;
-    }
-    Window* w = m.window(hwnd);
+    if (screenRectOfDesktop(hwnd, rect)) return TRUE;
+    Window* w = model().window(hwnd);
     if (!w) return FALSE;
     *rect = ui::windowRectOnScreen(*w);
     return TRUE;
@@ -743,12 +750,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     if (!rect) return FALSE;
-    auto& m = model();
-    if (hwnd == GetDesktopWindow()) {
-        *rect = RECT{0, 0, m.screenW, m.screenH};
-        return TRUE;
-    }
-    Window* w = m.window(hwnd);
+    if (screenRectOfDesktop(hwnd, rect)) return TRUE;
+    Window* w = model().window(hwnd);
     if (!w) return FALSE;
     if (w->minimized) {
         *rect = RECT{};
