@@ -84,9 +84,7 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") +
-                                      (row.getLogName ? row.getLogName : row.getName) +
-                                      "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
+        EXPECT_EQ(returnString(), configapitest::normalReturnLine(row));
         if (row.family == SettingFamily::RadioStatus) {
             EXPECT_EQ(got, std::vector<uint8_t>({1, 0, 0, 0})) << "the radio is on";
         } else if (row.record == RID_AP_MODE) {

@@ -86,4 +86,10 @@ uint32_t callSetter(win32::HMODULE library, const SettingRow& row, std::span<con
     return kNoExport;
 }
 
+std::string normalReturnLine(const SettingRow& getter) {
+    return std::string("\n<<< function <") +
+           (getter.getLogName ? getter.getLogName : getter.getName) +
+           "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n";
+}
+
 }  // namespace configapitest

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "configapi/setting_table.h"
@@ -20,5 +21,8 @@ std::vector<uint8_t> callGetter(win32::HMODULE library, const SettingRow& row, u
 // one is added after it).
 uint32_t callSetter(win32::HMODULE library, const SettingRow& row, std::span<const uint8_t> bytes,
                     uint32_t number);
+
+// The exit line of a getter that succeeded, under the name it logs.
+std::string normalReturnLine(const SettingRow& getter);
 
 }  // namespace configapitest

@@ -98,9 +98,7 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") +
-                                      (row.getLogName ? row.getLogName : row.getName) +
-                                      "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
+        EXPECT_EQ(returnString(), configapitest::normalReturnLine(row));
         switch (row.family) {
             case SettingFamily::Value: {
                 const uint32_t expected = row.record == RID_AP_MODE ? 0 : held[row.record][0];
