@@ -94,15 +94,8 @@ NTSTATUS enterMiniport(Miniport& miniport, DRIVER_OBJECT* object, UNICODE_STRING
     gAdapters = 0;
     NdisMInitializeWrapper(&gWrapper, object, registryPath, nullptr);
     if (!gWrapper) return STATUS_UNSUCCESSFUL;
-    NDIS51_MINIPORT_CHARACTERISTICS c;
-    c.MajorNdisVersion = 5;
-    c.MinorNdisVersion = miniport.try51 ? 1 : 0;
-    c.InitializeHandler = initialize;
-    c.HaltHandler = halt;
-    c.QueryInformationHandler = query;
-    c.SetInformationHandler = set;
-    c.ResetHandler = reset;
-    c.SendHandler = send;
+    NDIS51_MINIPORT_CHARACTERISTICS c =
+        kerntest::characteristics(miniport.try51, {initialize, halt, query, set, reset, send});
     const NDIS_STATUS s =
         miniport.try51
             ? kerntest::registerMiniport(gWrapper, c)

@@ -265,15 +265,8 @@ void shutdown(PVOID) {
 NTSTATUS TestDriverEntry(DRIVER_OBJECT* object, UNICODE_STRING* registryPath) {
     NdisMInitializeWrapper(&gWrapper, object, registryPath, nullptr);
     if (!gWrapper) return STATUS_UNSUCCESSFUL;
-    NDIS51_MINIPORT_CHARACTERISTICS c;
-    c.MajorNdisVersion = 5;
-    c.MinorNdisVersion = gMiniport->try51 ? 1 : 0;
-    c.InitializeHandler = initialize;
-    c.HaltHandler = halt;
-    c.QueryInformationHandler = query;
-    c.SetInformationHandler = set;
-    c.ResetHandler = reset;
-    c.SendHandler = send;
+    NDIS51_MINIPORT_CHARACTERISTICS c =
+        kerntest::characteristics(gMiniport->try51, {initialize, halt, query, set, reset, send});
     c.TransferDataHandler = transferData;
     c.PnPEventNotifyHandler = pnp;
     c.AdapterShutdownHandler = shutdown;

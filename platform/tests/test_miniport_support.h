@@ -1,6 +1,6 @@
 // What the test miniports share: the start of an Initialize (the 802.3
-// medium and the configuration), the adapter's context, reading an integer of the driver key, and
-// a registration that falls back from NDIS 5.1 to 5.0 as the real driver's.
+// medium and the configuration), the adapter's context, the characteristics, reading an integer of
+// the driver key, and a registration that falls back from NDIS 5.1 to 5.0 as the real driver's.
 #pragma once
 
 #include <new>
@@ -59,6 +59,31 @@ inline kern::NDIS_STATUS readInteger(kern::NDIS_HANDLE config, const kern::WCHAR
     kern::NdisReadConfiguration(&s, &p, config, &keyword, type);
     if (s == kern::NDIS_STATUS_SUCCESS && p) value = p->ParameterData.IntegerData;
     return s;
+}
+
+// The handlers every test miniport has.
+struct MiniportHandlers {
+    kern::W_INITIALIZE_HANDLER initialize;
+    kern::W_HALT_HANDLER halt;
+    kern::W_QUERY_INFORMATION_HANDLER query;
+    kern::W_SET_INFORMATION_HANDLER set;
+    kern::W_RESET_HANDLER reset;
+    kern::W_SEND_HANDLER send;
+};
+
+// Characteristics of version 5.1, or 5.0, with those handlers.
+inline kern::NDIS51_MINIPORT_CHARACTERISTICS characteristics(bool try51,
+                                                             const MiniportHandlers& h) {
+    kern::NDIS51_MINIPORT_CHARACTERISTICS c;
+    c.MajorNdisVersion = 5;
+    c.MinorNdisVersion = try51 ? 1 : 0;
+    c.InitializeHandler = h.initialize;
+    c.HaltHandler = h.halt;
+    c.QueryInformationHandler = h.query;
+    c.SetInformationHandler = h.set;
+    c.ResetHandler = h.reset;
+    c.SendHandler = h.send;
+    return c;
 }
 
 // Registers c as its own version and, when 5.1 is refused, again as 5.0.
