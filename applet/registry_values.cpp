@@ -1,7 +1,5 @@
 #include "applet/registry_values.h"
 
-#include <cstdio>
-
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_helpers.h"
@@ -35,13 +33,7 @@ void writeDword(std::string_view key, std::string_view name, uint32_t value) {
 }
 
 void writeNumber(uint32_t osType, std::string_view key, std::string_view name, uint32_t value) {
-    if (isNtFamily(osType)) {
-        writeDword(key, name, value);
-        return;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
-    writeText(key, name, text);
+    writeStoredNumber(osType, key, name, value);
 }
 
 std::string profileSubkey(std::string_view key, uint32_t n) {

@@ -12,13 +12,6 @@ using namespace win32;
 
 namespace {
 
-bool writeNumber(uint32_t osType, const std::string& key, const char* name, uint32_t value) {
-    if (isNtFamilyOs(osType)) return WriteRegDword(HKEY_LOCAL_MACHINE, key, name, value);
-    char text[16];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
-    return WriteRegString(HKEY_LOCAL_MACHINE, key, name, text);
-}
-
 bool isWritten(const ProfileField& row, uint32_t osType, const ProfileValues& values) {
     const bool pcCard = values.SoftexPcmcia != 0;
     switch (row.written) {
@@ -39,7 +32,7 @@ bool writeValue(const ProfileField& row, const std::string& key, uint32_t osType
         return WriteRegString(HKEY_LOCAL_MACHINE, key, row.name, textOf(values.*row.text));
     if (row.written == WriteCondition::Nt4Resource)
         return WriteRegDword(HKEY_LOCAL_MACHINE, key, row.name, values.*row.dword);
-    return writeNumber(osType, key, row.name, values.*row.dword);
+    return writeStoredNumber(osType, key, row.name, values.*row.dword);
 }
 
 }  // namespace
@@ -58,6 +51,14 @@ std::optional<uint32_t> readStoredNumber(std::string_view key, std::string_view 
     uint32_t value = 0;
     if (key.empty() || !ReadRegDword(HKEY_LOCAL_MACHINE, key, name, value)) return std::nullopt;
     return value;
+}
+
+bool writeStoredNumber(uint32_t osType, std::string_view key, std::string_view name,
+                       uint32_t value) {
+    if (isNtFamilyOs(osType)) return WriteRegDword(HKEY_LOCAL_MACHINE, key, name, value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
+    return WriteRegString(HKEY_LOCAL_MACHINE, key, name, text);
 }
 
 void readProfileValues(uint32_t scopes, const ProfileKeys& keys, const ProfileForms& forms,

@@ -75,6 +75,11 @@ std::optional<std::string> readStoredText(std::string_view key, std::string_view
 // A REG_DWORD, or decimal text; nothing for an empty key.
 std::optional<uint32_t> readStoredNumber(std::string_view key, std::string_view name);
 
+// A number in the form of the system: REG_DWORD on the NT family, decimal
+// text on 95, 98 and ME. Creates the key when it is missing.
+bool writeStoredNumber(uint32_t osType, std::string_view key, std::string_view name,
+                       uint32_t value);
+
 // A REG_SZ value up to its first zero, cut to maxBytes; nothing for a
 // missing value or one of another type. It leaves the last registry error
 // as it was.
