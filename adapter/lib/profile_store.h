@@ -2,7 +2,8 @@
 // written by scope: each row of the ProfileFieldTable a tool knows lies in
 // the key of its scope, the adapter's driver key or the profile's subkey.
 // The tools differ only in how they read texts and whose rows and defaults
-// they take; numbers are written in the form of the system they run on.
+// they take, and each makes of a failed write what it must; numbers are
+// written in the form of the system they run on.
 #pragma once
 
 #include <cstddef>
