@@ -1,11 +1,9 @@
 #include "configapi/profile_store.h"
 
-#include <cstdio>
-
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/adapter_locator.h"
 #include "adapter/lib/os_type.h"
-#include "adapter/lib/profile_field_table.h"
+#include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
 #include "configapi/log_file.h"
@@ -22,11 +20,6 @@ TarnetInfo& info() {
     return profileStore().recTarnetInfo;
 }
 
-bool ntFamily() {
-    const uint32_t os = libraryOsType();
-    return os == OS_NT4 || os == OS_WIN2000 || os == OS_WINXP;
-}
-
 // Where a target's values lie; empty for the driver key of an adapter that
 // is not installed, which is then neither read nor written.
 std::string keyOf(ProfileTarget target) {
@@ -35,39 +28,23 @@ std::string keyOf(ProfileTarget target) {
 }
 
 // value is left as it was when there is nothing to read.
-bool readNumber(const std::string& key, const char* name, uint32_t& value) {
-    uint32_t read = 0;
-    if (key.empty() || !ReadRegDword(HKEY_LOCAL_MACHINE, key, name, read)) return false;
-    value = read;
-    return true;
-}
-
-// A text longer than its field counts as absent rather than cut.
-bool readText(const std::string& key, const char* name, std::string& text) {
-    if (key.empty() || !ReadRegValue(HKEY_LOCAL_MACHINE, key, name, text)) return false;
-    return text.size() < kProfileTextBytes;
-}
-
-bool writeNumber(const std::string& key, const char* name, uint32_t value) {
-    if (ntFamily()) return WriteRegDword(HKEY_LOCAL_MACHINE, key, name, value);
-    char text[16];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
-    return WriteRegString(HKEY_LOCAL_MACHINE, key, name, text);
+void readNumber(const std::string& key, const char* name, uint32_t& value) {
+    if (const auto read = readStoredNumber(key, name)) value = *read;
 }
 
 // A profile's subkey holds the profile's rows, the active configuration
 // every row of either scope.
-bool scopeMatches(uint32_t scope, ProfileTarget target) {
-    if (target == ProfileTarget::CurrentProfile) return scope == kScopeProfile;
-    return scope == kScopeProfile || scope == kScopeDriverKey;
+uint32_t scopesOf(ProfileTarget target) {
+    return target == ProfileTarget::CurrentProfile ? kScopeProfile
+                                                   : kScopeProfile | kScopeDriverKey;
 }
 
-std::span<const std::reference_wrapper<const ProfileField>> fields() {
-    return profileFieldsOf(kFieldOfLibrary);
+ProfileKeys keysOf(ProfileTarget target) {
+    return bothScopesIn(keyOf(target));
 }
 
-bool isName(const ProfileField& f, std::string_view name) {
-    return name == f.name;
+ProfileForms forms() {
+    return {kFieldOfLibrary, libraryOsType(), StoredText::MissingWhenTooLong};
 }
 
 }  // namespace
@@ -81,57 +58,16 @@ void resetProfileStore() {
     profileStore() = ProfileStoreState{};
 }
 
-// A new profile starts from the table's defaults; the driver's switch is one
-// of its settings too, so it starts on.
 void ResetProfile() {
-    TarnetInfo& r = info();
-    for (const ProfileField& f : fields()) {
-        if (f.readScope != kScopeProfile && !isName(f, kDriverEnable)) continue;
-        if (f.type == FieldType::Text)
-            setText(r.*f.text, defaultTextOf(f, kFieldOfLibrary));
-        else
-            r.*f.dword = f.defaultValue;
-    }
+    resetProfileValues(kFieldOfLibrary, info());
 }
 
 void ReadProfileFields(ProfileTarget target) {
-    const std::string key = keyOf(target);
-    TarnetInfo& r = info();
-    for (const ProfileField& f : fields()) {
-        if (!scopeMatches(f.readScope, target)) continue;
-        if (f.type == FieldType::Text) {
-            std::string text;
-            if (!readText(key, f.name, text)) text.clear();
-            if (text.empty()) text = defaultTextOf(f, kFieldOfLibrary);
-            setText(r.*f.text, text);
-        } else {
-            uint32_t value = 0;
-            r.*f.dword = readNumber(key, f.name, value) ? checkedValue(f, value) : f.defaultValue;
-        }
-    }
+    readProfileValues(scopesOf(target), keysOf(target), forms(), info());
 }
 
 uint32_t WriteProfileFields(ProfileTarget target) {
-    const std::string key = keyOf(target);
-    if (key.empty()) return QL_DATA_NOT_WRITEABLE;  // no adapter to hold the values
-    const TarnetInfo& r = info();
-    const bool softex = r.SoftexPcmcia != 0;
-    bool allWritten = true;
-    for (const ProfileField& f : fields()) {
-        if (!scopeMatches(f.writeScope, target)) continue;
-        bool ok = true;
-        if (f.type == FieldType::Text) {
-            if (isName(f, "NetworkAddress") && softex) continue;
-            ok = WriteRegString(HKEY_LOCAL_MACHINE, key, f.name, textOf(r.*f.text));
-        } else if (isName(f, "IoBaseAddress") || isName(f, "InterruptNumber")) {
-            // Only NT 4 asks for the resources of a card in the registry.
-            if (libraryOsType() != OS_NT4 || softex) continue;
-            ok = WriteRegDword(HKEY_LOCAL_MACHINE, key, f.name, r.*f.dword);
-        } else {
-            ok = writeNumber(key, f.name, r.*f.dword);
-        }
-        allWritten = allWritten && ok;
-    }
+    const bool allWritten = writeProfileValues(scopesOf(target), keysOf(target), forms(), info());
     return allWritten ? QL_SUCCESS : QL_DATA_NOT_WRITEABLE;
 }
 
@@ -222,18 +158,17 @@ uint32_t InitializeProfileStore() {
         allWritten = WriteRegDword(HKEY_LOCAL_MACHINE, driverKeyPath(), kDriverEnable, 1);
     QLLog(qltext::kRegistryPathLine, driverKeyPath().c_str());
 
-    uint32_t current = 0;
-    if (readNumber(driverKeyPath(), kConfigType, current)) s.currentProfile = current;
+    readNumber(driverKeyPath(), kConfigType, s.currentProfile);
     if (s.currentProfile >= kNoProfile) s.currentProfile = 1;
 
     s.names[0] = {};
     int used = 0;
     for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
-        std::string name;
         // An absent value leaves the slot, and what we know of the registry,
         // as they were.
-        if (readText(kProfileStoreKey, profileValueName(n).c_str(), name)) {
-            setText(s.names[n], name);
+        if (const auto name = readStoredText(kProfileStoreKey, profileValueName(n),
+                                             StoredText::MissingWhenTooLong)) {
+            setText(s.names[n], *name);
             s.storedNames[n] = std::string(textOf(s.names[n]));
         }
         if (!textOf(s.names[n]).empty()) ++used;

@@ -9,127 +9,34 @@ namespace {
 using F = SettingFamily;
 
 #define QL_RANGE(min, max) "!INTERVAL (" #min ", <=, Val, <=, " #max ")"
+#define QL_GET_SIZE(min, result) \
+    .getMinSize = min, .getSizeResult = result, .getSizeText = "*Size < " #min
+#define QL_SET_SIZE(max, result) \
+    .setMaxSize = max, .setSizeResult = result, .setSizeText = "Size > " #max
 
-#define QL_VALUE_ROW(name, record, min, max) \
-    {"QL" #name "Get",                       \
-     "QL" #name "Set",                       \
-     record,                                 \
-     record,                                 \
-     F::Value,                               \
-     min,                                    \
-     max,                                    \
-     QL_RANGE(min, max),                     \
-     0,                                      \
-     0,                                      \
-     nullptr,                                \
-     0,                                      \
-     0,                                      \
-     nullptr,                                \
-     false,                                  \
-     false,                                  \
-     nullptr,                                \
-     false},
-#define QL_VALUE_INFO_ROW(name, record, port)                                            \
-    {"QL" #name "Get", nullptr, record, 0,       F::Value, 0,    0,       nullptr, 0, 0, \
-     nullptr,          0,       0,      nullptr, false,    port, nullptr, false},
-#define QL_ADDRESS_ROW(name, record) \
-    {"QL" #name "Get",               \
-     "QL" #name "Set",               \
-     record,                         \
-     record,                         \
-     F::Address,                     \
-     0,                              \
-     0,                              \
-     nullptr,                        \
-     0,                              \
-     0,                              \
-     nullptr,                        \
-     0,                              \
-     0,                              \
-     nullptr,                        \
-     false,                          \
-     false,                          \
-     nullptr,                        \
-     false},
-#define QL_ADDRESS_INFO_ROW(name, record, port)                                            \
-    {"QL" #name "Get", nullptr, record, 0,       F::Address, 0,    0,       nullptr, 0, 0, \
-     nullptr,          0,       0,      nullptr, false,      port, nullptr, false},
-#define QL_STRING_ROW(name, record, getMin, getResult, setMax, setResult, printable) \
-    {"QL" #name "Get",                                                               \
-     "QL" #name "Set",                                                               \
-     record,                                                                         \
-     record,                                                                         \
-     F::String,                                                                      \
-     0,                                                                              \
-     0,                                                                              \
-     nullptr,                                                                        \
-     getMin,                                                                         \
-     getResult,                                                                      \
-     "*Size < " #getMin,                                                             \
-     setMax,                                                                         \
-     setResult,                                                                      \
-     "Size > " #setMax,                                                              \
-     printable,                                                                      \
-     false,                                                                          \
-     nullptr,                                                                        \
-     false},
-#define QL_STRING_INFO_ROW(name, record, getMin, getResult, port) \
-    {"QL" #name "Get",                                            \
-     nullptr,                                                     \
-     record,                                                      \
-     0,                                                           \
-     F::String,                                                   \
-     0,                                                           \
-     0,                                                           \
-     nullptr,                                                     \
-     getMin,                                                      \
-     getResult,                                                   \
-     "*Size < " #getMin,                                          \
-     0,                                                           \
-     0,                                                           \
-     nullptr,                                                     \
-     false,                                                       \
-     port,                                                        \
-     nullptr,                                                     \
-     false},
-#define QL_BYTES_ROW(name, record, getMin, setMax) \
-    {"QL" #name "Get",                             \
-     "QL" #name "Set",                             \
-     record,                                       \
-     record,                                       \
-     F::ByteList,                                  \
-     0,                                            \
-     0,                                            \
-     nullptr,                                      \
-     getMin,                                       \
-     9004,                                         \
-     "*Size < " #getMin,                           \
-     setMax,                                       \
-     9001,                                         \
-     "Size > " #setMax,                            \
-     false,                                        \
-     false,                                        \
-     nullptr,                                      \
-     false},
-#define QL_BYTES_INFO_ROW(name, record, getMin) \
-    {"QL" #name "Get",                          \
-     nullptr,                                   \
-     record,                                    \
-     0,                                         \
-     F::ByteList,                               \
-     0,                                         \
-     0,                                         \
-     nullptr,                                   \
-     getMin,                                    \
-     9004,                                      \
-     "*Size < " #getMin,                        \
-     0,                                         \
-     0,                                         \
-     nullptr,                                   \
-     false,                                     \
-     false,                                     \
-     nullptr,                                   \
-     false},
+// A getter and its setter on one record, and a getter alone.
+#define QL_PAIR(name, type, form)                                                                \
+    .getName = "QL" #name "Get", .setName = "QL" #name "Set", .record = type, .setRecord = type, \
+    .family = form
+#define QL_INFO(name, type, form) .getName = "QL" #name "Get", .record = type, .family = form
+
+#define QL_VALUE_ROW(name, type, min, max)                          \
+    {QL_PAIR(name, type, F::Value), .minimum = min, .maximum = max, \
+     .rangeText = QL_RANGE(min, max)},
+#define QL_VALUE_INFO_ROW(name, type, port) \
+    {QL_INFO(name, type, F::Value), .portStatusAfter = port},
+#define QL_ADDRESS_ROW(name, type) {QL_PAIR(name, type, F::Address)},
+#define QL_ADDRESS_INFO_ROW(name, type, port) \
+    {QL_INFO(name, type, F::Address), .portStatusAfter = port},
+#define QL_STRING_ROW(name, type, getMin, getResult, setMax, setResult, printText) \
+    {QL_PAIR(name, type, F::String), QL_GET_SIZE(getMin, getResult),               \
+     QL_SET_SIZE(setMax, setResult), .printable = printText},
+#define QL_STRING_INFO_ROW(name, type, getMin, getResult, port) \
+    {QL_INFO(name, type, F::String), QL_GET_SIZE(getMin, getResult), .portStatusAfter = port},
+#define QL_BYTES_ROW(name, type, getMin, setMax) \
+    {QL_PAIR(name, type, F::ByteList), QL_GET_SIZE(getMin, 9004), QL_SET_SIZE(setMax, 9001)},
+#define QL_BYTES_INFO_ROW(name, type, getMin) \
+    {QL_INFO(name, type, F::ByteList), QL_GET_SIZE(getMin, 9004)},
 
 constexpr SettingRow kRows[] = {
     QL_VALUE_SETTINGS(QL_VALUE_ROW) QL_VALUE_INFOS(QL_VALUE_INFO_ROW)
@@ -138,17 +45,28 @@ constexpr SettingRow kRows[] = {
                 QL_BYTES_SETTINGS(QL_BYTES_ROW) QL_BYTES_INFOS(QL_BYTES_INFO_ROW)
     // The radio: read from the driver's status record, written as its
     // enable flag.
-    {"QLRadioStatusGet", "QLRadioStatusSet", RID_DRV_INFO, RID_DRIVER_ENABLE, F::RadioStatus, 0, 1,
-     QL_RANGE(0, 1), 0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, false},
+    {.getName = "QLRadioStatusGet",
+     .setName = "QLRadioStatusSet",
+     .record = RID_DRV_INFO,
+     .setRecord = RID_DRIVER_ENABLE,
+     .family = F::RadioStatus,
+     .minimum = 0,
+     .maximum = 1,
+     .rangeText = QL_RANGE(0, 1)},
     // The scrambled key text for the driver.
-    {nullptr, "QLEncryptionSet", RID_KEY_TEXT, RID_KEY_TEXT, F::Encryption, 0, 0, nullptr, 0, 0,
-     nullptr, 0, 0, nullptr, false, false, nullptr, false},
+    {.setName = "QLEncryptionSet",
+     .record = RID_KEY_TEXT,
+     .setRecord = RID_KEY_TEXT,
+     .family = F::Encryption},
     // The clock control test record logs under a name of its own; the test
     // MAC address takes a group address too.
-    {"QLClkCtlGet", nullptr, RID_CLK_CTL, 0, F::Value, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr,
-     false, false, "QLClkCTlGet", false},
-    {"QLOwnMACAdrGet", "QLOwnMACAdrSet", RID_TEST_MAC_ADDRESS, RID_TEST_MAC_ADDRESS, F::Address, 0,
-     0, nullptr, 0, 0, nullptr, 0, 0, nullptr, false, false, nullptr, true},
+    {QL_INFO(ClkCtl, RID_CLK_CTL, F::Value), .getLogName = "QLClkCTlGet"},
+    {.getName = "QLOwnMACAdrGet",
+     .setName = "QLOwnMACAdrSet",
+     .record = RID_TEST_MAC_ADDRESS,
+     .setRecord = RID_TEST_MAC_ADDRESS,
+     .family = F::Address,
+     .groupAddress = true},
 };
 // One row for each id, in the ids' order.
 static_assert(std::size(kRows) == settings::Count);

@@ -97,24 +97,24 @@
 enum class SettingFamily : uint8_t { Value, Address, String, ByteList, RadioStatus, Encryption };
 
 struct SettingRow {
-    const char* getName;  // null: no getter
-    const char* setName;  // null: read only
-    uint16_t record;      // the getter's record
-    uint16_t setRecord;   // the setter's record
-    SettingFamily family;
-    uint32_t minimum;  // value setters' range
-    uint32_t maximum;
-    const char* rangeText;
-    uint32_t getMinSize;  // string and byte-list getters: "*Size < n"
-    uint32_t getSizeResult;
-    const char* getSizeText;
-    uint32_t setMaxSize;  // string and byte-list setters: "Size > n"
-    uint32_t setSizeResult;
-    const char* setSizeText;
-    bool printable;          // the setter checks QLIsPrintString
-    bool portStatusAfter;    // the getter reads the port status after its record
-    const char* getLogName;  // the getter's name in its log lines; null: getName
-    bool groupAddress;       // the address setter takes a group address
+    const char* getName = nullptr;  // null: no getter
+    const char* setName = nullptr;  // null: read only
+    uint16_t record = 0;            // the getter's record
+    uint16_t setRecord = 0;         // the setter's record
+    SettingFamily family = SettingFamily::Value;
+    uint32_t minimum = 0;  // value setters' range
+    uint32_t maximum = 0;
+    const char* rangeText = nullptr;
+    uint32_t getMinSize = 0;  // string and byte-list getters: "*Size < n"
+    uint32_t getSizeResult = 0;
+    const char* getSizeText = nullptr;
+    uint32_t setMaxSize = 0;  // string and byte-list setters: "Size > n"
+    uint32_t setSizeResult = 0;
+    const char* setSizeText = nullptr;
+    bool printable = false;            // the setter checks QLIsPrintString
+    bool portStatusAfter = false;      // the getter reads the port status after its record
+    const char* getLogName = nullptr;  // the getter's name in its log lines; null: getName
+    bool groupAddress = false;         // the address setter takes a group address
 };
 
 namespace settings {

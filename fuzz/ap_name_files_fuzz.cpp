@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_machine.h"
 #include "monitor/stations/ap_info_cache.h"
 #include "monitor/stations/ap_name_table.h"
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr const char* kFolder = "C:\\Tarnet";
-
-void expect(bool ok) {
-    if (!ok) std::abort();
-}
 
 struct Fixture {
     ScratchMachine temp;

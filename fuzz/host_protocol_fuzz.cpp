@@ -7,15 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/win32/host_protocol.h"
-
-namespace {
-
-void expect(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace win32::host;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "adapter/lib/os_type.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/input_seam.h"
 #include "monitor/monitor.h"
 #include "monitor/poll.h"
 #include "monitor/session.h"
@@ -16,23 +16,12 @@
 
 namespace {
 
-void expect(bool ok) {
-    if (!ok) std::abort();
-}
-
-class InputSeam final : public monitor::RequestSeam {
+class PollSeam final : public InputSeam {
   public:
-    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
-    explicit InputSeam(std::span<const uint8_t> in) : in_(in) {}
+    using InputSeam::InputSeam;
     uint32_t connect(std::string_view, DeviceIds) override { return result(); }
     uint32_t connectTest(std::string_view) override { return result(); }
     uint32_t globalConnect() override { return result(); }
-    uint32_t globalDisconnect() override { return 0; }
-    void globalClose() override {}
-    uint32_t disconnect() override { return 0; }
-    uint32_t action(uint16_t) override { return 0; }
-    uint32_t putInfo(std::span<uint16_t>) override { return 0; }
-    uint32_t sendDiagMsg(std::span<const uint8_t>, uint16_t) override { return 0; }
     uint32_t getInfo(std::span<uint16_t> ltv) override {
         const uint32_t r = result();
         // The answer's length word may claim anything; its words fill the
@@ -50,13 +39,12 @@ class InputSeam final : public monitor::RequestSeam {
         static constexpr uint32_t results[] = {4, 5, 6, 8, 64, 66, 67, 68, 69, 70, 0x21, 99};
         return b < 0xF0 ? 0 : results[b % std::size(results)];
     }
-    FuzzInput in_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    InputSeam seam({data, size});
+    PollSeam seam({data, size});
     monitor::testing::InertAreas later;
     monitor::Monitor m(seam, later);
     monitor::ResetMonitorState(m);

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <span>
 
-#include "adapter/lib/os_type.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/input_seam.h"
 #include "monitor/monitor.h"
 #include "monitor/stations/ap_name_table.h"
 #include "monitor/stations/link_engine.h"
@@ -17,23 +17,9 @@
 
 namespace {
 
-void expect(bool ok) {
-    if (!ok) std::abort();
-}
-
-class QueueSeam final : public monitor::RequestSeam {
+class QueueSeam final : public InputSeam {
   public:
-    bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
-    explicit QueueSeam(std::span<const uint8_t> in) : in_(in) {}
-    uint32_t connect(std::string_view, DeviceIds) override { return 0; }
-    uint32_t connectTest(std::string_view) override { return 0; }
-    uint32_t globalConnect() override { return 0; }
-    uint32_t globalDisconnect() override { return 0; }
-    void globalClose() override {}
-    uint32_t disconnect() override { return 0; }
-    uint32_t action(uint16_t) override { return 0; }
-    uint32_t putInfo(std::span<uint16_t>) override { return 0; }
-    uint32_t sendDiagMsg(std::span<const uint8_t>, uint16_t) override { return 0; }
+    using InputSeam::InputSeam;
     uint32_t getInfo(std::span<uint16_t> ltv) override {
         const size_t room = std::min<size_t>(ltv[0] + 1u, ltv.size());
         if (in_.empty()) {
@@ -51,9 +37,6 @@ class QueueSeam final : public monitor::RequestSeam {
         for (size_t i = 2; i < words; ++i) ltv[i] = in_.word();
         return 0;
     }
-
-  private:
-    FuzzInput in_;
 };
 
 }  // namespace

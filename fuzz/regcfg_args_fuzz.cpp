@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/registry_snapshot.h"
 #include "regcfg/exit_codes.h"
@@ -28,10 +29,6 @@
 namespace {
 
 using namespace regcfgtest;
-
-void expect(bool ok) {
-    if (!ok) std::abort();
-}
 
 // A machine with what it held when it was made: its registry and the
 // records of its driver, put back before each input, as commands such as

@@ -9,17 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "monitor/stations/scan_table.h"
 
 namespace {
-
-// Says which check failed before the fuzzer reports the crash.
-void expect(bool ok, int line = __builtin_LINE()) {
-    if (ok) return;
-    std::fprintf(stderr, "scan table check at line %d failed\n", line);
-    std::abort();
-}
 
 // Not traced for coverage: the checks' own branches teach the fuzzer
 // nothing, and tracing them cost a third of each input.

@@ -15,12 +15,9 @@
 #include "adapter/shared/uil_request.h"
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
-
-void expect(bool ok) {
-    if (!ok) std::abort();
-}
 
 void request(std::span<const uint8_t> in) {
     const UilLengthCheck check = checkUilRequestLength(in);

@@ -7,6 +7,19 @@ namespace smres {
 
 using win32::ansi;
 
+// The report header and end: the log's (1609, 1610) and the card check's
+// (1715, 1716) are one text, the card check's line after "Funk-" ended by
+// CR LF like the others (a backslash in place of the line feed would run two
+// lines of the report together).
+constexpr const char* kReportHeader = ansi<
+    "- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses "
+    "Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und "
+    "die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die "
+    "Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- "
+    "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">;
+constexpr const char* kReportEnd =
+    ansi<"\r\n- - - - - - - - - - - - - - Dateiende - - - - - - - - - - - - - - \r\n">;
+
 const win32::StringEntry kStrings[] = {
     // Settings as texts.
     {1490, ansi<"Stelmon">},
@@ -48,14 +61,8 @@ const win32::StringEntry kStrings[] = {
      ansi<",,Start             ,Ende               ,BSSID       ,  Ka,  Sl,  Nl,  Snr,AP-Name">},
     {1607, ansi<"Verlaufsprotokoll - Sekunden">},
     {1608, ansi<"Verlaufsprotokoll - Minuten">},
-    {1609,
-     ansi<
-         "- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses "
-         "Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und "
-         "die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die "
-         "Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- "
-         "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
-    {1610, ansi<"\r\n- - - - - - - - - - - - - - Dateiende - - - - - - - - - - - - - - \r\n">},
+    {1609, kReportHeader},
+    {1610, kReportEnd},
     {1611, ansi<"Verbindungstestprotokollsitzung">},
     {1612, ansi<"Überwachungsprotokollsitzung">},
     {1613, ansi<"log\\link.log">},
@@ -74,17 +81,8 @@ const win32::StringEntry kStrings[] = {
     {1712, ansi<"Anzahl der Aps">},
     {1713, ansi<"Kanäle">},
     {1714, ansi<"Das Systemsteuerungs-Applet arbeitet nicht ordnungsgemäß oder ist veraltet.">},
-    // The report header the card check writes: the same block as 1609, its
-    // line after "Funk-" ended by CR LF like the others (a backslash in place
-    // of the line feed would run two lines of the report together).
-    {1715,
-     ansi<
-         "- - - - - - - Diagnoseprotokoll Funknetzwerkkarte - - - - - - - -\r\n\r\nDieses "
-         "Protokoll enthält die Versionen der verschiedenen Funk-\r\nNetzwerkkartenkomponenten und "
-         "die Systemeinstellungen des Computers.\r\nFügen Sie es jeder Supportanforderung bei, die "
-         "Sie an die technische Unterstützung von \r\nnorvex wireless networking richten.\r\n\r\n- "
-         "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -\r\n\r\n">},
-    {1716, ansi<"\r\n- - - - - - - - - - - - - - Dateiende - - - - - - - - - - - - - - \r\n">},
+    {1715, kReportHeader},
+    {1716, kReportEnd},
     {1717, ansi<"Das ausgewählte Objekt passt nicht auf den Bildschirm">},
     {1734, ansi<"$x$ &starten">},
     // Encryption and rate classes.

@@ -14,19 +14,12 @@
 #include "adapter/shared/wep_record.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
-#include "configapi/tests/export_signatures.h"
+#include "configapi/tests/setting_calls.h"
 #include "configapi/tests/value_setter_outcomes.h"
 #include "testing/simulated_adapter.h"
 #include "tests/library_on_machine.h"
 
 namespace {
-
-using configapitest::AddressGet;
-using configapitest::AddressSet;
-using configapitest::BytesGet;
-using configapitest::BytesSet;
-using configapitest::ValueGet;
-using configapitest::ValueSet;
 
 std::vector<uint8_t> bytesOfWords(const std::vector<uint16_t>& words) {
     std::vector<uint8_t> b;
@@ -55,54 +48,12 @@ class LibraryOnMachine : public configapimachine::LibraryOnMachine {
     // What a getter gives back as bytes (a value as its 32-bit integer).
     std::vector<uint8_t> get(const SettingRow& row, uint32_t& result) {
         std::vector<uint8_t> out;
-        m_.run([&] {
-            switch (row.family) {
-                case SettingFamily::Value:
-                case SettingFamily::RadioStatus: {
-                    uint32_t v = 0xDEADBEEF;
-                    result = fn<ValueGet>(row.getName)(&v);
-                    out = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-                    break;
-                }
-                case SettingFamily::Address: {
-                    std::array<uint8_t, 6> a{};
-                    result = fn<AddressGet>(row.getName)(a.data());
-                    out.assign(a.begin(), a.end());
-                    break;
-                }
-                case SettingFamily::String:
-                case SettingFamily::ByteList: {
-                    // Text and byte-list getters share the signature's shape.
-                    std::vector<uint8_t> b(1024);
-                    uint32_t size = uint32_t(b.size());
-                    result = fn<BytesGet>(row.getName)(b.data(), &size);
-                    out.assign(b.begin(), b.begin() + std::min<size_t>(size, b.size()));
-                    break;
-                }
-                case SettingFamily::Encryption:
-                    break;
-            }
-        });
+        m_.run([&] { out = configapitest::callGetter(module_, row, result); });
         return out;
     }
     uint32_t set(const SettingRow& row, const std::vector<uint8_t>& bytes, uint32_t number) {
         uint32_t result = 0;
-        m_.run([&] {
-            switch (row.family) {
-                case SettingFamily::Value:
-                case SettingFamily::RadioStatus:
-                    result = fn<ValueSet>(row.setName)(number);
-                    break;
-                case SettingFamily::Address:
-                    result = fn<AddressSet>(row.setName)(bytes.data());
-                    break;
-                case SettingFamily::String:
-                case SettingFamily::ByteList:
-                case SettingFamily::Encryption:
-                    result = fn<BytesSet>(row.setName)(bytes.data(), uint32_t(bytes.size()));
-                    break;
-            }
-        });
+        m_.run([&] { result = configapitest::callSetter(module_, row, bytes, number); });
         return result;
     }
 };
@@ -133,9 +84,7 @@ TEST_F(LibraryOnMachine, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") +
-                                      (row.getLogName ? row.getLogName : row.getName) +
-                                      "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
+        EXPECT_EQ(returnString(), configapitest::normalReturnLine(row));
         if (row.family == SettingFamily::RadioStatus) {
             EXPECT_EQ(got, std::vector<uint8_t>({1, 0, 0, 0})) << "the radio is on";
         } else if (row.record == RID_AP_MODE) {

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "applet/editor/dialog_ids.h"
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messages.h"
@@ -25,6 +23,7 @@
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/module_on_desktop.h"
 #include "platform/ui/tests/text_fit.h"
 #include "platform/ui/tests/view_probe.h"
 #include "platform/ui/user32.h"
@@ -84,18 +83,12 @@ std::string expectedNotification(const ui::SnapWindow& c) {
     }
 }
 
-class TemplatesInTheView : public ::testing::TestWithParam<Library> {
+class TemplatesInTheView : public ::testing::TestWithParam<Library>,
+                           protected uitest::ModuleOnDesktop {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    HMODULE module = nullptr;
-
     void SetUp() override {
         ui::qt::offscreenApplication();
-        ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
-        module = LoadLibrary(GetParam().path);
-        ASSERT_NE(module, nullptr) << GetParam().path;
+        ASSERT_NE(load(TARNET_TEST_BIN_DIR, GetParam().path), nullptr) << GetParam().path;
         // The program's message loop, as a modeless dialog's owner runs it.
         cpu.spawn(
             [] {
@@ -107,11 +100,7 @@ class TemplatesInTheView : public ::testing::TestWithParam<Library> {
             },
             {"ui"});
     }
-    void TearDown() override {
-        desk.shutdown();
-        cpu.runFor(sched::ms(1));
-        if (module) FreeLibrary(module);
-    }
+    void TearDown() override { unload(); }
 
     // Every template of the module, its parts followed.
     std::vector<std::pair<WORD, const DialogTemplate*>> templates() const {

@@ -25,6 +25,11 @@ constexpr ProfileField text(const char* name, uint32_t read, uint32_t write, con
     return {name, T, read, write, 0, def, 0, 0, legacy, conversion, nullptr, field, tools, tools};
 }
 
+constexpr ProfileField writtenWhen(WriteCondition condition, ProfileField row) {
+    row.written = condition;
+    return row;
+}
+
 }  // namespace
 
 const std::array<ProfileField, kProfileFieldRows> ProfileFieldTable{{
@@ -37,10 +42,13 @@ const std::array<ProfileField, kProfileFieldRows> ProfileFieldTable{{
     // The library leaves a profile without a name nameless.
     {kConfigName, T, 2, 2, 0, "Default", 0, 0, nullptr, ImportConversion::None, nullptr,
      &P::ConfigName, Both, kFieldOfApplet},
-    text("NetworkAddress", 2, 2, nullptr, "MAC_Address", &P::NetworkAddress, ImportConversion::None,
-         kFieldOfLibrary),
-    dword("IoBaseAddress", 1, 1, 1024, 256, 65472, nullptr, &P::IoBaseAddress),
-    dword("InterruptNumber", 1, 1, 10, 3, 15, nullptr, &P::InterruptNumber),
+    writtenWhen(WriteCondition::NotForPcCard,
+                text("NetworkAddress", 2, 2, nullptr, "MAC_Address", &P::NetworkAddress,
+                     ImportConversion::None, kFieldOfLibrary)),
+    writtenWhen(WriteCondition::Nt4Resource,
+                dword("IoBaseAddress", 1, 1, 1024, 256, 65472, nullptr, &P::IoBaseAddress)),
+    writtenWhen(WriteCondition::Nt4Resource,
+                dword("InterruptNumber", 1, 1, 10, 3, 15, nullptr, &P::InterruptNumber)),
     dword("Configured", 1, 1, 0, 0, 1, nullptr, &P::Configured),
     dword(kDriverEnable, 1, 1, 1, 0, 1, nullptr, &P::DriverEnable),
     dword("SoftexPcmcia", 1, 0, 0, 0, 1, nullptr, &P::SoftexPcmcia),

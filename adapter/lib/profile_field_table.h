@@ -19,6 +19,14 @@ inline constexpr uint32_t kScopeProfile = 2;
 
 enum class FieldType { Dword, Text };
 enum class ImportConversion { None, RtsReservation, Keys };
+// Whether a row in its write scope is written.
+enum class WriteCondition {
+    Always,
+    // Only NT 4 takes a card's resources from the registry, and never those
+    // of a PC card (SoftexPcmcia); as REG_DWORD on it.
+    Nt4Resource,
+    NotForPcCard,
+};
 
 // The tools whose table holds a row.
 inline constexpr uint32_t kFieldOfApplet = 1;
@@ -40,6 +48,7 @@ struct ProfileField {
     ProfileText ProfileValues::*text;
     uint32_t tools;
     uint32_t defaultTextTools;  // the tools that take defaultText; the others have none
+    WriteCondition written = WriteCondition::Always;
 };
 
 inline constexpr size_t kProfileFieldRows = 22;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "adapter/shared/wep_record.h"
 
@@ -42,3 +43,9 @@ struct ProfileValues {
     uint32_t TCPIPBehavior = 0;
     uint32_t Silent = 0;
 };
+
+// The text of a field, up to its first zero.
+std::string_view textOf(const ProfileText& field);
+// Sets a field to at most 255 bytes of text (up to its first zero) and
+// zero-fills the rest.
+void setText(ProfileText& field, std::string_view text);

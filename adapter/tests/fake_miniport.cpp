@@ -1,7 +1,5 @@
 #include "adapter/tests/fake_miniport.h"
 
-#include <new>
-
 #include "adapter/shared/uil_codes.h"
 #include "platform/tests/test_miniport_support.h"
 
@@ -39,25 +37,17 @@ void answerLater(NDIS_WORK_ITEM*, PVOID context) {
 
 NDIS_STATUS initialize(NDIS_STATUS*, UINT* selected, NDIS_MEDIUM* media, UINT count,
                        NDIS_HANDLE handle, NDIS_HANDLE configContext) {
-    UINT i = 0;
-    while (i < count && media[i] != NdisMedium802_3) ++i;
-    if (i == count) return NDIS_STATUS_UNSUPPORTED_MEDIA;
-    *selected = i;
-    NDIS_STATUS status = NDIS_STATUS_FAILURE;
+    NDIS_STATUS status = kerntest::selectMedium(selected, media, count);
+    if (status != NDIS_STATUS_SUCCESS) return status;
     Driver* driver = gMiniport->attach(handle, configContext, status);
     if (!driver) return status;
-    void* memory = nullptr;
-    if (NdisAllocateMemoryWithTag(&memory, sizeof(Adapter), kTag) != NDIS_STATUS_SUCCESS) {
+    Adapter* a = kerntest::newAdapterContext<Adapter>(handle, kTag);
+    if (!a) {
         NdisWriteErrorLogEntry(handle, NDIS_ERROR_CODE_OUT_OF_RESOURCES, 1, ULONG(1));
         gMiniport->detach(driver);
         return NDIS_STATUS_RESOURCES;
     }
-    auto* a = new (memory) Adapter();
-    a->handle = handle;
     a->driver = driver;
-    NdisMSetAttributesEx(
-        handle, a, 0, NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
-        NdisInterfaceInternal);
     ++gAdapters;
     return NDIS_STATUS_SUCCESS;
 }
@@ -104,15 +94,8 @@ NTSTATUS enterMiniport(Miniport& miniport, DRIVER_OBJECT* object, UNICODE_STRING
     gAdapters = 0;
     NdisMInitializeWrapper(&gWrapper, object, registryPath, nullptr);
     if (!gWrapper) return STATUS_UNSUCCESSFUL;
-    NDIS51_MINIPORT_CHARACTERISTICS c;
-    c.MajorNdisVersion = 5;
-    c.MinorNdisVersion = miniport.try51 ? 1 : 0;
-    c.InitializeHandler = initialize;
-    c.HaltHandler = halt;
-    c.QueryInformationHandler = query;
-    c.SetInformationHandler = set;
-    c.ResetHandler = reset;
-    c.SendHandler = send;
+    NDIS51_MINIPORT_CHARACTERISTICS c =
+        kerntest::characteristics(miniport.try51, {initialize, halt, query, set, reset, send});
     const NDIS_STATUS s =
         miniport.try51
             ? kerntest::registerMiniport(gWrapper, c)

@@ -4,7 +4,7 @@
 
 #include "adapter/lib/adapter_locator.h"
 #include "adapter/lib/os_type.h"
-#include "adapter/lib/profile_field_table.h"
+#include "adapter/lib/profile_store.h"
 #include "adapter/shared/identifiers.h"
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
@@ -29,13 +29,7 @@ uint32_t listedCount() {
 // Only the profile's own values go across; the adapter keeps its identity,
 // its driver's state and its keys' location.
 void copyProfileValues(const ProfileRecord& from, ProfileRecord& to) {
-    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
-        if (row.writeScope != kScopeProfile) continue;
-        if (row.type == FieldType::Text)
-            to.*row.text = from.*row.text;
-        else
-            to.*row.dword = from.*row.dword;
-    }
+    copyProfileValues(kFieldOfApplet, kScopeProfile, from, to);
     to.keys = from.keys;
 }
 

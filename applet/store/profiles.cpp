@@ -1,7 +1,7 @@
 #include "applet/store/profiles.h"
 
-#include "adapter/lib/profile_field_table.h"
 #include "adapter/lib/profile_slots.h"
+#include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
@@ -31,6 +31,12 @@ ProfileNameReader slotNames(std::string base) {
         if (!ReadProfileName(base, n, name)) return std::nullopt;
         return name;
     };
+}
+
+// Numbers in the form of the system; texts only from REG_SZ values, cut to
+// their field.
+ProfileForms storeForms() {
+    return {kFieldOfApplet, appletState().osType, StoredText::CutToField};
 }
 
 }  // namespace
@@ -120,39 +126,15 @@ void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n) {
 }
 
 void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record) {
-    const std::string subkey = profileSubkey(key, n);
-    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
-        if ((row.readScope & mask) == 0) continue;
-        const std::string_view from = row.readScope == kScopeProfile ? subkey : key;
-        if (row.type == FieldType::Text) {
-            std::string text = readText(from, row.name).value_or(std::string());
-            if (text.empty()) text = defaultTextOf(row, kFieldOfApplet);
-            setText(record.*row.text, text);
-        } else {
-            const auto value = readNumber(from, row.name);
-            record.*row.dword = value ? checkedValue(row, *value) : row.defaultValue;
-        }
-    }
+    readProfileValues(mask, {std::string(key), profileSubkey(key, n)}, storeForms(), record);
 }
 
 void WriteProfileFields(uint32_t mask, std::string_view key, uint32_t n,
                         const ProfileRecord& record) {
-    const uint32_t os = appletState().osType;
-    const std::string subkey = profileSubkey(key, n);
-    for (const ProfileField& row : profileFieldsOf(kFieldOfApplet)) {
-        if ((row.writeScope & mask) == 0) continue;
-        const std::string_view to =
-            row.writeScope == kScopeProfile && mask != kScopeActiveConfiguration ? subkey : key;
-        if (row.type == FieldType::Text) {
-            writeText(to, row.name, textOf(record.*row.text));
-        } else if (row.dword == &ProfileRecord::IoBaseAddress ||
-                   row.dword == &ProfileRecord::InterruptNumber) {
-            // Only NT 4 takes the card's resources from the registry.
-            if (os == 4 && record.SoftexPcmcia == 0) writeDword(to, row.name, record.*row.dword);
-        } else {
-            writeNumber(os, to, row.name, record.*row.dword);
-        }
-    }
+    const ProfileKeys keys = mask == kScopeActiveConfiguration
+                                 ? bothScopesIn(key)
+                                 : ProfileKeys{std::string(key), profileSubkey(key, n)};
+    writeProfileValues(mask, keys, storeForms(), record);
 }
 
 void ReadIdentityValues(std::string_view driverKey, ProfileRecord& record) {
@@ -167,23 +149,9 @@ void ReadIdentityValues(std::string_view driverKey, ProfileRecord& record) {
 }
 
 void SetNewProfileDefaults(ProfileRecord& r) {
-    r.SystemScale = 1;
-    r.RTSThreshold = 2347;
-    r.PMEnabled = 0;
-    r.MicroWaveRobustness = 0;
-    r.APMode = 0;
-    r.PortType = 1;
-    r.OwnChannel = 10;
-    r.NetworkType = 0;
-    r.CreateIBSS = 0;
-    r.TCPIPBehavior = 0;
-    r.DriverEnable = 1;
+    resetProfileValues(kFieldOfApplet, r);
     r.channelMask = 0x7FF;
     r.newProfile = 0;
-    setText(r.ConfigName, kDefaultProfileName);
-    setText(r.DesiredSSID, "");
-    setText(r.OwnSSID, "");
-    setText(r.Encryption, defaultEncryptionText());
 }
 
 int SelectProfile(AdapterRecord* adapter, uint32_t n) {

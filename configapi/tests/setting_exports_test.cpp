@@ -18,6 +18,7 @@
 #include "configapi/setting_table.h"
 #include "configapi/tests/export_signatures.h"
 #include "configapi/tests/library_machine.h"
+#include "configapi/tests/setting_calls.h"
 #include "configapi/tests/value_setter_outcomes.h"
 #include "testing/simulated_adapter.h"
 
@@ -32,7 +33,6 @@ using configapitest::BytesSet;
 using configapitest::TextGet;
 using configapitest::TextSet;
 using configapitest::ValueGet;
-using configapitest::ValueSet;
 
 std::vector<uint16_t> wordsOf(std::span<const uint8_t> bytes) {
     std::vector<uint16_t> w((bytes.size() + 1) / 2, 0);
@@ -52,39 +52,7 @@ class SettingExports : public LibraryMachine {
     // What a getter gives back, as bytes (a value as its 32-bit integer).
     std::vector<uint8_t> get(const SettingRow& row, uint32_t& result) {
         std::vector<uint8_t> out;
-        run([&] {
-            switch (row.family) {
-                case SettingFamily::Value:
-                case SettingFamily::RadioStatus: {
-                    uint32_t v = 0xDEADBEEF;
-                    result = fn<ValueGet>(row.getName)(&v);
-                    out.assign(reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
-                    break;
-                }
-                case SettingFamily::Address: {
-                    std::array<uint8_t, 6> a{};
-                    result = fn<AddressGet>(row.getName)(a.data());
-                    out.assign(a.begin(), a.end());
-                    break;
-                }
-                case SettingFamily::String: {
-                    char text[64] = {};
-                    uint32_t size = sizeof text;
-                    result = fn<TextGet>(row.getName)(text, &size);
-                    out.assign(text, text + size);
-                    break;
-                }
-                case SettingFamily::ByteList: {
-                    std::vector<uint8_t> b(1024);
-                    uint32_t size = static_cast<uint32_t>(b.size());
-                    result = fn<BytesGet>(row.getName)(b.data(), &size);
-                    out.assign(b.begin(), b.begin() + size);
-                    break;
-                }
-                case SettingFamily::Encryption:
-                    break;
-            }
-        });
+        run([&] { out = configapitest::callGetter(module_, row, result); });
         return out;
     }
     uint32_t getValue(const char* name) {
@@ -95,31 +63,7 @@ class SettingExports : public LibraryMachine {
     }
     uint32_t set(const SettingRow& row, std::span<const uint8_t> value, uint32_t number) {
         uint32_t result = 0;
-        run([&] {
-            switch (row.family) {
-                case SettingFamily::Value:
-                case SettingFamily::RadioStatus:
-                    result = fn<ValueSet>(row.setName)(number);
-                    break;
-                case SettingFamily::Address:
-                    result = fn<AddressSet>(row.setName)(value.data());
-                    break;
-                case SettingFamily::String: {
-                    const std::string text(value.begin(), value.end());
-                    result =
-                        fn<TextSet>(row.setName)(text.c_str(), static_cast<uint32_t>(text.size()));
-                    break;
-                }
-                case SettingFamily::ByteList:
-                    result = fn<BytesSet>(row.setName)(value.data(),
-                                                       static_cast<uint32_t>(value.size()));
-                    break;
-                case SettingFamily::Encryption:
-                    result = fn<TextSet>(row.setName)(reinterpret_cast<const char*>(value.data()),
-                                                      static_cast<uint32_t>(value.size()));
-                    break;
-            }
-        });
+        run([&] { result = configapitest::callSetter(module_, row, value, number); });
         return result;
     }
 };
@@ -154,9 +98,7 @@ TEST_F(SettingExports, EveryGetterReturnsTheAdaptersValue) {
         uint32_t result = 0;
         const std::vector<uint8_t> got = get(row, result);
         EXPECT_EQ(result, QL_SUCCESS);
-        EXPECT_EQ(returnString(), std::string("\n<<< function <") +
-                                      (row.getLogName ? row.getLogName : row.getName) +
-                                      "> returned [NORMAL RETURN] (QL_SUCCESS, 0x0, 0)\n");
+        EXPECT_EQ(returnString(), configapitest::normalReturnLine(row));
         switch (row.family) {
             case SettingFamily::Value: {
                 const uint32_t expected = row.record == RID_AP_MODE ? 0 : held[row.record][0];

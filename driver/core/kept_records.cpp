@@ -68,6 +68,12 @@ std::span<const uint16_t> keptRecord(const KeptRecords& kept, uint16_t type) {
     return first ? std::span<const uint16_t>(first, room(kept, type)) : std::span<const uint16_t>();
 }
 
+KeptPut keptPutOf(uint16_t type) {
+    for (const KeptRecordRule& r : kKeptRecordRules)
+        if (r.type == type) return r.put;
+    return KeptPut::None;
+}
+
 LTV keptLtv(std::span<const uint16_t> record) {
     LTV ltv;
     if (record.size() < 2) return ltv;

@@ -64,28 +64,66 @@ struct KeptRecords {
     KeptValue driverEnable;                // 0x0902, the radio switch
 };
 
-// The value records in the order their headers are written.
-inline constexpr uint16_t kValueRecordTypes[] = {
-    RID_PORT_TYPE,
-    RID_TX_RATE_CONTROL,
-    RID_SYSTEM_SCALE,
-    RID_OWN_CHANNEL,
-    RID_RTS_THRESHOLD,
-    RID_POWER_MANAGEMENT,
-    RID_MULTICAST_RECEIVE,
-    RID_MAX_SLEEP_DURATION,
-    RID_CREATE_IBSS,
-    RID_MICROWAVE_ROBUSTNESS,
-    RID_MULTICAST_RATE,
-    RID_ATIM_WINDOW,
-    RID_PM_HOLDOVER_DURATION,
-    RID_OWN_DTIM_PERIOD,
-    RID_MULTICAST_PM_BUFFERING,
-    RID_REJECT_ANY,
-    RID_AUTHENTICATION,
-    RID_EXCLUDE_UNENCRYPTED,
-    RID_INTRA_BSS_RELAY,
+// What a tool's put does to the driver's copy of a record.
+enum class KeptPut : uint8_t {
+    None,       // the copy stays as it is
+    ValueWord,  // the kept value word is replaced
+    Whole,      // the kept record is replaced whole, length word and all
 };
+
+struct KeptRecordRule {
+    uint16_t type;
+    bool valueRecord;  // a value record {2, type, value}, its header written at start
+    KeptPut put;
+};
+
+// The value records first, in the order their headers are written, then the
+// other records a put changes. The AP mode's value word is held as its
+// registry value.
+inline constexpr KeptRecordRule kKeptRecordRules[] = {
+    {RID_PORT_TYPE, true, KeptPut::ValueWord},
+    {RID_TX_RATE_CONTROL, true, KeptPut::ValueWord},
+    {RID_SYSTEM_SCALE, true, KeptPut::ValueWord},
+    {RID_OWN_CHANNEL, true, KeptPut::ValueWord},
+    {RID_RTS_THRESHOLD, true, KeptPut::ValueWord},
+    {RID_POWER_MANAGEMENT, true, KeptPut::ValueWord},
+    {RID_MULTICAST_RECEIVE, true, KeptPut::ValueWord},
+    {RID_MAX_SLEEP_DURATION, true, KeptPut::ValueWord},
+    {RID_CREATE_IBSS, true, KeptPut::Whole},
+    {RID_MICROWAVE_ROBUSTNESS, true, KeptPut::None},
+    {RID_MULTICAST_RATE, true, KeptPut::None},
+    {RID_ATIM_WINDOW, true, KeptPut::Whole},
+    {RID_PM_HOLDOVER_DURATION, true, KeptPut::Whole},
+    {RID_OWN_DTIM_PERIOD, true, KeptPut::Whole},
+    {RID_MULTICAST_PM_BUFFERING, true, KeptPut::Whole},
+    {RID_REJECT_ANY, true, KeptPut::Whole},
+    {RID_AUTHENTICATION, true, KeptPut::Whole},
+    {RID_EXCLUDE_UNENCRYPTED, true, KeptPut::Whole},
+    {RID_INTRA_BSS_RELAY, true, KeptPut::Whole},
+    {RID_AP_MODE, false, KeptPut::ValueWord},
+    {RID_KEY_TEXT, false, KeptPut::Whole},
+    {RID_DRIVER_ENABLE, false, KeptPut::Whole},
+    {RID_DESIRED_SSID, false, KeptPut::Whole},
+    {RID_OWN_SSID, false, KeptPut::Whole},
+    {RID_OWN_NAME, false, KeptPut::Whole},
+};
+
+// The value records' types, in the table's order.
+inline constexpr auto kValueRecordTypes = [] {
+    constexpr size_t count = [] {
+        size_t n = 0;
+        for (const KeptRecordRule& r : kKeptRecordRules) n += r.valueRecord ? 1 : 0;
+        return n;
+    }();
+    std::array<uint16_t, count> types{};
+    size_t i = 0;
+    for (const KeptRecordRule& r : kKeptRecordRules)
+        if (r.valueRecord) types[i++] = r.type;
+    return types;
+}();
+
+// What a put of that type does to the driver's copy.
+KeptPut keptPutOf(uint16_t type);
 
 // The kept record of that type (its whole room), or an empty span.
 std::span<uint16_t> keptRecord(KeptRecords& kept, uint16_t type);

@@ -7,11 +7,7 @@
 #include "driver/tests/req_fixture.h"
 
 using namespace kern;
-using reqtest::Reply;
-using reqtest::RunningAdapter;
-using reqtest::Tool;
-using reqtest::uilBuffer;
-
+namespace reqtest {
 namespace {
 
 enum class Handle { None, Own, Other };
@@ -417,3 +413,4 @@ TEST(PrivateRequest, BlockLeavesTheCardAloneUntilUnblocked) {
 }
 
 }  // namespace
+}  // namespace reqtest

@@ -8,11 +8,7 @@
 #include "platform/kernel/ndis_oids.h"
 
 using namespace kern;
-using reqtest::Reply;
-using reqtest::RunningAdapter;
-using reqtest::Tool;
-using reqtest::uilBuffer;
-
+namespace reqtest {
 namespace {
 
 TEST(QueryRoad, PrivateRequestCompletesLaterAndLeavesNoRecord) {
@@ -69,3 +65,4 @@ TEST(QueryRoad, OtherQueriesTakeTheSameRoad) {
 }
 
 }  // namespace
+}  // namespace reqtest

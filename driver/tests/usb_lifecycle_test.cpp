@@ -67,9 +67,7 @@ TEST(UsbLifecycle, DestroyWaitsForWritesTheDeviceHolds) {
 TEST(UsbLifecycle, UnpluggedAdapterStopsTheTransportAndEndsTheRequest) {
     SimMachine m;
     ASSERT_NE(m.create(), nullptr);
-    m.rq().faults().silent = true;
-    auto get = m.startGet(0xFC0C);
-    m.runFor(sched::ms(100));
+    auto get = m.waitingGet(0xFC0C);
     const sched::Nanos start = m.now();
     m.port.unplug();
     m.runFor(sched::ms(100));

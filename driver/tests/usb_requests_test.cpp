@@ -178,9 +178,7 @@ TEST(UsbRequests, ReadCacheAnswersWhileRetiredAndTheInterruptWakesTheReads) {
 TEST(UsbRequests, SuspendEndsAWaitingRequestWithTimeOutSoon) {
     SimMachine m;
     ASSERT_NE(m.create(), nullptr);
-    m.rq().faults().silent = true;
-    auto get = m.startGet(0xFC0C);
-    m.runFor(sched::ms(100));
+    auto get = m.waitingGet(0xFC0C);
     const sched::Nanos start = m.now();
     m.run([&] { USBSuspend(m.device); });
     EXPECT_EQ(get->result, usbresult::kTimeOut);

@@ -22,6 +22,13 @@ class SimMachine : public Machine {
         port.unplug();
     }
     sim::rq630::Rq630& rq() { return *adapter; }
+    // A get the adapter, gone silent, leaves waiting: 100 ms into its wait.
+    std::shared_ptr<PendingGet> waitingGet(uint16_t type) {
+        rq().faults().silent = true;
+        auto get = startGet(type);
+        runFor(sched::ms(100));
+        return get;
+    }
 
     std::unique_ptr<sim::rq630::Rq630> adapter;
 };

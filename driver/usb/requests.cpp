@@ -65,8 +65,18 @@ bool answersThisAttempt(const USBDevice* d, const USBMessage* m) {
     return ahead >= 1 && ahead <= kAckWindow;
 }
 
-// Starts a new attempt for the message (the caller holds the request lock).
-void startAttemptLocked(USBDevice* d, USBMessage* m) {
+// Makes the message the outstanding request of its type, as a new attempt
+// (the caller holds the request lock): a synchronous waiter is woken at its
+// end, an asynchronous owner released.
+void startRequestLocked(USBDevice* d, USBMessage* m, uint16_t type, bool syncWaiter,
+                        bool answerWanted) {
+    d->syncWaiter = syncWaiter;
+    d->answerWanted = answerWanted;
+    d->answer = nullptr;
+    d->requestResult = kRequestPending;
+    d->expectedType = type;
+    d->requestPending = true;
+    d->countdown = kRequestTicks;
     if (++d->requestAttempt == 0 || (d->requestAttempt & 0xFFFFFF) == 0) d->requestAttempt = 1;
     m->attempt = d->requestAttempt;
     InterlockedExchange(&d->requestWire, 0);
@@ -179,14 +189,7 @@ uint16_t requestAsync(USBDevice* d, uint16_t type, std::span<const uint16_t> dat
     }
     {
         SpinGuard guard(d->requestLock);
-        d->syncWaiter = false;
-        d->answerWanted = false;
-        d->answer = nullptr;
-        d->requestResult = kRequestPending;
-        d->expectedType = type;
-        d->requestPending = true;
-        d->countdown = kRequestTicks;
-        startAttemptLocked(d, m);
+        startRequestLocked(d, m, type, false, false);
     }
     USBQueueReliable(d, m);
     return kSuccess;
@@ -223,14 +226,7 @@ uint16_t USBRequest(USBDevice* d, uint16_t type, std::span<const uint16_t> data,
             SpinGuard guard(d->requestLock);
             started = usable(d);
             if (started) {
-                d->syncWaiter = true;
-                d->answerWanted = answer != nullptr;
-                d->answer = nullptr;
-                d->requestResult = kRequestPending;
-                d->expectedType = type;
-                d->requestPending = true;
-                d->countdown = kRequestTicks;
-                startAttemptLocked(d, m);
+                startRequestLocked(d, m, type, true, answer != nullptr);
                 KeClearEvent(&d->requestDone);
             }
         }

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "adapter/shared/identifiers.h"
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/ui/codepage.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tests/module_on_desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/version_resource.h"
@@ -23,21 +22,12 @@ namespace {
 
 constexpr const char* kPath = "C:\\Program Files\\Tarnet\\smkivnls.dll";
 
-class ResourceLibrary : public ::testing::Test {
+class ResourceLibrary : public ::testing::Test, protected uitest::ModuleOnDesktop {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    HMODULE module = nullptr;
-
     void SetUp() override {
-        ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
-        module = LoadLibrary(kPath);
-        ASSERT_NE(module, nullptr) << lastModuleLoadError();
+        ASSERT_NE(load(TARNET_TEST_BIN_DIR, kPath), nullptr) << lastModuleLoadError();
     }
-    void TearDown() override {
-        if (module) FreeLibrary(module);
-    }
+    void TearDown() override { unload(); }
     std::string text(UINT id) {
         char buf[1024];
         LoadString(module, id, buf, sizeof buf);

@@ -8,13 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
 #include "platform/ui/codepage.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt/offscreen.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/snapshot.h"
+#include "platform/ui/tests/module_on_desktop.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/modules.h"
 
@@ -28,26 +27,16 @@ INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 
-class Screenshot : public ::testing::Test {
+class Screenshot : public ::testing::Test, protected uitest::ModuleOnDesktop {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    HMODULE module = nullptr;
     std::filesystem::path out = std::filesystem::path(TARNET_TEST_OUTPUT_DIR) / "screenshots";
 
     void SetUp() override {
         ui::qt::offscreenApplication();
-        ::setenv("TARNET_BIN_DIR", TARNET_TEST_BIN_DIR, 0);
-        module = LoadLibrary("C:\\Program Files\\Tarnet\\SMKIVNLS.DLL");
-        ASSERT_NE(module, nullptr);
+        ASSERT_NE(load(TARNET_TEST_BIN_DIR, "C:\\Program Files\\Tarnet\\SMKIVNLS.DLL"), nullptr);
         std::filesystem::create_directories(out);
     }
-    void TearDown() override {
-        desk.shutdown();
-        cpu.runFor(sched::ms(1));
-        FreeLibrary(module);
-    }
+    void TearDown() override { unload(); }
     // Dark pixels (text, lines) in a region of the picture.
     static int dark(const QImage& img, int x0, int y0, int x1, int y1) {
         int n = 0;

@@ -1,7 +1,6 @@
 #include "platform/tests/kernel_test_miniport.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/tests/test_miniport_support.h"
 
@@ -18,7 +17,6 @@ struct Adapter {
     NDIS_MINIPORT_TIMER timer;
     NDIS_WORK_ITEM work;
     NDIS_WORK_ITEM resetWork;
-    void* memory;
     void* pendingBuffer = nullptr;
     ULONG* pendingWritten = nullptr;
 };
@@ -104,18 +102,12 @@ NDIS_STATUS initialize(NDIS_STATUS* openError, UINT* selected, NDIS_MEDIUM* medi
                                          static_cast<uint8_t*>(address) + length);
     NdisCloseConfiguration(config);
 
-    void* mem;
-    if (NdisAllocateMemoryWithTag(&mem, sizeof(Adapter), kTestTag) != NDIS_STATUS_SUCCESS) {
+    Adapter* a = kerntest::newAdapterContext<Adapter>(handle, kTestTag);
+    if (!a) {
         NdisWriteErrorLogEntry(handle, NDIS_ERROR_CODE_OUT_OF_RESOURCES, 3, ULONG(0), ULONG(0x554E),
                                ULONG(401));
         return NDIS_STATUS_RESOURCES;
     }
-    auto* a = new (mem) Adapter();
-    a->handle = handle;
-    a->memory = mem;
-    NdisMSetAttributesEx(
-        handle, a, 0, NDIS_ATTRIBUTE_IGNORE_PACKET_TIMEOUT | NDIS_ATTRIBUTE_IGNORE_REQUEST_TIMEOUT,
-        NdisInterfaceInternal);
     NdisMInitializeTimer(&a->timer, handle, timerFunction, a);
     if (gMiniport->registerShutdown)
         NdisMRegisterAdapterShutdownHandler(handle, a, [](PVOID) { ++gMiniport->shutdowns; });
@@ -134,7 +126,7 @@ void halt(NDIS_HANDLE context) {
     if (gMiniport->registerShutdown) NdisMDeregisterAdapterShutdownHandler(a->handle);
     const bool keepTimer = !gMiniport->cancelTimerAtHalt;
     --gMiniport->inInitHalt;
-    if (!keepTimer) NdisFreeMemory(a->memory, sizeof(Adapter), 0);
+    if (!keepTimer) NdisFreeMemory(a, sizeof(Adapter), 0);
 }
 
 NDIS_STATUS query(NDIS_HANDLE context, NDIS_OID oid, PVOID buffer, ULONG length, ULONG* written,
@@ -273,15 +265,8 @@ void shutdown(PVOID) {
 NTSTATUS TestDriverEntry(DRIVER_OBJECT* object, UNICODE_STRING* registryPath) {
     NdisMInitializeWrapper(&gWrapper, object, registryPath, nullptr);
     if (!gWrapper) return STATUS_UNSUCCESSFUL;
-    NDIS51_MINIPORT_CHARACTERISTICS c;
-    c.MajorNdisVersion = 5;
-    c.MinorNdisVersion = gMiniport->try51 ? 1 : 0;
-    c.InitializeHandler = initialize;
-    c.HaltHandler = halt;
-    c.QueryInformationHandler = query;
-    c.SetInformationHandler = set;
-    c.ResetHandler = reset;
-    c.SendHandler = send;
+    NDIS51_MINIPORT_CHARACTERISTICS c =
+        kerntest::characteristics(gMiniport->try51, {initialize, halt, query, set, reset, send});
     c.TransferDataHandler = transferData;
     c.PnPEventNotifyHandler = pnp;
     c.AdapterShutdownHandler = shutdown;

@@ -113,6 +113,32 @@ void forget(HWND h) {
     m.windows.erase(tokenOf(h));
 }
 
+// What a built-in control holds when it is made.
+ControlState initialState(Builtin kind) {
+    switch (kind) {
+        case Builtin::Button:
+            return ButtonState{};
+        case Builtin::Static:
+            return StaticState{};
+        case Builtin::Edit:
+            return EditState{};
+        case Builtin::ComboBox:
+            return ComboState{};
+        case Builtin::ListBox:
+            return ListBoxState{};
+        case Builtin::ListView:
+            return ListViewState{};
+        case Builtin::Progress:
+            return RangeState{0, 100, 0, 10};
+        case Builtin::ScrollBar:
+            return RangeState{0, 100, 0, 1};
+        case Builtin::Tab:
+            return TabState{};
+        default:
+            return std::monostate{};
+    }
+}
+
 }  // namespace
 
 int duToPxX(int v) {
@@ -249,37 +275,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (x == CW_USEDEFAULT) x = y = 100;
     if (width == CW_USEDEFAULT) width = 400, height = 300;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    switch (w->kind) {
-        case Builtin::Button:
-            w->control = ui::ButtonState{};
-            break;
-        case Builtin::Static:
-            w->control = ui::StaticState{};
-            break;
-        case Builtin::Edit:
-            w->control = ui::EditState{};
-            break;
-        case Builtin::ComboBox:
-            w->control = ui::ComboState{};
-            break;
-        case Builtin::ListBox:
-            w->control = ui::ListBoxState{};
-            break;
-        case Builtin::ListView:
-            w->control = ui::ListViewState{};
-            break;
-        case Builtin::Progress:
-            w->control = ui::RangeState{0, 100, 0, 10};
-            break;
-        case Builtin::ScrollBar:
-            w->control = ui::RangeState{0, 100, 0, 1};
-            break;
-        case Builtin::Tab:
-            w->control = ui::TabState{};
-            break;
-        default:
-            break;
-    }
+    w->control = ui::initialState(w->kind);
     if (style & WS_CHILD) {
         w->parent = parent;
         w->id = static_cast<int>(reinterpret_cast<uintptr_t>(menu));
@@ -732,14 +728,21 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+namespace {
+
+// The desktop's rectangle, window and client alike, is the screen's.
+bool screenRectOfDesktop(HWND hwnd, RECT* rect) {
+    if (hwnd != GetDesktopWindow()) return false;
+    *rect = RECT{0, 0, model().screenW, model().screenH};
+    return true;
+}
+
+}  // namespace
+
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     if (!rect) return FALSE;
-    auto& m = model();
-    if (hwnd == GetDesktopWindow()) {
-        *rect = RECT{0, 0, m.screenW, m.screenH};
-        return TRUE;
-    }
-    Window* w = m.window(hwnd);
+    if (screenRectOfDesktop(hwnd, rect)) return TRUE;
+    Window* w = model().window(hwnd);
     if (!w) return FALSE;
     *rect = ui::windowRectOnScreen(*w);
     return TRUE;
@@ -747,12 +750,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     if (!rect) return FALSE;
-    auto& m = model();
-    if (hwnd == GetDesktopWindow()) {
-        *rect = RECT{0, 0, m.screenW, m.screenH};
-        return TRUE;
-    }
-    Window* w = m.window(hwnd);
+    if (screenRectOfDesktop(hwnd, rect)) return TRUE;
+    Window* w = model().window(hwnd);
     if (!w) return FALSE;
     if (w->minimized) {
         *rect = RECT{};

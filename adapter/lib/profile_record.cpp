@@ -1,4 +1,4 @@
-#include "configapi/profile_record.h"
+#include "adapter/lib/profile_record.h"
 
 #include <algorithm>
 #include <cstring>
