@@ -16,6 +16,7 @@
 #include "applet/registry_values.h"
 #include "applet/renewal/ip_renewal.h"
 #include "applet/resources.h"
+#include "applet/status/status_objects.h"
 #include "applet/store/adapter_list.h"
 #include "applet/store/profile_store.h"
 #include "applet/tests/cancelled_editor.h"
@@ -381,7 +382,8 @@ AppletAreas& appletAreas() {
     static RegistryProfileStore store;
     static applettest::CancelledEditor editor;
     static IpAddressRenewal renewal;
-    static AppletAreas areas{store, editor, renewal};
+    static AdapterStatusObjects status;
+    static AppletAreas areas{store, editor, renewal, status};
     return areas;
 }
 }  // namespace applet
