@@ -313,7 +313,7 @@ const PageCheck kPageChecks[] = {
      }},
     {"MaskWithoutTheOwnChannelGivesTheFirst",
      [](ProfileDialog& t) {
-         t.requests_.answersFor(t.key_).channels = {2, 0xFD10, 0x7FF};
+         t.requests_.answersFor(t.key_).records[0xFD10] = {2, 0xFD10, 0x7FF};
          t.storeProfile(1, "Default", {{"NetworkType", 2}, {"OwnChannel", 13}},
                         {{"DesiredSSID", "tarnet"}});
      },
