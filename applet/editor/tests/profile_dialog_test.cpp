@@ -220,6 +220,12 @@ void nextTwice(ProfileDialog& t) {
     t.next();
 }
 
+// From the security page through the last two pages to Finish.
+void nextTwiceAndFinish(ProfileDialog& t) {
+    nextTwice(t);
+    t.finish();
+}
+
 // On the security page with security on, key 1 typed in the hex or the
 // ASCII form; `thenNext` presses Next.
 std::function<void(ProfileDialog&)> keyOneTyped(bool hex, std::string key, bool thenNext) {
@@ -286,9 +292,7 @@ const PageCheck kPageChecks[] = {
          nextTwice(t);
          t.SetFocusOn(t.pageItem(IDC_KEY1));
          t.clickPage(IDC_SECURITY);
-         t.next();
-         t.next();
-         t.finish();
+         nextTwiceAndFinish(t);
      },
      0,
      [](ProfileDialog& t) {
@@ -300,9 +304,7 @@ const PageCheck kPageChecks[] = {
     {"OneKeyLayoutTransmitsWithKeyOne", [](ProfileDialog& t) { keyedProfile(t, 1, 2); },
      [](ProfileDialog& t) {
          nextTwice(t);
-         t.next();
-         t.next();
-         t.finish();
+         nextTwiceAndFinish(t);
      },
      0,
      [](ProfileDialog& t) {
