@@ -326,6 +326,29 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ScanName,
                                            RangeCase{{0, 4, 1, 8, 11}, false, 0xFCB2},
                                            RangeCase{{0, 4, 1, 8, 8}, true, 0xFCB2}));
 
+TEST_F(ScanTest, TheDesiredNameGoesBackOnlyWhereScansWentThroughIt) {
+    start({3});
+    const Ref<IAdapterDevice> device = deviceOf(d.get());
+    ASSERT_TRUE(device);
+    auto putBack = [&](uint16_t top, const std::string& ssid) {
+        drv.setWords(0xFD21, {0, 4, 1, 8, top});
+        drv.puts.clear();
+        putDesiredName(*device, ssid);
+        return drv.puts;
+    };
+    const auto old = putBack(10, "tarnet");
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0], (std::vector<uint16_t>{18, 0xFC02, 6, 0x6174, 0x6E72, 0x7465, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(putBack(11, "tarnet").empty());
+    // A longer text keeps to the record's 32 bytes.
+    const auto cut = putBack(8, std::string(40, 'x'));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].size(), 19u);
+    EXPECT_EQ(cut[0][2], 32);
+    EXPECT_EQ(cut[0][18], 0x7878);
+}
+
 TEST_F(ScanTest, TicksWithoutResultsScanOnEveryThird) {
     startScan();
     drv.calls.clear();  // the scan the port item asked for
