@@ -1,6 +1,6 @@
 #include "applet/applet_state.h"
 
-#include "applet/request_table.h"
+#include "applet/request_seam.h"
 #include "applet/store_layout.h"
 
 namespace applet {

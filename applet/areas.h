@@ -1,6 +1,7 @@
 // The applet's areas as the core and the other areas reach them: the
-// profile store, the profile editor and the IP address renewal. Each area
-// implements its interface; the modules put the three together in
+// profile store, the profile editor, the IP address renewal and the status
+// objects that the editor and the renewal show live status with. Each area
+// implements its interface; the modules put them together in
 // module_areas.cpp, and a test program in a file of its own.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "applet/profile_record.h"
+#include "applet/status_model.h"
 #include "platform/ui/types.h"
 
 namespace applet {
@@ -64,10 +66,33 @@ class AddressRenewal {
     ~AddressRenewal() = default;
 };
 
+// New status objects for a window that shows live status; each comes with
+// the caller's reference.
+class StatusObjects {
+  public:
+    virtual status::Ref<status::IOwnedDispatcher> newDispatcher() = 0;
+    // The 1500 ms tick (type 0).
+    virtual status::Ref<status::IStatusProvider> newPollTimer() = 0;
+    // Adapter information and port status (types 2 and 3).
+    virtual status::Ref<status::IStatusProvider> newAdapterStatusProvider() = 0;
+    // Network name and BSSID (types 7 and 10).
+    virtual status::Ref<status::IStatusProvider> newConnectionProvider() = 0;
+    // Scans and their list (type 9).
+    virtual status::Ref<status::IStatusProvider> newScanProvider() = 0;
+    // Old firmware scans through the desired network name: after scans it
+    // gets `ssid` back, or the adapter would join any network at its next
+    // enable. Newer firmware has a name of its own for scans: nothing sent.
+    virtual void restoreDesiredName(status::IAdapterDevice& device, std::string_view ssid) = 0;
+
+  protected:
+    ~StatusObjects() = default;
+};
+
 struct AppletAreas {
     ProfileStore& store;
     ProfileEditor& editor;
     AddressRenewal& renewal;
+    StatusObjects& status;
 };
 
 // The areas of this program, put together where it is linked.

@@ -1,8 +1,9 @@
-// The modules' areas: the registry store, the profile dialog and the IP
-// renewal. A test program puts its own together.
+// The modules' areas: the registry store, the profile dialog, the IP
+// renewal and the status objects. A test program puts its own together.
 #include "applet/areas.h"
 #include "applet/editor/profile_dialog.h"
 #include "applet/renewal/ip_renewal.h"
+#include "applet/status/status_objects.h"
 #include "applet/store/profile_store.h"
 
 namespace applet {
@@ -11,7 +12,8 @@ AppletAreas& appletAreas() {
     static RegistryProfileStore store;
     static ProfileDialogEditor editor;
     static IpAddressRenewal renewal;
-    static AppletAreas areas{store, editor, renewal};
+    static AdapterStatusObjects status;
+    static AppletAreas areas{store, editor, renewal, status};
     return areas;
 }
 

@@ -20,6 +20,7 @@
 #include "adapter/tests/access_fixture.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
+#include "applet/status/status_objects.h"
 #include "applet/store/profile_store.h"
 #include "applet/tests/cancelled_editor.h"
 #include "fuzz/fuzz_machine.h"
@@ -38,7 +39,8 @@ AppletAreas& appletAreas() {
     static RegistryProfileStore store;
     static applettest::CancelledEditor editor;
     static NoRenewal renewal;
-    static AppletAreas areas{store, editor, renewal};
+    static AdapterStatusObjects status;
+    static AppletAreas areas{store, editor, renewal, status};
     return areas;
 }
 }  // namespace applet

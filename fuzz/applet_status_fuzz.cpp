@@ -41,7 +41,7 @@ class Sink final : public StatusObject<IItemSink> {
 // A provider of two item types that subscribes to one of them at Start.
 class Provider final : public ProviderObject {
   public:
-    Provider(Run& run, int32_t a, int32_t b) : run_(run), a_(a), b_(b) {
+    Provider(Run& run, int32_t a, int32_t b) : ProviderObject({a, b}), run_(run), a_(a) {
         itemA_ = Ref<StatusItem>(new StatusItem(a));
         itemB_ = Ref<StatusItem>(new StatusItem(b));
     }
@@ -60,15 +60,11 @@ class Provider final : public ProviderObject {
         dispatcher_.reset();
         return S_OK;
     }
-    HRESULT Supports(int32_t type, int32_t* out) override {
-        *out = type == a_ || type == b_;
-        return S_OK;
-    }
     HRESULT OnItem(IStatusItem* item) override;
 
   private:
     Run& run_;
-    int32_t a_, b_;
+    int32_t a_;
     Ref<StatusItem> itemA_, itemB_;
     Ref<IStatusDispatcher> dispatcher_;
 };

@@ -16,10 +16,11 @@
 #include "applet/registry_values.h"
 #include "applet/renewal/ip_renewal.h"
 #include "applet/resources.h"
+#include "applet/status/status_objects.h"
 #include "applet/store/adapter_list.h"
 #include "applet/store/profile_store.h"
 #include "applet/tests/cancelled_editor.h"
-#include "applet/tests/fake_requests.h"
+#include "applet/tests/recording_requests.h"
 #include "machine/host/test_machine.h"
 #include "platform/net/interfaces.h"
 #include "platform/net/iphlpapi.h"
@@ -343,16 +344,16 @@ TEST(RenewalOn95, QlipcfgTwoWithWinsockTwoElseQlipcfg) {
             [](const ui::MessageBoxRecord&) { return ui::Reply::press(IDOK); });
         applet::resetAppletState();
         registerModuleResources(nullptr, &TarnetModuleResources);
-        statustest::FakeDriver drv;
-        drv.set(0x0825,
-                {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
-        drv.set(0xFD40, {4});
-        drv.set(0xFD41, ssidWords("tarnet"));
-        drv.set(0xFD42, {0x5402, 0xAA4E, 0x0100});
+        applettest::DriverAnswers drv;
+        drv.setWords(
+            0x0825, {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
+        drv.setWords(0xFD40, {4});
+        drv.setWords(0xFD41, ssidWords("tarnet"));
+        drv.setWords(0xFD42, {0x5402, 0xAA4E, 0x0100});
         int result = -1;
         const size_t before = readProcessLog().size();
         {
-            statustest::FakeDriverScope scope(drv);
+            applettest::ListedAdapter scope(drv);
             applet::AdapterRecord* record = applet::CurrentAdapter();
             record->present = 1;
             record->profile.TCPIPBehavior = 1;
@@ -381,7 +382,8 @@ AppletAreas& appletAreas() {
     static RegistryProfileStore store;
     static applettest::CancelledEditor editor;
     static IpAddressRenewal renewal;
-    static AppletAreas areas{store, editor, renewal};
+    static AdapterStatusObjects status;
+    static AppletAreas areas{store, editor, renewal, status};
     return areas;
 }
 }  // namespace applet

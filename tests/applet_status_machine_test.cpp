@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "applet/request_table.h"
+#include "applet/request_seam.h"
 #include "applet/status/scan_provider.h"
 #include "applet/status/status_adapter_provider.h"
 #include "applet/status/status_connection_provider.h"
@@ -36,20 +36,15 @@ struct BinFolder {
 
 using Recorder = statustest::StateSink;
 
-// The scan-name puts that went to the driver, through the applet's table.
+// The scan-name puts that went to the driver, through the applet's seam.
 std::vector<uint16_t> gPutTypes;
-uint32_t recordingPut(DriverConnection* c, std::span<uint16_t> ltv) {
-    if (ltv.size() >= 2) gPutTypes.push_back(ltv[1]);
-    return defaultRequestTable().putInfo(c, ltv);
-}
-const AppletRequestTable& recordingTable() {
-    static const AppletRequestTable table = [] {
-        AppletRequestTable t = defaultRequestTable();
-        t.putInfo = recordingPut;
-        return t;
-    }();
-    return table;
-}
+class PutRecorder final : public LibraryRequestSeam {
+  public:
+    uint32_t putInfo(DriverConnection* c, std::span<uint16_t> ltv) override {
+        if (ltv.size() >= 2) gPutTypes.push_back(ltv[1]);
+        return LibraryRequestSeam::putInfo(c, ltv);
+    }
+};
 
 class StatusOnMachine : private BinFolder {
   public:
@@ -202,7 +197,8 @@ ScanRun scanOn(StatusOnMachine& s, sched::Nanos runFor) {
 TEST(StatusOnMachine, ScanListHoldsBothNetworksAndASecondScanRaisesTheSeenCount) {
     StatusOnMachine s;
     gPutTypes.clear();
-    ScopedRequestTable table(recordingTable());
+    PutRecorder recorder;
+    ScopedRequestSeam seam(recorder);
     const ScanRun run = scanOn(s, seconds(4));
     std::vector<std::string> names = run.names;
     std::sort(names.begin(), names.end());
@@ -221,7 +217,8 @@ TEST(StatusOnMachine, FirmwareWhoseRangeReachesElevenGetsTheScanName) {
     // A download would put the image's own range (top 8) back.
     StatusOnMachine s(o, [](machine::TestMachine& m) { m.setDriverValue(1, "DLT", 0); });
     gPutTypes.clear();
-    ScopedRequestTable table(recordingTable());
+    PutRecorder recorder;
+    ScopedRequestSeam seam(recorder);
     scanOn(s, seconds(2));
     ASSERT_FALSE(gPutTypes.empty());
     EXPECT_EQ(gPutTypes.front(), 0xFCB2);

@@ -26,21 +26,8 @@ constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_3DLOOK;
 constexpr SHORT kPageCx = 307, kPageCy = 150;
 
 template <size_t N>
-constexpr DialogTemplate dialog(DWORD style, DWORD exStyle, SHORT cx, SHORT cy, const char* caption,
-                                const DialogControl (&controls)[N]) {
-    DialogTemplate t;
-    t.style = style;
-    t.exStyle = exStyle;
-    t.cx = cx;
-    t.cy = cy;
-    t.caption = caption;
-    t.controls = controls;
-    t.controlCount = N;
-    return t;
-}
-template <size_t N>
 constexpr DialogTemplate page(const DialogControl (&controls)[N]) {
-    return dialog(kPageStyle, 0, kPageCx, kPageCy, nullptr, controls);
+    return dialogTemplate(kPageStyle, 0, kPageCx, kPageCy, nullptr, controls);
 }
 
 const DialogControl kProfileControls[] = {
@@ -54,9 +41,9 @@ const DialogControl kProfileControls[] = {
     {WC_BUTTON, "&Cancel", IDCANCEL, kPush, 0, 72, 88, 56, 14},
     {WC_BUTTON, "&Help", IDHELP, kPush, 0, 137, 88, 56, 14},
 };
-constexpr DialogTemplate kProfile =
-    dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | DS_CONTEXTHELP,
-           WS_EX_CONTEXTHELP, 200, 109, "Add/Edit Configuration Profile", kProfileControls);
+constexpr DialogTemplate kProfile = dialogTemplate(
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | DS_CONTEXTHELP,
+    WS_EX_CONTEXTHELP, 200, 109, "Add/Edit Configuration Profile", kProfileControls);
 
 const DialogControl kAboutControls[] = {
     {WC_STATIC, "#2007", kStatic, SS_ICON, 0, 10, 10, 21, 20},
@@ -64,8 +51,8 @@ const DialogControl kAboutControls[] = {
     {WC_STATIC, "Wireless USB network configuration", kStatic, SS_LEFT, 0, 40, 24, 150, 10},
     {WC_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 72, 42, 56, 14},
 };
-constexpr DialogTemplate kAbout =
-    dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 200, 63, "About", kAboutControls);
+constexpr DialogTemplate kAbout = dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                                 0, 200, 63, "About", kAboutControls);
 
 const DialogControl kSelectControls[] = {
     {WC_STATIC, "", IDC_SELECT_TEXT, SS_LEFT, 0, 7, 7, 236, 30},
@@ -130,8 +117,9 @@ const DialogControl kScanControls[] = {
     {WC_BUTTON, "&OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 160, 7, 50, 14},
     {WC_BUTTON, "&Cancel", IDCANCEL, kPush, 0, 160, 25, 50, 14},
 };
-constexpr DialogTemplate kScan = dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 217,
-                                        104, "Scan for Network Names", kScanControls);
+constexpr DialogTemplate kScan =
+    dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 217, 104,
+                   "Scan for Network Names", kScanControls);
 
 constexpr DialogTemplate kSelect = page(kSelectControls);
 constexpr DialogTemplate kIdentify = page(kIdentifyControls);

@@ -5,25 +5,21 @@
 
 #include "adapter/lib/registry_layout.h"
 #include "applet/applet_state.h"
+#include "applet/areas.h"
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/dialog_text.h"
 #include "applet/editor/help.h"
 #include "applet/editor/wizard_pages.h"
 #include "applet/registry_values.h"
-#include "applet/status/scan_provider.h"
-#include "applet/status/status_adapter_provider.h"
-#include "applet/status/status_poll_timer.h"
 #include "platform/ui/user32.h"
 
 namespace applet {
 
 using namespace win32;
-using status::HRESULT;
 using status::Ref;
 
 namespace {
 
-constexpr uint32_t kTickMs = 1500;
 constexpr uint16_t kAllChannels = 0x1FFF;
 constexpr int kChannelBits = 14;
 constexpr uint32_t kDefaultChannel = 10;
@@ -32,30 +28,13 @@ constexpr uint16_t kPortJoining = 2;
 
 }  // namespace
 
-class CIdentifyNetworkPage::Sink final : public status::StatusObject<status::IItemSink> {
-  public:
-    explicit Sink(CIdentifyNetworkPage* page) : page_(page) {}
-    HRESULT QueryInterface(const status::GUID&, void**) override { return status::E_NOINTERFACE; }
-    HRESULT OnItem(status::IStatusItem* item) override {
-        if (page_) page_->onItem(item);
-        return status::S_OK;
-    }
-    void detach() { page_ = nullptr; }
-
-  private:
-    CIdentifyNetworkPage* page_;
-};
-
 CIdentifyNetworkPage::CIdentifyNetworkPage()
     : CWizardPage(IDD_IDENTIFY_PAGE, kHelpIdentifyPage),
-      dispatcher_(new status::CStatusDispatcher),
-      timer_(new status::CPollTimer),
-      statusProvider_(new status::CAdapterStatusProvider),
-      scanProvider_(new status::CScanProvider),
-      sink_(new Sink(this)) {
-    timer_->setInterval(kTickMs);
-    dispatcher_->AddProvider(timer_.get());
-    dispatcher_->AddProvider(statusProvider_.get());
+      dispatcher_(appletAreas().status.newDispatcher()),
+      scanProvider_(appletAreas().status.newScanProvider()),
+      sink_(new status::CallbackSink([this](status::IStatusItem* item) { onItem(item); })) {
+    dispatcher_->AddProvider(appletAreas().status.newPollTimer().get());
+    dispatcher_->AddProvider(appletAreas().status.newAdapterStatusProvider().get());
     dispatcher_->Start();
     onCommand(IDC_SCAN, BN_CLICKED, [this] {
         restartScans();
@@ -66,9 +45,7 @@ CIdentifyNetworkPage::CIdentifyNetworkPage()
 
 CIdentifyNetworkPage::~CIdentifyNetworkPage() {
     sink_->detach();
-    // Old firmware scans through the desired network name: it gets the
-    // active configuration's name back, or the adapter would join any
-    // network at its next enable.
+    // The active configuration's name back where scans went through it.
     Ref<status::IAdapterDevice> device;
     {
         status::IAdapterDevice* d = nullptr;
@@ -76,21 +53,9 @@ CIdentifyNetworkPage::~CIdentifyNetworkPage() {
             device = Ref<status::IAdapterDevice>::adopt(d);
     }
     const AdapterRecord* a = CurrentAdapter();
-    if (device && a && scanned_) {
-        std::array<uint8_t, status::kSupRangeBytes> range{};
-        const bool ok = device->GetRecord(status::kRecStaSupRange, range.data(),
-                                          status::kSupRangeBytes) == status::S_OK;
-        status::ScanNameRecord name = status::buildScanNameRecord(range.data(), ok);
-        if (name[1] == status::kRecDesiredSsid) {
-            const std::string ssid =
-                readText(a->driverKeyPath(), kDesiredSsid, kSsidChars).value_or("");
-            name[2] = static_cast<uint16_t>(ssid.size());
-            for (size_t i = 0; i < ssid.size(); ++i)
-                name[3 + i / 2] |=
-                    static_cast<uint16_t>(static_cast<uint8_t>(ssid[i]) << (8 * (i % 2)));
-            device->PutRecord(name.data(), name.size());
-        }
-    }
+    if (device && a && scanned_)
+        appletAreas().status.restoreDesiredName(
+            *device, readText(a->driverKeyPath(), kDesiredSsid, kSsidChars).value_or(""));
     dispatcher_->Stop();
     dispatcher_->Clear();
 }
@@ -118,11 +83,13 @@ void CIdentifyNetworkPage::onItem(status::IStatusItem* item) {
     if (!item || item->GetState(&state) != status::S_OK || state != status::kStateAvailable) return;
     item->GetType(&type);
     if (type == status::kItemPortStatus) {
-        auto port = status::itemOfType<status::CPortStatusItem>(item, status::kItemPortStatus);
-        if (port && port->portStatus() >= kPortJoining && hwnd_)
+        auto port = status::itemOfType<status::IPortStatusItem>(item, status::kItemPortStatus);
+        uint16_t portStatus = 0;
+        if (port && port->GetPortStatus(&portStatus) == status::S_OK &&
+            portStatus >= kPortJoining && hwnd_)
             EnableWindow(this->item(IDC_SCAN), TRUE);
     } else if (type == status::kItemScanList) {
-        scan_.setItem(status::itemOfType<status::CScanListItem>(item, status::kItemScanList).get());
+        scan_.setItem(status::itemOfType<status::IScanListItem>(item, status::kItemScanList).get());
         if (scanCount_++ >= kScansKept) dispatcher_->RemoveProvider(scanProvider_.get());
     }
 }

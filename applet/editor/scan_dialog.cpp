@@ -52,7 +52,7 @@ BOOL CScanDlg::onInitDialog() {
     return TRUE;
 }
 
-void CScanDlg::setItem(status::CScanListItem* item) {
+void CScanDlg::setItem(status::IScanListItem* item) {
     item_.reset(item);
     if (open_) fill();
 }

@@ -8,15 +8,7 @@
 
 #include "applet/editor/wizard.h"
 #include "applet/profile_record.h"
-#include "applet/status/scan_list.h"
-#include "applet/status/status_dispatcher.h"
-#include "applet/status/status_model.h"
-
-namespace status {
-class CPollTimer;
-class CAdapterStatusProvider;
-class CScanProvider;
-}  // namespace status
+#include "applet/status_model.h"
 
 namespace applet {
 
@@ -39,7 +31,7 @@ class CScanDlg final : public ui::Dialog {
     CScanDlg();
     ~CScanDlg() override;
     // A newer scan list: held instead of the old one, and shown when open.
-    void setItem(status::CScanListItem* item);
+    void setItem(status::IScanListItem* item);
     const std::string& chosen() const { return chosen_; }
     bool open() const { return open_; }
 
@@ -49,7 +41,7 @@ class CScanDlg final : public ui::Dialog {
     void fill();
     void choose();
     bool open_ = false;
-    status::Ref<status::CScanListItem> item_;
+    status::Ref<status::IScanListItem> item_;
     std::string chosen_;
 };
 
@@ -60,18 +52,15 @@ class CIdentifyNetworkPage final : public CWizardPage {
     CScanDlg& scanDialog() { return scan_; }
 
   private:
-    class Sink;
     void onCreated() override;
     win32::LRESULT onSetActive() override;
     bool onLeave() override;
     void onItem(status::IStatusItem* item);
     void restartScans();
     void fillChannels();
-    status::Ref<status::CStatusDispatcher> dispatcher_;
-    status::Ref<status::CPollTimer> timer_;
-    status::Ref<status::CAdapterStatusProvider> statusProvider_;
-    status::Ref<status::CScanProvider> scanProvider_;
-    status::Ref<Sink> sink_;
+    status::Ref<status::IOwnedDispatcher> dispatcher_;
+    status::Ref<status::IStatusProvider> scanProvider_;
+    status::Ref<status::CallbackSink> sink_;
     uint32_t scanCount_ = 0;
     bool scanned_ = false;
     CScanDlg scan_;

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
+#include "applet/areas.h"
 #include "applet/messages.h"
 #include "applet/renewal/renewal_worker.h"
-#include "applet/status/status_adapter_provider.h"
-#include "applet/status/status_connection_provider.h"
-#include "applet/status/status_poll_timer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/win32/handles.h"
@@ -37,26 +35,6 @@ constexpr DialogControl kControls[] = {
      .y = 40,
      .cx = 50,
      .cy = 14},
-};
-
-// Hands the network-name items to the dialog; the dialog outlives it.
-class NameSink final : public status::StatusObject<status::IItemSink> {
-  public:
-    explicit NameSink(CIpRenewDlg* dialog) : dialog_(dialog) {}
-    status::HRESULT QueryInterface(const status::GUID& iid, void** out) override {
-        status::IItemSink* self = this;
-        const status::InterfaceEntry map[] = {{&status::IID_IItemSink, self, self},
-                                              {nullptr, nullptr, nullptr}};
-        return status::queryFromMap(map, iid, out);
-    }
-    status::HRESULT OnItem(status::IStatusItem* item) override {
-        if (dialog_) dialog_->onNetworkName(item);
-        return status::S_OK;
-    }
-    void forget() { dialog_ = nullptr; }
-
-  private:
-    CIpRenewDlg* dialog_;
 };
 
 }  // namespace
@@ -105,13 +83,13 @@ BOOL CIpRenewDlg::onInitDialog() {
     LoadString(resources(), IDS_RENEW_WAITING, text, sizeof text);
     SetDlgItemText(hwnd(), IDC_RENEW_TEXT, text);
 
-    dispatcher_ = Ref<status::CStatusDispatcher>(new status::CStatusDispatcher);
-    dispatcher_->AddProvider(Ref<status::CPollTimer>(new status::CPollTimer).get());
-    dispatcher_->AddProvider(
-        Ref<status::CAdapterStatusProvider>(new status::CAdapterStatusProvider).get());
-    dispatcher_->AddProvider(
-        Ref<status::CConnectionProvider>(new status::CConnectionProvider).get());
-    sink_ = Ref<status::IItemSink>(new NameSink(this));
+    StatusObjects& objects = appletAreas().status;
+    dispatcher_ = objects.newDispatcher();
+    dispatcher_->AddProvider(objects.newPollTimer().get());
+    dispatcher_->AddProvider(objects.newAdapterStatusProvider().get());
+    dispatcher_->AddProvider(objects.newConnectionProvider().get());
+    sink_ = Ref<status::CallbackSink>(
+        new status::CallbackSink([this](status::IStatusItem* item) { onNetworkName(item); }));
     dispatcher_->Subscribe(sink_.get(), status::kItemNetworkName);
     SetTimer(hwnd(), kRenewWaitTimerId, kRenewWaitMs, nullptr);
     dispatcher_->Start();
@@ -120,8 +98,11 @@ BOOL CIpRenewDlg::onInitDialog() {
 
 void CIpRenewDlg::onNetworkName(status::IStatusItem* published) {
     const auto name =
-        status::itemOfType<status::CNetworkNameItem>(published, status::kItemNetworkName);
-    if (!name || name->state() != status::kStateAvailable || !hwnd()) return;
+        status::itemOfType<status::INetworkNameItem>(published, status::kItemNetworkName);
+    int32_t state = -1;
+    if (!name || name->GetState(&state) != status::S_OK || state != status::kStateAvailable ||
+        !hwnd())
+        return;
     char network[kRenewNameChars + 1] = {};
     name->GetNetworkName(network, sizeof network);
     KillTimer(hwnd(), kRenewWaitTimerId);
@@ -191,7 +172,7 @@ void CIpRenewDlg::warn(UINT textId) {
 }
 
 void CIpRenewDlg::stopStatus() {
-    if (sink_) static_cast<NameSink*>(sink_.get())->forget();
+    if (sink_) sink_->detach();
     if (dispatcher_) {
         dispatcher_->Stop();
         dispatcher_->Clear();

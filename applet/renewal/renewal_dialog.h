@@ -16,7 +16,7 @@
 #include "adapter/lib/ip_helper.h"
 #include "applet/profile_record.h"
 #include "applet/resources.h"
-#include "applet/status/status_dispatcher.h"
+#include "applet/status_model.h"
 #include "applet/string_ids.h"
 #include "platform/ui/framework.h"
 
@@ -56,8 +56,8 @@ class CIpRenewDlg final : public ui::Dialog {
 
     std::array<char, kRenewNameChars + 1> description_{};
     bool hasDescription_ = false;
-    status::Ref<status::CStatusDispatcher> dispatcher_;
-    status::Ref<status::IItemSink> sink_;
+    status::Ref<status::IOwnedDispatcher> dispatcher_;
+    status::Ref<status::CallbackSink> sink_;
     win32::HANDLE worker_ = nullptr;
 };
 

@@ -13,30 +13,6 @@ namespace status {
 
 using ::kScanEntryBytes;
 
-struct INetworkGroup;
-struct IScanEntry;
-
-struct IScanEntry : IStatusObject {
-    virtual HRESULT GetChannel(uint16_t* out) = 0;
-    virtual HRESULT GetNoise(uint16_t* out) = 0;
-    virtual HRESULT GetSignal(uint16_t* out) = 0;
-    virtual HRESULT GetBssid(uint8_t* buffer, size_t n) = 0;
-    virtual HRESULT GetBeaconInterval(uint16_t* out) = 0;
-    virtual HRESULT GetCapability(uint16_t* out) = 0;
-    virtual HRESULT GetSsid(char* buffer, size_t n) = 0;
-    virtual HRESULT GetBssidText(char* buffer, size_t n) = 0;
-    virtual HRESULT GetSeenCount(uint32_t* out) = 0;
-    virtual HRESULT ResetSeenCount() = 0;
-    virtual ~IScanEntry() = default;
-};
-
-struct INetworkGroup : IStatusObject {
-    virtual HRESULT GetName(char* buffer, size_t n) = 0;
-    virtual HRESULT First(IScanEntry** out) = 0;
-    virtual HRESULT Next(IScanEntry** out) = 0;
-    virtual ~INetworkGroup() = default;
-};
-
 // One access point of a ScanResults record (ScanEntry).
 class CScanEntry final : public StatusObject<IScanEntry> {
   public:
@@ -81,13 +57,13 @@ class CNetworkGroup final : public StatusObject<INetworkGroup> {
 };
 
 // Type 9; always available.
-class CScanListItem final : public StatusItem {
+class CScanListItem final : public StatusItemOf<IScanListItem> {
   public:
-    CScanListItem() : StatusItem(kItemScanList) { state_ = kStateAvailable; }
+    CScanListItem() : StatusItemOf(kItemScanList) { state_ = kStateAvailable; }
 
     HRESULT GetState(int32_t* out) override;
-    HRESULT First(INetworkGroup** out);
-    HRESULT Next(INetworkGroup** out);
+    HRESULT First(INetworkGroup** out) override;
+    HRESULT Next(INetworkGroup** out) override;
 
     void add(CScanEntry* entry);
     // The entries of one ScanResults record, at most as many as `size`

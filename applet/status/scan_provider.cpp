@@ -24,7 +24,7 @@ ScanNameRecord buildScanNameRecord(const uint8_t* supRange, bool readOk) {
     return r;
 }
 
-CScanProvider::CScanProvider() : list_(new CScanListItem) {}
+CScanProvider::CScanProvider() : ProviderObject({kItemScanList}), list_(new CScanListItem) {}
 
 HRESULT CScanProvider::Enumerate(IItemSink* sink) {
     // Before the first result record there is no list to hand out.
@@ -54,15 +54,20 @@ HRESULT CScanProvider::Stop() {
     return S_OK;
 }
 
-HRESULT CScanProvider::Supports(int32_t type, int32_t* out) {
-    if (out) *out = type == kItemScanList ? 1 : 0;
-    return S_OK;
+ScanNameRecord readScanName(IAdapterDevice& device) {
+    std::array<uint8_t, kSupRangeBytes> range{};
+    const bool ok = device.GetRecord(kRecStaSupRange, range.data(), kSupRangeBytes) == S_OK;
+    return buildScanNameRecord(range.data(), ok);
 }
 
-ScanNameRecord CScanProvider::readScanName(IAdapterDevice* device) {
-    std::array<uint8_t, kSupRangeBytes> range{};
-    const bool ok = device->GetRecord(kRecStaSupRange, range.data(), kSupRangeBytes) == S_OK;
-    return buildScanNameRecord(range.data(), ok);
+void putDesiredName(IAdapterDevice& device, std::string_view ssid) {
+    ScanNameRecord name = readScanName(device);
+    if (name[1] != kRecDesiredSsid) return;
+    ssid = ssid.substr(0, 2 * (kScanNameWords - 3));  // the counted string's 32 bytes
+    name[2] = static_cast<uint16_t>(ssid.size());
+    for (size_t i = 0; i < ssid.size(); ++i)
+        name[3 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(ssid[i]) << (8 * (i % 2)));
+    device.PutRecord(name.data(), name.size());
 }
 
 void CScanProvider::requestScan(IAdapterDevice* device, ScanNameRecord& name) {
@@ -87,12 +92,12 @@ HRESULT CScanProvider::OnItem(IStatusItem* item) {
         record->GetRecordData(&data, &size);
         resultsReceived_ = 1;
         list_->addResults(data, size);
-        ScanNameRecord name = readScanName(device.get());
+        ScanNameRecord name = readScanName(*device);
         d->Publish(list_.get());
         tickCount_ = 0;
         requestScan(device.get(), name);
     } else if (type == kItemPortStatus) {
-        ScanNameRecord name = readScanName(device.get());
+        ScanNameRecord name = readScanName(*device);
         requestScan(device.get(), name);
     } else if (type == kItemTimerTick) {
         // A scan on every third tick since the last result record.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "applet/status/scan_list.h"
 #include "applet/status/status_records.h"
@@ -20,6 +21,13 @@ using ScanNameRecord = std::array<uint16_t, kScanNameWords>;
 // 0xFD21) reaches 11, else 0xFC02; 0xFCB2 when the range could not be read.
 ScanNameRecord buildScanNameRecord(const uint8_t* supRange, bool readOk);
 
+// The scan-name record for the device's station firmware.
+ScanNameRecord readScanName(IAdapterDevice& device);
+
+// Where scans go through the desired network name (0xFC02), puts `ssid`
+// back as that name.
+void putDesiredName(IAdapterDevice& device, std::string_view ssid);
+
 class CScanProvider final : public ProviderObject {
   public:
     CScanProvider();
@@ -27,14 +35,12 @@ class CScanProvider final : public ProviderObject {
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
     HRESULT Stop() override;
-    HRESULT Supports(int32_t type, int32_t* out) override;
     HRESULT OnItem(IStatusItem* item) override;
 
     CScanListItem* list() const { return list_.get(); }
 
   private:
     ~CScanProvider() override = default;
-    ScanNameRecord readScanName(IAdapterDevice* device);
     void requestScan(IAdapterDevice* device, ScanNameRecord& name);
 
     Ref<IStatusDispatcher> dispatcher_;

@@ -160,11 +160,6 @@ HRESULT CAdapterStatusProvider::Stop() {
     return S_OK;
 }
 
-HRESULT CAdapterStatusProvider::Supports(int32_t type, int32_t* out) {
-    if (out) *out = type == kItemAdapterInfo || type == kItemPortStatus ? 1 : 0;
-    return S_OK;
-}
-
 HRESULT CAdapterStatusProvider::OnItem(IStatusItem*) {
     Ref<IStatusDispatcher> d = dispatcher_;
     Ref<CAdapterInfoItem> info = info_;

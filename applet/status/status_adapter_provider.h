@@ -46,13 +46,13 @@ class CAdapterInfoItem final : public StatusItem {
     uint16_t infoWord(size_t k) const;
 };
 
-class CPortStatusItem final : public StatusItem {
+class CPortStatusItem final : public StatusItemOf<IPortStatusItem> {
   public:
-    CPortStatusItem() : StatusItem(kItemPortStatus) {}
+    CPortStatusItem() : StatusItemOf(kItemPortStatus) {}
 
-    HRESULT GetPortStatus(uint16_t* out);
-    HRESULT GetCurrentChannel(uint16_t* out);
-    HRESULT GetEncryptionEnabled(uint16_t* out);
+    HRESULT GetPortStatus(uint16_t* out) override;
+    HRESULT GetCurrentChannel(uint16_t* out) override;
+    HRESULT GetEncryptionEnabled(uint16_t* out) override;
 
     uint16_t portStatus() const;
 
@@ -63,10 +63,11 @@ class CPortStatusItem final : public StatusItem {
 
 class CAdapterStatusProvider final : public ProviderObject {
   public:
+    CAdapterStatusProvider() : ProviderObject({kItemAdapterInfo, kItemPortStatus}) {}
+
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
     HRESULT Stop() override;
-    HRESULT Supports(int32_t type, int32_t* out) override;
     HRESULT OnItem(IStatusItem* item) override;
 
     CAdapterInfoItem* infoItem() const { return info_.get(); }

@@ -83,11 +83,6 @@ HRESULT CConnectionProvider::Stop() {
     return S_OK;
 }
 
-HRESULT CConnectionProvider::Supports(int32_t type, int32_t* out) {
-    if (out) *out = type == kItemNetworkName || type == kItemBssid ? 1 : 0;
-    return S_OK;
-}
-
 HRESULT CConnectionProvider::OnItem(IStatusItem* item) {
     Ref<IStatusDispatcher> d = dispatcher_;
     Ref<CNetworkNameItem> name = name_;

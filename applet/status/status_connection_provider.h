@@ -11,13 +11,11 @@
 
 namespace status {
 
-class CNetworkNameItem final : public StatusItem {
+class CNetworkNameItem final : public StatusItemOf<INetworkNameItem> {
   public:
-    CNetworkNameItem() : StatusItem(kItemNetworkName) {}
+    CNetworkNameItem() : StatusItemOf(kItemNetworkName) {}
 
-    // Not available: empty text and E_PENDING. The name is cut to 32 bytes
-    // and to the buffer, and always ends with a zero.
-    HRESULT GetNetworkName(char* buffer, size_t n);
+    HRESULT GetNetworkName(char* buffer, size_t n) override;
 
     std::array<uint8_t, kCurrentSsidBytes> ssidRecord{};
 };
@@ -38,10 +36,11 @@ class CBssidItem final : public StatusItem {
 
 class CConnectionProvider final : public ProviderObject {
   public:
+    CConnectionProvider() : ProviderObject({kItemNetworkName, kItemBssid}) {}
+
     HRESULT Enumerate(IItemSink* sink) override;
     HRESULT Start(IStatusDispatcher* dispatcher) override;
     HRESULT Stop() override;
-    HRESULT Supports(int32_t type, int32_t* out) override;
     HRESULT OnItem(IStatusItem* item) override;
 
     const std::array<uint8_t, kCurrentBssidBytes>& keptBssid() const { return bssidRecord_; }

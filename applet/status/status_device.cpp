@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "adapter/lib/os_type.h"
-#include "applet/request_table.h"
+#include "applet/request_seam.h"
 #include "applet/status/status_link.h"
 #include "applet/status/status_records.h"
 #include "applet/texts.h"

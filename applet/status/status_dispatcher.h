@@ -24,7 +24,7 @@ namespace status {
 // Makes the device a dispatcher's Start adds, with the creator's reference.
 using DeviceFactory = IAdapterDevice* (*)();
 
-class CStatusDispatcher final : public StatusObject<IStatusDispatcher> {
+class CStatusDispatcher final : public StatusObject<IOwnedDispatcher> {
   public:
     explicit CStatusDispatcher(DeviceFactory makeDevice = nullptr);
 
@@ -38,9 +38,9 @@ class CStatusDispatcher final : public StatusObject<IStatusDispatcher> {
     HRESULT HasSubscribers(int32_t type, int32_t* out) override;
 
     // Called by the window that owns the dispatcher.
-    HRESULT Start();
-    HRESULT Stop();
-    void Clear();
+    HRESULT Start() override;
+    HRESULT Stop() override;
+    void Clear() override;
 
     bool started() const { return started_ != 0; }
     size_t providerCount() const { return providers_.size(); }

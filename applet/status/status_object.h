@@ -1,45 +1,50 @@
-// The shared bodies of the model's objects: one reference count for all of
-// an object's interfaces, and the item with its state pair.
+// The shared bodies of the model's objects: the item with its state pair,
+// and the provider that is also a sink.
 #pragma once
 
-#include "applet/status/status_model.h"
+#include <utility>
+#include <vector>
+
+#include "applet/status_model.h"
 
 namespace status {
 
-// Implements AddRef and Release once for every interface the object has,
-// so that each of them leads to the same count.
-template <class... Interfaces>
-class StatusObject : public Interfaces... {
-  public:
-    StatusObject() = default;
-    StatusObject(const StatusObject&) = delete;
-    StatusObject& operator=(const StatusObject&) = delete;
-
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        if (--refs_ == 0) {
-            delete this;
-            return 0;
-        }
-        return refs_;
-    }
-
-  protected:
-    virtual ~StatusObject() = default;
-    uint32_t refs_ = 0;
-};
-
 // An item: its type, and the state pair that tells a provider when to
 // publish. New items are not available, with a previous state of 99.
-class StatusItem : public StatusObject<IStatusItem> {
+// Interface is IStatusItem or the item interface a window reads.
+template <class Interface = IStatusItem>
+class StatusItemOf : public StatusObject<Interface> {
   public:
-    explicit StatusItem(int32_t type) : type_(type) {}
+    explicit StatusItemOf(int32_t type) : type_(type) {}
 
-    HRESULT QueryInterface(const GUID& iid, void** out) override;
-    HRESULT QueryType(int32_t type, IStatusItem** out) override;
-    HRESULT GetName(char* buffer, size_t length) override;
-    HRESULT GetType(int32_t* out) override;
-    HRESULT GetState(int32_t* out) override;
+    HRESULT QueryInterface(const GUID& iid, void** out) override {
+        IStatusItem* self = this;
+        const InterfaceEntry map[] = {{&IID_IStatusItem, self, self}, {nullptr, nullptr, nullptr}};
+        return queryFromMap(map, iid, out);
+    }
+    HRESULT QueryType(int32_t type, IStatusItem** out) override {
+        if (type != type_) {
+            if (out) *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        if (out) {
+            this->AddRef();
+            *out = this;
+        }
+        return S_OK;
+    }
+    HRESULT GetName(char* buffer, size_t length) override {
+        if (buffer && length) buffer[0] = '\0';
+        return E_NOTIMPL;
+    }
+    HRESULT GetType(int32_t* out) override {
+        if (out) *out = type_;
+        return S_OK;
+    }
+    HRESULT GetState(int32_t* out) override {
+        if (out) *out = state_;
+        return S_OK;
+    }
 
     void SetState(int32_t s) {
         previous_ = state_;
@@ -61,21 +66,18 @@ class StatusItem : public StatusObject<IStatusItem> {
     int32_t type_;
 };
 
+using StatusItem = StatusItemOf<>;
+
 // A provider that is also the sink of what it subscribes to: one count,
-// the provider interface first.
+// the provider interface first. It supports the item types it is made with.
 class ProviderObject : public StatusObject<IStatusProvider, IItemSink> {
   public:
+    explicit ProviderObject(std::vector<int32_t> supplies) : supplies_(std::move(supplies)) {}
     HRESULT QueryInterface(const GUID& iid, void** out) override;
-};
+    HRESULT Supports(int32_t type, int32_t* out) final;
 
-// The item of `type` behind any item, or null: QueryType and a downcast in
-// one, for the sinks that read a class's own getters.
-template <class Item>
-Ref<Item> itemOfType(IStatusItem* item, int32_t type) {
-    IStatusItem* out = nullptr;
-    if (!item || item->QueryType(type, &out) != S_OK || !out) return {};
-    auto held = Ref<IStatusItem>::adopt(out);
-    return Ref<Item>(static_cast<Item*>(out));
-}
+  private:
+    std::vector<int32_t> supplies_;
+};
 
 }  // namespace status

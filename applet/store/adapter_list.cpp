@@ -8,7 +8,7 @@
 #include "adapter/shared/identifiers.h"
 #include "applet/applet_state.h"
 #include "applet/registry_values.h"
-#include "applet/request_table.h"
+#include "applet/request_seam.h"
 #include "applet/store/driver_status.h"
 #include "applet/store/profiles.h"
 #include "applet/store_layout.h"

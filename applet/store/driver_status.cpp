@@ -7,7 +7,7 @@
 #include "adapter/shared/uil_codes.h"
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
-#include "applet/request_table.h"
+#include "applet/request_seam.h"
 #include "platform/win32/time.h"
 
 namespace applet {
@@ -22,7 +22,7 @@ constexpr uint32_t kInUse = 68;
 // refusal ends at once. Only a connect of ours that succeeded is followed
 // by a disconnect, so a refused try never frees the holder's connection.
 bool connectDriver(AdapterRecord* record) {
-    const AppletRequestTable& req = appletRequests();
+    AppletRequestSeam& req = appletRequests();
     for (int attempt = 1; attempt <= kConnectTries; ++attempt) {
         const uint32_t result = req.connect(record->connection);
         if (result == 0) return true;

@@ -1,6 +1,7 @@
 // The areas as the tests of the core and the store see them: the real
 // store, a recorded dialog that answers as told, and a recorded renewal.
 // Tests of the dialog itself put the real one together instead.
+#include "applet/status/status_objects.h"
 #include "applet/store/profile_store.h"
 #include "applet/tests/area_fakes.h"
 
@@ -10,7 +11,8 @@ AppletAreas& appletAreas() {
     static RegistryProfileStore store;
     static applettest::FakeProfileEditor editor;
     static applettest::FakeAddressRenewal renewal;
-    static AppletAreas areas{store, editor, renewal};
+    static AdapterStatusObjects status;
+    static AppletAreas areas{store, editor, renewal, status};
     return areas;
 }
 

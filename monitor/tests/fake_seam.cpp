@@ -1,7 +1,5 @@
 #include "monitor/tests/fake_seam.h"
 
-#include <algorithm>
-
 #include "monitor/records.h"
 
 namespace monitor::testing {
@@ -9,43 +7,14 @@ namespace monitor::testing {
 uint32_t FakeSeam::getInfo(std::span<uint16_t> ltv) {
     const uint16_t rid = ltv[1];
     calls.push_back("get " + std::to_string(rid));
-    if (auto r = getResults.find(rid); r != getResults.end() && r->second != 0 && r->second != 8)
-        return r->second;
-    if (rid == 0x0820 && !queue.empty()) {
-        const std::vector<uint16_t> rec = queue.front();
-        queue.pop_front();
-        const size_t words =
-            std::min<size_t>(rec.size(), std::min<size_t>(ltv[0] + 1u, ltv.size()));
-        std::copy_n(rec.begin(), words, ltv.begin());
-        return 0;
-    }
-    if (rid == 0x0820 && !records.count(rid)) {
-        ltv[0] = 1;
-        return 0;
-    }
-    auto it = records.find(rid);
-    const size_t asked = ltv[0];
-    if (it == records.end()) {
-        ltv[0] = 0;
-    } else {
-        // As the access library copies back: at most what was asked, and the
-        // driver's own length word.
-        const std::vector<uint16_t>& rec = it->second;
-        const size_t words = std::min<size_t>(rec.size(), std::min(asked + 1, ltv.size()));
-        std::copy_n(rec.begin(), words, ltv.begin());
-    }
     auto r = getResults.find(rid);
-    return r != getResults.end() ? r->second : 0;
-}
-
-size_t FakeSeam::count(const std::string& call) const {
-    return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
-}
-
-void FakeSeam::setWords(uint16_t rid, std::vector<uint16_t> data) {
-    std::vector<uint16_t> rec{static_cast<uint16_t>(data.size() + 1), rid};
-    rec.insert(rec.end(), data.begin(), data.end());
-    records[rid] = rec;
+    const uint32_t result = r != getResults.end() ? r->second : 0;
+    // A failure answers nothing; 8 (more data) answers what fits.
+    if (result != 0 && result != 8) return result;
+    // The queue's answers and its empty answer carry no result of their own.
+    const bool fromQueue = rid == 0x0820 && (!queue.empty() || !records.count(rid));
+    answerGet(ltv, rid);
+    return fromQueue ? 0 : result;
 }
 
 void FakeSeam::healthyAdapter() {

@@ -1,29 +1,23 @@
-// A request seam that a test scripts: records answered by type, results by
-// type or for every request, and a log of what was called.
+// A request seam that a test scripts, on the shared recording driver:
+// records answered by type, results by type or for every request, and a
+// log of what was called.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "adapter/lib/os_type.h"
 #include "monitor/request_seam.h"
+#include "testing/recording_driver.h"
 
 namespace monitor::testing {
 
-class FakeSeam final : public RequestSeam {
+class FakeSeam final : public RequestSeam, public fakes::RecordingDriver {
   public:
     bool usesRelay(uint32_t osType) const override { return osType == OS_WIN98; }
-    std::vector<std::string> calls;
-    std::map<uint16_t, std::vector<uint16_t>> records;  // whole records: length, type, data
     std::map<uint16_t, uint32_t> getResults;
     uint32_t connectResult = 0, globalConnectResult = 0, actionResult = 0, diagResult = 0;
     uint32_t putResult = 0;
-    std::vector<std::vector<uint16_t>> puts;
-    // The driver's queue of unasked records; empty, it answers {1, 0x0820}.
-    std::deque<std::vector<uint16_t>> queue;
-    std::vector<std::vector<uint8_t>> frames;
 
     uint32_t connect(std::string_view code, DeviceIds) override {
         calls.push_back("connect " + std::string(code));
@@ -61,10 +55,8 @@ class FakeSeam final : public RequestSeam {
         frames.emplace_back(frame.begin(), frame.end());
         return diagResult;
     }
-    size_t count(const std::string& call) const;
     // A connected adapter of the USB driver with a good link.
     void healthyAdapter();
-    void setWords(uint16_t rid, std::vector<uint16_t> data);
 };
 
 }  // namespace monitor::testing

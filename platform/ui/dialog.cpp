@@ -45,6 +45,14 @@ HWND firstTabStop(HWND dialog) {
     return nullptr;
 }
 
+// The dialog manager's focus move: an edit that receives it has its text
+// selected, so that typing replaces it.
+void takeFocus(HWND control) {
+    SetFocus(control);
+    if (Window* w = model().window(control); w && w->kind == Builtin::Edit)
+        SendMessage(control, EM_SETSEL, 0, -1);
+}
+
 void moveFocus(HWND dialog, bool backwards) {
     std::vector<HWND> all;
     collectControls(dialog, all);
@@ -61,9 +69,7 @@ void moveFocus(HWND dialog, bool backwards) {
     } else if (backwards) {
         i = stops.size() - 1;
     }
-    SetFocus(stops[i]);
-    if (Window* w = model().window(stops[i]); w && w->kind == Builtin::Edit)
-        SendMessage(stops[i], EM_SETSEL, 0, -1);
+    takeFocus(stops[i]);
 }
 
 HFONT dialogFont(const DialogTemplate& t) {
@@ -110,6 +116,12 @@ LRESULT defaultDialogHandling(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+bool focusFirstTabStop(HWND dialog) {
+    HWND first = firstTabStop(dialog);
+    if (first) takeFocus(first);
+    return first != nullptr;
+}
 
 LRESULT dialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = model().window(h);

@@ -393,6 +393,9 @@ LRESULT trackerProc(HWND, UINT, WPARAM, LPARAM);
 // Dialog building (dialog.cpp).
 HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
                   LPARAM param, bool child, bool modal = false);
+// Moves the focus to the dialog's first tab stop as its Tab key would;
+// false when it has none.
+bool focusFirstTabStop(HWND dialog);
 // Runs the loop of a dialog made modal; re-enables ownerTop at the end when asked.
 INT_PTR runModalDialog(HWND dialog, HWND ownerTop, bool reenable);
 

@@ -118,6 +118,15 @@ void updateWizardButtons(HWND sheet, SheetState& s) {
     EnableWindow(finish, (f & PSWIZB_DISABLEDFINISH) ? FALSE : TRUE);
 }
 
+// A page that comes up takes the focus on its first tab stop, unless the
+// focus is inside it already or on the tabs (whose arrows go on choosing
+// pages).
+void takePageFocus(HWND tabs, HWND page) {
+    HWND focus = GetFocus();
+    if (focus && (focus == tabs || focus == page || IsChild(page, focus))) return;
+    focusFirstTabStop(page);
+}
+
 // Activates page `index`, going on in direction `dir` (+1, -1; 0 forward)
 // past pages that answer -1. False when no page took it.
 bool activate(HWND sheet, int index, int dir) {
@@ -141,6 +150,7 @@ bool activate(HWND sheet, int index, int dir) {
             ShowWindow(page, SW_SHOWNA);
             if (auto* tab = model().window(s->tab))
                 if (auto* ts = std::get_if<TabState>(&tab->control)) ts->current = index;
+            takePageFocus(s->tab, page);
             model().changed();
             return true;
         }
@@ -486,20 +496,18 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
 
     const bool help = (header->dwFlags & PSH_HASHELP) != 0;
     if (s->wizard) {
-        int bx = clientW - margin - bw;
-        if (help) {
-            ui::button(sheet, IDHELP, "Hilfe", bx, buttonsY, true);
-            bx -= bw + gap;
-        }
-        ui::button(sheet, IDCANCEL, "Abbrechen", bx, buttonsY, true);
-        bx -= bw + gap;
-        ui::button(sheet, ID_WIZNEXT, "&Weiter >", bx, buttonsY, true, true);
-        ui::button(sheet, ID_WIZFINISH, "Fertig stellen", bx, buttonsY, false);
-        bx -= bw;
+        // Laid out from the right, made in the order Tab goes through them.
+        const int helpX = clientW - margin - bw;
+        const int cancelX = help ? helpX - bw - gap : helpX;
+        const int nextX = cancelX - bw - gap;
         ui::button(sheet, ID_WIZBACK,
                    "< &Zur\xFC"
                    "ck",
-                   bx, buttonsY, true);
+                   nextX - bw, buttonsY, true);
+        ui::button(sheet, ID_WIZNEXT, "&Weiter >", nextX, buttonsY, true, true);
+        ui::button(sheet, ID_WIZFINISH, "Fertig stellen", nextX, buttonsY, false);
+        ui::button(sheet, IDCANCEL, "Abbrechen", cancelX, buttonsY, true);
+        if (help) ui::button(sheet, IDHELP, "Hilfe", helpX, buttonsY, true);
     } else {
         s->tab = CreateWindowEx(
             0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect.left, tabRect.top,
@@ -536,6 +544,10 @@ INT_PTR PropertySheet(const PROPSHEETHEADERA* header) {
     if (disable) EnableWindow(ownerTop, FALSE);
     m.modalStack.push_back(sheet);
     ShowWindow(sheet, SW_SHOWNORMAL);
+    // Its controls could take no focus while the sheet was hidden; the
+    // activation gave it to the first button (or the tabs).
+    if (auto st = ui::sheetOf(sheet); st && st->active >= 0)
+        ui::takePageFocus(st->tab, st->pages[st->active].hwnd);
     INT_PTR result = 0;
     const bool ok = m.modalLoop([&] {
         auto st = ui::sheetOf(sheet);

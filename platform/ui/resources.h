@@ -54,6 +54,21 @@ struct DialogTemplate {
     size_t initCount = 0;
 };
 
+// A template of these controls; its other fields keep their defaults.
+template <size_t N>
+constexpr DialogTemplate dialogTemplate(DWORD style, DWORD exStyle, SHORT cx, SHORT cy,
+                                        const char* caption, const DialogControl (&controls)[N]) {
+    DialogTemplate t;
+    t.style = style;
+    t.exStyle = exStyle;
+    t.cx = cx;
+    t.cy = cy;
+    t.caption = caption;
+    t.controls = controls;
+    t.controlCount = N;
+    return t;
+}
+
 // A menu template item: a command, a separator (id 0, no text and no
 // children) or a popup (children).
 struct MenuTemplateItem {

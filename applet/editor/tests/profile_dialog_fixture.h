@@ -12,8 +12,8 @@
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/wizard_pages.h"
 #include "applet/exports.h"
-#include "applet/status/scan_list.h"
 #include "applet/tests/applet_fixture.h"
+#include "applet/tests/scan_names.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/user.h"
@@ -122,16 +122,7 @@ class ProfileDialog : public AppletTest {
     void showScanNames(const std::vector<std::string>& names) {
         auto* scan = dynamic_cast<CScanDlg*>(ui::Wnd::fromHandle(modal()));
         ASSERT_NE(scan, nullptr);
-        status::Ref<status::CScanListItem> item(new status::CScanListItem);
-        for (const std::string& name : names) {
-            uint8_t entry[status::kScanEntryBytes] = {};
-            entry[0] = 1;
-            entry[16] = static_cast<uint8_t>(name.size());
-            std::copy(name.begin(), name.end(), entry + 18);
-            status::Ref<status::CScanEntry> held(new status::CScanEntry(entry));
-            item->add(held.get());
-        }
-        scan->setItem(item.get());
+        scan->setItem(applettest::scanListOf(names).get());
         step();
     }
     std::string scanSelection() const {

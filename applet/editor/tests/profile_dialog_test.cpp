@@ -220,6 +220,24 @@ void nextTwice(ProfileDialog& t) {
     t.next();
 }
 
+// From the security page through the last two pages to Finish.
+void nextTwiceAndFinish(ProfileDialog& t) {
+    nextTwice(t);
+    t.finish();
+}
+
+// On the security page with security on, key 1 typed in the hex or the
+// ASCII form; `thenNext` presses Next.
+std::function<void(ProfileDialog&)> keyOneTyped(bool hex, std::string key, bool thenNext) {
+    return [=](ProfileDialog& t) {
+        nextTwice(t);
+        t.clickPage(IDC_SECURITY);
+        if (hex) t.clickPage(IDC_HEX);
+        t.typeInto(t.pageItem(IDC_KEY1), key);
+        if (thenNext) t.next();
+    };
+}
+
 const PageCheck kPageChecks[] = {
     {"EmptyNameKeepsTheStoredName", nullptr,
      [](ProfileDialog& t) {
@@ -252,31 +270,10 @@ const PageCheck kPageChecks[] = {
          t.next();
      },
      IDS_TRANSMIT_KEY_EMPTY, nullptr},
-    {"TenCharactersInAsciiForm", nullptr,
-     [](ProfileDialog& t) {
-         nextTwice(t);
-         t.clickPage(IDC_SECURITY);
-         t.typeInto(t.pageItem(IDC_KEY1), "0102030405");
-         t.next();
-     },
+    {"TenCharactersInAsciiForm", nullptr, keyOneTyped(false, "0102030405", true),
      IDS_ASCII_KEY_LENGTH, nullptr},
-    {"FiveDigitsInHexForm", nullptr,
-     [](ProfileDialog& t) {
-         nextTwice(t);
-         t.clickPage(IDC_SECURITY);
-         t.clickPage(IDC_HEX);
-         t.typeInto(t.pageItem(IDC_KEY1), "01020");
-         t.next();
-     },
-     IDS_HEX_KEY_LENGTH, nullptr},
-    {"HexFilterLowersAndBeeps", nullptr,
-     [](ProfileDialog& t) {
-         nextTwice(t);
-         t.clickPage(IDC_SECURITY);
-         t.clickPage(IDC_HEX);
-         t.typeInto(t.pageItem(IDC_KEY1), "AB-x0");
-     },
-     0,
+    {"FiveDigitsInHexForm", nullptr, keyOneTyped(true, "01020", true), IDS_HEX_KEY_LENGTH, nullptr},
+    {"HexFilterLowersAndBeeps", nullptr, keyOneTyped(true, "AB-x0", false), 0,
      [](ProfileDialog& t) {
          char text[32] = {};
          GetWindowText(t.pageItem(IDC_KEY1), text, sizeof text);
@@ -295,9 +292,7 @@ const PageCheck kPageChecks[] = {
          nextTwice(t);
          t.SetFocusOn(t.pageItem(IDC_KEY1));
          t.clickPage(IDC_SECURITY);
-         t.next();
-         t.next();
-         t.finish();
+         nextTwiceAndFinish(t);
      },
      0,
      [](ProfileDialog& t) {
@@ -309,9 +304,7 @@ const PageCheck kPageChecks[] = {
     {"OneKeyLayoutTransmitsWithKeyOne", [](ProfileDialog& t) { keyedProfile(t, 1, 2); },
      [](ProfileDialog& t) {
          nextTwice(t);
-         t.next();
-         t.next();
-         t.finish();
+         nextTwiceAndFinish(t);
      },
      0,
      [](ProfileDialog& t) {
@@ -322,7 +315,7 @@ const PageCheck kPageChecks[] = {
      }},
     {"MaskWithoutTheOwnChannelGivesTheFirst",
      [](ProfileDialog& t) {
-         t.requests_.answersFor(t.key_).channels = {2, 0xFD10, 0x7FF};
+         t.requests_.answersFor(t.key_).records[0xFD10] = {2, 0xFD10, 0x7FF};
          t.storeProfile(1, "Default", {{"NetworkType", 2}, {"OwnChannel", 13}},
                         {{"DesiredSSID", "tarnet"}});
      },

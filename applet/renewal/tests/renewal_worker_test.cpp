@@ -13,7 +13,7 @@
 #include "applet/applet_state.h"
 #include "applet/renewal/renewal_dialog.h"
 #include "applet/resources.h"
-#include "applet/tests/fake_requests.h"
+#include "applet/tests/recording_requests.h"
 #include "base/bytes.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/shell.h"
@@ -131,18 +131,18 @@ class RenewDialogTest : public RenewWorkerTest {
     RenewDialogTest() {
         registerModuleResources(nullptr, &TarnetModuleResources);
         applet::appletState().resourceInstance = nullptr;
-        drv.set(0x0825,
-                {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
-        drv.set(0xFD40, {4});
-        drv.set(0xFD41, {6, 0x6174, 0x6E72, 0x7465, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        drv.set(0xFD42, {0x5402, 0xAA4E, 0x0100});
+        drv.setWords(
+            0x0825, {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
+        drv.setWords(0xFD40, {4});
+        drv.setWords(0xFD41, {6, 0x6174, 0x6E72, 0x7465, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        drv.setWords(0xFD42, {0x5402, 0xAA4E, 0x0100});
     }
     ~RenewDialogTest() override { registerModuleResources(nullptr, nullptr); }
 
     // What the applet reads of the registry goes to a machine of the test's own.
     win32::testing::TempMachine machine;
-    statustest::FakeDriver drv;
-    statustest::FakeDriverScope scope{drv};
+    applettest::DriverAnswers drv;
+    applettest::ListedAdapter scope{drv};
 };
 
 TEST_F(RenewDialogTest, CloseIsRefusedWhileTheWorkerRunsThenTheDialogEndsWithOk) {
@@ -170,7 +170,7 @@ TEST_F(RenewDialogTest, CloseIsRefusedWhileTheWorkerRunsThenTheDialogEndsWithOk)
 }
 
 TEST_F(RenewDialogTest, CloseBeforeAConnectionEndsWithOkAndRenewsNothing) {
-    drv.set(0xFD40, {1});  // not joined: no network name
+    drv.setWords(0xFD40, {1});  // not joined: no network name
     int result = -1;
     runUi(
         [&] { result = applet::RunToolRenew("C:\\WINDOWS\\ipconfig.exe", "/release", "/renew"); });

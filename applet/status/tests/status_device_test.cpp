@@ -9,7 +9,7 @@
 #include "applet/status/status_dispatcher.h"
 #include "applet/status/status_poll_timer.h"
 #include "applet/status/tests/status_fakes.h"
-#include "applet/tests/fake_requests.h"
+#include "applet/tests/recording_requests.h"
 #include "platform/tests/temp_machine.h"
 
 namespace statustest {
@@ -19,8 +19,8 @@ class DeviceTest : public ::testing::Test {
   protected:
     // What the applet reads of the registry goes to a machine of the test's own.
     win32::testing::TempMachine machine;
-    FakeDriver drv;
-    FakeDriverScope scope{drv};
+    applettest::DriverAnswers drv;
+    applettest::ListedAdapter scope{drv};
     Ref<CStatusDispatcher> d{new CStatusDispatcher};
     Ref<CTimerTickItem> tick{new CTimerTickItem(kItemTimerTick)};
     Log log;
@@ -29,7 +29,7 @@ class DeviceTest : public ::testing::Test {
     DeviceTest() {
         tick->SetState(kStateAvailable);
         d->Start();
-        drv.log.clear();
+        drv.calls.clear();
     }
     ~DeviceTest() override {
         d->Stop();
@@ -48,8 +48,8 @@ class DeviceTest : public ::testing::Test {
 };
 
 TEST_F(DeviceTest, AnswerOfAnotherTypeIsAskedAgainAtMostThreeTimes) {
-    drv.set(0xFD40, {4});
-    drv.set(0xFD41, {5});
+    drv.setWords(0xFD40, {4});
+    drv.setWords(0xFD41, {5});
     drv.answerAs[0xFD40] = 0xFD41;
     std::vector<uint8_t> buf;
     EXPECT_EQ(get(0xFD40, buf), E_FAIL);
@@ -61,7 +61,7 @@ TEST_F(DeviceTest, AnswerOfAnotherTypeIsAskedAgainAtMostThreeTimes) {
 }
 
 TEST_F(DeviceTest, QueueAndWarningGetsAreSentOnceWhateverTheyAnswer) {
-    drv.set(0x0824, {1, 2});
+    drv.setWords(0x0824, {1, 2});
     drv.answerAs[0x0823] = 0x0824;
     std::vector<uint8_t> buf;
     EXPECT_EQ(get(0x0823, buf, 8), S_OK);
@@ -73,7 +73,7 @@ TEST_F(DeviceTest, ShortAnswerLeavesZerosBehindIt) {
     std::vector<uint8_t> buf;
     EXPECT_EQ(get(0xFD40, buf, 10), S_OK);  // not held: length 0
     EXPECT_EQ(buf, (std::vector<uint8_t>{0, 0, 0x40, 0xFD, 0, 0, 0, 0, 0, 0}));
-    drv.set(0xFD42, {0x1234});
+    drv.setWords(0xFD42, {0x1234});
     EXPECT_EQ(get(0xFD42, buf, 10), S_OK);
     EXPECT_EQ(buf, (std::vector<uint8_t>{2, 0, 0x42, 0xFD, 0x34, 0x12, 0, 0, 0, 0}));
 }
@@ -89,7 +89,7 @@ class DeviceErrors : public DeviceTest, public ::testing::WithParamInterface<Err
 
 TEST_P(DeviceErrors, StopCloseOrClear) {
     const ErrorCase c = GetParam();
-    drv.set(0xFD40, {4});
+    drv.setWords(0xFD40, {4});
     drv.getResults[0xFD40] = {c.result};
     std::vector<uint8_t> buf;
     EXPECT_EQ(get(0xFD40, buf), E_FAIL);

@@ -62,18 +62,10 @@ class FakeSink final : public StatusObject<IItemSink> {
 
 // A provider that logs its calls, hands out its items on Enumerate and may
 // subscribe its own sink at Start.
-class FakeProvider final : public StatusObject<IStatusProvider, IItemSink> {
+class FakeProvider final : public ProviderObject {
   public:
-    FakeProvider(std::string name, Log& log, std::set<int32_t> supports)
-        : name_(std::move(name)), log_(log), supports_(std::move(supports)) {}
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        IStatusProvider* provider = this;
-        IItemSink* sink = this;
-        const InterfaceEntry map[] = {{&IID_IStatusProvider, provider, provider},
-                                      {&IID_IItemSink, sink, sink},
-                                      {nullptr, nullptr, nullptr}};
-        return queryFromMap(map, iid, out);
-    }
+    FakeProvider(std::string name, Log& log, const std::set<int32_t>& supports)
+        : ProviderObject({supports.begin(), supports.end()}), name_(std::move(name)), log_(log) {}
     HRESULT Enumerate(IItemSink* sink) override {
         log_.push_back(name_ + " enumerate");
         for (auto& item : items) sink->OnItem(item.get());
@@ -98,10 +90,6 @@ class FakeProvider final : public StatusObject<IStatusProvider, IItemSink> {
         dispatcher.reset();
         return S_OK;
     }
-    HRESULT Supports(int32_t type, int32_t* out) override {
-        *out = supports_.count(type) ? 1 : 0;
-        return S_OK;
-    }
     HRESULT OnItem(IStatusItem* item) override {
         log_.push_back(name_ + " got " + nameOf(item));
         return S_OK;
@@ -115,11 +103,11 @@ class FakeProvider final : public StatusObject<IStatusProvider, IItemSink> {
   private:
     std::string name_;
     Log& log_;
-    std::set<int32_t> supports_;
 };
 
-// Logs "type/state" of each item it gets.
-class StateSink final : public StatusObject<IItemSink> {
+// A sink that answers no interface and sees the type and state of each
+// item it gets.
+class TypeStateSink : public StatusObject<IItemSink> {
   public:
     HRESULT QueryInterface(const GUID&, void** out) override {
         *out = nullptr;
@@ -129,10 +117,23 @@ class StateSink final : public StatusObject<IItemSink> {
         int32_t type = -1, state = -1;
         item->GetType(&type);
         item->GetState(&state);
-        log.push_back(std::to_string(type) + "/" + std::to_string(state));
+        seen(type, state);
         return S_OK;
     }
+
+  protected:
+    virtual void seen(int32_t type, int32_t state) = 0;
+};
+
+// Logs "type/state" of each item it gets.
+class StateSink final : public TypeStateSink {
+  public:
     Log log;
+
+  private:
+    void seen(int32_t type, int32_t state) override {
+        log.push_back(std::to_string(type) + "/" + std::to_string(state));
+    }
 };
 
 }  // namespace statustest

@@ -19,27 +19,19 @@ IAdapterDevice* noDevice() {
 }
 
 // Counts ticks by their time; the first one may take long.
-class TickSink final : public StatusObject<IItemSink> {
+class TickSink final : public TypeStateSink {
   public:
     explicit TickSink(sched::Scheduler& cpu) : cpu_(cpu) {}
-    HRESULT QueryInterface(const GUID&, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    HRESULT OnItem(IStatusItem* item) override {
-        int32_t type = -1, state = -1;
-        item->GetType(&type);
-        item->GetState(&state);
-        EXPECT_EQ(type, kItemTimerTick);
-        EXPECT_EQ(state, kStateAvailable);
-        times.push_back(cpu_.now() / ms(1));
-        if (times.size() == 1 && firstTickTakes) sched::Scheduler::sleep(firstTickTakes);
-        return S_OK;
-    }
     std::vector<int64_t> times;
     sched::Nanos firstTickTakes = 0;
 
   private:
+    void seen(int32_t type, int32_t state) override {
+        EXPECT_EQ(type, kItemTimerTick);
+        EXPECT_EQ(state, kStateAvailable);
+        times.push_back(cpu_.now() / ms(1));
+        if (times.size() == 1 && firstTickTakes) sched::Scheduler::sleep(firstTickTakes);
+    }
     sched::Scheduler& cpu_;
 };
 

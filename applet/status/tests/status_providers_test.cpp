@@ -12,7 +12,7 @@
 #include "applet/status/status_dispatcher.h"
 #include "applet/status/status_poll_timer.h"
 #include "applet/status/tests/status_fakes.h"
-#include "applet/tests/fake_requests.h"
+#include "applet/tests/recording_requests.h"
 #include "platform/tests/temp_machine.h"
 
 namespace statustest {
@@ -30,8 +30,8 @@ class ProviderTest : public ::testing::Test {
   protected:
     // What the applet reads of the registry goes to a machine of the test's own.
     win32::testing::TempMachine machine;
-    FakeDriver drv;
-    FakeDriverScope scope{drv};
+    applettest::DriverAnswers drv;
+    applettest::ListedAdapter scope{drv};
     Ref<CStatusDispatcher> d{new CStatusDispatcher};
     Ref<CAdapterStatusProvider> status{new CAdapterStatusProvider};
     Ref<CConnectionProvider> connection{new CConnectionProvider};
@@ -43,17 +43,17 @@ class ProviderTest : public ::testing::Test {
     ProviderTest() {
         tick->SetState(kStateAvailable);
         timer->items.push_back(tick);
-        drv.set(0x0825,
-                {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
-        drv.set(0x0826, {0x33, 2, 7, 64});
-        drv.set(0xFD02, {0x15, 2, 1, 0});
-        drv.set(0xFD20, {31, 2, 8, 42});
-        drv.set(0xFC01, {0x5402, 0xAA4E, 0x0100});
-        drv.set(0xFD40, {4});
-        drv.set(0xFDC1, {3});
-        drv.set(0xFC20, {0});
-        drv.set(0xFD41, ssidWords("tarnet", 6));
-        drv.set(0xFD42, {0x5402, 0xAA4E, 0x0200});
+        drv.setWords(
+            0x0825, {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
+        drv.setWords(0x0826, {0x33, 2, 7, 64});
+        drv.setWords(0xFD02, {0x15, 2, 1, 0});
+        drv.setWords(0xFD20, {31, 2, 8, 42});
+        drv.setWords(0xFC01, {0x5402, 0xAA4E, 0x0100});
+        drv.setWords(0xFD40, {4});
+        drv.setWords(0xFDC1, {3});
+        drv.setWords(0xFC20, {0});
+        drv.setWords(0xFD41, ssidWords("tarnet", 6));
+        drv.setWords(0xFD42, {0x5402, 0xAA4E, 0x0200});
     }
     ~ProviderTest() override {
         d->Stop();
@@ -90,7 +90,7 @@ TEST_F(ProviderTest, JoinedAdapterIsPublishedOnceThenNothingWhileSteady) {
 TEST_F(ProviderTest, ChannelChangePublishesPortThenNameThenBssidOnce) {
     start();
     sink->log.clear();
-    drv.set(0xFDC1, {11});
+    drv.setWords(0xFDC1, {11});
     ticks(1);
     // The connection provider subscribed after the sink, so it gets the
     // port item first and publishes from inside that dispatch.
@@ -100,7 +100,7 @@ TEST_F(ProviderTest, ChannelChangePublishesPortThenNameThenBssidOnce) {
 TEST_F(ProviderTest, SearchingMakesBothConnectionItemsUnavailableAndEmpty) {
     start();
     sink->log.clear();
-    drv.set(0xFD40, {2});
+    drv.setWords(0xFD40, {2});
     ticks(2);
     EXPECT_EQ(sink->log, (Log{"10/1", "7/1", "3/0"}));
     char name[8] = "x";
@@ -110,10 +110,10 @@ TEST_F(ProviderTest, SearchingMakesBothConnectionItemsUnavailableAndEmpty) {
 }
 
 TEST_F(ProviderTest, PortStatusZeroToOneIsPublishedAsNotAvailable) {
-    drv.set(0xFD40, {0});
+    drv.setWords(0xFD40, {0});
     start({3});
     sink->log.clear();
-    drv.set(0xFD40, {1});
+    drv.setWords(0xFD40, {1});
     ticks(1);
     EXPECT_EQ(sink->log, (Log{"3/1"}));
 }
@@ -130,7 +130,7 @@ class InfoFlags : public ProviderTest, public ::testing::WithParamInterface<Flag
 TEST_P(InfoFlags, DecideTheInfoItem) {
     auto words = drv.records[0x0825];
     words[10] = GetParam().flags;
-    drv.set(0x0825, words);
+    drv.setWords(0x0825, words);
     start({2});
     int32_t state = -1;
     status->infoItem()->GetState(&state);
@@ -178,7 +178,7 @@ TEST_F(ProviderTest, NoAdapterPublishesThePortItemOnceAndNeverTheInfoItem) {
 }
 
 TEST_F(ProviderTest, NameAndBssidAreBoundedByTheirFields) {
-    drv.set(0xFD41, ssidWords(std::string(32, 'n'), 200));  // a count past the name
+    drv.setWords(0xFD41, ssidWords(std::string(32, 'n'), 200));  // a count past the name
     start();
     char name[64];
     EXPECT_EQ(connection->nameItem()->GetNetworkName(name, sizeof name), S_OK);
@@ -228,7 +228,7 @@ class ScanTest : public ProviderTest {
 
     void startScan() {
         start({3, 9});
-        drv.log.clear();
+        drv.calls.clear();
         drv.puts.clear();
         d->AddProvider(scan.get());
     }
@@ -305,9 +305,9 @@ struct RangeCase {
 class ScanName : public ScanTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(ScanName, FollowsTheStationFirmwareRange) {
-    drv.set(0xFD21, GetParam().range);
+    drv.setWords(0xFD21, GetParam().range);
     if (GetParam().fails) {  // never the type asked for
-        drv.set(0xFD22, {0, 4, 1, 8, 20});
+        drv.setWords(0xFD22, {0, 4, 1, 8, 20});
         drv.answerAs[0xFD21] = 0xFD22;
     }
     startScan();
@@ -326,9 +326,32 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ScanName,
                                            RangeCase{{0, 4, 1, 8, 11}, false, 0xFCB2},
                                            RangeCase{{0, 4, 1, 8, 8}, true, 0xFCB2}));
 
+TEST_F(ScanTest, TheDesiredNameGoesBackOnlyWhereScansWentThroughIt) {
+    start({3});
+    const Ref<IAdapterDevice> device = deviceOf(d.get());
+    ASSERT_TRUE(device);
+    auto putBack = [&](uint16_t top, const std::string& ssid) {
+        drv.setWords(0xFD21, {0, 4, 1, 8, top});
+        drv.puts.clear();
+        putDesiredName(*device, ssid);
+        return drv.puts;
+    };
+    const auto old = putBack(10, "tarnet");
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0], (std::vector<uint16_t>{18, 0xFC02, 6, 0x6174, 0x6E72, 0x7465, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(putBack(11, "tarnet").empty());
+    // A longer text keeps to the record's 32 bytes.
+    const auto cut = putBack(8, std::string(40, 'x'));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].size(), 19u);
+    EXPECT_EQ(cut[0][2], 32);
+    EXPECT_EQ(cut[0][18], 0x7878);
+}
+
 TEST_F(ScanTest, TicksWithoutResultsScanOnEveryThird) {
     startScan();
-    drv.log.clear();  // the scan the port item asked for
+    drv.calls.clear();  // the scan the port item asked for
     std::vector<int> scans;
     for (int i = 1; i <= 9; ++i) {
         ticks(1);

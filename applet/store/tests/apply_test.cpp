@@ -147,7 +147,7 @@ TEST_P(DriverStatusRead, GivesReachableAndChannels) {
         const sched::Nanos start = sched::Scheduler::currentOrNull()->now();
         requests_.clear();
         a.connects.assign(c.connects.begin(), c.connects.end());
-        a.channels = c.answer;
+        a.records[0xFD10] = c.answer;
         applet::ReadDriverStatus(r);
         took = sched::Scheduler::currentOrNull()->now() - start;
         reachable = r->profile.reachable;

@@ -229,5 +229,44 @@ TEST_F(SheetTest, PagesAreAddedAndRemovedWhileTheSheetRuns) {
     EXPECT_EQ(result, 0);
 }
 
+const DialogControl kTwoEdits[] = {
+    {WC_STATIC, "Name:", 0xFFFF, SS_LEFT, 0, 5, 5, 40, 8},
+    {WC_EDIT, "", 1001, WS_TABSTOP | WS_BORDER, 0, 50, 5, 80, 12},
+    {WC_EDIT, "", 1002, WS_TABSTOP | WS_BORDER, 0, 50, 25, 80, 12},
+};
+
+TEST_F(SheetTest, APageThatComesUpTakesTheFocusUnlessTheFocusIsInItOrOnTheTabs) {
+    page = dialogOf(kTwoEdits, 150, 80, "Seite");
+    run(2, true);
+    auto pageItem = [this](int index, int id) {
+        return GetDlgItem(reinterpret_cast<HWND>(SendMessage(sheet, PSM_INDEXTOHWND, index, 0)),
+                          id);
+    };
+    // The buttons come before the pages among the sheet's children.
+    EXPECT_EQ(GetFocus(), pageItem(0, 1001));
+    user.key(VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), pageItem(0, 1002));
+    SetFocus(GetDlgItem(sheet, ID_WIZNEXT));
+    user.key(VK_RETURN);
+    settle();
+    EXPECT_EQ(GetFocus(), pageItem(1, 1001));
+    // Moved back by a page's own request, the focus already inside stays.
+    SetFocus(pageItem(1, 1002));
+    SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+    EXPECT_EQ(GetFocus(), pageItem(1, 1002));
+}
+
+TEST_F(SheetTest, ATabChosenWithTheArrowsKeepsTheFocusOnTheTabs) {
+    page = dialogOf(kTwoEdits, 150, 80, "Seite");
+    run(2, false);
+    HWND tabs = GetDlgItem(sheet, IDC_TABCONTROL);
+    SetFocus(tabs);
+    user.key(VK_RIGHT);
+    settle();
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(GetFocus(), tabs);
+}
+
 }  // namespace
 }  // namespace uitest

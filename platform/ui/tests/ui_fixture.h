@@ -59,14 +59,8 @@ HWND createDialog(const DialogTemplate& t, HWND owner, DialogHandler& handler);
 template <size_t N>
 DialogTemplate dialogOf(const DialogControl (&controls)[N], SHORT cx = 200, SHORT cy = 100,
                         const char* caption = "Test") {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    t.cx = cx;
-    t.cy = cy;
-    t.caption = caption;
-    t.controls = controls;
-    t.controlCount = N;
-    return t;
+    return dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, cx, cy, caption,
+                          controls);
 }
 inline DialogTemplate plainDialog(SHORT cx = 200, SHORT cy = 100, const char* caption = "Test") {
     DialogTemplate t;

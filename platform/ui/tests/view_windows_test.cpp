@@ -336,6 +336,64 @@ TEST_F(ViewWindows, TabFollowsTheTemplatesTabStopsAndTypedTextReachesTheModelsFo
     EXPECT_EQ(result, IDOK);
 }
 
+const DialogControl kPageEdits[] = {
+    {WC_STATIC, "Name:", 0xFFFF, SS_LEFT, 0, 10, 2, 40, 8},
+    {WC_EDIT, "", 1001, WS_TABSTOP | WS_BORDER, 0, 10, 12, 80, 12},
+    {WC_EDIT, "", 1002, WS_TABSTOP | WS_BORDER, 0, 10, 30, 80, 12},
+};
+
+TEST_F(ViewWindows, AWizardTakesWhatIsTypedFirstOnItsPageAndTabsOnToItsButtonsInRowOrder) {
+    const DialogTemplate page = dialogOf(kPageEdits, 150, 60, "Seite");
+    std::vector<HPROPSHEETPAGE> pages;
+    for (int i = 0; i < 2; ++i) {
+        PROPSHEETPAGEA psp;
+        psp.dwFlags = PSP_DLGINDIRECT;
+        psp.pResource = &page;
+        psp.pfnDlgProc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+        pages.push_back(CreatePropertySheetPage(&psp));
+    }
+    runUi([&] {
+        PROPSHEETHEADERA psh;
+        psh.dwFlags = PSH_WIZARD | PSH_HASHELP;
+        psh.pszCaption = "Assistent";
+        psh.nPages = static_cast<UINT>(pages.size());
+        psh.phpage = pages.data();
+        PropertySheet(&psh);
+    });
+    sync();
+    HWND sheet = desk.activeModal();
+    ASSERT_NE(sheet, nullptr);
+    FrameWidget* frame = frameOf(sheet);
+    ASSERT_NE(frame, nullptr);
+    QWindow* window = frame->windowHandle();
+    auto pageHwnd = [&](int i) {
+        return reinterpret_cast<HWND>(SendMessage(sheet, PSM_INDEXTOHWND, i, 0));
+    };
+    type(window, "a");
+    press(window, Qt::Key_Tab);
+    type(window, "b");
+    sync();
+    EXPECT_EQ(textOf(pageHwnd(0), 1001), "a");
+    EXPECT_EQ(textOf(pageHwnd(0), 1002), "b");
+    // Back is disabled on the first page: Next, Cancel, Help, and round.
+    std::vector<HWND> stops;
+    for (int i = 0; i < 4; ++i) {
+        press(window, Qt::Key_Tab);
+        sync();
+        stops.push_back(GetFocus());
+    }
+    EXPECT_EQ(stops, (std::vector<HWND>{GetDlgItem(sheet, ID_WIZNEXT), GetDlgItem(sheet, IDCANCEL),
+                                        GetDlgItem(sheet, IDHELP), GetDlgItem(pageHwnd(0), 1001)}));
+    press(window, Qt::Key_Return);  // Next, the default button
+    sync();
+    type(window, "c");
+    sync();
+    EXPECT_EQ(textOf(pageHwnd(1), 1001), "c");
+    press(window, Qt::Key_Escape);
+    sync();
+    EXPECT_EQ(desk.activeModal(), nullptr);
+}
+
 TEST_F(ViewWindows, EnterAndEscapeActInTheModelessWindowTheyWerePressedIn) {
     const DialogControl okOnly[] = {
         {WC_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 40, 50, 14}};

@@ -1,6 +1,8 @@
-// The status objects' common ground: result codes, interface identifiers,
-// item types and states, the interfaces every object of the model speaks,
-// and the reference that holds one of them.
+// The status objects' common ground, as the status area implements it and
+// the windows that show live status (the Identify page, the renewal
+// dialog) use it: result codes, interface identifiers, item types and
+// states, the interfaces every object of the model speaks, the items the
+// windows read, and the reference that holds one of them.
 //
 // Rules the callers may rely on:
 // - Every object has one plain (not atomic) reference count, 0 after
@@ -18,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace status {
@@ -144,6 +147,55 @@ struct IAdapterDevice : IStatusObject {
     virtual ~IAdapterDevice() = default;
 };
 
+// The dispatcher as the window that owns it drives it.
+struct IOwnedDispatcher : IStatusDispatcher {
+    virtual HRESULT Start() = 0;
+    virtual HRESULT Stop() = 0;
+    // Lets go of every provider, subscriber and the device.
+    virtual void Clear() = 0;
+};
+
+// The items a window reads, reached from a published item by its type
+// (itemOfType below).
+struct IPortStatusItem : IStatusItem {
+    virtual HRESULT GetPortStatus(uint16_t* out) = 0;
+    virtual HRESULT GetCurrentChannel(uint16_t* out) = 0;
+    virtual HRESULT GetEncryptionEnabled(uint16_t* out) = 0;
+};
+
+struct INetworkNameItem : IStatusItem {
+    // Not available: empty text and E_PENDING. The name is cut to 32 bytes
+    // and to the buffer, and always ends with a zero.
+    virtual HRESULT GetNetworkName(char* buffer, size_t n) = 0;
+};
+
+struct IScanEntry : IStatusObject {
+    virtual HRESULT GetChannel(uint16_t* out) = 0;
+    virtual HRESULT GetNoise(uint16_t* out) = 0;
+    virtual HRESULT GetSignal(uint16_t* out) = 0;
+    virtual HRESULT GetBssid(uint8_t* buffer, size_t n) = 0;
+    virtual HRESULT GetBeaconInterval(uint16_t* out) = 0;
+    virtual HRESULT GetCapability(uint16_t* out) = 0;
+    virtual HRESULT GetSsid(char* buffer, size_t n) = 0;
+    virtual HRESULT GetBssidText(char* buffer, size_t n) = 0;
+    virtual HRESULT GetSeenCount(uint32_t* out) = 0;
+    virtual HRESULT ResetSeenCount() = 0;
+    virtual ~IScanEntry() = default;
+};
+
+struct INetworkGroup : IStatusObject {
+    virtual HRESULT GetName(char* buffer, size_t n) = 0;
+    virtual HRESULT First(IScanEntry** out) = 0;
+    virtual HRESULT Next(IScanEntry** out) = 0;
+    virtual ~INetworkGroup() = default;
+};
+
+// The networks seen, grouped by name; the walk hands out a reference.
+struct IScanListItem : IStatusItem {
+    virtual HRESULT First(INetworkGroup** out) = 0;
+    virtual HRESULT Next(INetworkGroup** out) = 0;
+};
+
 // A held interface pointer: every stored pointer holds a reference.
 // Replacing drops the old reference, then takes one to the new object;
 // storing the pointer already held changes nothing.
@@ -201,5 +253,52 @@ struct InterfaceEntry {
 // interface (the answer to the root identifier); the map ends with a null
 // identifier.
 HRESULT queryFromMap(const InterfaceEntry* map, const GUID& iid, void** out);
+
+// Implements AddRef and Release once for every interface the object has,
+// so that each of them leads to the same count.
+template <class... Interfaces>
+class StatusObject : public Interfaces... {
+  public:
+    StatusObject() = default;
+    StatusObject(const StatusObject&) = delete;
+    StatusObject& operator=(const StatusObject&) = delete;
+
+    uint32_t AddRef() override { return ++refs_; }
+    uint32_t Release() override {
+        if (--refs_ == 0) {
+            delete this;
+            return 0;
+        }
+        return refs_;
+    }
+
+  protected:
+    virtual ~StatusObject() = default;
+    uint32_t refs_ = 0;
+};
+
+// The item of `type` behind any item, or null: QueryType and a downcast in
+// one, for the sinks that read an item's own getters.
+template <class Item>
+Ref<Item> itemOfType(IStatusItem* item, int32_t type) {
+    IStatusItem* out = nullptr;
+    if (!item || item->QueryType(type, &out) != S_OK || !out) return {};
+    auto held = Ref<IStatusItem>::adopt(out);
+    return Ref<Item>(static_cast<Item*>(out));
+}
+
+// A sink that hands each item to a function until it is detached: a window
+// detaches it when it goes, since the dispatcher may hold it longer.
+class CallbackSink final : public StatusObject<IItemSink> {
+  public:
+    explicit CallbackSink(std::function<void(IStatusItem*)> onItem) : onItem_(std::move(onItem)) {}
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
+    HRESULT OnItem(IStatusItem* item) override;
+    void detach() { onItem_ = nullptr; }
+
+  private:
+    ~CallbackSink() override = default;
+    std::function<void(IStatusItem*)> onItem_;
+};
 
 }  // namespace status
