@@ -50,7 +50,7 @@ void MonitorWindows::Clinksheet() {
 }
 
 void MonitorWindows::Cmonsheet() {
-    SiteContext site{m_, stations_.scanTable(), stations_.names(), stations_.linkTest()};
+    SiteContext site{m_, stations_.scanView(), stations_.names(), stations_.linkTest()};
     monitor::Cmonsheet sheet(site, status_ ? status_->hwnd() : m_.mainWindow);
     siteMonitor_ = &sheet;
     sheet.doModal();
@@ -90,6 +90,10 @@ std::unique_ptr<DemoArea> MonitorAreas::realDemo() {
 
 int MonitorAreas::RunMainWindow(Monitor& m, win32::UINT instanceMessage) {
     return RunTrayWindow(m, instanceMessage);
+}
+
+int MonitorAreas::RunTrayWindow(Monitor& m, win32::UINT instanceMessage) {
+    return monitor::RunTrayWindow(m, instanceMessage);
 }
 
 ModemControl& MonitorAreas::modemControl() {

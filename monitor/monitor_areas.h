@@ -70,6 +70,9 @@ class MonitorAreas : public AreaSet {
     DemoArea& demo() override { return *demo_; }
     int RunMainWindow(Monitor& m, win32::UINT instanceMessage) override;
 
+    // The program's main window over any set of areas: the core's tests run
+    // it over inert ones.
+    static int RunTrayWindow(Monitor& m, win32::UINT instanceMessage);
     static ModemMaker realModem();
     static std::unique_ptr<DemoArea> realDemo();
 
@@ -79,6 +82,7 @@ class MonitorAreas : public AreaSet {
     CApNameTable& names() { return stations_->names(); }
     CApInfoCache& cache() { return stations_->cache(); }
     ScanTable& scanTable() { return stations_->scanTable(); }
+    ScanView& scanView() { return stations_->scanView(); }
     Launcher& appletLauncher() { return launcher_->launcher(); }
     const ProfileList& profiles() const { return launcher_->profiles(); }
     void setServiceControl(std::unique_ptr<ServiceControl> scm) {

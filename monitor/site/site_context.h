@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/ap_names.h"
+#include "monitor/link_engine.h"
 #include "monitor/monitor.h"
-#include "monitor/stations/ap_name_table.h"
-#include "monitor/stations/link_engine.h"
-#include "monitor/stations/scan_table.h"
+#include "monitor/scan_view.h"
 
 namespace monitor {
 
 struct SiteContext {
     Monitor& m;
-    ScanTable& table;
-    CApNameTable& names;
-    LinkTest& engine;
+    ScanView& table;
+    ApNames& names;
+    LinkEngine& engine;
 };
 
 // The sheet as its pages call it.

@@ -85,7 +85,7 @@ void Cmondet::FillNetworkList() {
     refreshPending_ = false;
     const win32::HWND list = item(kList);
     win32::ListView_DeleteAllItems(list);
-    networks_ = CollectNetworks(c_.table);
+    networks_ = c_.table.Networks();
     const std::string& connected = c_.m.card.networkName;
     for (size_t pos = 0; pos < networks_.size(); ++pos) {
         const NetworkGroup& g = networks_[pos];
@@ -144,7 +144,7 @@ int Cmondet::CheckNetworkChoice() {
     SelectNetworkOf(c_, entry);
     sheet_.ShowNetworkText();
     selectPosition_ = selected;
-    if (entry < 0 || entry >= ScanTable::kEntries) return 0;
+    if (entry < 0 || entry >= ScanView::kEntries) return 0;
     if (c_.table.entry(entry).capability & kCapPeerToPeer) {
         win32::MessageBox(hwnd(), LoadText(c_.m, site::PeerWarning).c_str(), site::kPeerCaption,
                           win32::MB_OK | win32::MB_ICONEXCLAMATION);

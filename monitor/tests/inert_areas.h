@@ -7,7 +7,6 @@
 
 #include "monitor/areas.h"
 #include "monitor/monitor_areas.h"
-#include "monitor/tray/tray_dlg.h"
 
 namespace monitor::testing {
 
@@ -86,7 +85,7 @@ class InertAreas : public AreaSet {
     DemoArea& demo() override { return demo_; }
     // The core's tests run the real main window over the inert areas.
     int RunMainWindow(Monitor& m, win32::UINT instanceMessage) override {
-        return RunTrayWindow(m, instanceMessage);
+        return MonitorAreas::RunTrayWindow(m, instanceMessage);
     }
 
   protected:
