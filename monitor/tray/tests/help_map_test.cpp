@@ -1,9 +1,9 @@
 // The help file's map of context ids to compiled-help topics.
-#include "monitor/tray/help.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "monitor/tray/help.h"
 
 namespace monitor {
 namespace {
