@@ -10,6 +10,7 @@
 #include "monitor/link_engine.h"
 #include "monitor/monitor.h"
 #include "monitor/scan_view.h"
+#include "monitor/tool_sheet.h"
 
 namespace monitor {
 
@@ -21,12 +22,11 @@ struct SiteContext {
 };
 
 // The sheet as its pages call it.
-class SiteSheetLink {
+class SiteSheetLink : public LogButton {
   public:
     virtual ~SiteSheetLink() = default;
     virtual void ShowNetworkText() = 0;
     virtual void ShowTablePage() = 0;
-    virtual void ToggleLogButton() = 0;
 };
 
 // The network of entry i becomes the selected one (nothing for i < 0).

@@ -29,7 +29,7 @@ std::string channelList(uint32_t mask) {
 }  // namespace
 
 Cmondet::Cmondet(SiteContext& c, SiteSheetLink& sheet)
-    : PropertyPage(kDialogId, c.m.resourceLibrary), c_(c), sheet_(sheet) {
+    : LoggingToolPage(kDialogId, c.m, sheet), c_(c), sheet_(sheet) {
     onCommand(kScanNow, win32::BN_CLICKED, [this] {
         win32::EnableWindow(item(kScanNow), win32::FALSE);
         c_.table.RequestTableReset();
@@ -66,11 +66,6 @@ win32::BOOL Cmondet::onSetActive() {
 
 win32::BOOL Cmondet::onKillActive() {
     return CheckNetworkChoice() == 1 ? win32::TRUE : win32::FALSE;
-}
-
-win32::BOOL Cmondet::onApply() {
-    sheet_.ToggleLogButton();
-    return win32::FALSE;
 }
 
 void Cmondet::selectRemembered() {
