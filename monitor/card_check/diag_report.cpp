@@ -100,7 +100,9 @@ std::string ReportBody(const Monitor& m, const std::string& diagnoseText) {
     if (usb) body += componentLine(m, txt::UsbLoader, c.usbLoaderIdentity);
     body += componentLine(m, txt::Primary, c.priIdentity);
     body += componentLine(m, txt::Station, c.staIdentity);
-    for (const std::string* text : {&c.detailText, &diagnoseText, &m.modemText, &m.apNote})
+    const std::string& modemText = m.modem.statusText();
+    const std::string& apNote = m.stations.accessPoint().note;
+    for (const std::string* text : {&c.detailText, &diagnoseText, &modemText, &apNote})
         if (!text->empty()) body += kCrLf + *text + kCrLf;
     body += LoadText(m, txt::Footer);
     return body;

@@ -64,7 +64,7 @@ void ModemControl::SetModemDisplay(int icon, int blinkIcon, unsigned statusTextI
     trayTextId_ = trayTextId;
     changed_ = true;
     if (active())
-        m_.modemText = (statusTextId ? LoadText(m_, statusTextId) : std::string()) + speedSuffix();
+        statusText_ = (statusTextId ? LoadText(m_, statusTextId) : std::string()) + speedSuffix();
 }
 
 void ModemControl::UpdateModemState() {
@@ -104,7 +104,7 @@ void ModemControl::RequestStatus() {
 void ModemControl::reportFailure() {
     if (!socket_->socketError) return;
     m_.card.monitorWarnings |= kModemWarning;
-    m_.apNote = LoadText(m_, kModemFailed);
+    m_.stations.accessPoint().note = LoadText(m_, kModemFailed);
 }
 
 void ModemControl::RequestConnect() {

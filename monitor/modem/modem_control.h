@@ -27,6 +27,7 @@ class ModemControl final : public ModemArea {
     void RequestDisconnect() override;
     // The icon is drawn anew at the next tick.
     void ForgetModemState() override { lastShown_ = -1; }
+    const std::string& statusText() const override { return statusText_; }
 
     bool HasModem() override { return socket_ != nullptr; }
     void BeginNameSearch(const std::string& name) override;
@@ -53,6 +54,7 @@ class ModemControl final : public ModemArea {
     bool changed_ = false;
     int blinkPhase_ = 0;
     int shownSpeed_ = 0;
+    std::string statusText_;
 };
 
 }  // namespace monitor

@@ -18,6 +18,7 @@ class Stations final : public StationsArea {
   public:
     explicit Stations(Monitor& m);
 
+    AccessPointState& accessPoint() override { return accessPoint_; }
     void InitStations() override;
     void ForgetAccessPointName() override;
     void ResetLinkTest() override;
@@ -37,6 +38,7 @@ class Stations final : public StationsArea {
 
   private:
     Monitor& m_;
+    AccessPointState accessPoint_;
     CApNameTable names_;
     CApInfoCache cache_;
     LinkTest linkTest_;

@@ -283,7 +283,7 @@ TEST_F(StatusWindow, TheModemLineShowsWholeAboveTheCombo) {
     ASSERT_TRUE(window());
     onCpu(
         [&] {
-            parts.monitor()->modemText = "Modem : Verbunden bei 9600";
+            dynamic_cast<testing::InertModem&>(parts.modem()).line = "Modem : Verbunden bei 9600";
             parts.windows().RefreshStatusText();
         },
         ms(10));
@@ -488,8 +488,8 @@ TEST(StatusAnim, PicturesByKindAccessPointAndSwitch) {
     for (const Case& c : cases) {
         CStatusAnim anim;
         anim.AttachIcons(nullptr, 1025, 1214, 1215, 2);
-        m.apAnswers = c.apAnswers;
-        m.apIsModem = c.apIsModem;
+        m.stations.accessPoint().answers = c.apAnswers;
+        m.stations.accessPoint().isModem = c.apIsModem;
         anim.Animate(m, c.kind, c.qualityClass);
         const std::array<unsigned, 3> first = {anim.shown()[0], anim.shown()[1], anim.shown()[2]};
         EXPECT_EQ(first, c.first) << c.kind;
