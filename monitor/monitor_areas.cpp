@@ -81,7 +81,9 @@ void MonitorAreas::Attach(Monitor& m) {
 }
 
 MonitorAreas::ModemMaker MonitorAreas::realModem() {
-    return [](Monitor& m) { return std::make_unique<ModemControl>(m); };
+    return [](Monitor& m) {
+        return std::make_unique<ModemControl>(std::make_unique<MonitorModemHost>(m));
+    };
 }
 
 std::unique_ptr<DemoArea> MonitorAreas::realDemo() {
