@@ -63,7 +63,7 @@ void MonitorWindows::CCertDlg() {
 
 void MonitorWindows::ShowVersionDialog() {
     if (versionWindow()) return;
-    version_ = std::make_unique<CVersionDlg>(m_);
+    version_ = std::make_unique<CVersionDlg>(versionHost_);
     if (!version_->createModeless(nullptr)) version_.reset();
 }
 

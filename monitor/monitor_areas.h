@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/area_hosts.h"
 #include "monitor/areas.h"
 #include "monitor/certification/cert_dlg.h"
 #include "monitor/launcher/launcher_services.h"
@@ -52,6 +53,7 @@ class MonitorWindows final : public WindowsArea {
     std::unique_ptr<CVersionDlg> version_;
     class Cmonsheet* siteMonitor_ = nullptr;
     CertState cert_;
+    MonitorVersionHost versionHost_{m_};
 };
 
 class MonitorAreas : public AreaSet {
