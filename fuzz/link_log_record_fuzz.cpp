@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "monitor/log/log_link_record.h"
+#include "monitor/link_sheet/link_log_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/log/log_link_record.h"
+#include "monitor/link_sheet/link_log_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view all(reinterpret_cast<const char*>(data), size);

@@ -16,9 +16,19 @@ namespace monitor {
 
 class Monitor;
 
+// What the link test and the name lookup found out about the access point
+// and the test stations, as the windows show it.
+struct AccessPointState {
+    bool answers = false, nameReceived = false, isModem = false, stationChanged = false;
+    // Once an access point's name has been shown; it stays set.
+    bool nameKnown = false;
+    std::string note;
+};
+
 class StationsArea {
   public:
     virtual ~StationsArea() = default;
+    virtual AccessPointState& accessPoint() = 0;
     virtual void InitStations() = 0;
     virtual void ForgetAccessPointName() = 0;
     // What a profile change resets in the link test.
@@ -84,6 +94,8 @@ class ModemArea {
     virtual void RequestDisconnect() = 0;
     // What a profile change resets in the modem display.
     virtual void ForgetModemState() = 0;
+    // The status window's modem line, empty without a modem control.
+    virtual const std::string& statusText() const = 0;
     // The modem's side of the name lookup; without a modem object nothing
     // is searched for.
     virtual bool HasModem() = 0;

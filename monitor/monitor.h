@@ -41,6 +41,12 @@ struct OwnRanges {
     ActorRange driver{}, primary{}, station{}, applet{};
 };
 
+// Flags of the start-up reset that later windows read.
+struct StartFlags {
+    bool linkTestAllowed = true, siteMonitorAllowed = true;
+    bool disabled = false;
+};
+
 class Monitor {
     // Where every request goes: the driver's seam, or the demo's.
     RequestSeam* seam_;
@@ -84,16 +90,7 @@ class Monitor {
     OwnRanges own;
     DisplayThresholds display;
 
-    // Flags of the start-up reset that later windows read.
-    bool linkTestAllowed = true, siteMonitorAllowed = true;
-    bool apAnswers = false, apNameReceived = false, apIsModem = false, stationChanged = false;
-    bool disabledFlag = false;
-    // Once an access point's name has been shown; it stays set.
-    bool apNameKnown = false;
-    std::string apNote;
-    // The gateway modem's status text, empty without a modem control.
-    std::string modemText;
-    int warningTick = 0;
+    StartFlags flags;
 };
 
 // The built-in table until GetpOemCis answers.

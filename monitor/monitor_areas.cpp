@@ -50,7 +50,7 @@ void MonitorWindows::Clinksheet() {
 }
 
 void MonitorWindows::Cmonsheet() {
-    SiteContext site{m_, stations_.scanTable(), stations_.names(), stations_.linkTest()};
+    SiteContext site{m_, stations_.scanView(), stations_.names(), stations_.linkTest()};
     monitor::Cmonsheet sheet(site, status_ ? status_->hwnd() : m_.mainWindow);
     siteMonitor_ = &sheet;
     sheet.doModal();
@@ -63,7 +63,7 @@ void MonitorWindows::CCertDlg() {
 
 void MonitorWindows::ShowVersionDialog() {
     if (versionWindow()) return;
-    version_ = std::make_unique<CVersionDlg>(m_);
+    version_ = std::make_unique<CVersionDlg>(versionHost_);
     if (!version_->createModeless(nullptr)) version_.reset();
 }
 
@@ -81,7 +81,9 @@ void MonitorAreas::Attach(Monitor& m) {
 }
 
 MonitorAreas::ModemMaker MonitorAreas::realModem() {
-    return [](Monitor& m) { return std::make_unique<ModemControl>(m); };
+    return [](Monitor& m) {
+        return std::make_unique<ModemControl>(std::make_unique<MonitorModemHost>(m));
+    };
 }
 
 std::unique_ptr<DemoArea> MonitorAreas::realDemo() {
@@ -90,6 +92,10 @@ std::unique_ptr<DemoArea> MonitorAreas::realDemo() {
 
 int MonitorAreas::RunMainWindow(Monitor& m, win32::UINT instanceMessage) {
     return RunTrayWindow(m, instanceMessage);
+}
+
+int MonitorAreas::RunTrayWindow(Monitor& m, win32::UINT instanceMessage) {
+    return monitor::RunTrayWindow(m, instanceMessage);
 }
 
 ModemControl& MonitorAreas::modemControl() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/area_hosts.h"
 #include "monitor/areas.h"
 #include "monitor/certification/cert_dlg.h"
 #include "monitor/launcher/launcher_services.h"
@@ -52,6 +53,7 @@ class MonitorWindows final : public WindowsArea {
     std::unique_ptr<CVersionDlg> version_;
     class Cmonsheet* siteMonitor_ = nullptr;
     CertState cert_;
+    MonitorVersionHost versionHost_{m_};
 };
 
 class MonitorAreas : public AreaSet {
@@ -70,6 +72,9 @@ class MonitorAreas : public AreaSet {
     DemoArea& demo() override { return *demo_; }
     int RunMainWindow(Monitor& m, win32::UINT instanceMessage) override;
 
+    // The program's main window over any set of areas: the core's tests run
+    // it over inert ones.
+    static int RunTrayWindow(Monitor& m, win32::UINT instanceMessage);
     static ModemMaker realModem();
     static std::unique_ptr<DemoArea> realDemo();
 
@@ -79,6 +84,7 @@ class MonitorAreas : public AreaSet {
     CApNameTable& names() { return stations_->names(); }
     CApInfoCache& cache() { return stations_->cache(); }
     ScanTable& scanTable() { return stations_->scanTable(); }
+    ScanView& scanView() { return stations_->scanView(); }
     Launcher& appletLauncher() { return launcher_->launcher(); }
     const ProfileList& profiles() const { return launcher_->profiles(); }
     void setServiceControl(std::unique_ptr<ServiceControl> scm) {

@@ -41,9 +41,9 @@ DeviceIds Monitor::deviceIds() const {
 }
 
 void ResetMonitorState(Monitor& m) {
-    m.linkTestAllowed = m.siteMonitorAllowed = true;
-    m.apAnswers = m.apNameReceived = m.apIsModem = m.stationChanged = false;
-    m.disabledFlag = false;
+    m.flags = StartFlags{};
+    AccessPointState& ap = m.stations.accessPoint();
+    ap.answers = ap.nameReceived = ap.isModem = ap.stationChanged = false;
     m.session = Session{};
     m.card = CardStatus{};
     m.card.statusSeen = true;

@@ -50,9 +50,11 @@ void CStatusAnim::Animate(const Monitor& m, int kind, int qualityClass) {
         phase_ = mode_ == 2 ? 5 : 0;
     }
     if (kind < 0 || kind > 9) return;
-    const bool ap = !hideAccessPoint_ && m.apAnswers;
-    const unsigned active = ap ? (m.apIsModem ? kModem : kAccessPoint) : kEmpty;
-    const unsigned idle = ap ? (m.apIsModem ? kModemIdle : kAccessPointIdle) : kEmpty;
+    const bool ap = !hideAccessPoint_ && m.stations.accessPoint().answers;
+    const unsigned active =
+        ap ? (m.stations.accessPoint().isModem ? kModem : kAccessPoint) : kEmpty;
+    const unsigned idle =
+        ap ? (m.stations.accessPoint().isModem ? kModemIdle : kAccessPointIdle) : kEmpty;
     unsigned icons[3] = {kEmpty, kEmpty, kEmpty};
     bool waves = false;
     int level = 4;

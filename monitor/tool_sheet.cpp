@@ -1,10 +1,12 @@
 #include "monitor/tool_sheet.h"
 
+#include <algorithm>
 #include <array>
 
 #include "monitor/main_window.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/user32.h"
 
 namespace monitor {
@@ -91,6 +93,11 @@ void CStelSheet::SetItemWidth(int id, int width) {
                         win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
 }
 
+win32::BOOL LoggingToolPage::onApply() {
+    button_.ToggleLogButton();
+    return win32::FALSE;
+}
+
 void PlaceToolPage(ui::PropertyPage& page) {
     win32::SetWindowPos(page.hwnd(), nullptr, kToolPageX, kToolPageY, 0, 0,
                         win32::SWP_NOSIZE | win32::SWP_NOZORDER);
@@ -114,6 +121,30 @@ std::string ToolSheetTitle(const Monitor& m, const std::string& toolName) {
 
 void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId) {
     if (auto* tray = MainWindow::of(m)) tray->OpenHelp(topic, contextId);
+}
+
+std::optional<std::string> AskSaveFileName(const Monitor& m, win32::HWND owner, unsigned titleText,
+                                           unsigned filesText, const std::string& extension) {
+    constexpr unsigned kAllFiles = 2599;
+    constexpr size_t kPathChars = 260;
+    // The platform's form of the filter: pairs of zero-ended texts.
+    const std::string pattern = "*." + extension;
+    std::string filter = LoadText(m, filesText) + " (" + pattern + ") | " + pattern + " | " +
+                         LoadText(m, kAllFiles) + " (*.*) | *.* ||";
+    std::replace(filter.begin(), filter.end(), '|', '\0');
+    const std::string title = LoadText(m, titleText);
+    char path[kPathChars] = {};
+    pattern.copy(path, kPathChars - 1);
+    win32::OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = win32::OFN_OVERWRITEPROMPT | win32::OFN_LONGNAMES;
+    ofn.lpstrDefExt = extension.c_str();
+    if (!win32::GetSaveFileName(&ofn)) return std::nullopt;
+    return std::string(path);
 }
 
 }  // namespace monitor

@@ -15,6 +15,7 @@
 //   says so (text 4302, stop icon) and ends the program (exit code 1).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "monitor/monitor.h"
@@ -41,6 +42,27 @@ class CStelSheet : public ui::PropertySheet {
     Monitor& m_;
 };
 
+// The sheet's action button as the pages of a logging tool sheet press it:
+// it starts and stops the log.
+class LogButton {
+  public:
+    virtual ~LogButton() = default;
+    virtual void ToggleLogButton() = 0;
+};
+
+// A page of a logging tool sheet: its Apply is the sheet's log button.
+class LoggingToolPage : public ui::PropertyPage {
+  public:
+    LoggingToolPage(win32::WORD dialogId, const Monitor& m, LogButton& button)
+        : ui::PropertyPage(dialogId, m.resourceLibrary), button_(button) {}
+
+  protected:
+    win32::BOOL onApply() final;
+
+  private:
+    LogButton& button_;
+};
+
 // Moves a tool page to its place in the sheet, size and z-order unchanged.
 void PlaceToolPage(ui::PropertyPage& page);
 
@@ -52,6 +74,13 @@ win32::UINT_PTR StartToolTimer(const Monitor& m, win32::HWND window, win32::UINT
 // A tool sheet's title: text 1501, the vendor (text 1500, else the product
 // text 1490), then " - " and the tool's name.
 std::string ToolSheetTitle(const Monitor& m, const std::string& toolName);
+
+// A tool's Save As dialog over owner, titled with text titleText: files of
+// one extension (text filesText) or all files, "*.<extension>" proposed and
+// the extension added to a name without one. The chosen path, nothing when
+// the user cancelled.
+std::optional<std::string> AskSaveFileName(const Monitor& m, win32::HWND owner, unsigned titleText,
+                                           unsigned filesText, const std::string& extension);
 
 // Help through the main window's launcher (a topic and a context number).
 void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId);

@@ -90,7 +90,7 @@ class LinkSheetMachine : private monitor::testing::BinFolder {
         for (int i = 0; i < 60; ++i) {
             m->runFor(ms(500));
             if (parts.monitor() && mon().card.portStatus == status &&
-                (mon().apAnswers || mon().card.state == 26))
+                (mon().stations.accessPoint().answers || mon().card.state == 26))
                 return;
         }
         FAIL() << "port status stays " << (parts.monitor() ? mon().card.portStatus : -1);

@@ -192,7 +192,7 @@ TEST_P(SelfTest, ResultsReachTheIntegrityFieldsAndTheCardComesBack) {
         t.m.faults(1).selfTestResult = c.result;
         t.m.faults(1).selfTestDetail = c.detail;
         t.start();
-        ASSERT_TRUE(t.mon().apNameReceived);
+        ASSERT_TRUE(t.mon().stations.accessPoint().nameReceived);
         t.openSheet();
         ASSERT_TRUE(t.enabled(1017));
         t.checkNow();

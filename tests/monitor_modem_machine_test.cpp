@@ -84,7 +84,8 @@ class ModemOnMachine : private monitor::testing::BinFolder {
         return false;
     }
     bool linkedToModem() {
-        return runUntil([&] { return mon().card.portStatus == 4 && mon().apIsModem; });
+        return runUntil(
+            [&] { return mon().card.portStatus == 4 && mon().stations.accessPoint().isModem; });
     }
     // A command from the tray menu, as the user picks it after a right click;
     // false when the menu did not offer it.
@@ -156,7 +157,7 @@ TEST(ModemOnMachine, TheUserDialsAndHangsUpTheModemThatServesAsTheAccessPoint) {
     // Dialling: after the change the icon stays two ticks, then alternates.
     std::vector<unsigned> shown;
     ASSERT_TRUE(t.runUntil([&] { return t.modemIconId() != 0; }, seconds(3)));
-    EXPECT_EQ(t.mon().modemText, "Modem\t\t\t: Anwahl");
+    EXPECT_EQ(t.mon().modem.statusText(), "Modem\t\t\t: Anwahl");
     for (int i = 0; i < 4; ++i) {
         shown.push_back(t.modemIconId());
         t.m.runFor(seconds(1));
@@ -170,13 +171,13 @@ TEST(ModemOnMachine, TheUserDialsAndHangsUpTheModemThatServesAsTheAccessPoint) {
         EXPECT_EQ(t.modemIcon()->tip, "norvex wireless networking - Modemverbindung bei 9600");
         t.m.runFor(seconds(1));
     }
-    EXPECT_EQ(t.mon().modemText, "Modem\t\t\t: Verbunden bei 9600");
+    EXPECT_EQ(t.mon().modem.statusText(), "Modem\t\t\t: Verbunden bei 9600");
     EXPECT_EQ(t.socket()->statusText, "online");
 
     ASSERT_TRUE(t.choose(monitor::cmd::ModemDisconnect));
     EXPECT_EQ(modem.received().back(), Bytes{6});
     ASSERT_TRUE(t.runUntil([&] { return t.modemIconId() == 3042; }, seconds(2)));
-    EXPECT_EQ(t.mon().modemText, "Modem\t\t\t: Verbindung beenden");
+    EXPECT_EQ(t.mon().modem.statusText(), "Modem\t\t\t: Verbindung beenden");
     shown.clear();
     for (int i = 0; i < 3; ++i) {
         shown.push_back(t.modemIconId());
@@ -186,7 +187,7 @@ TEST(ModemOnMachine, TheUserDialsAndHangsUpTheModemThatServesAsTheAccessPoint) {
     ASSERT_TRUE(t.runUntil([&] { return t.socket()->modemState == 1; }, seconds(5)));
     t.m.runFor(seconds(1));
     EXPECT_FALSE(t.modemIcon());
-    EXPECT_EQ(t.mon().modemText, "");
+    EXPECT_EQ(t.mon().modem.statusText(), "");
     EXPECT_EQ(modem.violations().total(), 0u);
     EXPECT_EQ(t.mon().card.monitorWarnings & 0x8, 0);
 
@@ -210,7 +211,7 @@ TEST(ModemOnMachine, WithAnotherProgramInChargeTheModemIsPolledButNotShown) {
     ASSERT_TRUE(t.runUntil([&] { return t.socket()->modemState == 2; }, seconds(3)));
     t.m.runFor(seconds(2));
     EXPECT_FALSE(t.modemIcon());
-    EXPECT_EQ(t.mon().modemText, "");
+    EXPECT_EQ(t.mon().modem.statusText(), "");
     EXPECT_FALSE(t.choose(monitor::cmd::ModemConnect));
     EXPECT_GT(t.m.modem().counts().statusRequests, 3u);
 }
@@ -237,7 +238,7 @@ TEST(ModemOnMachine, AMisbehavingModemOrAnotherModelChangesNothing) {
         t.m.runFor(seconds(12));
         EXPECT_EQ(t.socket()->list.count(), c.listed ? 1u : 0u);
         const bool isModem = c.listed && std::string(c.model) == "HB-4100";
-        EXPECT_EQ(t.mon().apIsModem, isModem);
+        EXPECT_EQ(t.mon().stations.accessPoint().isModem, isModem);
         if (isModem) {
             EXPECT_GT(t.m.modem().counts().statusRequests, 5u);
         } else {
@@ -245,7 +246,7 @@ TEST(ModemOnMachine, AMisbehavingModemOrAnotherModelChangesNothing) {
         }
         EXPECT_EQ(t.socket()->modemState, 0);
         EXPECT_FALSE(t.modemIcon());
-        EXPECT_EQ(t.mon().modemText, "");
+        EXPECT_EQ(t.mon().modem.statusText(), "");
         EXPECT_EQ(t.m.modem().violations().total(), 0u);
     }
 }
@@ -264,7 +265,8 @@ TEST(ModemOnMachine, ARefusedSendWarnsAndAnUnreachableModemDoesNot) {
         t.choose(monitor::cmd::ModemConnect);
         EXPECT_EQ(t.socket()->socketError, c.warned ? c.error : 0);
         EXPECT_EQ((t.mon().card.monitorWarnings & 0x8) != 0, c.warned);
-        EXPECT_EQ(t.mon().apNote == monitor::LoadText(t.mon(), 4007), c.warned);
+        EXPECT_EQ(t.mon().stations.accessPoint().note == monitor::LoadText(t.mon(), 4007),
+                  c.warned);
     }
 }
 

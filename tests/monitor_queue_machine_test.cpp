@@ -97,8 +97,8 @@ TEST(QueueOnMachine, AccessPointNamesItselfAndTheCacheKeepsIt) {
     ASSERT_NE(linked, 0);
     t.m.runFor(seconds(3));
     EXPECT_EQ(t.mon().card.apName, "Tarnet-AP-1");
-    EXPECT_TRUE(t.mon().apAnswers);
-    EXPECT_TRUE(t.mon().apNameReceived);
+    EXPECT_TRUE(t.mon().stations.accessPoint().answers);
+    EXPECT_TRUE(t.mon().stations.accessPoint().nameReceived);
     t.m.run([&] { t.parts.stations().SaveCache(); });
     const std::string file = monitor::testing::machineFile(kApinfo, "r");
     ASSERT_EQ(file.size(), 14u + 61u);
@@ -145,7 +145,7 @@ TEST(QueueOnMachine, ASecondRunShowsTheCachedNameBeforeAnyAnswer) {
         t.m.runFor(ms(100));
         if (second.monitor() && !second.monitor()->card.apName.empty()) {
             first = second.monitor()->card.apName;
-            answered = second.monitor()->apNameReceived;
+            answered = second.monitor()->stations.accessPoint().nameReceived;
         }
     }
     EXPECT_EQ(first, "Tarnet-AP-1");
@@ -215,7 +215,7 @@ TEST(QueueOnMachine, AnAccessPointThatNeverAnswersGivesUpWithTheNote) {
     QueueOnMachine t(s);
     t.start();
     t.m.runFor(seconds(220));
-    EXPECT_EQ(t.mon().apNote,
+    EXPECT_EQ(t.mon().stations.accessPoint().note,
               "Die Funkverbindung ist in Ordnung, jedoch kann der AP-Name nicht ermittelt werden.");
     EXPECT_EQ(t.test().lookupStep, 0);
 }

@@ -134,8 +134,8 @@ uint8_t CPgDiag::RefreshCheckResults() {
         win32::SetDlgItemText(hwnd_, Description, c.detailText.c_str());
         return 0;
     }
-    if (!m_.apNameReceived) {
-        win32::SetDlgItemText(hwnd_, Description, m_.apNote.c_str());
+    if (!m_.stations.accessPoint().nameReceived) {
+        win32::SetDlgItemText(hwnd_, Description, m_.stations.accessPoint().note.c_str());
         SetHelpContext(kNoApNameHelp);
     } else {
         win32::SetDlgItemText(hwnd_, Description, c.detailText.c_str());
@@ -208,8 +208,8 @@ void CPgDiag::showIntegrity() {
     if (result == LoadText(m_, txt::NoErrors)) {
         setField(Hardware, txt::Ok);
         setField(Firmware, txt::Ok);
-        if (!m_.apNameReceived) {
-            win32::SetDlgItemText(hwnd_, Description, m_.apNote.c_str());
+        if (!m_.stations.accessPoint().nameReceived) {
+            win32::SetDlgItemText(hwnd_, Description, m_.stations.accessPoint().note.c_str());
             SetHelpContext(kNoApNameHelp);
         } else {
             SetHelpContext(kPageHelp);

@@ -1,11 +1,11 @@
 #include "monitor/card_check/diag_report.h"
 
 #include <cstdio>
-#include <vector>
+#include <optional>
 
 #include "monitor/display.h"
 #include "monitor/resources.h"
-#include "platform/ui/commdlg.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
 #include "platform/win32/crt_file.h"
@@ -20,7 +20,7 @@ namespace txt {
 inline constexpr unsigned Header = 1715, Footer = 1716, Version = 2558, Variant = 2559;
 inline constexpr unsigned NoData = 2510, Utility = 2501, Driver = 2502, UsbBoard = 2515;
 inline constexpr unsigned Nic = 2511, UsbLoader = 2530, Primary = 2512, Station = 2513;
-inline constexpr unsigned DialogTitle = 2596, TextFiles = 2598, AllFiles = 2599;
+inline constexpr unsigned DialogTitle = 2596, TextFiles = 2598;
 }  // namespace txt
 
 // The driver component whose card sits behind a USB converter board.
@@ -42,17 +42,6 @@ std::string componentLine(const Monitor& m, unsigned label, const IdentityRecord
     return format("%s %d, %s %d.%02d of %s", LoadText(m, txt::Variant).c_str(), id[3],
                   LoadText(m, txt::Version).c_str(), id[4], id[5], ComponentName(id[2]).c_str()) +
            kCrLf;
-}
-
-// The dialog's filter in the platform's form: pairs of zero-ended texts.
-std::vector<char> fileFilter(const Monitor& m) {
-    const std::string shown = LoadText(m, txt::TextFiles) + " (*.txt) | *.txt | " +
-                              LoadText(m, txt::AllFiles) + " (*.*) | *.* ||";
-    std::vector<char> filter(shown.begin(), shown.end());
-    for (char& c : filter)
-        if (c == '|') c = '\0';
-    filter.push_back('\0');
-    return filter;
 }
 
 }  // namespace
@@ -111,7 +100,9 @@ std::string ReportBody(const Monitor& m, const std::string& diagnoseText) {
     if (usb) body += componentLine(m, txt::UsbLoader, c.usbLoaderIdentity);
     body += componentLine(m, txt::Primary, c.priIdentity);
     body += componentLine(m, txt::Station, c.staIdentity);
-    for (const std::string* text : {&c.detailText, &diagnoseText, &m.modemText, &m.apNote})
+    const std::string& modemText = m.modem.statusText();
+    const std::string& apNote = m.stations.accessPoint().note;
+    for (const std::string* text : {&c.detailText, &diagnoseText, &modemText, &apNote})
         if (!text->empty()) body += kCrLf + *text + kCrLf;
     body += LoadText(m, txt::Footer);
     return body;
@@ -131,20 +122,11 @@ void WriteDiagnosticReport(const Monitor& m, win32::HWND owner, const std::strin
     win32::GetVersionEx(&version);
     const std::string head = ReportHead(m, win32::crtLocalTime(win32::crtTime()), version);
 
-    const std::vector<char> filter = fileFilter(m);
-    const std::string title = LoadText(m, txt::DialogTitle);
-    char file[260] = "*.txt";
-    win32::OPENFILENAMEA ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.data();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = win32::OFN_OVERWRITEPROMPT | win32::OFN_LONGNAMES;
-    ofn.lpstrDefExt = "txt";
-    if (!win32::GetSaveFileName(&ofn)) return;
+    const std::optional<std::string> file =
+        AskSaveFileName(m, owner, txt::DialogTitle, txt::TextFiles, "txt");
+    if (!file) return;
 
-    const std::string path = ReportPath(file);
+    const std::string path = ReportPath(*file);
     FILE* out = win32::openCrtFile(path.c_str(), "wb");
     if (!out) return;
     const std::string report = head + ReportBody(m, diagnoseText);

@@ -32,7 +32,7 @@ std::string clockText(int64_t seconds) {
 }  // namespace
 
 CPgHistory::CPgHistory(LinkSheetView& sheet)
-    : ui::PropertyPage(162, sheet.monitor().resourceLibrary), sheet_(sheet) {
+    : LoggingToolPage(162, sheet.monitor(), sheet), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;
         win32::BeginPaint(hwnd_, &ps);
@@ -67,11 +67,6 @@ win32::BOOL CPgHistory::onSetActive() {
     PlaceToolPage(*this);
     frameRedraw_ = true;
     return ui::PropertyPage::onSetActive();
-}
-
-win32::BOOL CPgHistory::onApply() {
-    sheet_.ToggleLogButton();
-    return win32::FALSE;
 }
 
 void CPgHistory::OnTimeFrame() {

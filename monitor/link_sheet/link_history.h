@@ -5,13 +5,14 @@
 
 #include "monitor/link_sheet/history_plot.h"
 #include "monitor/link_statistics.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
 class LinkSheetView;
 
-class CPgHistory : public ui::PropertyPage {
+class CPgHistory : public LoggingToolPage {
   public:
     explicit CPgHistory(LinkSheetView& sheet);
     ~CPgHistory() override;
@@ -25,7 +26,6 @@ class CPgHistory : public ui::PropertyPage {
   protected:
     win32::BOOL onInitDialog() override;
     win32::BOOL onSetActive() override;
-    win32::BOOL onApply() override;
 
   private:
     void DrawGraph(int control, const LinkStat& a, const LinkStat* b, int scale, bool bars);

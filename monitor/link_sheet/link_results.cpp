@@ -51,7 +51,7 @@ struct Clinkres::Side {
 };
 
 Clinkres::Clinkres(LinkSheetView& sheet)
-    : ui::PropertyPage(105, sheet.monitor().resourceLibrary), sheet_(sheet) {
+    : LoggingToolPage(105, sheet.monitor(), sheet), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;
         win32::BeginPaint(hwnd_, &ps);
@@ -74,11 +74,6 @@ win32::BOOL Clinkres::onSetActive() {
     PlaceToolPage(*this);
     repaint_ = false;
     return ui::PropertyPage::onSetActive();
-}
-
-win32::BOOL Clinkres::onApply() {
-    sheet_.ToggleLogButton();
-    return win32::FALSE;
 }
 
 void Clinkres::onReset() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "monitor/link_statistics.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -14,7 +15,7 @@ class LinkSheetView;
 // none.
 win32::UINT LinkTipsContext(bool replySeen, const LinkTestStation& station);
 
-class Clinkres : public ui::PropertyPage {
+class Clinkres : public LoggingToolPage {
   public:
     explicit Clinkres(LinkSheetView& sheet);
 
@@ -26,7 +27,6 @@ class Clinkres : public ui::PropertyPage {
   protected:
     win32::BOOL onInitDialog() override;
     win32::BOOL onSetActive() override;
-    win32::BOOL onApply() override;
     void onReset() override;
 
   private:

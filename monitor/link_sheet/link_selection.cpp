@@ -26,7 +26,7 @@ std::string snrText(const LinkStat& signal, const LinkStat& noise) {
 }  // namespace
 
 Clinksel::Clinksel(LinkSheetView& sheet)
-    : ui::PropertyPage(153, sheet.monitor().resourceLibrary), sheet_(sheet) {
+    : LoggingToolPage(153, sheet.monitor(), sheet), sheet_(sheet) {
     onCommand(kSearch, win32::BN_CLICKED, [this] { StartSearch(); });
     onCommand(ui::kIdHelp, [this] { sheet_.OpenHelp("cs_stat.htm", kHelpContext); });
     onNotify(kList, win32::NM_DBLCLK, [this](win32::NMHDR*) -> win32::LRESULT {
@@ -95,11 +95,6 @@ win32::BOOL Clinksel::onKillActive() {
     }
     if (!chosen) ChooseStation();
     return ui::PropertyPage::onKillActive();
-}
-
-win32::BOOL Clinksel::onApply() {
-    sheet_.ToggleLogButton();
-    return win32::FALSE;
 }
 
 void Clinksel::StartSearch() {

@@ -2,13 +2,14 @@
 // found, the last one found at the top, and the choice of the one to test.
 #pragma once
 
+#include "monitor/tool_sheet.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
 class LinkSheetView;
 
-class Clinksel : public ui::PropertyPage {
+class Clinksel : public LoggingToolPage {
   public:
     explicit Clinksel(LinkSheetView& sheet);
 
@@ -23,7 +24,6 @@ class Clinksel : public ui::PropertyPage {
     win32::BOOL onInitDialog() override;
     win32::BOOL onSetActive() override;
     win32::BOOL onKillActive() override;
-    win32::BOOL onApply() override;
 
   private:
     win32::HWND list() const { return item(kList); }

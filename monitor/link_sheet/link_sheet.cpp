@@ -166,8 +166,8 @@ void Clinksheet::Tick() {
     // The log's pending header, end or reset comes first, logging or not.
     linkLog_.ProcessPending();
     // A record for the old partner at once.
-    if (m_.stationChanged) {
-        m_.stationChanged = false;
+    if (m_.stations.accessPoint().stationChanged) {
+        m_.stations.accessPoint().stationChanged = false;
         if (settings_.started) {
             autoLogCounter_ = uint64_t{4} * settings_.interval;
             linkLog_.LinkLogTick(ticks_, autoLogCounter_);

@@ -7,10 +7,10 @@
 
 #include "monitor/link_engine.h"
 #include "monitor/link_sheet/link_history.h"
+#include "monitor/link_sheet/link_log.h"
 #include "monitor/link_sheet/link_results.h"
 #include "monitor/link_sheet/link_selection.h"
 #include "monitor/link_sheet/link_sheet_view.h"
-#include "monitor/log/log_link.h"
 #include "monitor/log/log_page.h"
 #include "monitor/log/log_settings.h"
 #include "monitor/status_anim.h"

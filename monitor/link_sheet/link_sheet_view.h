@@ -4,17 +4,16 @@
 
 #include "monitor/link_engine.h"
 #include "monitor/monitor.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/types.h"
 
 namespace monitor {
 
-class LinkSheetView {
+class LinkSheetView : public LogButton {
   public:
     virtual ~LinkSheetView() = default;
     virtual Monitor& monitor() = 0;
     virtual LinkEngine& test() = 0;
-    // The action button of the results and history pages.
-    virtual void ToggleLogButton() = 0;
     virtual bool resultsShown() const = 0;
     virtual void AddTestPages() = 0;
     virtual void RemoveTestPages() = 0;

@@ -2,6 +2,7 @@
 // 39 characters.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/framework.h"
@@ -24,6 +25,9 @@ class CLogInfoDlg : public ui::Dialog {
   private:
     std::string comment_;
 };
+
+// Asks the user for the comment of the next manual record.
+using CommentPrompt = std::function<std::string()>;
 
 // Runs the prompt over owner; the comment the user gave, empty when none.
 std::string PromptLogComment(const Monitor& m, win32::HWND owner);

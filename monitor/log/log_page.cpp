@@ -1,6 +1,7 @@
 #include "monitor/log/log_page.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "monitor/log/log_file.h"
 #include "monitor/log/log_message_dlg.h"
@@ -29,8 +30,7 @@ constexpr win32::UINT kHelpContext = 0x21100;
 constexpr unsigned kOpenFailed = 4303, kOnceText = 2586, kStopText = 2588, kStartText = 2589;
 constexpr unsigned kFileCaption = 2585, kOverwriteOrAppend = 2584, kCancelText = 2578,
                    kOverwriteText = 2583, kAppendText = 2582;
-constexpr unsigned kBrowseTitle = 2602, kLogFiles = 2600, kAllFiles = 2599;
-constexpr size_t kPathChars = 260;
+constexpr unsigned kBrowseTitle = 2602, kLogFiles = 2600;
 
 // The mode radios in the order of their modes.
 constexpr win32::WORD kModeRadio[4] = {id::NoLog, id::Manual, id::Automatic, id::Permanent};
@@ -237,21 +237,9 @@ void CPgLog::UpdateLogIcon(win32::HWND iconControl) {
 }
 
 void CPgLog::BrowseLogFile() {
-    std::string filter = LoadText(m_, kLogFiles) + " (*.log) | *.log | " + LoadText(m_, kAllFiles) +
-                         " (*.*) | *.* ||";
-    std::replace(filter.begin(), filter.end(), '|', '\0');
-    const std::string title = LoadText(m_, kBrowseTitle);
-    char path[kPathChars] = "*.log";
-    win32::OPENFILENAMEA ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = win32::OFN_OVERWRITEPROMPT | win32::OFN_LONGNAMES;
-    ofn.lpstrDefExt = "log";
-    if (!win32::GetSaveFileName(&ofn)) return;
-    std::string chosen = path;
+    std::optional<std::string> picked = AskSaveFileName(m_, hwnd_, kBrowseTitle, kLogFiles, "log");
+    if (!picked) return;
+    std::string chosen = *picked;
     replaceAll(chosen, ".log.log", ".log");
     win32::SetDlgItemText(hwnd_, id::FileName, chosen.c_str());
 }

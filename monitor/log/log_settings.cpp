@@ -1,5 +1,6 @@
 #include "monitor/log/log_settings.h"
 
+#include "monitor/log/log_file.h"
 #include "monitor/log/reg_dword.h"
 #include "monitor/resources.h"
 
@@ -44,6 +45,11 @@ LogSettings InitialLogSettings(const Monitor& m, uint32_t kind) {
 
 void SaveLogInterval(const Monitor& m, const LogSettings& s) {
     if (const KindDefaults* d = defaultsOf(s.kind)) SetRegDword(m, d->intervalValue, s.interval);
+}
+
+void LogSheetClosing(const Monitor& m, const LogSettings& s) {
+    if (s.mode != NoLog) WriteSessionEnd(m, s.kind, s.fileName);
+    SaveLogInterval(m, s);
 }
 
 }  // namespace monitor

@@ -48,5 +48,8 @@ struct LogSettings {
 LogSettings InitialLogSettings(const Monitor& m, uint32_t kind);
 // The interval back to the registry, when the sheet goes.
 void SaveLogInterval(const Monitor& m, const LogSettings& s);
+// What a sheet's closing writes: the session end line when a mode is set,
+// and the interval back to the registry.
+void LogSheetClosing(const Monitor& m, const LogSettings& s);
 
 }  // namespace monitor

@@ -1,8 +1,6 @@
 #include "monitor/modem/modem_control.h"
 
 #include "monitor/main_window.h"
-#include "monitor/monitor.h"
-#include "monitor/resources.h"
 #include "platform/win32/time.h"
 
 namespace monitor {
@@ -27,14 +25,15 @@ constexpr StateDisplay kDisplay[] = {
 ModemControl::~ModemControl() = default;
 
 bool ModemControl::active() const {
-    const MainWindow* tray = MainWindow::of(m_);
+    const MainWindow* tray = host_->mainWindow();
     return tray && tray->ownModemControl();
 }
 
 int ModemControl::CreateModemControl() {
-    if (LoadText(m_, kModemSwitch) == "FALSE") return 1;
-    socket_ = std::make_unique<modem::CModemSocket>(
-        m_.programFolder + "\\" + kScanList, [] { return static_cast<int32_t>(win32::crtTime()); });
+    if (host_->Text(kModemSwitch) == "FALSE") return 1;
+    socket_ = std::make_unique<modem::CModemSocket>(host_->programFolder() + "\\" + kScanList, [] {
+        return static_cast<int32_t>(win32::crtTime());
+    });
     if (!socket_->Create()) {
         DestroyModemControl();
         return 0;
@@ -54,7 +53,7 @@ void ModemControl::DestroyModemControl() {
 
 std::string ModemControl::speedSuffix() const {
     if (shownSpeed_ <= 0) return {};
-    return " " + LoadText(m_, kSpeedWord) + " " + std::to_string(shownSpeed_);
+    return " " + host_->Text(kSpeedWord) + " " + std::to_string(shownSpeed_);
 }
 
 void ModemControl::SetModemDisplay(int icon, int blinkIcon, unsigned statusTextId,
@@ -64,7 +63,7 @@ void ModemControl::SetModemDisplay(int icon, int blinkIcon, unsigned statusTextI
     trayTextId_ = trayTextId;
     changed_ = true;
     if (active())
-        m_.modemText = (statusTextId ? LoadText(m_, statusTextId) : std::string()) + speedSuffix();
+        statusText_ = (statusTextId ? host_->Text(statusTextId) : std::string()) + speedSuffix();
 }
 
 void ModemControl::UpdateModemState() {
@@ -79,9 +78,9 @@ void ModemControl::UpdateModemState() {
 
 void ModemControl::ShowModemIcon() {
     if (!active()) return;
-    MainWindow* tray = MainWindow::of(m_);
+    MainWindow* tray = host_->mainWindow();
     const std::string text =
-        (trayTextId_ ? LoadText(m_, trayTextId_) : std::string()) + speedSuffix();
+        (trayTextId_ ? host_->Text(trayTextId_) : std::string()) + speedSuffix();
     if (changed_) {
         changed_ = false;
         blinkPhase_ = 0;
@@ -103,8 +102,7 @@ void ModemControl::RequestStatus() {
 
 void ModemControl::reportFailure() {
     if (!socket_->socketError) return;
-    m_.card.monitorWarnings |= kModemWarning;
-    m_.apNote = LoadText(m_, kModemFailed);
+    host_->Warn(kModemWarning, host_->Text(kModemFailed));
 }
 
 void ModemControl::RequestConnect() {

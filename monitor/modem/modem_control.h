@@ -9,12 +9,13 @@
 
 #include "monitor/areas.h"
 #include "monitor/modem/modem_socket.h"
+#include "monitor/modem_host.h"
 
 namespace monitor {
 
 class ModemControl final : public ModemArea {
   public:
-    explicit ModemControl(Monitor& m) : m_(m) {}
+    explicit ModemControl(std::unique_ptr<ModemHost> host) : host_(std::move(host)) {}
     ~ModemControl() override;
 
     // 1 done (created, or switched off by string 1512), 0 try again.
@@ -27,6 +28,7 @@ class ModemControl final : public ModemArea {
     void RequestDisconnect() override;
     // The icon is drawn anew at the next tick.
     void ForgetModemState() override { lastShown_ = -1; }
+    const std::string& statusText() const override { return statusText_; }
 
     bool HasModem() override { return socket_ != nullptr; }
     void BeginNameSearch(const std::string& name) override;
@@ -44,7 +46,7 @@ class ModemControl final : public ModemArea {
     void SetModemDisplay(int icon, int blinkIcon, unsigned statusTextId, unsigned trayTextId);
     void reportFailure();
 
-    Monitor& m_;
+    std::unique_ptr<ModemHost> host_;
     std::unique_ptr<modem::CModemSocket> socket_;
     bool loaded_ = false;
     int lastShown_ = -1;
@@ -53,6 +55,7 @@ class ModemControl final : public ModemArea {
     bool changed_ = false;
     int blinkPhase_ = 0;
     int shownSpeed_ = 0;
+    std::string statusText_;
 };
 
 }  // namespace monitor

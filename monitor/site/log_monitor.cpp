@@ -86,7 +86,7 @@ void MonitorLog::writeRecords() {
     const std::string selected = c_.table.SelectedNetwork();
     LogText t;
     int32_t i = c_.table.scanHead();
-    for (int32_t step = 0; step < ScanTable::kEntries && i != ScanTable::kEnd;
+    for (int32_t step = 0; step < ScanView::kEntries && i != ScanView::kEnd;
          ++step, i = c_.table.entry(i).next) {
         const ScanTableEntry& e = c_.table.entry(i);
         if (e.apName[0] == '\0' || selected != e.ssid.data()) continue;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "monitor/log/log_link.h"
+#include "monitor/log/log_info_dlg.h"
 #include "monitor/log/log_settings.h"
 #include "monitor/site/site_context.h"
 

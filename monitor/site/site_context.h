@@ -6,27 +6,27 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/ap_names.h"
+#include "monitor/link_engine.h"
 #include "monitor/monitor.h"
-#include "monitor/stations/ap_name_table.h"
-#include "monitor/stations/link_engine.h"
-#include "monitor/stations/scan_table.h"
+#include "monitor/scan_view.h"
+#include "monitor/tool_sheet.h"
 
 namespace monitor {
 
 struct SiteContext {
     Monitor& m;
-    ScanTable& table;
-    CApNameTable& names;
-    LinkTest& engine;
+    ScanView& table;
+    ApNames& names;
+    LinkEngine& engine;
 };
 
 // The sheet as its pages call it.
-class SiteSheetLink {
+class SiteSheetLink : public LogButton {
   public:
     virtual ~SiteSheetLink() = default;
     virtual void ShowNetworkText() = 0;
     virtual void ShowTablePage() = 0;
-    virtual void ToggleLogButton() = 0;
 };
 
 // The network of entry i becomes the selected one (nothing for i < 0).

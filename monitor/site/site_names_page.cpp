@@ -92,10 +92,7 @@ bool Cmonatb::AddApName() {
     // aplist.txt separates its fields by commas.
     std::string name = itemText(hwnd(), kName, kNameChars);
     std::replace(name.begin(), name.end(), ',', ';');
-    if (name.empty())
-        c_.names.RemoveUserName(*mac);
-    else
-        c_.names.SetName(*mac, {}, name, 0);
+    c_.names.SetUserName(*mac, name);
     c_.names.SaveNames();
     FillApList();
     win32::SetDlgItemText(hwnd(), kAddress, "");

@@ -29,7 +29,7 @@ std::string channelList(uint32_t mask) {
 }  // namespace
 
 Cmondet::Cmondet(SiteContext& c, SiteSheetLink& sheet)
-    : PropertyPage(kDialogId, c.m.resourceLibrary), c_(c), sheet_(sheet) {
+    : LoggingToolPage(kDialogId, c.m, sheet), c_(c), sheet_(sheet) {
     onCommand(kScanNow, win32::BN_CLICKED, [this] {
         win32::EnableWindow(item(kScanNow), win32::FALSE);
         c_.table.RequestTableReset();
@@ -68,11 +68,6 @@ win32::BOOL Cmondet::onKillActive() {
     return CheckNetworkChoice() == 1 ? win32::TRUE : win32::FALSE;
 }
 
-win32::BOOL Cmondet::onApply() {
-    sheet_.ToggleLogButton();
-    return win32::FALSE;
-}
-
 void Cmondet::selectRemembered() {
     if (selectPosition_ < 0) return;
     win32::ListView_SetItemState(item(kList), selectPosition_,
@@ -85,7 +80,7 @@ void Cmondet::FillNetworkList() {
     refreshPending_ = false;
     const win32::HWND list = item(kList);
     win32::ListView_DeleteAllItems(list);
-    networks_ = CollectNetworks(c_.table);
+    networks_ = c_.table.Networks();
     const std::string& connected = c_.m.card.networkName;
     for (size_t pos = 0; pos < networks_.size(); ++pos) {
         const NetworkGroup& g = networks_[pos];
@@ -144,7 +139,7 @@ int Cmondet::CheckNetworkChoice() {
     SelectNetworkOf(c_, entry);
     sheet_.ShowNetworkText();
     selectPosition_ = selected;
-    if (entry < 0 || entry >= ScanTable::kEntries) return 0;
+    if (entry < 0 || entry >= ScanView::kEntries) return 0;
     if (c_.table.entry(entry).capability & kCapPeerToPeer) {
         win32::MessageBox(hwnd(), LoadText(c_.m, site::PeerWarning).c_str(), site::kPeerCaption,
                           win32::MB_OK | win32::MB_ICONEXCLAMATION);

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "monitor/site/site_context.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
-class Cmondet : public ui::PropertyPage {
+class Cmondet : public LoggingToolPage {
   public:
     static constexpr win32::WORD kDialogId = 150;
 
@@ -30,7 +31,6 @@ class Cmondet : public ui::PropertyPage {
     win32::BOOL onInitDialog() override;
     win32::BOOL onSetActive() override;
     win32::BOOL onKillActive() override;
-    win32::BOOL onApply() override;
 
   private:
     void selectRemembered();

@@ -40,7 +40,7 @@ Cmonsheet::Cmonsheet(SiteContext& c, win32::HWND parent)
       logPage_(c.m, log_),
       names_(c),
       monitorLog_(c, log_, [this] { return PromptLogComment(c_.m, hwnd_); }) {
-    c_.table.scanCountdown = kAtStart;
+    c_.table.setScanCountdown(kAtStart);
     c_.table.RequestTableReset();
     c_.table.ClearFiltered();
     logPage_.SetPosition(kToolPageX, kToolPageY);
@@ -150,14 +150,18 @@ void Cmonsheet::requestScan() {
                 static_cast<uint16_t>(static_cast<uint8_t>(name[i]) << (i % 2 * 8));
         m.seam().putInfo(record);
     }
-    c_.table.scanCountdown = Action(m, UIL_ACT_SCAN) == UIL_SUCCESS ? kAfterRequest : kAfterFailure;
+    c_.table.setScanCountdown(Action(m, UIL_ACT_SCAN) == UIL_SUCCESS ? kAfterRequest
+                                                                     : kAfterFailure);
 }
 
 void Cmonsheet::Tick() {
     win32::KillTimer(hwnd_, kTimer);
     OpenSession(c_.m);
     PollCardStatus(c_.m);
-    if (c_.table.scanCountdown > 0 && --c_.table.scanCountdown == 0) requestScan();
+    if (const int32_t left = c_.table.scanCountdown(); left > 0) {
+        c_.table.setScanCountdown(left - 1);
+        if (left == 1) requestScan();
+    }
     const ui::PropertyPage* active = activePage();
     if (active == &network_) network_.TakeFocus();
     c_.engine.ReadMessageQueue();

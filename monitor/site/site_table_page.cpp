@@ -31,7 +31,7 @@ int comboSelection(win32::HWND combo) {
 }  // namespace
 
 Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
-    : PropertyPage(kDialogId, c.m.resourceLibrary), c_(c), sheet_(sheet) {
+    : LoggingToolPage(kDialogId, c.m, sheet), c_(c), sheet_(sheet) {
     const Monitor& m = c.m;
     const std::string snr = LoadText(m, site::Snr), signal = LoadText(m, site::Signal),
                       noise = LoadText(m, site::Noise), db = LoadText(m, site::Db),
@@ -104,11 +104,6 @@ win32::BOOL Cmontst::onInitDialog() {
 win32::BOOL Cmontst::onSetActive() {
     PlaceToolPage(*this);
     return PropertyPage::onSetActive();
-}
-
-win32::BOOL Cmontst::onApply() {
-    sheet_.ToggleLogButton();
-    return win32::FALSE;
 }
 
 void Cmontst::saveColumns() const {

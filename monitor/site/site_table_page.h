@@ -7,6 +7,7 @@
 #include <string>
 
 #include "monitor/site/site_context.h"
+#include "monitor/tool_sheet.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -17,7 +18,7 @@ struct MonitorColumnKind {
     int id;
 };
 
-class Cmontst : public ui::PropertyPage {
+class Cmontst : public LoggingToolPage {
   public:
     static constexpr win32::WORD kDialogId = 151;
     static constexpr int kColumns = 7, kRows = 10, kKinds = 10;
@@ -38,7 +39,6 @@ class Cmontst : public ui::PropertyPage {
   protected:
     win32::BOOL onInitDialog() override;
     win32::BOOL onSetActive() override;
-    win32::BOOL onApply() override;
 
   private:
     void paintCell(win32::HWND cell, int kind, const ScanTableEntry* e);

@@ -40,7 +40,7 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
                     test.SendTestFrame();
                     break;
                 case CApInfoCache::GiveUp:
-                    m.apNote = LoadText(m, kNameUnknown);
+                    m.stations.accessPoint().note = LoadText(m, kNameUnknown);
                     test.lookupStep = 0;
                     refreshStatusWindow(m);
                     break;
@@ -52,9 +52,9 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
             test.ReadMessageQueue();
             cache.StoreName(test.answerMac, test.answerName, 1);
             c.apName = cache.DisplayName();
-            m.apNote.clear();
-            m.apAnswers = cache.AnswerValue() != 0;
-            m.apNameReceived = cache.NameKnown() != 0;
+            m.stations.accessPoint().note.clear();
+            m.stations.accessPoint().answers = cache.AnswerValue() != 0;
+            m.stations.accessPoint().nameReceived = cache.NameKnown() != 0;
             cache.CancelQuery();
             test.lookupStep = 0;
             refreshStatusWindow(m);
@@ -62,10 +62,11 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
         default:
             break;
     }
-    if (!c.apName.empty()) m.apNameKnown = true;
+    if (!c.apName.empty()) m.stations.accessPoint().nameKnown = true;
     if (m.modem.HasModem()) {
-        if (!m.modem.IsNameFound(c.apName)) m.modem.SearchStep(c.apName, m.apNameKnown);
-        m.apIsModem = m.modem.FindModemKind(c.apName) == 1;
+        if (!m.modem.IsNameFound(c.apName))
+            m.modem.SearchStep(c.apName, m.stations.accessPoint().nameKnown);
+        m.stations.accessPoint().isModem = m.modem.FindModemKind(c.apName) == 1;
     }
 }
 

@@ -157,6 +157,13 @@ void CApNameTable::SetName(const Mac& mac, std::array<uint8_t, 4> ip, const std:
         }
 }
 
+void CApNameTable::SetUserName(const Mac& mac, const std::string& name) {
+    if (name.empty())
+        RemoveUserName(mac);
+    else
+        SetName(mac, {}, name, 0);
+}
+
 void CApNameTable::SetEntry(const ApNameEntry& entry, int reported) {
     SetName(entry.mac, entry.ip, nameText(entry.name), reported);
 }

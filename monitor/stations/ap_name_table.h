@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/ap_names.h"
 #include "monitor/card_status.h"
 
 namespace monitor {
@@ -17,7 +18,7 @@ struct ApNameEntry {
     std::array<char, 32> name{};  // at most 31 characters and a zero
 };
 
-class CApNameTable {
+class CApNameTable final : public ApNames {
   public:
     static constexpr size_t kReported = 35, kUser = 1000;
 
@@ -26,8 +27,9 @@ class CApNameTable {
 
     void LoadNames();
     // Only after this run loaded the file: a run that never read it keeps it.
-    void SaveNames();
-    std::string Lookup(const Mac& mac, const std::string& defaultText) const;
+    void SaveNames() override;
+    std::string Lookup(const Mac& mac, const std::string& defaultText) const override;
+    void SetUserName(const Mac& mac, const std::string& name) override;
     void SetName(const Mac& mac, std::array<uint8_t, 4> ip, const std::string& name, int reported);
     void SetEntry(const ApNameEntry& entry, int reported);
     // The user's name for this address is gone; the later entries close up.

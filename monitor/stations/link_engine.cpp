@@ -141,7 +141,7 @@ void LinkTest::ResetLinkTest() {
     OpenSession(m_);
     ReadMessageQueue();
     CloseSession(m_);
-    m_.stationChanged = false;
+    m_.stations.accessPoint().stationChanged = false;
     sequence_ = expected_ = 1;
     LinkTestStation& s = current();
     s.sent = s.received = s.lost = 0;

@@ -67,7 +67,7 @@ void LinkTest::handleReply(std::span<const uint8_t> data) {
         current().mac = sender;
         recordReply(data);
         replySeen_ = true;
-        m_.stationChanged = true;
+        m_.stations.accessPoint().stationChanged = true;
     } else {
         return;
     }

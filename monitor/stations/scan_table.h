@@ -11,34 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "monitor/card_status.h"
+#include "monitor/scan_view.h"
 
 namespace monitor {
-
-struct ScanTableEntry {
-    int32_t prev = 0;
-    int32_t next = 0;
-    uint16_t channel = 0, noise = 0, signal = 0;
-    Mac bssid{};
-    uint16_t beaconInterval = 0, capability = 0;
-    std::array<char, 33> ssid{};
-    uint16_t snr = 0;
-    std::array<char, 36> apName{};
-    int32_t seenCount = 0, age = 0, missedCount = 0;
-
-    bool used() const { return bssid != Mac{}; }
-};
 
 // One 50-byte entry of a ScanResults record.
 inline constexpr size_t kScanResultBytes = 50;
 
-// Capability bits of a scan result.
-inline constexpr uint16_t kCapInfrastructure = 1, kCapPeerToPeer = 2;
-
 class ScanTable {
   public:
-    static constexpr int32_t kEntries = 128;
-    static constexpr int32_t kEnd = kEntries;  // `next` of the last entry
+    static constexpr int32_t kEntries = ScanView::kEntries;
+    static constexpr int32_t kEnd = ScanView::kEnd;
     // An access point unheard for this many results in a row is dropped.
     static constexpr int32_t kMaxAge = 10;
 
@@ -94,13 +77,6 @@ class ScanTable {
     NameSource names_;
 };
 
-// The networks of the table in storage order, each with its first entry,
-// its access-point count and its channels (bit c for channel c).
-struct NetworkGroup {
-    int32_t first = -1;
-    int count = 0;
-    uint32_t channelMask = 0;
-};
 std::vector<NetworkGroup> CollectNetworks(const ScanTable& table);
 
 // Copies text into a terminated field, cut to what the field holds.

@@ -10,6 +10,7 @@
 #include "monitor/stations/ap_name_table.h"
 #include "monitor/stations/link_engine.h"
 #include "monitor/stations/scan_table.h"
+#include "monitor/stations/table_scan_view.h"
 
 namespace monitor {
 
@@ -17,6 +18,7 @@ class Stations final : public StationsArea {
   public:
     explicit Stations(Monitor& m);
 
+    AccessPointState& accessPoint() override { return accessPoint_; }
     void InitStations() override;
     void ForgetAccessPointName() override;
     void ResetLinkTest() override;
@@ -32,13 +34,16 @@ class Stations final : public StationsArea {
     CApNameTable& names() { return names_; }
     CApInfoCache& cache() { return cache_; }
     ScanTable& scanTable() { return scanTable_; }
+    ScanView& scanView() { return scanView_; }
 
   private:
     Monitor& m_;
+    AccessPointState accessPoint_;
     CApNameTable names_;
     CApInfoCache cache_;
     LinkTest linkTest_;
     ScanTable scanTable_;
+    TableScanView scanView_{scanTable_};
 };
 
 }  // namespace monitor

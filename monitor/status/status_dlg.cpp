@@ -152,7 +152,7 @@ int CStatusDlg::RefreshStatusText() {
                          {"%C", channel},
                          {"%E", c.encryptionText}});
     text += "\n";
-    text += m_.modemText;
+    text += m_.modem.statusText();
     UpdateWarningStrip();
     // The text is set only when it changed, so that it does not flicker.
     char shown[kLongTextBytes + 160] = {};
@@ -183,17 +183,17 @@ int CStatusDlg::RefreshStatusText() {
     }
     // 6, and what the menus show besides.
     const bool radio = RadioEnabled(m_) != 0;
-    const bool changed = !seenOnce_ || linkTest_ != m_.linkTestAllowed ||
-                         siteMonitor_ != m_.siteMonitorAllowed || radio_ != radio ||
+    const bool changed = !seenOnce_ || linkTest_ != m_.flags.linkTestAllowed ||
+                         siteMonitor_ != m_.flags.siteMonitorAllowed || radio_ != radio ||
                          statusSeen_ != c.statusSeen || state_ != c.state ||
-                         apAnswers_ != m_.apAnswers;
+                         apAnswers_ != m_.stations.accessPoint().answers;
     seenOnce_ = true;
-    linkTest_ = m_.linkTestAllowed;
-    siteMonitor_ = m_.siteMonitorAllowed;
+    linkTest_ = m_.flags.linkTestAllowed;
+    siteMonitor_ = m_.flags.siteMonitorAllowed;
     radio_ = radio;
     statusSeen_ = c.statusSeen;
     state_ = c.state;
-    apAnswers_ = m_.apAnswers;
+    apAnswers_ = m_.stations.accessPoint().answers;
     return changed ? 1 : 0;
 }
 
@@ -279,12 +279,13 @@ void CStatusDlg::UpdateRadioItem(win32::HMENU bar) {
 }
 
 void CStatusDlg::UpdateToolItems(win32::HMENU bar) {
-    const bool linkTest = m_.linkTestAllowed && (m_.apAnswers || m_.card.state == 26);
+    const bool linkTest =
+        m_.flags.linkTestAllowed && (m_.stations.accessPoint().answers || m_.card.state == 26);
     win32::EnableMenuItem(bar, cmd::LinkTest,
                           win32::MF_BYCOMMAND | (linkTest ? win32::MF_ENABLED : win32::MF_GRAYED));
     win32::EnableMenuItem(
         bar, cmd::SiteMonitor,
-        win32::MF_BYCOMMAND | (m_.siteMonitorAllowed ? win32::MF_ENABLED : win32::MF_GRAYED));
+        win32::MF_BYCOMMAND | (m_.flags.siteMonitorAllowed ? win32::MF_ENABLED : win32::MF_GRAYED));
 }
 
 void CStatusDlg::UpdateZeroConfigItem(win32::HMENU bar) {

@@ -7,12 +7,12 @@
 
 #include "monitor/areas.h"
 #include "monitor/monitor_areas.h"
-#include "monitor/tray/tray_dlg.h"
 
 namespace monitor::testing {
 
 class InertStations : public StationsArea {
   public:
+    AccessPointState& accessPoint() override { return accessPoint_; }
     void InitStations() override {}
     void ForgetAccessPointName() override {}
     void ResetLinkTest() override {}
@@ -23,6 +23,9 @@ class InertStations : public StationsArea {
     void SaveNames() override {}
     void SaveCache() override {}
     void OnScanResults(std::span<const uint16_t>, size_t) override {}
+
+  private:
+    AccessPointState accessPoint_;
 };
 
 class InertLauncher : public LauncherArea {
@@ -62,11 +65,15 @@ class InertModem final : public ModemArea {
     void RequestConnect() override {}
     void RequestDisconnect() override {}
     void ForgetModemState() override {}
+    const std::string& statusText() const override { return line; }
     bool HasModem() override { return false; }
     void BeginNameSearch(const std::string&) override {}
     int IsNameFound(const std::string&) override { return 0; }
     int SearchStep(const std::string&, int) override { return 0; }
     int FindModemKind(const std::string&) override { return 0; }
+
+    // The modem line a test shows.
+    std::string line;
 };
 
 // Without the simulator "/s" finds no demo and the monitor runs as usual.
@@ -83,10 +90,11 @@ class InertAreas : public AreaSet {
     LauncherArea& launcher() override { return launcherInPlace ? *launcherInPlace : launcher_; }
     WindowsArea& windows() override { return windowsInPlace ? *windowsInPlace : windows_; }
     ModemArea& modem() override { return modem_; }
+    InertModem& inertModem() { return modem_; }
     DemoArea& demo() override { return demo_; }
     // The core's tests run the real main window over the inert areas.
     int RunMainWindow(Monitor& m, win32::UINT instanceMessage) override {
-        return RunTrayWindow(m, instanceMessage);
+        return MonitorAreas::RunTrayWindow(m, instanceMessage);
     }
 
   protected:

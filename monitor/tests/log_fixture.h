@@ -15,13 +15,8 @@
 
 #include "monitor/log/log_settings.h"
 #include "monitor/resources.h"
-#include "monitor/tests/fake_seam.h"
+#include "monitor/tests/desk_fixture.h"
 #include "monitor/tests/inert_areas.h"
-#include "monitor/tests/program_folder.h"
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/user.h"
 
 namespace monitor::testing {
 
@@ -30,13 +25,8 @@ inline constexpr int64_t kCalendarSeconds = 1773480360;
 inline constexpr Mac kOwnMac{0x00, 0x60, 0x1D, 0x0A, 0x0B, 0x0C};
 inline constexpr Mac kApMac{0x00, 0x60, 0x1D, 0x11, 0x22, 0x33};
 
-class LogFixture : public ::testing::Test, private BinFolder {
+class LogFixture : public DeskFixture {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    ui::User user;
-    FakeSeam seam;
     testing::CoreAreas parts;
     Monitor m{seam, parts};
     LogSettings s;
@@ -59,14 +49,11 @@ class LogFixture : public ::testing::Test, private BinFolder {
         s = InitialLogSettings(m, kLinkLogKind);
     }
     ~LogFixture() override {
-        desk.shutdown();
-        cpu.runFor(sched::ms(1));
+        closeDesk();
         FreeResourceLibrary(m);
     }
-    // body on the user-interface task, then the clock runs for `time`.
     void onCpu(std::function<void()> body, sched::Nanos time = sched::ms(1)) {
-        cpu.spawn(std::move(body), {"ui"});
-        cpu.runFor(time);
+        runOnUi(std::move(body), time);
     }
     // A Windows path relative to the working directory, on this host.
     std::filesystem::path host(std::string name) const {

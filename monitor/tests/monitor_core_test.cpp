@@ -16,7 +16,6 @@
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray/help.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
@@ -467,17 +466,6 @@ TEST_F(Core, LevelBarWithoutAScalePaintsWhiteAndCardKindsKeepTheirBounds) {
     EXPECT_EQ(mark, win32::RGB(0, 0, 0));
     EXPECT_EQ(CardKindText(m, kVendorNames << 8 | 5), "RQ630 USB");
     EXPECT_EQ(CardKindText(m, 1 << 8 | 5), "norvex RQ630 USB");
-}
-
-TEST(HelpMap, TakesDecimalPairsSkipsTheRestAndStopsAt199) {
-    std::string text =
-        "100, 7\n//// 1,2\nno comma\n0x10,3\n 5 , 9 \r\n" + std::string(120, '1') + ",2\n";
-    for (int i = 0; i < 300; ++i) text += std::to_string(1000 + i) + "," + std::to_string(i) + "\n";
-    const auto map = ReadHelpMap(text);
-    ASSERT_EQ(map.size(), 199u);
-    EXPECT_EQ(map[0], (std::pair<long, long>{100, 7}));
-    EXPECT_EQ(map[1], (std::pair<long, long>{5, 9}));
-    EXPECT_EQ(MapHelpContext(map, 100), 7);
 }
 
 }  // namespace

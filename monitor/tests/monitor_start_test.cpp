@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "monitor/app.h"
+#include "monitor/main_window.h"
+#include "monitor/tests/desk_fixture.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/inert_areas.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"
@@ -67,13 +68,8 @@ class RecordingAreas final : public testing::InertAreas {
     } windows_;
 };
 
-class Start : public ::testing::Test, private BinFolder {
+class Start : public testing::DeskFixture {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    ui::User user;
-    FakeSeam seam;
     RecordingAreas later;
     std::unique_ptr<StartServices> services = makeProcessStartServices();
     // The exit code of a monitor still running when the test body ends.
@@ -84,10 +80,7 @@ class Start : public ::testing::Test, private BinFolder {
         desk.setMessageBoxResponder(
             [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
     }
-    ~Start() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-    }
+    ~Start() override { closeDesk(); }
     int run(const std::string& commandLine, const std::string& module, StartServices& s, int& out) {
         out = -1;
         cpu.spawn(

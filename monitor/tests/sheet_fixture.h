@@ -9,24 +9,14 @@
 
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
-#include "monitor/tests/fake_seam.h"
+#include "monitor/tests/desk_fixture.h"
 #include "monitor/tests/inert_areas.h"
-#include "monitor/tests/program_folder.h"
-#include "platform/sched/scheduler.h"
-#include "platform/tests/temp_machine.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/user.h"
 #include "platform/ui/user32.h"
 
 namespace monitor::testing {
 
-class SheetFixture : public ::testing::Test, private BinFolder {
+class SheetFixture : public DeskFixture {
   protected:
-    win32::testing::TempMachine machine;
-    sched::Scheduler cpu;
-    ui::Desktop desk;
-    ui::User user;
-    FakeSeam seam;
     testing::InertAreas later;
     Monitor m{seam, later};
 
@@ -38,14 +28,11 @@ class SheetFixture : public ::testing::Test, private BinFolder {
             [](const ui::MessageBoxRecord&) { return ui::Reply::press(win32::IDOK); });
     }
     ~SheetFixture() override {
-        desk.shutdown();
-        cpu.runFor(sched::ms(1));
+        closeDesk();
         FreeResourceLibrary(m);
     }
-    // Runs body as the user-interface task, a little while.
     void onUi(std::function<void()> body, sched::Nanos time = sched::ms(5)) {
-        cpu.spawn(std::move(body), {"ui"});
-        cpu.runFor(time);
+        runOnUi(std::move(body), time);
     }
 };
 

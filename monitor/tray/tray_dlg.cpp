@@ -52,7 +52,7 @@ CTrayDlg::CTrayDlg(Monitor& m, win32::UINT instanceMessage)
       shortcutMenu_(textIsTrue(m, sid::ShortcutMenu)),
       noConfigPrompt_(textIsTrue(m, sid::NoConfigPrompt)) {
     m.card.apName.clear();
-    m.apNote.clear();
+    m.stations.accessPoint().note.clear();
     m.card.rememberedBssid.fill(0);
     m.stations.InitStations();
 }
@@ -112,7 +112,7 @@ void CTrayDlg::OnTimer() {
     }
     CloseSession(m_);
     // The gateway modem.
-    if (m_.apIsModem) m_.modem.RequestStatus();
+    if (m_.stations.accessPoint().isModem) m_.modem.RequestStatus();
     m_.modem.UpdateModemState();
     m_.modem.ShowModemIcon();
     // The tip and the tray icon.
@@ -137,8 +137,8 @@ void CTrayDlg::UpdateTrayIcon() {
     if (warned && !(c.state >= 14 && c.state <= 18) && !(c.warningWord1 & 0x20)) {
         text += text::Warning;
         // Every fourth tick the icon turns to the exclamation mark.
-        if (++m_.warningTick > 3) {
-            m_.warningTick = 0;
+        if (++warningTick_ > 3) {
+            warningTick_ = 0;
             kind = kExclamationKind;
         }
     }

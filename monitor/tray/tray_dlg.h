@@ -57,6 +57,7 @@ class CTrayDlg : public ui::Dialog, public MainWindow {
     bool openStatusAtStart_, editorThenQuit_;
     int modemStartTries_ = 3;
     int statusRefresh_ = 0;
+    int warningTick_ = 0;
     bool certificationMenu_, shortcutMenu_, noConfigPrompt_;
     bool ownModemControl_ = true;
     bool noConfigSeen_ = false;

@@ -56,7 +56,7 @@ void CTrayDlg::ShowTrayMenu() {
     if (!shortcutItem) win32::DeleteMenu(popup, cmd::Shortcut, win32::MF_BYCOMMAND);
     m_.launcher.BuildProfileList(popup);
     // The modem's popup only while this program controls the modem that serves as the access point.
-    if (!(ownModemControl_ && m_.apIsModem)) {
+    if (!(ownModemControl_ && m_.stations.accessPoint().isModem)) {
         if (int at = PopupPosition(popup, kModemPopup); at >= 0)
             win32::DeleteMenu(popup, static_cast<win32::UINT>(at), win32::MF_BYPOSITION);
     }

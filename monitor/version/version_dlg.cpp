@@ -4,8 +4,6 @@
 
 #include "monitor/display.h"
 #include "monitor/main_window.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/user32.h"
 
@@ -52,8 +50,9 @@ IdentityRecord hwStatusIdentity(const CardStatus& c) {
 
 }  // namespace
 
-CVersionDlg::CVersionDlg(Monitor& m) : ui::Dialog(kVersionDialogId, m.resourceLibrary), m_(m) {
-    bigIcon_ = LoadIconRes(m, kBigIcon);
+CVersionDlg::CVersionDlg(VersionHost& host)
+    : ui::Dialog(kVersionDialogId, host.resourceLibrary()), host_(host) {
+    bigIcon_ = host.Icon(kBigIcon);
 }
 
 void CVersionDlg::setText(int id, const std::string& text) {
@@ -63,8 +62,8 @@ void CVersionDlg::setText(int id, const std::string& text) {
 void CVersionDlg::setLine(int nameId, int versionId, const IdentityRecord& identity) {
     setText(nameId, ComponentName(identity[2]));
     char line[kTextBytes];
-    std::snprintf(line, sizeof line, "%s %d,\t%s %d.%02d", LoadText(m_, kVariantWord).c_str(),
-                  identity[3], LoadText(m_, kVersionWord).c_str(), identity[4], identity[5]);
+    std::snprintf(line, sizeof line, "%s %d,\t%s %d.%02d", host_.Text(kVariantWord).c_str(),
+                  identity[3], host_.Text(kVersionWord).c_str(), identity[4], identity[5]);
     setText(versionId, line);
 }
 
@@ -72,9 +71,9 @@ win32::BOOL CVersionDlg::onInitDialog() {
     // The caption and the version line of the program itself.
     char own[256] = {};
     win32::GetWindowText(hwnd_, own, sizeof own);
-    const std::string vendor = LoadText(m_, sid::Vendor);
-    const std::string caption = LoadText(m_, sid::TipPrefix) + " " +
-                                (vendor.empty() ? LoadText(m_, sid::ProductName) : vendor) +
+    const std::string vendor = host_.Text(sid::Vendor);
+    const std::string caption = host_.Text(sid::TipPrefix) + " " +
+                                (vendor.empty() ? host_.Text(sid::ProductName) : vendor) +
                                 text::TipSeparator + own;
     win32::SetWindowText(hwnd_, caption.c_str());
     if (bigIcon_)
@@ -84,11 +83,11 @@ win32::BOOL CVersionDlg::onInitDialog() {
 }
 
 void CVersionDlg::FillVersions() {
-    CardStatus& c = m_.card;
+    CardStatus& c = host_.card();
     // Every line empty until its part is known.
     for (int id : kEmptiedFirst) setText(id, {});
     // The program and the driver.
-    if (identityPresent(m_.own.identity)) setLine(kOwnName, kOwnVersion, m_.own.identity);
+    if (identityPresent(host_.ownIdentity())) setLine(kOwnName, kOwnVersion, host_.ownIdentity());
     if (identityPresent(c.storedDrvIdentity))
         setLine(kDriverName, kDriverVersion, c.storedDrvIdentity);
     if (identityPresent(c.nicIdentity)) {
@@ -104,9 +103,7 @@ void CVersionDlg::FillVersions() {
     }
     // A failed get leaves the stored range, and the line is decided on it.
     if (usbDriver(c) && identityPresent(c.usbBoardIdentity)) {
-        OpenSession(m_);
-        GetInfo(m_, rid::USBBoardSupRange, c.usbBoardSupRange);
-        CloseSession(m_);
+        host_.ReadBoardRange();
         if (c.usbBoardSupRange[4] != kNoBoardVariant)
             setLine(kBoardName, kBoardVersion, c.usbBoardIdentity);
     }
@@ -125,7 +122,7 @@ void CVersionDlg::FillVersions() {
 }
 
 void CVersionDlg::help(const char* topic) {
-    if (auto* tray = MainWindow::of(m_)) tray->OpenHelp(topic, kHelpContext);
+    if (auto* tray = host_.mainWindow()) tray->OpenHelp(topic, kHelpContext);
 }
 
 win32::LRESULT CVersionDlg::windowProc(win32::UINT message, win32::WPARAM wParam,

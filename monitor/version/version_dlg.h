@@ -3,14 +3,14 @@
 // the main window keeps at most one.
 #pragma once
 
-#include "monitor/monitor.h"
+#include "monitor/version_host.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
 class CVersionDlg : public ui::Dialog {
   public:
-    explicit CVersionDlg(Monitor& m);
+    explicit CVersionDlg(VersionHost& host);
 
     bool open() const { return hwnd_ != nullptr; }
 
@@ -27,7 +27,7 @@ class CVersionDlg : public ui::Dialog {
     void setText(int id, const std::string& text);
     void help(const char* topic);
 
-    Monitor& m_;
+    VersionHost& host_;
     win32::HICON bigIcon_ = nullptr;
 };
 

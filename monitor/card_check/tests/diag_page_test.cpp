@@ -119,8 +119,8 @@ TEST_F(DiagPage, DriverInUseIncompatibleOrDefunctFillTheirFields) {
 }
 
 TEST_F(DiagPage, AWorkingCardWithoutAnAccessPointNameShowsTheNoteBeforeAndAfterACheck) {
-    m.apNameReceived = false;
-    m.apNote = "kein Name";
+    m.stations.accessPoint().nameReceived = false;
+    m.stations.accessPoint().note = "kein Name";
     open();
     EXPECT_EQ(m.card.state, 31);
     EXPECT_EQ(field(diag::Description), "kein Name");

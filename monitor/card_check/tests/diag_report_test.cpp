@@ -112,8 +112,8 @@ TEST_F(DiagReport, WithoutACardOnlyItsLabelLineAndTheStateTextsFollowInOrder) {
     usbSetup();
     m.card.nicIdentity = {};
     m.card.detailText = "detail";
-    m.modemText = "modem";
-    m.apNote = "note";
+    later.inertModem().line = "modem";
+    m.stations.accessPoint().note = "note";
     const std::string body = ReportBody(m, "diagnose");
     EXPECT_TRUE(has(body, win32::ansi<"NIC Keine Daten verfügbar\r\n">));
     EXPECT_FALSE(has(body, "\t"));
@@ -121,8 +121,8 @@ TEST_F(DiagReport, WithoutACardOnlyItsLabelLineAndTheStateTextsFollowInOrder) {
         "\r\ndetail\r\n\r\ndiagnose\r\n\r\nmodem\r\n\r\nnote\r\n" + LoadText(m, 1716);
     EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
     m.card.detailText.clear();
-    m.apNote.clear();
-    m.modemText.clear();
+    m.stations.accessPoint().note.clear();
+    later.inertModem().line.clear();
     const std::string quiet = ReportBody(m, "");
     const std::string station = "Variante 2, Version 8.42 of " + ComponentName(31) + "\r\n";
     EXPECT_EQ(quiet.substr(quiet.find(station)), station + LoadText(m, 1716));

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "monitor/app.h"
+#include "monitor/main_window.h"
 #include "monitor/monitor_areas.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "monitor/app.h"
+#include "monitor/main_window.h"
 #include "monitor/monitor_areas.h"
 #include "monitor/tests/fake_seam.h"
 #include "monitor/tests/program_folder.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/desktop.h"

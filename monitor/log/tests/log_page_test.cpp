@@ -8,8 +8,8 @@
 #include <QImage>
 
 #include "monitor/link_engine.h"
+#include "monitor/link_sheet/link_log.h"
 #include "monitor/log/log_info_dlg.h"
-#include "monitor/log/log_link.h"
 #include "monitor/log/reg_dword.h"
 #include "monitor/tests/log_fixture.h"
 #include "monitor/tool_sheet.h"

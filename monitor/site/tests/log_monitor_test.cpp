@@ -5,7 +5,6 @@
 
 #include "monitor/log/log_file.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/stations/scan_table.h"
 #include "monitor/tests/log_fixture.h"
 #include "platform/win32/time.h"
 
@@ -40,7 +39,7 @@ std::vector<uint16_t> scanRecord(const std::vector<Seen>& seen) {
 class MonitorLogTest : public testing::LogFixture {
   protected:
     std::vector<std::string> comments;
-    SiteContext site{m, parts.scanTable(), parts.names(), parts.linkTest()};
+    SiteContext site{m, parts.scanView(), parts.names(), parts.linkTest()};
     MonitorLog log{site, s, [this] {
                        const std::string c = comments.empty() ? "" : comments.front();
                        if (!comments.empty()) comments.erase(comments.begin());

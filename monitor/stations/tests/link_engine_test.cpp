@@ -266,8 +266,8 @@ TEST_F(Engine, NameAnswerGoesToTheLookupAndTheCache) {
     if (t.lookupStep == 3) onCpu([&] { parts.stations().ApNameLookupStep(); });
     EXPECT_EQ(t.lookupStep, 0);
     EXPECT_EQ(m.card.apName, "Tarnet-AP-1");
-    EXPECT_TRUE(m.apAnswers);
-    EXPECT_TRUE(m.apNameReceived);
+    EXPECT_TRUE(m.stations.accessPoint().answers);
+    EXPECT_TRUE(m.stations.accessPoint().nameReceived);
     EXPECT_EQ(parts.names().Lookup(kAp, "?"), "Tarnet-AP-1");
 }
 
@@ -297,7 +297,7 @@ TEST_F(Engine, GiveUpSetsTheNote) {
     for (int i = 0; i < 212 && t.lookupStep != 0; ++i)
         onCpu([&] { parts.stations().ApNameLookupStep(); });
     EXPECT_EQ(t.lookupStep, 0);
-    EXPECT_EQ(m.apNote, LoadText(m, 4009));
+    EXPECT_EQ(m.stations.accessPoint().note, LoadText(m, 4009));
     EXPECT_EQ(seam.frames.size(), 10u);
 }
 

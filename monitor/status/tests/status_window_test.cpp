@@ -15,6 +15,7 @@
 #include "adapter/lib/registry_layout.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
+#include "monitor/main_window.h"
 #include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
@@ -25,7 +26,6 @@
 #include "monitor/tests/info_frames.h"
 #include "monitor/tests/program_folder.h"
 #include "monitor/tests/running_monitor.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/sched/scheduler.h"
 #include "platform/tests/temp_machine.h"
 #include "platform/ui/controls.h"
@@ -283,7 +283,7 @@ TEST_F(StatusWindow, TheModemLineShowsWholeAboveTheCombo) {
     ASSERT_TRUE(window());
     onCpu(
         [&] {
-            parts.monitor()->modemText = "Modem : Verbunden bei 9600";
+            dynamic_cast<testing::InertModem&>(parts.modem()).line = "Modem : Verbunden bei 9600";
             parts.windows().RefreshStatusText();
         },
         ms(10));
@@ -488,8 +488,8 @@ TEST(StatusAnim, PicturesByKindAccessPointAndSwitch) {
     for (const Case& c : cases) {
         CStatusAnim anim;
         anim.AttachIcons(nullptr, 1025, 1214, 1215, 2);
-        m.apAnswers = c.apAnswers;
-        m.apIsModem = c.apIsModem;
+        m.stations.accessPoint().answers = c.apAnswers;
+        m.stations.accessPoint().isModem = c.apIsModem;
         anim.Animate(m, c.kind, c.qualityClass);
         const std::array<unsigned, 3> first = {anim.shown()[0], anim.shown()[1], anim.shown()[2]};
         EXPECT_EQ(first, c.first) << c.kind;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "monitor/main_window.h"
 #include "monitor/records.h"
 #include "monitor/tests/inert_areas.h"
 #include "monitor/tests/running_monitor.h"
-#include "monitor/tray/tray_dlg.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/qt/font_cache_leaks.h"
 #include "platform/ui/qt/offscreen.h"

@@ -1,4 +1,4 @@
-#include "monitor/log/log_link_record.h"
+#include "monitor/link_sheet/link_log_record.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,18 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "monitor/log/log_info_dlg.h"
 #include "monitor/log/log_settings.h"
 
 namespace monitor {
 
 class LinkEngine;
 class Monitor;
-
-// Asks the user for the comment of the next manual record.
-using CommentPrompt = std::function<std::string()>;
 
 class LinkLog {
   public:
@@ -44,9 +41,5 @@ class LinkLog {
     LogSettings& s_;
     CommentPrompt prompt_;
 };
-
-// What a sheet's closing writes: the session end line when a mode is set,
-// and the interval back to the registry.
-void LogSheetClosing(const Monitor& m, const LogSettings& s);
 
 }  // namespace monitor

@@ -1,15 +1,15 @@
 // The link test's log: whole sessions against golden files (manual with
 // comments, automatic, per second, per minute), the record line's fields,
 // formats and hostile names, and what a closing sheet writes.
-#include "monitor/log/log_link.h"
+#include "monitor/link_sheet/link_log.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "monitor/link_engine.h"
+#include "monitor/link_sheet/link_log_record.h"
 #include "monitor/log/log_file.h"
-#include "monitor/log/log_link_record.h"
 #include "monitor/log/reg_dword.h"
 #include "monitor/tests/log_fixture.h"
 #include "platform/win32/time.h"

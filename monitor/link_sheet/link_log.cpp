@@ -1,8 +1,8 @@
-#include "monitor/log/log_link.h"
+#include "monitor/link_sheet/link_log.h"
 
 #include "monitor/link_engine.h"
+#include "monitor/link_sheet/link_log_record.h"
 #include "monitor/log/log_file.h"
-#include "monitor/log/log_link_record.h"
 #include "monitor/monitor.h"
 #include "monitor/texts.h"
 #include "platform/win32/time.h"
@@ -139,11 +139,6 @@ void LinkLog::LinkLogTick(uint64_t tick, uint64_t& automaticCounter) {
         default:
             break;
     }
-}
-
-void LogSheetClosing(const Monitor& m, const LogSettings& s) {
-    if (s.mode != NoLog) WriteSessionEnd(m, s.kind, s.fileName);
-    SaveLogInterval(m, s);
 }
 
 }  // namespace monitor
