@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/lib/scan_entry.h"
 #include "monitor/card_status.h"
 
 namespace monitor {
@@ -28,9 +29,6 @@ struct ScanTableEntry {
 
     bool used() const { return bssid != Mac{}; }
 };
-
-// One 50-byte entry of a ScanResults record.
-inline constexpr size_t kScanResultBytes = 50;
 
 // Capability bits of a scan result.
 inline constexpr uint16_t kCapInfrastructure = 1, kCapPeerToPeer = 2;
@@ -56,7 +54,7 @@ class ScanTable {
     void InitScanTable();
     void FreeEntry(int32_t i);
     void BeginScanUpdate();
-    void EnterScanResult(std::span<const uint8_t, kScanResultBytes> r);
+    void EnterScanResult(std::span<const uint8_t, kScanEntryBytes> r);
     void EndScanUpdate();
     void SortScanTable(int kind);
     int32_t FilterScanTable();
