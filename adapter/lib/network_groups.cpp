@@ -4,8 +4,8 @@
 
 NetworkGroups::Place NetworkGroups::add(std::string_view name, const Bssid& bssid) {
     Place place;
-    const auto named =
-        std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.name == name; });
+    const auto named = std::find_if(groups_.begin(), groups_.end(),
+                                    [&](const Group& g) { return g.name == name; });
     place.group = static_cast<size_t>(named - groups_.begin());
     if (named == groups_.end()) {
         groups_.push_back({std::string(name), {}});

@@ -1,13 +1,14 @@
 // The scan entry as both tools read it and the networks grouped by name:
 // the SSID's counted bytes, the entry count of a record whose length word
 // claims more than arrived, and the group and member a report goes to.
+#include "adapter/lib/scan_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "adapter/lib/network_groups.h"
-#include "adapter/lib/scan_entry.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ TEST(ScanEntryBytes, ARecordHoldsWhatItsLengthClaimsAndItsDataCarry) {
                                            {51, 100, 2},
                                            {51, 99, 1},
                                            {0xFFFF, 150, 3}})
-        EXPECT_EQ(scanEntryCount(c.length, c.dataBytes), c.entries) << c.length << "/" << c.dataBytes;
+        EXPECT_EQ(scanEntryCount(c.length, c.dataBytes), c.entries)
+            << c.length << "/" << c.dataBytes;
 }
 
 struct Report {
@@ -93,8 +95,8 @@ std::vector<std::string> grouped(RepeatedBssid repeats, const std::vector<Report
 }
 
 TEST(NetworkGrouping, GroupsComeInTheOrderTheirNamesFirstCameAndCompareByteForByte) {
-    const std::vector<Report> reports = {
-        {"tarnet", 1}, {"", 2}, {"Tarnet", 3}, {"tarnet", 4}, {"", 5}, {"tarnet ", 6}};
+    const std::vector<Report> reports = {{"tarnet", 1}, {"", 2}, {"Tarnet", 3},
+                                         {"tarnet", 4}, {"", 5}, {"tarnet ", 6}};
     EXPECT_EQ(grouped(RepeatedBssid::kSameMember, reports),
               (std::vector<std::string>{"tarnet:2", ":2", "Tarnet:1", "tarnet :1"}));
 }
