@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "adapter/lib/registry_layout.h"
+#include "adapter/shared/record_reads.h"
 #include "applet/applet_state.h"
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/dialog_text.h"
@@ -77,11 +78,11 @@ CIdentifyNetworkPage::~CIdentifyNetworkPage() {
     }
     const AdapterRecord* a = CurrentAdapter();
     if (device && a && scanned_) {
-        std::array<uint8_t, status::kSupRangeBytes> range{};
-        const bool ok = device->GetRecord(status::kRecStaSupRange, range.data(),
-                                          status::kSupRangeBytes) == status::S_OK;
+        std::array<uint8_t, read_size::SupRange> range{};
+        const bool ok =
+            device->GetRecord(rid::STASupRange, range.data(), read_size::SupRange) == status::S_OK;
         status::ScanNameRecord name = status::buildScanNameRecord(range.data(), ok);
-        if (name[1] == status::kRecDesiredSsid) {
+        if (name[1] == rid::DesiredSSID) {
             const std::string ssid =
                 readText(a->driverKeyPath(), kDesiredSsid, kSsidChars).value_or("");
             name[2] = static_cast<uint16_t>(ssid.size());

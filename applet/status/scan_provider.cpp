@@ -1,5 +1,7 @@
 #include "applet/status/scan_provider.h"
 
+#include "adapter/shared/record_reads.h"
+#include "adapter/shared/uil_codes.h"
 #include "applet/status/status_adapter_provider.h"
 #include "applet/status/status_device.h"
 
@@ -18,9 +20,10 @@ ScanNameRecord buildScanNameRecord(const uint8_t* supRange, bool readOk) {
     ScanNameRecord r{};
     r[0] = kScanNameLength;
     const uint16_t top =
-        readOk ? recordWord(std::span<const uint8_t>(supRange, kSupRangeBytes), kSupRangeTopWord)
-               : kFirstScanSsidTop;
-    r[1] = top >= kFirstScanSsidTop ? kRecScanSsid : kRecDesiredSsid;
+        readOk
+            ? recordWord(std::span<const uint8_t>(supRange, read_size::SupRange), kSupRangeTopWord)
+            : kFirstScanSsidTop;
+    r[1] = top >= kFirstScanSsidTop ? rid::ScanSSID : rid::DesiredSSID;
     return r;
 }
 
@@ -60,14 +63,14 @@ HRESULT CScanProvider::Supports(int32_t type, int32_t* out) {
 }
 
 ScanNameRecord CScanProvider::readScanName(IAdapterDevice* device) {
-    std::array<uint8_t, kSupRangeBytes> range{};
-    const bool ok = device->GetRecord(kRecStaSupRange, range.data(), kSupRangeBytes) == S_OK;
+    std::array<uint8_t, read_size::SupRange> range{};
+    const bool ok = device->GetRecord(rid::STASupRange, range.data(), read_size::SupRange) == S_OK;
     return buildScanNameRecord(range.data(), ok);
 }
 
 void CScanProvider::requestScan(IAdapterDevice* device, ScanNameRecord& name) {
     device->PutRecord(name.data(), name.size());
-    device->RunAction(kActionScan);
+    device->RunAction(UIL_ACT_SCAN);
 }
 
 HRESULT CScanProvider::OnItem(IStatusItem* item) {
@@ -81,7 +84,7 @@ HRESULT CScanProvider::OnItem(IStatusItem* item) {
         Ref<CDriverRecordItem> record = itemOfType<CDriverRecordItem>(item, kItemDriverRecord);
         uint16_t recordType = 0;
         if (record) record->GetRecordType(&recordType);
-        if (recordType != kRecScanResults) return S_OK;
+        if (recordType != rid::ScanResults) return S_OK;
         const uint8_t* data = nullptr;
         size_t size = 0;
         record->GetRecordData(&data, &size);
@@ -99,7 +102,7 @@ HRESULT CScanProvider::OnItem(IStatusItem* item) {
         const uint32_t previous = tickCount_++;
         if (previous > kTicksPerScan - 2) {
             tickCount_ = 0;
-            device->RunAction(kActionScan);
+            device->RunAction(UIL_ACT_SCAN);
         }
     }
     return S_OK;

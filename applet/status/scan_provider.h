@@ -7,7 +7,6 @@
 #include <array>
 
 #include "applet/status/scan_list.h"
-#include "applet/status/status_records.h"
 
 namespace status {
 

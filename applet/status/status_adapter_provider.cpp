@@ -184,7 +184,7 @@ HRESULT CAdapterStatusProvider::OnItem(IStatusItem*) {
 
 void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
     CAdapterInfoItem& info = *info_;
-    const HRESULT result = device->GetRecord(kRecDrvInfo, info.drvInfo.data(), kDrvInfoBytes);
+    const HRESULT result = device->GetRecord(rid::DRVInfo, info.drvInfo.data(), read_size::DrvInfo);
     info.readResult = static_cast<uint32_t>(result);
     if (result != S_OK) {
         info.SetState(kStateError);
@@ -203,10 +203,13 @@ void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
             size_t size;
         };
         const Read reads[] = {
-            {kRecDrvIdentity, info.drvIdentity.data(), kIdentityBytes, info.drvIdentity.size()},
-            {kRecPriIdentity, info.priIdentity.data(), kIdentityBytes, info.priIdentity.size()},
-            {kRecStaIdentity, info.staIdentity.data(), kIdentityBytes, info.staIdentity.size()},
-            {kRecOwnMacAddress, info.ownMac.data(), kOwnMacBytes, info.ownMac.size()},
+            {rid::DRVIdentity, info.drvIdentity.data(), read_size::Identity,
+             info.drvIdentity.size()},
+            {rid::PRIIdentity, info.priIdentity.data(), read_size::Identity,
+             info.priIdentity.size()},
+            {rid::STAIdentity, info.staIdentity.data(), read_size::Identity,
+             info.staIdentity.size()},
+            {rid::OwnMACAddress, info.ownMac.data(), read_size::Address, info.ownMac.size()},
         };
         for (const Read& r : reads)
             if (device->GetRecord(r.type, r.field, r.bytes) != S_OK)
@@ -219,7 +222,7 @@ void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
 void CAdapterStatusProvider::PollPortStatus(IAdapterDevice* device) {
     CPortStatusItem& port = *port_;
     const uint16_t old = port.portStatus();
-    if (device->GetRecord(kRecPortStatus, port.portRecord.data(), kWordRecordBytes) != S_OK) {
+    if (device->GetRecord(rid::PortStatus, port.portRecord.data(), read_size::Word) != S_OK) {
         port.SetState(kStateNotAvailable);
         return;
     }
@@ -231,13 +234,13 @@ void CAdapterStatusProvider::PollPortStatus(IAdapterDevice* device) {
         return;
     }
     bool changed = false;
-    std::array<uint8_t, kWordRecordBytes> word{};
-    if (device->GetRecord(kRecCurrentChannel, word.data(), kWordRecordBytes) == S_OK) {
+    std::array<uint8_t, read_size::Word> word{};
+    if (device->GetRecord(rid::CurrentChannel, word.data(), read_size::Word) == S_OK) {
         const uint16_t v = recordWord(word, 0);
         if (v != port.channel) changed = true;
         port.channel = v;
     }
-    if (device->GetRecord(kRecEncryptionEnabled, word.data(), kWordRecordBytes) == S_OK) {
+    if (device->GetRecord(rid::EncryptionEnabled, word.data(), read_size::Word) == S_OK) {
         const uint16_t v = recordWord(word, 0);
         if (v != port.encryption) changed = true;
         port.encryption = v;

@@ -6,8 +6,8 @@
 
 #include <array>
 
+#include "adapter/shared/record_reads.h"
 #include "applet/status/status_object.h"
-#include "applet/status/status_records.h"
 
 namespace status {
 
@@ -19,7 +19,7 @@ class CNetworkNameItem final : public StatusItem {
     // and to the buffer, and always ends with a zero.
     HRESULT GetNetworkName(char* buffer, size_t n);
 
-    std::array<uint8_t, kCurrentSsidBytes> ssidRecord{};
+    std::array<uint8_t, read_size::CountedString> ssidRecord{};
 };
 
 class CConnectionProvider;
@@ -44,7 +44,7 @@ class CConnectionProvider final : public ProviderObject {
     HRESULT Supports(int32_t type, int32_t* out) override;
     HRESULT OnItem(IStatusItem* item) override;
 
-    const std::array<uint8_t, kCurrentBssidBytes>& keptBssid() const { return bssidRecord_; }
+    const std::array<uint8_t, read_size::Address>& keptBssid() const { return bssidRecord_; }
     CNetworkNameItem* nameItem() const { return name_.get(); }
     CBssidItem* bssidItem() const { return bssid_.get(); }
 
@@ -57,7 +57,7 @@ class CConnectionProvider final : public ProviderObject {
     Ref<IStatusDispatcher> dispatcher_;
     Ref<CNetworkNameItem> name_;
     Ref<CBssidItem> bssid_;
-    std::array<uint8_t, kCurrentBssidBytes> bssidRecord_{};
+    std::array<uint8_t, read_size::Address> bssidRecord_{};
     uint16_t portStatus_ = 0;
 };
 

@@ -131,7 +131,7 @@ bool LinkTest::handleRecord(std::span<const uint16_t> record, uint32_t& result) 
 uint32_t LinkTest::ReadMessageQueue() {
     if (m_.session.driverInUse || m_.session.sessionLevel < 2) return UIL_SUCCESS;
     uint32_t result = UIL_SUCCESS;
-    std::array<uint16_t, size::WorkRecord / 2> record{};
+    std::array<uint16_t, read_size::WorkRecord / 2> record{};
     for (int i = 0; i < kMaxRecords; ++i) {
         result = GetInfo(m_, rid::MessageQueue, record);
         if (result != UIL_SUCCESS) return result;

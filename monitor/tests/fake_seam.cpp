@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "monitor/records.h"
+#include "adapter/shared/record_reads.h"
 
 namespace monitor::testing {
 

@@ -13,9 +13,9 @@
 
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
+#include "adapter/shared/record_reads.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
-#include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/status_anim.h"

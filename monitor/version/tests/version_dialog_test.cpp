@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "monitor/records.h"
+#include "adapter/shared/record_reads.h"
 #include "monitor/tests/inert_areas.h"
 #include "monitor/tests/running_monitor.h"
 #include "monitor/tray/tray_dlg.h"
