@@ -17,8 +17,7 @@ std::optional<ProductVersion> ReadProductVersion(const std::string& path) {
         length < sizeof(win32::VS_FIXEDFILEINFO))
         return std::nullopt;
     const auto* fixed = static_cast<const win32::VS_FIXEDFILEINFO*>(value);
-    return ProductVersion{bytes::highWord(fixed->dwProductVersionMS),
-                          bytes::lowWord(fixed->dwProductVersionMS),
-                          bytes::highWord(fixed->dwProductVersionLS),
-                          bytes::lowWord(fixed->dwProductVersionLS)};
+    return ProductVersion{
+        bytes::highWord(fixed->dwProductVersionMS), bytes::lowWord(fixed->dwProductVersionMS),
+        bytes::highWord(fixed->dwProductVersionLS), bytes::lowWord(fixed->dwProductVersionLS)};
 }
