@@ -226,8 +226,8 @@ StepResult readHardwareStatus(Monitor& m) {
     std::array<uint8_t, read_size::HwStatusBytes> block{};
     if (ReadHWStatus(m, block) == 0) {
         c.hwStatus = block;
-        const uint16_t flag = static_cast<uint16_t>(block[2] | block[3] << 8);
-        const uint16_t fault = static_cast<uint16_t>(block[20] | block[21] << 8);
+        const uint16_t flag = bytes::wordAt(block, 2);
+        const uint16_t fault = bytes::wordAt(block, 20);
         if (flag) {
             c.hwStatusValid = true;
             if (fault) {

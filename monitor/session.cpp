@@ -8,6 +8,7 @@
 
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/words.h"
 #include "monitor/card_state.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
@@ -213,8 +214,7 @@ uint32_t ReadHWStatus(Monitor& m, std::array<uint8_t, read_size::HwStatusBytes>&
     const uint32_t r = m.seam().getInfo(work);
     if (r != UIL_SUCCESS) return r;
     if (work[0] != read_size::HwStatusLength) return UIL_ERR_LEN;
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<uint8_t>(work[2 + i / 2] >> (8 * (i % 2)));
+    bytes::unpackWords(std::span(work).subspan(2), block);
     return UIL_SUCCESS;
 }
 

@@ -14,6 +14,7 @@
 #include "applet/status/scan_provider.h"
 #include "applet/status/status_adapter_provider.h"
 #include "applet/status/status_poll_timer.h"
+#include "base/words.h"
 #include "platform/ui/user32.h"
 
 namespace applet {
@@ -86,9 +87,7 @@ CIdentifyNetworkPage::~CIdentifyNetworkPage() {
             const std::string ssid =
                 readText(a->driverKeyPath(), kDesiredSsid, kSsidChars).value_or("");
             name[2] = static_cast<uint16_t>(ssid.size());
-            for (size_t i = 0; i < ssid.size(); ++i)
-                name[3 + i / 2] |=
-                    static_cast<uint16_t>(static_cast<uint8_t>(ssid[i]) << (8 * (i % 2)));
+            bytes::packText(ssid, std::span(name).subspan(3));
             device->PutRecord(name.data(), name.size());
         }
     }

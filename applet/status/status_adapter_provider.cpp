@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/words.h"
 
 namespace status {
 
@@ -77,7 +78,7 @@ HRESULT CAdapterInfoItem::GetStationMinor(uint16_t* out) {
     return answer(out, recordWord(staIdentity, 3));
 }
 HRESULT CAdapterInfoItem::GetControlVersionHigh(uint16_t* out) {
-    return answer(out, (infoWord(5) >> 8) & 0x0F);
+    return answer(out, bytes::highByte(infoWord(5)) & 0x0F);
 }
 HRESULT CAdapterInfoItem::GetControlVersionLow(uint16_t* out) {
     return answer(out, infoWord(5) & 0x0F);
@@ -101,7 +102,7 @@ HRESULT CAdapterInfoItem::GetInfoWord11(uint16_t* out) {
     return answer(out, infoWord(11));
 }
 HRESULT CAdapterInfoItem::GetInfoLong12(uint32_t* out) {
-    if (out) *out = infoWord(12) | uint32_t{infoWord(13)} << 16;
+    if (out) *out = bytes::dwordOf(infoWord(12), infoWord(13));
     return S_OK;
 }
 

@@ -9,6 +9,8 @@
 #include "applet/request_table.h"
 #include "applet/status/status_link.h"
 #include "applet/texts.h"
+#include "base/bytes.h"
+#include "base/words.h"
 
 namespace status {
 
@@ -36,13 +38,6 @@ bool clearedAtTick(uint32_t code) {
     return code == 4 || code == 6;
 }
 
-void wordsToBytes(const std::vector<uint16_t>& words, uint8_t* out, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) {
-        const uint16_t w = i / 2 < words.size() ? words[i / 2] : 0;
-        out[i] = static_cast<uint8_t>(i % 2 ? w >> 8 : w & 0xFF);
-    }
-}
-
 }  // namespace
 
 // ---- CDriverRecordItem
@@ -61,9 +56,9 @@ HRESULT CDriverRecordItem::GetRecordData(const uint8_t** out, size_t* size) {
     return S_OK;
 }
 
-void CDriverRecordItem::fill(const uint8_t* record, size_t bytes) {
-    record_.assign(record, record + bytes);
-    recordType_ = bytes >= 4 ? static_cast<uint16_t>(record[2] | record[3] << 8) : 0;
+void CDriverRecordItem::fill(const uint8_t* record, size_t size) {
+    record_.assign(record, record + size);
+    recordType_ = bytes::wordAt(record_, 2);
 }
 
 // ---- CAdapterDevice
@@ -137,7 +132,7 @@ HRESULT CAdapterDevice::GetRecord(uint16_t type, uint8_t* buffer, uint16_t byteC
     // Only what arrived: a short answer leaves zeros behind it.
     std::fill(words.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(received, 2)),
               words.end(), 0);
-    wordsToBytes(words, buffer, byteCount);
+    bytes::unpackWords(words, {buffer, byteCount});
     return S_OK;
 }
 
@@ -230,13 +225,13 @@ void CAdapterDevice::drain() {
     std::vector<uint16_t> words(read_size::WorkRecord / 2);
     size_t received = 0;
     if (getWords(rid::MessageQueue, words, received) != S_OK) return;
-    std::vector<uint8_t> bytes(read_size::WorkRecord);
+    std::vector<uint8_t> record(read_size::WorkRecord);
     for (size_t taken = 0; words[1] != rid::MessageQueue; ++taken) {
         if (taken == kMaxDrainRecords) return;
         Ref<CDriverRecordItem> item(new CDriverRecordItem);
         // The length word may claim more than arrived: keep what is there.
-        wordsToBytes(words, bytes.data(), received * 2);
-        item->fill(bytes.data(), received * 2);
+        bytes::unpackWords(std::span(words).first(received), record);
+        item->fill(record.data(), received * 2);
         item->SetState(kStateAvailable);
         kept_.push_back(item);
         if (dispatcher) dispatcher->Publish(item.get());
@@ -254,8 +249,7 @@ HRESULT CAdapterDevice::GetQueuedRecord(uint16_t type, uint8_t* buffer, uint16_t
     if (!buffer || byteCount < 4) return E_INVALIDARG;
     std::memset(buffer, 0, byteCount);
     buffer[0] = 1;
-    buffer[2] = rid::MessageQueue & 0xFF;
-    buffer[3] = rid::MessageQueue >> 8;
+    bytes::store16({buffer, byteCount}, 2, rid::MessageQueue);
     drain();
     bool found = false;
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
