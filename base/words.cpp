@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+
 namespace bytes {
 
 size_t packWords(std::span<const uint8_t> in, std::span<uint16_t> out) {
@@ -11,6 +13,10 @@ size_t packWords(std::span<const uint8_t> in, std::span<uint16_t> out) {
         out[i / 2] = static_cast<uint16_t>(in[i] | high << 8);
     }
     return (n + 1) / 2;
+}
+
+size_t packText(std::string_view text, std::span<uint16_t> out) {
+    return packWords({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, out);
 }
 
 std::vector<uint16_t> wordsOf(std::span<const uint8_t> in) {
@@ -29,6 +35,18 @@ std::vector<uint8_t> bytesOf(std::span<const uint16_t> in) {
     std::vector<uint8_t> out(2 * in.size());
     unpackWords(in, out);
     return out;
+}
+
+uint16_t wordAt(std::span<const uint8_t> in, size_t at) {
+    uint16_t v = 0;
+    load16(in, at, v);
+    return v;
+}
+
+uint32_t dwordAt(std::span<const uint8_t> in, size_t at) {
+    uint32_t v = 0;
+    load32(in, at, v);
+    return v;
 }
 
 }  // namespace bytes

@@ -1,6 +1,6 @@
 #include "monitor/area_hosts.h"
 
-#include "monitor/records.h"
+#include "adapter/shared/record_reads.h"
 #include "monitor/session.h"
 
 namespace monitor {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "monitor/records.h"
+#include "adapter/shared/record_reads.h"
 
 namespace monitor {
 
@@ -15,9 +15,11 @@ namespace monitor {
 template <uint16_t Bytes>
 using Record = std::array<uint16_t, Bytes / 2>;
 
-using IdentityRecord = Record<size::Identity>;  // {length, type, component, variant, major, minor}
-using SupplierRange = Record<size::SupRange>;   // {length, type, role, id, variant, bottom, top}
-using ActorRange = Record<size::ActRange>;      // {length, type, role, id, triples ...}
+using IdentityRecord =
+    Record<read_size::Identity>;  // {length, type, component, variant, major, minor}
+using SupplierRange =
+    Record<read_size::SupRange>;                 // {length, type, role, id, variant, bottom, top}
+using ActorRange = Record<read_size::ActRange>;  // {length, type, role, id, triples ...}
 using Mac = std::array<uint8_t, 6>;
 
 // An identity counts as present with a length of 2 or more.
@@ -52,12 +54,12 @@ struct CardStatus {
     Mac currentBssid{}, rememberedBssid{}, ownMac{};
     uint16_t createIbss = 0, encryptionEnabled = 0, microwaveRobustness = 0;
     bool apMode = false;
-    Record<size::DrvInfo> drvInfo{};  // the last one read, whole
+    Record<read_size::DrvInfo> drvInfo{};  // the last one read, whole
     uint16_t driverFlags = 0, driverError = 0, drvInfoWord7 = 0, drvInfoWord9 = 0;
     uint16_t warningWord0 = 0, warningWord1 = 0;
     uint16_t monitorWarnings = 0;
     bool hwStatusValid = false;
-    std::array<uint8_t, size::HwStatusBytes> hwStatus{};  // the last block read; zero when not
+    std::array<uint8_t, read_size::HwStatusBytes> hwStatus{};  // the last block read; zero when not
     std::string nicSerial, storedSerial;
 
     IdentityRecord drvIdentity{}, priIdentity{}, nicIdentity{}, staIdentity{};
@@ -67,8 +69,8 @@ struct CardStatus {
     SupplierRange usbBoardSupRange{}, usbLoaderSupRange{};
     ActorRange drvActRangesPri{}, drvActRangesSta{}, drvActRangesHsi{};
     ActorRange usbLoaderActRanges{}, drvActRangesUsbLoader{}, drvActRangesUsbBoard{};
-    Record<size::Scale> scaleThreshold{};
-    Record<size::Profile> cardProfile{};
+    Record<read_size::Scale> scaleThreshold{};
+    Record<read_size::Profile> cardProfile{};
 
     // The configuration snapshot the tool sheets show.
     uint16_t systemScale = 0, pmEnabled = 0, pmEps = 0, txRateControl = 0, rtsThreshold = 0,

@@ -14,7 +14,7 @@ namespace {
 constexpr uint16_t kRoleSupplier = 0;
 constexpr uint16_t kRoleActor = 1;
 // What a 128-byte actor range can hold.
-constexpr int kMaxTriples = (size::ActRange / 2 - 4) / 3;
+constexpr int kMaxTriples = (read_size::ActRange / 2 - 4) / 3;
 
 const IdentityRecord* identityOf(const Monitor& m, unsigned nameId) {
     const CardStatus& c = m.card;

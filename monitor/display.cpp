@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "base/words.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
@@ -177,9 +178,9 @@ std::string RateSetText(const Monitor& m, uint16_t word) {
 
 std::string CardKindText(const Monitor& m, uint16_t word) {
     std::string out;
-    const unsigned vendor = word >> 8;
+    const unsigned vendor = bytes::highByte(word);
     if (vendor < kVendorNames) out = vendorNames()[vendor] + " ";
-    return out + editionName(m, word & 0xFF);
+    return out + editionName(m, bytes::lowByte(word));
 }
 
 std::string ComponentName(unsigned id) {

@@ -79,7 +79,7 @@ std::string rateText(uint16_t rate) {
 // The link's settings: the network names, the port status and the BSSID.
 bool ReadLinkSettings(Monitor& m) {
     CardStatus& c = m.card;
-    Record<size::Word> word{};
+    Record<read_size::Word> word{};
     if (!get(m, rid::ScaleThreshold, c.scaleThreshold)) return false;
     if (!get(m, rid::EncryptionEnabled, word)) return false;
     c.encryptionEnabled = word[2];
@@ -88,7 +88,7 @@ bool ReadLinkSettings(Monitor& m) {
     c.microwaveRobustness = word[2];
     if (c.apMode) return true;
     if (!ReadStringRecord(m, rid::DesiredSSID, c.desiredName)) return false;
-    Record<size::Address> mac{};
+    Record<read_size::Address> mac{};
     if (!get(m, rid::OwnMACAddress, mac)) return false;
     c.ownMac = macOf(std::span(mac).subspan(2));
     return true;
@@ -97,7 +97,7 @@ bool ReadLinkSettings(Monitor& m) {
 // The link values.
 bool ReadLinkValues(Monitor& m) {
     CardStatus& c = m.card;
-    Record<size::Word> word{};
+    Record<read_size::Word> word{};
     if (!get(m, rid::PortStatus, word)) return false;
     c.portStatus = word[2];
     c.createIbss = 0;
@@ -107,7 +107,7 @@ bool ReadLinkValues(Monitor& m) {
         c.createIbss = word[2];
     }
     if (!ReadStringRecord(m, rid::CurrentSSID, c.networkName)) return false;
-    Record<size::Address> bssid{};
+    Record<read_size::Address> bssid{};
     if (!get(m, rid::CurrentBSSID, bssid)) return false;
     c.currentBssid = macOf(std::span(bssid).subspan(2));
     if (c.currentBssid != c.rememberedBssid) {
@@ -119,7 +119,7 @@ bool ReadLinkValues(Monitor& m) {
 
     int newClass = 4;
     if (c.portStatus == 4 || c.portStatus == 5 || c.portStatus == 14) {
-        Record<size::Quality> q{};
+        Record<read_size::Quality> q{};
         if (!get(m, rid::CommunicationsQuality, q)) return false;
         c.quality = q[2];
         c.signal = q[3];
@@ -154,13 +154,13 @@ void forget(Monitor& m) {
 // when the get failed, which stops the poll.
 bool readCardProfile(Monitor& m) {
     CardStatus& c = m.card;
-    Record<size::Profile> profile{};
-    profile[0] = size::Profile / 2 - 1;
+    Record<read_size::Profile> profile{};
+    profile[0] = read_size::Profile / 2 - 1;
     profile[1] = rid::CardProfile;
     profile[2] = 0;
     profile[3] = 0;
     profile[4] = 3;
-    Record<size::Profile> answer{};
+    Record<read_size::Profile> answer{};
     if (!get(m, rid::CardProfile, answer)) return false;
     if (answer[0] > 0)
         for (size_t i = 2; i < 2 + std::min<size_t>(answer[0] - 1, 3); ++i) profile[i] = answer[i];
@@ -171,7 +171,7 @@ bool readCardProfile(Monitor& m) {
     return true;
 }
 
-std::string serialText(const Record<size::Serial>& record) {
+std::string serialText(const Record<read_size::Serial>& record) {
     std::string s;
     const size_t bytes =
         std::min<size_t>(record[0] > 0 ? (record[0] - 1) * 2u : 0, (record.size() - 2) * 2);
@@ -223,11 +223,11 @@ StepResult readHardwareStatus(Monitor& m) {
     CardStatus& c = m.card;
     c.detailText.clear();
     c.hwStatusValid = false;
-    std::array<uint8_t, size::HwStatusBytes> block{};
+    std::array<uint8_t, read_size::HwStatusBytes> block{};
     if (ReadHWStatus(m, block) == 0) {
         c.hwStatus = block;
-        const uint16_t flag = static_cast<uint16_t>(block[2] | block[3] << 8);
-        const uint16_t fault = static_cast<uint16_t>(block[20] | block[21] << 8);
+        const uint16_t flag = bytes::wordAt(block, 2);
+        const uint16_t fault = bytes::wordAt(block, 20);
         if (flag) {
             c.hwStatusValid = true;
             if (fault) {
@@ -277,7 +277,7 @@ StepResult checkDriverAgainstMonitor(Monitor& m) {
 // The driver's information record and its warnings.
 StepResult readDriverInfoAndWarnings(Monitor& m) {
     CardStatus& c = m.card;
-    Record<size::DrvInfo> info{};
+    Record<read_size::DrvInfo> info{};
     if (!get(m, rid::DRVInfo, info)) return 0;
     c.drvInfo = info;
     c.driverError = info[2 + 6];
@@ -285,7 +285,7 @@ StepResult readDriverInfoAndWarnings(Monitor& m) {
     c.drvInfoWord9 = info[2 + 9];
     c.driverFlags = info[2 + 10];
     c.warningWord0 = c.warningWord1 = 0;
-    Record<size::Warning> warning{};
+    Record<read_size::Warning> warning{};
     if (!get(m, rid::Warning, warning)) return 0;
     c.warningWord0 = warning[2];
     c.warningWord1 = warning[3];
@@ -372,7 +372,7 @@ StepResult readPrimaryFirmware(Monitor& m) {
 // The card's serial number; another card's identity and profile are read anew.
 StepResult readCardIdentity(Monitor& m) {
     CardStatus& c = m.card;
-    Record<size::Serial> serial{};
+    Record<read_size::Serial> serial{};
     if (!get(m, rid::NICSerialNumber, serial)) return 0;
     c.nicSerial = serialText(serial);
     if (c.nicSerial != c.storedSerial || !identityPresent(c.nicIdentity)) {
@@ -552,7 +552,7 @@ int showLinkState(Monitor& m, const std::string& savedApName) {
 }  // namespace
 
 int ReadStringRecord(Monitor& m, uint16_t rid, std::string& text) {
-    Record<size::CountedString> record{};
+    Record<read_size::CountedString> record{};
     if (GetInfo(m, rid, record) != 0) return 0;
     text.clear();
     const uint16_t count = record[2];
@@ -582,10 +582,10 @@ uint32_t ReadConfigSnapshot(Monitor& m) {
     const Session& s = m.session;
     if (s.driverInUse || s.sessionLevel < 2) return 0;
     CardStatus& c = m.card;
-    Record<size::Word> word{};
+    Record<read_size::Word> word{};
     if (uint32_t r = GetInfo(m, rid::SystemScale, word)) return r;
     c.systemScale = word[2];
-    Record<size::CountedString> name{};
+    Record<read_size::CountedString> name{};
     if (uint32_t r = GetInfo(m, rid::OwnName, name)) return r;
     if (name[0] > 0) {
         std::string text;

@@ -1,11 +1,9 @@
 #include "monitor/resources.h"
 
-#include <vector>
-
+#include "adapter/lib/product_version.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/files.h"
 #include "platform/win32/modules.h"
-#include "platform/win32/version_resource.h"
 
 namespace monitor {
 
@@ -45,20 +43,8 @@ win32::HMENU LoadMenuRes(const Monitor& m, unsigned id) {
 }
 
 int CheckLibraryVersion(const std::string& path, unsigned major, unsigned minor, unsigned build) {
-    win32::DWORD handle = 0;
-    const win32::DWORD size = win32::GetFileVersionInfoSize(path.c_str(), &handle);
-    if (size == 0) return 0;
-    std::vector<uint32_t> data((size + 3) / 4);  // 4-byte aligned, as the call wants
-    if (!win32::GetFileVersionInfo(path.c_str(), handle, size, data.data())) return 0;
-    void* value = nullptr;
-    win32::UINT length = 0;
-    if (!win32::VerQueryValue(data.data(), "\\", &value, &length) ||
-        length < sizeof(win32::VS_FIXEDFILEINFO))
-        return 0;
-    const auto* info = static_cast<const win32::VS_FIXEDFILEINFO*>(value);
-    return (info->dwProductVersionMS >> 16) == major &&
-                   (info->dwProductVersionMS & 0xFFFF) == minor &&
-                   (info->dwProductVersionLS >> 16) == build
+    const auto version = ReadProductVersion(path);
+    return version && (*version)[0] == major && (*version)[1] == minor && (*version)[2] == build
                ? 1
                : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/words.h"
 #include "monitor/card_state.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
@@ -173,10 +174,10 @@ uint32_t GetInfo(Monitor& m, uint16_t rid, std::span<uint16_t> buffer, size_t by
     const Session& s = m.session;
     if (s.driverInUse) return UIL_ERR_IN_USE;
     if (s.sessionLevel < 2) return UIL_ERR_NO_DRV;
-    if (bytes < 4 || bytes > size::WorkRecord || bytes % 2 || bytes > buffer.size_bytes())
+    if (bytes < 4 || bytes > read_size::WorkRecord || bytes % 2 || bytes > buffer.size_bytes())
         return UIL_FAILURE;
     // Zeroed every time: a refused get can come back with the record as sent.
-    std::array<uint16_t, size::WorkRecord / 2> work{};
+    std::array<uint16_t, read_size::WorkRecord / 2> work{};
     const uint16_t lengthAsked = static_cast<uint16_t>(bytes / 2 - 1);
     work[0] = lengthAsked;
     work[1] = rid;
@@ -205,16 +206,15 @@ uint32_t SendDiagMsg(Monitor& m, std::span<const uint8_t> frame) {
     return MapRequestResult(m, r, text::SendDiagMsg);
 }
 
-uint32_t ReadHWStatus(Monitor& m, std::array<uint8_t, size::HwStatusBytes>& block) {
-    std::array<uint16_t, size::WorkRecord / 2> work{};
-    work[0] = size::HwStatusLength;
+uint32_t ReadHWStatus(Monitor& m, std::array<uint8_t, read_size::HwStatusBytes>& block) {
+    std::array<uint16_t, read_size::WorkRecord / 2> work{};
+    work[0] = read_size::HwStatusLength;
     work[1] = rid::HWStatus;
     work[2] = 2;
     const uint32_t r = m.seam().getInfo(work);
     if (r != UIL_SUCCESS) return r;
-    if (work[0] != size::HwStatusLength) return UIL_ERR_LEN;
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<uint8_t>(work[2 + i / 2] >> (8 * (i % 2)));
+    if (work[0] != read_size::HwStatusLength) return UIL_ERR_LEN;
+    bytes::unpackWords(std::span(work).subspan(2), block);
     return UIL_SUCCESS;
 }
 

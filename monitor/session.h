@@ -30,6 +30,6 @@ uint32_t SendDiagMsg(Monitor& m, std::span<const uint8_t> frame);
 
 uint32_t MapRequestResult(Monitor& m, uint32_t result, const std::string& requestName);
 uint32_t ShowHardwareFault(Monitor& m, uint32_t code);
-uint32_t ReadHWStatus(Monitor& m, std::array<uint8_t, size::HwStatusBytes>& block);
+uint32_t ReadHWStatus(Monitor& m, std::array<uint8_t, read_size::HwStatusBytes>& block);
 
 }  // namespace monitor

@@ -21,6 +21,9 @@ inline std::string caseName(std::string_view text) {
     return name;
 }
 
+// Names each case of a table by the `name` member of its parameter.
+inline constexpr auto byCaseName = [](const auto& info) { return caseName(info.param.name); };
+
 // The edition as the machine's settings name it: "win98", "winxp" ...
 inline std::string editionCaseName(win32::Edition edition) {
     return "win" + std::string(win32::editionName(edition));

@@ -10,6 +10,7 @@
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/driver_connection.h"
 #include "machine/host/test_machine.h"
+#include "testing/case_names.h"
 #include "tests/access_driver_session.h"
 
 using machine::AdapterReadout;
@@ -203,7 +204,7 @@ TEST_P(AccessEndToEnd, ASecondToolIsRefusedWhileTheFirstHoldsTheConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Editions, AccessEndToEnd, ::testing::ValuesIn(kEditions),
                          [](const auto& info) {
-                             return std::string(win32::editionName(info.param.edition));
+                             return tarnet::testing::editionCaseName(info.param.edition);
                          });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "machine/tests/host_probe.h"
 #include "machine/tests/host_test_driver.h"
 #include "platform/win32/errors.h"
+#include "testing/case_names.h"
 #include "tests/cross_machine.h"
 #include "tests/run_program.h"
 
@@ -95,7 +96,7 @@ TEST_P(HostProcess, ToolProcessReachesTheTestDriverOverTheSocket) {
 INSTANTIATE_TEST_SUITE_P(Editions, HostProcess,
                          ::testing::Values(Edition::Win98, Edition::NT4, Edition::WinXP),
                          [](const auto& info) {
-                             return std::string(win32::editionName(info.param));
+                             return tarnet::testing::editionCaseName(info.param);
                          });
 
 TEST(HostProcessTool, OneHostPerMachineAndStopSaysWhenThereIsNone) {

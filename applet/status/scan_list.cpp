@@ -12,9 +12,7 @@ namespace {
 
 constexpr size_t kBssidBytes = 6;
 constexpr size_t kBssidTextBytes = 18;  // 17 characters and the zero
-constexpr size_t kGroupNameBuffer = 34;
 constexpr size_t kResultsHeaderBytes = 4;
-constexpr size_t kWordsPerEntry = 25;
 
 HRESULT answer(uint16_t* out, uint16_t v) {
     if (out) *out = v;
@@ -73,12 +71,11 @@ HRESULT CScanEntry::GetBssid(uint8_t* buffer, size_t n) {
 }
 
 HRESULT CScanEntry::GetSsid(char* buffer, size_t n) {
-    // The length comes from the air: never past the 32 SSID bytes.
-    const size_t len = std::min<size_t>(entry_.ssidLength & 0xFF, kScanSsidBytes);
+    const size_t len = scanSsidLength(entry_);
     if (!buffer || n < len + 1) return E_INVALIDARG;
-    size_t i = 0;
-    for (; i < len && entry_.ssid[i]; ++i) buffer[i] = static_cast<char>(entry_.ssid[i]);
-    std::memset(buffer + i, 0, len + 1 - i);
+    const std::string ssid = scanSsid(entry_);
+    std::memcpy(buffer, ssid.data(), ssid.size());
+    std::memset(buffer + ssid.size(), 0, len + 1 - ssid.size());
     return S_OK;
 }
 
@@ -107,6 +104,10 @@ void CScanEntry::update(const CScanEntry& newer) {
 
 // ---- CNetworkGroup
 
+CNetworkGroup::CNetworkGroup(std::string_view name) {
+    std::copy_n(name.begin(), std::min(name.size(), name_.size() - 1), name_.begin());
+}
+
 HRESULT CNetworkGroup::QueryInterface(const GUID& iid, void** out) {
     INetworkGroup* self = this;
     const InterfaceEntry map[] = {{&IID_INetworkGroup, self, self}, {nullptr, nullptr, nullptr}};
@@ -130,28 +131,6 @@ HRESULT CNetworkGroup::Next(IScanEntry** out) {
     return nextOf(entries_, cursor_, out);
 }
 
-void CNetworkGroup::setName(const char* name) {
-    name_.fill(0);
-    for (size_t i = 0; i + 1 < name_.size() && name[i]; ++i) name_[i] = name[i];
-}
-
-int CNetworkGroup::offer(CScanEntry* entry) {
-    char ssid[kGroupNameBuffer] = {};
-    if (entry->GetSsid(ssid, sizeof ssid) != S_OK || std::strcmp(ssid, name_.data()) != 0) return 0;
-    uint8_t bssid[kBssidBytes];
-    entry->GetBssid(bssid, sizeof bssid);
-    for (auto& known : entries_) {
-        uint8_t other[kBssidBytes];
-        known->GetBssid(other, sizeof other);
-        if (std::memcmp(bssid, other, kBssidBytes) == 0) {
-            known->update(*entry);
-            return 2;
-        }
-    }
-    entries_.push_back(Ref<CScanEntry>(entry));
-    return 1;
-}
-
 // ---- CScanListItem
 
 HRESULT CScanListItem::GetState(int32_t* out) {
@@ -170,26 +149,21 @@ HRESULT CScanListItem::Next(INetworkGroup** out) {
 
 void CScanListItem::add(CScanEntry* entry) {
     Ref<CScanEntry> held(entry);
-    for (auto& group : groups_) {
-        if (group->offer(entry)) return;
-    }
-    Ref<CNetworkGroup> group(new CNetworkGroup);
-    groups_.push_back(group);
-    char ssid[kGroupNameBuffer] = {};
-    if (entry->GetSsid(ssid, sizeof ssid) == S_OK) {
-        group->setName(ssid);
-        group->offer(entry);
-    }
+    const std::string name = scanSsid(entry->entry());
+    const NetworkGroups::Place place = byName_.add(name, entry->entry().bssid);
+    if (place.newGroup) groups_.push_back(Ref<CNetworkGroup>(new CNetworkGroup(name)));
+    CNetworkGroup& group = *groups_[place.group];
+    if (place.newMember)
+        group.append(entry);
+    else
+        group.entryAt(place.member).update(*entry);
 }
 
 void CScanListItem::addResults(const uint8_t* record, size_t size) {
     uint16_t length = 0;
-    if (!record || !bytes::load16(std::span<const uint8_t>(record, size), 0, length) || length == 0)
-        return;
-    const size_t claimed = (size_t{length} - 1) / kWordsPerEntry;
-    const size_t present =
-        size > kResultsHeaderBytes ? (size - kResultsHeaderBytes) / kScanEntryBytes : 0;
-    const size_t n = std::min(claimed, present);
+    if (!record || !bytes::load16(std::span<const uint8_t>(record, size), 0, length)) return;
+    const size_t data = size > kResultsHeaderBytes ? size - kResultsHeaderBytes : 0;
+    const size_t n = scanEntryCount(length, data);
     for (size_t i = 0; i < n; ++i) {
         Ref<CScanEntry> entry(new CScanEntry(record + kResultsHeaderBytes + i * kScanEntryBytes));
         add(entry.get());

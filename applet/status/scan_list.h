@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <vector>
 
+#include "adapter/lib/network_groups.h"
 #include "adapter/lib/scan_entry.h"
 #include "applet/status/status_object.h"
 
@@ -30,6 +32,7 @@ class CScanEntry final : public StatusObject<IScanEntry> {
     HRESULT GetSeenCount(uint32_t* out) override;
     HRESULT ResetSeenCount() override;
 
+    const ScanEntry& entry() const { return entry_; }
     void update(const CScanEntry& newer);
 
   private:
@@ -39,15 +42,15 @@ class CScanEntry final : public StatusObject<IScanEntry> {
 
 class CNetworkGroup final : public StatusObject<INetworkGroup> {
   public:
+    explicit CNetworkGroup(std::string_view name);
+
     HRESULT QueryInterface(const GUID& iid, void** out) override;
     HRESULT GetName(char* buffer, size_t n) override;
     HRESULT First(IScanEntry** out) override;
     HRESULT Next(IScanEntry** out) override;
 
-    void setName(const char* name);
-    // 0: not this network; 1: added; 2: an access point already listed,
-    // now with the newer values.
-    int offer(CScanEntry* entry);
+    void append(CScanEntry* entry) { entries_.push_back(Ref<CScanEntry>(entry)); }
+    CScanEntry& entryAt(size_t i) { return *entries_[i]; }
     size_t entryCount() const { return entries_.size(); }
 
   private:
@@ -72,6 +75,9 @@ class CScanListItem final : public StatusItemOf<IScanListItem> {
     size_t groupCount() const { return groups_.size(); }
 
   private:
+    // Which group and entry a report belongs to; groups_ and their entries
+    // follow its order.
+    NetworkGroups byName_{RepeatedBssid::kSameMember};
     std::vector<Ref<CNetworkGroup>> groups_;
     size_t cursor_ = SIZE_MAX;
 };

@@ -1,7 +1,10 @@
 #include "applet/status/scan_provider.h"
 
+#include "adapter/shared/record_reads.h"
+#include "adapter/shared/uil_codes.h"
 #include "applet/status/status_adapter_provider.h"
 #include "applet/status/status_device.h"
+#include "base/words.h"
 
 namespace status {
 
@@ -18,9 +21,10 @@ ScanNameRecord buildScanNameRecord(const uint8_t* supRange, bool readOk) {
     ScanNameRecord r{};
     r[0] = kScanNameLength;
     const uint16_t top =
-        readOk ? recordWord(std::span<const uint8_t>(supRange, kSupRangeBytes), kSupRangeTopWord)
-               : kFirstScanSsidTop;
-    r[1] = top >= kFirstScanSsidTop ? kRecScanSsid : kRecDesiredSsid;
+        readOk
+            ? recordWord(std::span<const uint8_t>(supRange, read_size::SupRange), kSupRangeTopWord)
+            : kFirstScanSsidTop;
+    r[1] = top >= kFirstScanSsidTop ? rid::ScanSSID : rid::DesiredSSID;
     return r;
 }
 
@@ -55,24 +59,23 @@ HRESULT CScanProvider::Stop() {
 }
 
 ScanNameRecord readScanName(IAdapterDevice& device) {
-    std::array<uint8_t, kSupRangeBytes> range{};
-    const bool ok = device.GetRecord(kRecStaSupRange, range.data(), kSupRangeBytes) == S_OK;
+    std::array<uint8_t, read_size::SupRange> range{};
+    const bool ok = device.GetRecord(rid::STASupRange, range.data(), read_size::SupRange) == S_OK;
     return buildScanNameRecord(range.data(), ok);
 }
 
 void putDesiredName(IAdapterDevice& device, std::string_view ssid) {
     ScanNameRecord name = readScanName(device);
-    if (name[1] != kRecDesiredSsid) return;
+    if (name[1] != rid::DesiredSSID) return;
     ssid = ssid.substr(0, 2 * (kScanNameWords - 3));  // the counted string's 32 bytes
     name[2] = static_cast<uint16_t>(ssid.size());
-    for (size_t i = 0; i < ssid.size(); ++i)
-        name[3 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(ssid[i]) << (8 * (i % 2)));
+    bytes::packText(ssid, std::span(name).subspan(3));
     device.PutRecord(name.data(), name.size());
 }
 
 void CScanProvider::requestScan(IAdapterDevice* device, ScanNameRecord& name) {
     device->PutRecord(name.data(), name.size());
-    device->RunAction(kActionScan);
+    device->RunAction(UIL_ACT_SCAN);
 }
 
 HRESULT CScanProvider::OnItem(IStatusItem* item) {
@@ -86,7 +89,7 @@ HRESULT CScanProvider::OnItem(IStatusItem* item) {
         Ref<CDriverRecordItem> record = itemOfType<CDriverRecordItem>(item, kItemDriverRecord);
         uint16_t recordType = 0;
         if (record) record->GetRecordType(&recordType);
-        if (recordType != kRecScanResults) return S_OK;
+        if (recordType != rid::ScanResults) return S_OK;
         const uint8_t* data = nullptr;
         size_t size = 0;
         record->GetRecordData(&data, &size);
@@ -104,7 +107,7 @@ HRESULT CScanProvider::OnItem(IStatusItem* item) {
         const uint32_t previous = tickCount_++;
         if (previous > kTicksPerScan - 2) {
             tickCount_ = 0;
-            device->RunAction(kActionScan);
+            device->RunAction(UIL_ACT_SCAN);
         }
     }
     return S_OK;

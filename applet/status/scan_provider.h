@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "applet/status/scan_list.h"
-#include "applet/status/status_records.h"
 
 namespace status {
 

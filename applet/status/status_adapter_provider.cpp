@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/words.h"
 
 namespace status {
 
@@ -77,7 +78,7 @@ HRESULT CAdapterInfoItem::GetStationMinor(uint16_t* out) {
     return answer(out, recordWord(staIdentity, 3));
 }
 HRESULT CAdapterInfoItem::GetControlVersionHigh(uint16_t* out) {
-    return answer(out, (infoWord(5) >> 8) & 0x0F);
+    return answer(out, bytes::highByte(infoWord(5)) & 0x0F);
 }
 HRESULT CAdapterInfoItem::GetControlVersionLow(uint16_t* out) {
     return answer(out, infoWord(5) & 0x0F);
@@ -101,7 +102,7 @@ HRESULT CAdapterInfoItem::GetInfoWord11(uint16_t* out) {
     return answer(out, infoWord(11));
 }
 HRESULT CAdapterInfoItem::GetInfoLong12(uint32_t* out) {
-    if (out) *out = infoWord(12) | uint32_t{infoWord(13)} << 16;
+    if (out) *out = bytes::dwordOf(infoWord(12), infoWord(13));
     return S_OK;
 }
 
@@ -179,7 +180,7 @@ HRESULT CAdapterStatusProvider::OnItem(IStatusItem*) {
 
 void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
     CAdapterInfoItem& info = *info_;
-    const HRESULT result = device->GetRecord(kRecDrvInfo, info.drvInfo.data(), kDrvInfoBytes);
+    const HRESULT result = device->GetRecord(rid::DRVInfo, info.drvInfo.data(), read_size::DrvInfo);
     info.readResult = static_cast<uint32_t>(result);
     if (result != S_OK) {
         info.SetState(kStateError);
@@ -198,10 +199,13 @@ void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
             size_t size;
         };
         const Read reads[] = {
-            {kRecDrvIdentity, info.drvIdentity.data(), kIdentityBytes, info.drvIdentity.size()},
-            {kRecPriIdentity, info.priIdentity.data(), kIdentityBytes, info.priIdentity.size()},
-            {kRecStaIdentity, info.staIdentity.data(), kIdentityBytes, info.staIdentity.size()},
-            {kRecOwnMacAddress, info.ownMac.data(), kOwnMacBytes, info.ownMac.size()},
+            {rid::DRVIdentity, info.drvIdentity.data(), read_size::Identity,
+             info.drvIdentity.size()},
+            {rid::PRIIdentity, info.priIdentity.data(), read_size::Identity,
+             info.priIdentity.size()},
+            {rid::STAIdentity, info.staIdentity.data(), read_size::Identity,
+             info.staIdentity.size()},
+            {rid::OwnMACAddress, info.ownMac.data(), read_size::Address, info.ownMac.size()},
         };
         for (const Read& r : reads)
             if (device->GetRecord(r.type, r.field, r.bytes) != S_OK)
@@ -214,7 +218,7 @@ void CAdapterStatusProvider::PollAdapterInfo(IAdapterDevice* device) {
 void CAdapterStatusProvider::PollPortStatus(IAdapterDevice* device) {
     CPortStatusItem& port = *port_;
     const uint16_t old = port.portStatus();
-    if (device->GetRecord(kRecPortStatus, port.portRecord.data(), kWordRecordBytes) != S_OK) {
+    if (device->GetRecord(rid::PortStatus, port.portRecord.data(), read_size::Word) != S_OK) {
         port.SetState(kStateNotAvailable);
         return;
     }
@@ -226,13 +230,13 @@ void CAdapterStatusProvider::PollPortStatus(IAdapterDevice* device) {
         return;
     }
     bool changed = false;
-    std::array<uint8_t, kWordRecordBytes> word{};
-    if (device->GetRecord(kRecCurrentChannel, word.data(), kWordRecordBytes) == S_OK) {
+    std::array<uint8_t, read_size::Word> word{};
+    if (device->GetRecord(rid::CurrentChannel, word.data(), read_size::Word) == S_OK) {
         const uint16_t v = recordWord(word, 0);
         if (v != port.channel) changed = true;
         port.channel = v;
     }
-    if (device->GetRecord(kRecEncryptionEnabled, word.data(), kWordRecordBytes) == S_OK) {
+    if (device->GetRecord(rid::EncryptionEnabled, word.data(), read_size::Word) == S_OK) {
         const uint16_t v = recordWord(word, 0);
         if (v != port.encryption) changed = true;
         port.encryption = v;

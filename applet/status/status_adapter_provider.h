@@ -6,8 +6,8 @@
 #include <array>
 #include <span>
 
+#include "adapter/shared/record_reads.h"
 #include "applet/status/status_object.h"
-#include "applet/status/status_records.h"
 
 namespace status {
 
@@ -37,8 +37,8 @@ class CAdapterInfoItem final : public StatusItem {
     HRESULT GetInfoLong12(uint32_t* out);
     HRESULT GetMacAddress(uint8_t* buffer, size_t n);
 
-    std::array<uint8_t, kDrvInfoBytes> drvInfo{};
-    std::array<uint8_t, kIdentityBytes> drvIdentity{}, priIdentity{}, staIdentity{};
+    std::array<uint8_t, read_size::DrvInfo> drvInfo{};
+    std::array<uint8_t, read_size::Identity> drvIdentity{}, priIdentity{}, staIdentity{};
     std::array<uint8_t, 12> ownMac{};
     uint32_t readResult = 0;
 
@@ -56,7 +56,7 @@ class CPortStatusItem final : public StatusItemOf<IPortStatusItem> {
 
     uint16_t portStatus() const;
 
-    std::array<uint8_t, kWordRecordBytes> portRecord{};
+    std::array<uint8_t, read_size::Word> portRecord{};
     uint16_t channel = 0xFFFF;
     uint16_t encryption = 0;
 };

@@ -136,10 +136,10 @@ HRESULT CConnectionProvider::OnItem(IStatusItem* item) {
 void CConnectionProvider::ReadCurrentBssid(IAdapterDevice* device) {
     Ref<CBssidItem> bssid = bssid_;
     if (!bssid) return;
-    std::array<uint8_t, kCurrentBssidBytes> read{};
+    std::array<uint8_t, read_size::Address> read{};
     bool changed = false;
     // A length-0 answer is no BSSID at all, not six stale bytes.
-    if (device->GetRecord(kRecCurrentBssid, read.data(), kCurrentBssidBytes) != S_OK ||
+    if (device->GetRecord(rid::CurrentBSSID, read.data(), read_size::Address) != S_OK ||
         recordLength(read) == 0) {
         bssid->SetState(kStateNotAvailable);
     } else {
@@ -158,9 +158,9 @@ void CConnectionProvider::ReadCurrentBssid(IAdapterDevice* device) {
 void CConnectionProvider::ReadCurrentSsid(IAdapterDevice* device) {
     Ref<CNetworkNameItem> name = name_;
     if (!name) return;
-    std::array<uint8_t, kCurrentSsidBytes> read{};
+    std::array<uint8_t, read_size::CountedString> read{};
     bool changed = false;
-    if (device->GetRecord(kRecCurrentSsid, read.data(), kCurrentSsidBytes) == S_OK &&
+    if (device->GetRecord(rid::CurrentSSID, read.data(), read_size::CountedString) == S_OK &&
         recordLength(read) > 0) {
         name->SetState(kStateAvailable);
         if (read != name->ssidRecord) {

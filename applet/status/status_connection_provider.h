@@ -6,8 +6,8 @@
 
 #include <array>
 
+#include "adapter/shared/record_reads.h"
 #include "applet/status/status_object.h"
-#include "applet/status/status_records.h"
 
 namespace status {
 
@@ -17,7 +17,7 @@ class CNetworkNameItem final : public StatusItemOf<INetworkNameItem> {
 
     HRESULT GetNetworkName(char* buffer, size_t n) override;
 
-    std::array<uint8_t, kCurrentSsidBytes> ssidRecord{};
+    std::array<uint8_t, read_size::CountedString> ssidRecord{};
 };
 
 class CConnectionProvider;
@@ -43,7 +43,7 @@ class CConnectionProvider final : public ProviderObject {
     HRESULT Stop() override;
     HRESULT OnItem(IStatusItem* item) override;
 
-    const std::array<uint8_t, kCurrentBssidBytes>& keptBssid() const { return bssidRecord_; }
+    const std::array<uint8_t, read_size::Address>& keptBssid() const { return bssidRecord_; }
     CNetworkNameItem* nameItem() const { return name_.get(); }
     CBssidItem* bssidItem() const { return bssid_.get(); }
 
@@ -56,7 +56,7 @@ class CConnectionProvider final : public ProviderObject {
     Ref<IStatusDispatcher> dispatcher_;
     Ref<CNetworkNameItem> name_;
     Ref<CBssidItem> bssid_;
-    std::array<uint8_t, kCurrentBssidBytes> bssidRecord_{};
+    std::array<uint8_t, read_size::Address> bssidRecord_{};
     uint16_t portStatus_ = 0;
 };
 

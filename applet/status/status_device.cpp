@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "adapter/lib/os_type.h"
+#include "adapter/shared/record_reads.h"
+#include "adapter/shared/uil_codes.h"
 #include "applet/request_seam.h"
 #include "applet/status/status_link.h"
-#include "applet/status/status_records.h"
 #include "applet/texts.h"
+#include "base/bytes.h"
+#include "base/words.h"
 
 namespace status {
 
@@ -18,6 +21,9 @@ namespace {
 constexpr int kMaxTypeSends = 3;
 // How many records a drain keeps, as a multiple of the keep limit.
 constexpr size_t kDrainKeepFactor = 2;
+// The control layer's largest result (CXF_ERR_MAX): every larger one is
+// stored as it.
+constexpr uint32_t kResultMax = 63;
 // The byte of a kept InfoFrame that GetQueuedRecord matches its key with.
 constexpr size_t kInfoFrameKeyOffset = 73;
 // The queue is a ring of 1024 words and a record takes at least two, so a
@@ -30,13 +36,6 @@ bool closesConnection(uint32_t code) {
 // Results the next tick tries again instead of keeping the device silent.
 bool clearedAtTick(uint32_t code) {
     return code == 4 || code == 6;
-}
-
-void wordsToBytes(const std::vector<uint16_t>& words, uint8_t* out, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) {
-        const uint16_t w = i / 2 < words.size() ? words[i / 2] : 0;
-        out[i] = static_cast<uint8_t>(i % 2 ? w >> 8 : w & 0xFF);
-    }
 }
 
 }  // namespace
@@ -57,9 +56,9 @@ HRESULT CDriverRecordItem::GetRecordData(const uint8_t** out, size_t* size) {
     return S_OK;
 }
 
-void CDriverRecordItem::fill(const uint8_t* record, size_t bytes) {
-    record_.assign(record, record + bytes);
-    recordType_ = bytes >= 4 ? static_cast<uint16_t>(record[2] | record[3] << 8) : 0;
+void CDriverRecordItem::fill(const uint8_t* record, size_t size) {
+    record_.assign(record, record + size);
+    recordType_ = bytes::wordAt(record_, 2);
 }
 
 // ---- CAdapterDevice
@@ -107,7 +106,7 @@ HRESULT CAdapterDevice::getWords(uint16_t type, std::vector<uint16_t>& words, si
     if (error_) return SetError(error_);
     const CurrentAdapterView current = currentAdapterView();
     DriverConnection* connection = current.connection ? *current.connection : nullptr;
-    const bool sendOnce = type == kRecMessageQueue || type == kRecWarning;
+    const bool sendOnce = type == rid::MessageQueue || type == rid::Warning;
     uint32_t result = 0;
     for (int send = 1;; ++send) {
         std::fill(words.begin(), words.end(), 0);
@@ -124,7 +123,7 @@ HRESULT CAdapterDevice::getWords(uint16_t type, std::vector<uint16_t>& words, si
 }
 
 HRESULT CAdapterDevice::GetRecord(uint16_t type, uint8_t* buffer, uint16_t byteCount) {
-    if (!buffer || byteCount < 4 || byteCount % 2 || byteCount > kMaxRecordBytes)
+    if (!buffer || byteCount < 4 || byteCount % 2 || byteCount > read_size::WorkRecord)
         return E_INVALIDARG;
     std::vector<uint16_t> words(byteCount / 2);
     size_t received = 0;
@@ -133,7 +132,7 @@ HRESULT CAdapterDevice::GetRecord(uint16_t type, uint8_t* buffer, uint16_t byteC
     // Only what arrived: a short answer leaves zeros behind it.
     std::fill(words.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(received, 2)),
               words.end(), 0);
-    wordsToBytes(words, buffer, byteCount);
+    bytes::unpackWords(words, {buffer, byteCount});
     return S_OK;
 }
 
@@ -170,7 +169,7 @@ HRESULT CAdapterDevice::GetError(uint32_t* out) {
 void CAdapterDevice::open() {
     const CurrentAdapterView current = currentAdapterView();
     if (!current.connection) {
-        SetError(kNoAdapter);  // what the library answers for a missing key path
+        SetError(UIL_FAILURE);  // what the library answers for a missing key path
         return;
     }
     DriverConnection* connection = nullptr;
@@ -178,7 +177,7 @@ void CAdapterDevice::open() {
         appletRequests().open(current.driverKey, applet::kProductCode, &connection);
     // After 66 the library has freed the connection; any other result leaves
     // one that is ours to keep (and SetError may close it again at once).
-    if (result != kNoDriver) *current.connection = connection;
+    if (result != UIL_ERR_NO_DRV) *current.connection = connection;
     SetError(result);
 }
 
@@ -223,20 +222,20 @@ HRESULT CAdapterDevice::OnItem(IStatusItem*) {
 
 void CAdapterDevice::drain() {
     Ref<IStatusDispatcher> dispatcher = dispatcher_;  // a sink may stop us meanwhile
-    std::vector<uint16_t> words(kMaxRecordBytes / 2);
+    std::vector<uint16_t> words(read_size::WorkRecord / 2);
     size_t received = 0;
-    if (getWords(kRecMessageQueue, words, received) != S_OK) return;
-    std::vector<uint8_t> bytes(kMaxRecordBytes);
-    for (size_t taken = 0; words[1] != kRecMessageQueue; ++taken) {
+    if (getWords(rid::MessageQueue, words, received) != S_OK) return;
+    std::vector<uint8_t> record(read_size::WorkRecord);
+    for (size_t taken = 0; words[1] != rid::MessageQueue; ++taken) {
         if (taken == kMaxDrainRecords) return;
         Ref<CDriverRecordItem> item(new CDriverRecordItem);
         // The length word may claim more than arrived: keep what is there.
-        wordsToBytes(words, bytes.data(), received * 2);
-        item->fill(bytes.data(), received * 2);
+        bytes::unpackWords(std::span(words).first(received), record);
+        item->fill(record.data(), received * 2);
         item->SetState(kStateAvailable);
         kept_.push_back(item);
         if (dispatcher) dispatcher->Publish(item.get());
-        if (getWords(kRecMessageQueue, words, received) != S_OK) return;
+        if (getWords(rid::MessageQueue, words, received) != S_OK) return;
     }
     trimTo(kDrainKeepFactor * keepLimit_);
 }
@@ -250,8 +249,7 @@ HRESULT CAdapterDevice::GetQueuedRecord(uint16_t type, uint8_t* buffer, uint16_t
     if (!buffer || byteCount < 4) return E_INVALIDARG;
     std::memset(buffer, 0, byteCount);
     buffer[0] = 1;
-    buffer[2] = kRecMessageQueue & 0xFF;
-    buffer[3] = kRecMessageQueue >> 8;
+    bytes::store16({buffer, byteCount}, 2, rid::MessageQueue);
     drain();
     bool found = false;
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
@@ -260,7 +258,7 @@ HRESULT CAdapterDevice::GetQueuedRecord(uint16_t type, uint8_t* buffer, uint16_t
         (*it)->GetRecordType(&recType);
         if (recType != type) continue;
         // A frame too short to hold the key byte never matches.
-        if (type == kRecInfoFrame &&
+        if (type == rid::InfoFrame &&
             (rec.size() <= kInfoFrameKeyOffset || rec[kInfoFrameKeyOffset] != key))
             continue;
         std::memcpy(buffer, rec.data(), std::min<size_t>(byteCount, rec.size()));

@@ -35,7 +35,7 @@ class CDriverRecordItem final : public StatusItem {
     HRESULT GetRecordData(const uint8_t** out, size_t* size = nullptr);
 
     // Keeps the first `bytes` bytes of an answer.
-    void fill(const uint8_t* record, size_t bytes);
+    void fill(const uint8_t* record, size_t size);
     const std::vector<uint8_t>& record() const { return record_; }
 
   private:

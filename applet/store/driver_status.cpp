@@ -8,6 +8,7 @@
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/request_seam.h"
+#include "base/words.h"
 #include "platform/win32/time.h"
 
 namespace applet {
@@ -37,16 +38,8 @@ void put(DriverConnection* connection, std::span<uint16_t> record) {
 }
 
 void putWord(DriverConnection* connection, uint16_t type, uint32_t value) {
-    std::array<uint16_t, 3> record{2, type, static_cast<uint16_t>(value & 0xFFFF)};
+    std::array<uint16_t, 3> record{2, type, bytes::lowWord(value)};
     put(connection, record);
-}
-
-// Bytes into the record's value words, low byte first.
-void packBytes(std::span<uint16_t> words, std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size() && i / 2 < words.size(); ++i) {
-        const auto b = static_cast<uint16_t>(static_cast<unsigned char>(bytes[i]));
-        words[i / 2] |= (i % 2) ? static_cast<uint16_t>(b << 8) : b;
-    }
 }
 
 void putNetworkName(DriverConnection* connection, uint16_t type, std::string_view name) {
@@ -57,7 +50,7 @@ void putNetworkName(DriverConnection* connection, uint16_t type, std::string_vie
     record[0] = 18;
     record[1] = type;
     record[2] = static_cast<uint16_t>(name.size());
-    packBytes(std::span(record).subspan(3), name);
+    bytes::packText(name, std::span(record).subspan(3));
     put(connection, record);
 }
 
@@ -68,7 +61,7 @@ void putEncryption(DriverConnection* connection, std::string_view text) {
     std::array<uint16_t, 53> record{};
     record[0] = kEncryptionTextLength;
     record[1] = RID_KEY_TEXT;
-    packBytes(std::span(record).subspan(2), text.substr(0, kEncryptionTextChars));
+    bytes::packText(text.substr(0, kEncryptionTextChars), std::span(record).subspan(2));
     put(connection, record);
 }
 

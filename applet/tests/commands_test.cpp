@@ -1,7 +1,9 @@
 // The entries and the command table: what each code answers with no, one
 // and two adapters, a wrong registry identity, a user who may not write,
 // and the set-up program's and the control panel's calls.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "applet/exports.h"
 #include "applet/messages.h"
@@ -9,6 +11,7 @@
 #include "applet/tests/applet_fixture.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry_testing.h"
+#include "testing/case_names.h"
 
 namespace applettest {
 namespace {
@@ -42,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{0x700, 1, false}, CommandCase{0x200, 0x8004, false},
                       CommandCase{0x264, 0x8004, false}, CommandCase{0x2FF, 0x8004, false},
                       CommandCase{0x800, 0x8001, false}, CommandCase{0xFFFFFFFF, 0, true},
-                      CommandCase{0x12345678, 0x8001, false}));
+                      CommandCase{0x12345678, 0x8001, false}),
+    [](const auto& info) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Code%X", info.param.code);
+        return std::string(name);
+    });
 
 TEST_F(AppletTest, WithoutAdapterOnlyTheShortCodeIsACommandError) {
     EXPECT_EQ(smConfigure(0x0FF), 0x8001);
@@ -171,6 +179,7 @@ TEST_F(AppletTest, EditorOkOnAnUnreachableCardShowsMessage1332) {
 }
 
 struct TarnetCase {
+    const char* name;
     int count;
     std::vector<const char*> strings;  // empty: a null array
     int adapters;                      // 0, 1 (configured) or 2 (the second fresh)
@@ -195,14 +204,16 @@ TEST_P(TarnetConfigureTable, ReportsItsStatus) {
     EXPECT_STREQ(status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, TarnetConfigureTable,
-                         ::testing::Values(TarnetCase{2, {"a", ""}, 1, 0, "STATUS_FAILED"},
-                                           TarnetCase{2, {"a", nullptr}, 1, 0, "STATUS_FAILED"},
-                                           TarnetCase{2, {}, 1, 0, "STATUS_FAILED"},
-                                           TarnetCase{1, {"a", "b"}, 1, 0, "STATUS_FAILED"},
-                                           TarnetCase{2, {"a", "b"}, 0, 1, "STATUS_FAILED"},
-                                           TarnetCase{2, {"a", "b"}, 1, 1, "STATUS_USERCANCEL"},
-                                           TarnetCase{2, {"a", "b"}, 2, 1, "STATUS_SUCCESSFUL"}));
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TarnetConfigureTable,
+    ::testing::Values(TarnetCase{"EmptySecondString", 2, {"a", ""}, 1, 0, "STATUS_FAILED"},
+                      TarnetCase{"NullSecondString", 2, {"a", nullptr}, 1, 0, "STATUS_FAILED"},
+                      TarnetCase{"NullArray", 2, {}, 1, 0, "STATUS_FAILED"},
+                      TarnetCase{"OneString", 1, {"a", "b"}, 1, 0, "STATUS_FAILED"},
+                      TarnetCase{"NoAdapter", 2, {"a", "b"}, 0, 1, "STATUS_FAILED"},
+                      TarnetCase{"OneConfiguredAdapter", 2, {"a", "b"}, 1, 1, "STATUS_USERCANCEL"},
+                      TarnetCase{"SecondAdapterFresh", 2, {"a", "b"}, 2, 1, "STATUS_SUCCESSFUL"}),
+    tarnet::testing::byCaseName);
 
 TEST_F(AppletTest, TarnetConfigureWritesThroughNoNull) {
     addAdapter(0);

@@ -10,6 +10,7 @@
 #include "machine/tests/host_probe.h"
 #include "machine/tests/host_test_driver.h"
 #include "platform/win32/errors.h"
+#include "testing/case_names.h"
 
 using machine::DriverChoice;
 using machine::TestMachine;
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, EditionRoad,
                          ::testing::Values(Edition::Win98, Edition::WinME, Edition::NT4,
                                            Edition::Win2000, Edition::WinXP),
                          [](const auto& info) {
-                             return std::string(win32::editionName(info.param));
+                             return tarnet::testing::editionCaseName(info.param);
                          });
 
 TEST(HostMachine, EachAdapterStartsWithItsOwnDriverKey) {

@@ -24,6 +24,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/host_devices.h"
 #include "platform/win32/host_protocol.h"
+#include "testing/case_names.h"
 
 using machine::TestMachine;
 using win32::Edition;
@@ -113,7 +114,7 @@ TEST_P(SocketRoad, CarriesTheSameBytesAsTheInProcessRoad) {
 INSTANTIATE_TEST_SUITE_P(Editions, SocketRoad,
                          ::testing::Values(Edition::Win98, Edition::NT4, Edition::WinXP),
                          [](const auto& info) {
-                             return std::string(win32::editionName(info.param));
+                             return tarnet::testing::editionCaseName(info.param);
                          });
 
 TEST(HostSocket, DosNamesAreTheMachinesOneTable) {

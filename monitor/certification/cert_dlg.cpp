@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "adapter/shared/record_reads.h"
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
 #include "monitor/certification/chip_command.h"
-#include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/texts.h"
@@ -71,7 +71,7 @@ constexpr RateLine kRateLines[] = {{"\n11\tMbps\t%6ld,\t%6ld", 110},
 // One data word of a record, or nothing when the get failed or came back
 // without data.
 bool readWord(Monitor& m, uint16_t rid, uint16_t& value) {
-    std::array<uint16_t, size::Word / 2> record{};
+    std::array<uint16_t, read_size::Word / 2> record{};
     if (GetInfo(m, rid, record) != UIL_SUCCESS || record[0] < 2) return false;
     value = record[2];
     return true;

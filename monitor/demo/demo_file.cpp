@@ -7,6 +7,7 @@
 
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/words.h"
 #include "monitor/demo/demo_scan.h"
 #include "monitor/demo/demo_sim.h"
 #include "platform/win32/crt_file.h"
@@ -100,8 +101,7 @@ void putText(DemoSimulator::Words& w, std::string_view text) {
     const size_t n = std::min(text.size(), kMaxText);
     w[2] = static_cast<uint16_t>(n);
     std::fill(w.begin() + 3, w.end(), 0);
-    for (size_t i = 0; i < n; ++i)
-        w[3 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(text[i]) << (8 * (i % 2)));
+    bytes::packText(text.substr(0, n), std::span(w).subspan(3));
 }
 
 bool allZero(const DemoSimulator::Words& w, size_t from, size_t n) {
@@ -110,12 +110,11 @@ bool allZero(const DemoSimulator::Words& w, size_t from, size_t n) {
 
 // The bytes given of a BSSID line; the others keep their values.
 void putBssid(DemoSimulator::Words& w, const auto& v) {
-    std::array<uint16_t, 6> b{};
-    std::array<bool, 6> got{};
-    for (size_t i = 0; i < v.size(); ++i) b[i] = narrow(v[i]) & 0xFF, got[i] = true;
-    for (size_t k = 0; k < 3; ++k) {
-        if (got[2 * k]) w[2 + k] = static_cast<uint16_t>((w[2 + k] & 0x00FF) | b[2 * k] << 8);
-        if (got[2 * k + 1]) w[2 + k] = static_cast<uint16_t>((w[2 + k] & 0xFF00) | b[2 * k + 1]);
+    // Each pair of values is one word, the first its high byte.
+    for (size_t i = 0; i < v.size() && i < 6; ++i) {
+        uint16_t& word = w[2 + i / 2];
+        const uint8_t b = bytes::lowByte(narrow(v[i]));
+        word = i % 2 ? bytes::withLowByte(word, b) : bytes::withHighByte(word, b);
     }
     w[0] = 4;
 }

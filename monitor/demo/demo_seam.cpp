@@ -1,7 +1,7 @@
 #include "monitor/demo/demo_seam.h"
 
+#include "adapter/shared/record_reads.h"
 #include "adapter/shared/uil_codes.h"
-#include "monitor/records.h"
 
 namespace monitor::demo {
 

@@ -5,6 +5,7 @@
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/bytes.h"
 #include "base/words.h"
 #include "platform/win32/time.h"
 
@@ -23,11 +24,6 @@ constexpr BuiltInStation kStationList[] = {
     {{0x02, 0x44, 0x45, 0x4D, 0x4F, 0x02}, "Demo-AP Lager"},
     {{0x02, 0x44, 0x45, 0x4D, 0x4F, 0x03}, "Demo-AP Buero"},
 };
-
-void put16(std::span<uint8_t> d, size_t at, uint16_t v) {
-    d[at] = static_cast<uint8_t>(v);
-    d[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
 void putBytes(std::span<uint8_t> d, size_t at, std::span<const uint8_t> b) {
     std::copy(b.begin(), b.end(), d.begin() + static_cast<std::ptrdiff_t>(at));
@@ -119,8 +115,7 @@ uint32_t DemoSimulator::DemoSendDiagMsg(std::span<const uint8_t> frame) {
         std::array<uint8_t, 6> dest{};
         std::copy_n(frame.begin(), 6, dest.begin());
         const uint8_t subType = frame[23];
-        const uint16_t sequence =
-            frame.size() >= 26 ? static_cast<uint16_t>(frame[24] | frame[25] << 8) : 0;
+        const uint16_t sequence = bytes::wordAt(frame, 24);
         if (subType == 0 && dest == kLinkTestGroupAddress) {
             for (size_t i = 0; i < remotes_.size(); ++i)
                 enqueue({RID_INFO_FRAME, 0, sequence, static_cast<uint16_t>(i), remotes_[i].bssid});
@@ -191,13 +186,13 @@ void DemoSimulator::answerScan(uint16_t count, std::span<uint16_t> ltv) {
     for (size_t i = 0; i < count; ++i) {
         DemoRemote& r = remotes_[i];
         const std::span<uint8_t> entry = std::span(data).subspan(i * 50, 50);
-        put16(entry, 0, r.channel);
-        put16(entry, 2, r.localNoise.value);
-        put16(entry, 4, r.localSignal.value);
+        bytes::store16(entry, 0, r.channel);
+        bytes::store16(entry, 2, r.localNoise.value);
+        bytes::store16(entry, 4, r.localSignal.value);
         putBytes(entry, 6, r.bssid);
-        put16(entry, 12, remoteInt_);
-        put16(entry, 14, remoteCap_);
-        put16(entry, 16, static_cast<uint16_t>(std::min<size_t>(r.ssid.size(), 32)));
+        bytes::store16(entry, 12, remoteInt_);
+        bytes::store16(entry, 14, remoteCap_);
+        bytes::store16(entry, 16, static_cast<uint16_t>(std::min<size_t>(r.ssid.size(), 32)));
         putName(entry, 18, r.ssid);
         DriftRemote(r);
     }
@@ -212,30 +207,30 @@ void DemoSimulator::BuildDemoReply(const DemoQueueEntry& e, std::span<uint8_t> d
     d[6] = static_cast<uint8_t>(r.localNoise.value);
     d[7] = static_cast<uint8_t>(r.localSignal.value);
     d[8] = static_cast<uint8_t>(r.localRate);
-    put16(d, 10, 0x1234);
-    put16(d, 12, 0x5678);
-    put16(d, 14, r.localFlag);
+    bytes::store16(d, 10, 0x1234);
+    bytes::store16(d, 12, 0x5678);
+    bytes::store16(d, 14, r.localFlag);
     putBytes(d, 46, ownAddress());
     putBytes(d, 52, e.sender);
-    put16(d, 58, 60);
+    bytes::store16(d, 58, 60);
     putBytes(d, 60, kLinkTestSnapHeader);
     d[69] = 1;
-    put16(d, 70, e.sequence);
+    bytes::store16(d, 70, e.sequence);
     putName(d, 72, r.name);
     d[104] = static_cast<uint8_t>(r.remoteSignal.value);
     d[105] = static_cast<uint8_t>(r.remoteNoise.value);
     d[107] = static_cast<uint8_t>(r.remoteRate);
-    put16(d, 108, r.remoteFlag);
+    bytes::store16(d, 108, r.remoteFlag);
     putBytes(d, 110, remoteProfile_);
     DriftRemote(r);
 }
 
 void DemoSimulator::BuildDemoStationList(const DemoQueueEntry& e, std::span<uint8_t> d) {
-    put16(d, 10, 0x1234);
-    put16(d, 12, 0x5678);
+    bytes::store16(d, 10, 0x1234);
+    bytes::store16(d, 12, 0x5678);
     putBytes(d, 46, ownAddress());
     putBytes(d, 52, e.sender);
-    put16(d, 58, 60);
+    bytes::store16(d, 58, 60);
     putBytes(d, 60, kLinkTestSnapHeader);
     d[69] = 3;
     d[70] = static_cast<uint8_t>(std::size(kStationList));
@@ -256,9 +251,9 @@ void DemoSimulator::DemoTick() {
     rec(RID_PORT_STATUS)[2] = port_.current;
     Words& tallies = rec(RID_TALLIES);
     const size_t at = 2 + 2 * static_cast<size_t>(tallyIndex_);
-    const uint32_t counter = (tallies[at] | uint32_t{tallies[at + 1]} << 16) + 1;
-    tallies[at] = static_cast<uint16_t>(counter);
-    tallies[at + 1] = static_cast<uint16_t>(counter >> 16);
+    const uint32_t counter = bytes::dwordOf(tallies[at], tallies[at + 1]) + 1;
+    tallies[at] = bytes::lowWord(counter);
+    tallies[at + 1] = bytes::highWord(counter);
     tallies[0] = 57;
     tallyIndex_ = (tallyIndex_ + 1) % 28;
     if (remotes_.empty()) return;

@@ -1,5 +1,6 @@
 #include "monitor/launcher/launcher.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
+#include "base/words.h"
 #include "monitor/display.h"
 #include "monitor/main_window.h"
 #include "monitor/poll.h"
@@ -54,10 +56,10 @@ bool ntFamily(uint32_t os) {
 // The driver's file name in the first data bytes of DRVInfo: no terminator
 // is promised, so it ends at 8 bytes or the first byte no file name holds.
 std::string driverFileName(const CardStatus& c) {
+    std::array<uint8_t, kDriverNameBytes> raw{};
+    bytes::unpackWords(std::span(c.drvInfo).subspan(2), raw);
     std::string name;
-    for (size_t i = 0; i < kDriverNameBytes; ++i) {
-        const uint16_t word = c.drvInfo[2 + i / 2];
-        const auto ch = static_cast<unsigned char>(i % 2 ? word >> 8 : word & 0xFF);
+    for (const uint8_t ch : raw) {
         if (!std::isalnum(ch) && ch != '_') break;
         name += static_cast<char>(ch);
     }

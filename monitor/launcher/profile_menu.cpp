@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/profile_slots.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
 #include "monitor/main_window.h"
@@ -33,6 +34,22 @@ bool readName(win32::HKEY store, const char* value, std::string& name) {
     return !name.empty() && name != " ";
 }
 
+// The names of the listed profiles: a slot's name value, when its subkey
+// also holds a "ConfigName" (a name left behind without its profile's
+// values is no profile).
+ProfileNameReader listedNames(win32::HKEY store, const std::string& storeKey) {
+    return [store, &storeKey](uint32_t n) -> std::optional<std::string> {
+        std::string name, stored;
+        const std::string value = profileValueName(n);
+        if (!readName(store, value.c_str(), name)) return std::nullopt;
+        if (!ReadRegValue(win32::HKEY_LOCAL_MACHINE, storeKey + "\\" + value, kConfigName,
+                          stored) ||
+            stored.empty())
+            return std::nullopt;
+        return name;
+    };
+}
+
 }  // namespace
 
 void ProfileList::Build(Monitor& m, Launcher& launcher) {
@@ -43,17 +60,9 @@ void ProfileList::Build(Monitor& m, Launcher& launcher) {
     win32::ScopedKey store;
     if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, storeKey.c_str(), 0, win32::KEY_READ,
                             store.out()) == 0) {
-        for (uint32_t i = 1; i <= kMaxProfiles; ++i) {
-            std::string name, stored;
-            const std::string value = profileValueName(i);
-            if (!readName(store.get(), value.c_str(), name)) continue;
-            // A name left behind without its profile's values is no profile.
-            if (!ReadRegValue(win32::HKEY_LOCAL_MACHINE, storeKey + "\\" + value, kConfigName,
-                              stored) ||
-                stored.empty())
-                continue;
-            entries.push_back({name, i, kFirstProfileId + i});
-        }
+        const ProfileNameReader names = listedNames(store.get(), storeKey);
+        for (auto n = nextUsedSlot(0, names); n; n = nextUsedSlot(*n, names))
+            entries.push_back({names(*n).value_or(std::string()), *n, kFirstProfileId + *n});
     }
     if (entries.empty()) entries.push_back({LoadText(m, kEmptyText), 0, 0});
 }

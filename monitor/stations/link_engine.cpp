@@ -5,6 +5,8 @@
 
 #include "adapter/shared/link_test_frame.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/bytes.h"
+#include "base/words.h"
 #include "monitor/display.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
@@ -23,13 +25,6 @@ constexpr unsigned kSleepWarning = 4008;
 constexpr uint16_t kClassLow = 15, kClassHigh = 25;
 constexpr uint16_t kFlagBit = 0x0800;
 constexpr uint16_t kMaxGap = 1200;
-
-uint16_t u16at(std::span<const uint8_t> d, size_t at) {
-    return static_cast<uint16_t>(d[at] | d[at + 1] << 8);
-}
-uint32_t u32at(std::span<const uint8_t> d, size_t at) {
-    return u16at(d, at) | static_cast<uint32_t>(u16at(d, at + 2)) << 16;
-}
 
 struct Side {
     uint8_t signal, noise, rate;
@@ -77,18 +72,19 @@ void LinkTest::recordReply(std::span<const uint8_t> data) {
         storableName({reinterpret_cast<const char*>(data.data() + Name), NameBytes});
     s.name = {};
     std::copy(name.begin(), name.end(), s.name.begin());
-    s.extras = {data[Extras], data[Extras + 1], u32at(data, Extras + 2), u32at(data, Extras + 6),
-                data[Extras + 10]};
+    s.extras = {data[Extras], data[Extras + 1], bytes::dwordAt(data, Extras + 2),
+                bytes::dwordAt(data, Extras + 6), data[Extras + 10]};
 
-    feedSide(m_, {data[Signal], data[Noise], data[Rate], u16at(data, Flags)}, s.localRates,
+    feedSide(m_, {data[Signal], data[Noise], data[Rate], bytes::wordAt(data, Flags)}, s.localRates,
              s.localRatesFlagged, s.localSignal, s.localNoise, s.localSnr, s.localClass);
-    feedSide(m_,
-             {data[RemoteSignal], data[RemoteNoise], data[RemoteRate], u16at(data, RemoteFlags)},
-             s.remoteRates, s.remoteRatesFlagged, s.remoteSignal, s.remoteNoise, s.remoteSnr,
-             s.remoteClass);
+    feedSide(
+        m_,
+        {data[RemoteSignal], data[RemoteNoise], data[RemoteRate], bytes::wordAt(data, RemoteFlags)},
+        s.remoteRates, s.remoteRatesFlagged, s.remoteSignal, s.remoteNoise, s.remoteSnr,
+        s.remoteClass);
     s.overallClass = std::max(s.localClass, s.remoteClass);
 
-    const uint16_t seq = u16at(data, Sequence);
+    const uint16_t seq = bytes::wordAt(data, Sequence);
     ++s.received;
     if (s.received > 1) {
         const uint16_t gap = static_cast<uint16_t>(seq - expected_);
@@ -101,8 +97,7 @@ void LinkTest::recordReply(std::span<const uint8_t> data) {
 uint32_t LinkTest::sendTest(const Mac& destination, bool counted) {
     std::array<uint8_t, kTestFrameLayout> frame{};
     writeLinkTestHeader(frame, destination, m_.card.ownMac, kLinkTestLengthField, kLinkSubtypeTest);
-    frame[kLinkTestHeaderBytes] = static_cast<uint8_t>(sequence_);
-    frame[kLinkTestHeaderBytes + 1] = static_cast<uint8_t>(sequence_ >> 8);
+    bytes::store16(frame, kLinkTestHeaderBytes, sequence_);
     for (size_t i = kPatternAt; i < frame.size(); ++i)
         frame[i] = static_cast<uint8_t>(i - kPatternAt);
     const uint32_t r = SendDiagMsg(m_, std::span<const uint8_t>(frame).first(kTestFrameSent));

@@ -5,6 +5,7 @@
 
 #include "adapter/shared/link_test_frame.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/words.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/stations/link_engine.h"
@@ -92,14 +93,14 @@ uint32_t LinkTest::handleDiagnose(std::span<const uint8_t> data) {
         if (const uint32_t r = Action(m_, UIL_ACT_UNBLOCK)) return r;
         if (const uint32_t r = Action(m_, UIL_ACT_APPLY)) return r;
     }
-    const uint16_t w0 = data.size() >= 2 ? static_cast<uint16_t>(data[0] | data[1] << 8) : 0;
-    const uint16_t w1 = data.size() >= 4 ? static_cast<uint16_t>(data[2] | data[3] << 8) : 0;
+    const uint16_t w0 = bytes::wordAt(data, 0);
+    const uint16_t w1 = bytes::wordAt(data, 2);
     if (w0 == 0) {
         diagnoseText_ = LoadText(m_, kNoErrors);
     } else {
         char detail[16];
         std::snprintf(detail, sizeof detail, " (%04X:%04X)", w0, w1);
-        diagnoseText_ = LoadText(m_, (w0 >> 8) <= 1 ? kHwError : kFwError) + detail;
+        diagnoseText_ = LoadText(m_, bytes::highByte(w0) <= 1 ? kHwError : kFwError) + detail;
     }
     return UIL_SUCCESS;
 }
@@ -131,7 +132,7 @@ bool LinkTest::handleRecord(std::span<const uint16_t> record, uint32_t& result) 
 uint32_t LinkTest::ReadMessageQueue() {
     if (m_.session.driverInUse || m_.session.sessionLevel < 2) return UIL_SUCCESS;
     uint32_t result = UIL_SUCCESS;
-    std::array<uint16_t, size::WorkRecord / 2> record{};
+    std::array<uint16_t, read_size::WorkRecord / 2> record{};
     for (int i = 0; i < kMaxRecords; ++i) {
         result = GetInfo(m_, rid::MessageQueue, record);
         if (result != UIL_SUCCESS) return result;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adapter/lib/network_groups.h"
+#include "adapter/lib/scan_entry.h"
 #include "adapter/shared/link_test_frame.h"
-#include "base/bytes.h"
 
 namespace monitor {
 
 namespace {
-
-constexpr size_t kSsidBytes = 32;
 
 bool sameText(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
@@ -39,42 +38,35 @@ void ScanTable::BeginScanUpdate() {
         if (e.used()) ++e.age;
 }
 
-void ScanTable::EnterScanResult(std::span<const uint8_t, kScanResultBytes> r) {
-    bytes::Reader in(r);
-    const uint16_t channel = in.u16(), noise = in.u16(), signal = in.u16();
-    Mac bssid{};
-    in.copy(bssid);
-    const uint16_t beacon = in.u16(), capability = in.u16();
-    const size_t ssidLength = std::min<size_t>(in.u16() & 0xFF, kSsidBytes);
-    const std::span<const uint8_t> ssid = in.take(kSsidBytes);
-    if (channel == 0 || bssid == Mac{}) return;
+void ScanTable::EnterScanResult(std::span<const uint8_t, kScanEntryBytes> r) {
+    const ScanEntry result = readScanEntry(r);
+    if (result.channel == 0 || result.bssid == Mac{}) return;
 
     auto found = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const ScanTableEntry& e) { return e.bssid == bssid; });
+                              [&](const ScanTableEntry& e) { return e.bssid == result.bssid; });
     const bool known = found != entries_.end();
     if (!known)
         found = std::find_if(entries_.begin(), entries_.end(),
                              [](const ScanTableEntry& e) { return !e.used(); });
     if (found == entries_.end()) return;  // full: it waits until others age out
     ScanTableEntry& e = *found;
-    e.signal = signal;
-    e.noise = noise;
-    e.snr = static_cast<uint16_t>(signal - noise);
+    e.signal = result.signal;
+    e.noise = result.noise;
+    e.snr = static_cast<uint16_t>(result.signal - result.noise);
     e.age = 0;
     if (known) {
         ++e.seenCount;
         return;
     }
-    e.channel = channel;
-    e.beaconInterval = beacon;
-    e.capability = capability;
+    e.channel = result.channel;
+    e.beaconInterval = result.beaconInterval;
+    e.capability = result.capability;
     e.seenCount = 1;
     e.missedCount = 0;
-    e.bssid = bssid;
-    std::string name(reinterpret_cast<const char*>(ssid.data()), ssidLength);
-    name.resize(std::strlen(name.c_str()));
+    e.bssid = result.bssid;
+    const std::string name = scanSsid(result);
     setField(e.ssid, name == " " ? std::string() : name);
-    setField(e.apName, names_ ? names_(bssid) : std::string());
+    setField(e.apName, names_ ? names_(result.bssid) : std::string());
 }
 
 void ScanTable::EndScanUpdate() {
@@ -173,33 +165,29 @@ bool ScanTable::OnScanResults(std::span<const uint16_t> record, size_t dataBytes
     }
     scanCountdown = 4;
     const std::vector<uint8_t> data = recordDataBytes(record);
-    const int claimed = record.empty() ? 0 : (record[0] - 1) / 25;
-    const size_t present = std::min(data.size(), dataBytes) / kScanResultBytes;
-    const size_t n = std::min<size_t>(static_cast<size_t>(std::max(claimed, 0)), present);
+    const size_t n =
+        scanEntryCount(record.empty() ? 0 : record[0], std::min(data.size(), dataBytes));
     BeginScanUpdate();
     for (size_t k = 0; k < n; ++k)
-        EnterScanResult(std::span<const uint8_t, kScanResultBytes>(
-            data.data() + k * kScanResultBytes, kScanResultBytes));
+        EnterScanResult(std::span<const uint8_t, kScanEntryBytes>(data.data() + k * kScanEntryBytes,
+                                                                  kScanEntryBytes));
     EndScanUpdate();
     return reset;
 }
 
 std::vector<NetworkGroup> CollectNetworks(const ScanTable& table) {
     std::vector<NetworkGroup> out;
+    NetworkGroups byName(RepeatedBssid::kNewMember);
     for (int32_t i = 0; i < ScanTable::kEntries; ++i) {
         const ScanTableEntry& e = table.entry(i);
         if (!e.used()) continue;
         // A channel from the air may be any word: keep the shift in range.
         const uint32_t bit = 1u << (e.channel & 31);
-        auto same = std::find_if(out.begin(), out.end(), [&](const NetworkGroup& g) {
-            return sameText(table.entry(g.first).ssid.data(), e.ssid.data());
-        });
-        if (same == out.end()) {
-            out.push_back({i, 1, bit});
-        } else {
-            ++same->count;
-            same->channelMask |= bit;
-        }
+        const NetworkGroups::Place place = byName.add(e.ssid.data(), e.bssid);
+        if (place.newGroup) out.push_back({i, 0, 0});
+        NetworkGroup& group = out[place.group];
+        group.count = static_cast<int>(byName.memberCount(place.group));
+        group.channelMask |= bit;
     }
     return out;
 }

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "adapter/lib/scan_entry.h"
 #include "monitor/scan_view.h"
 
 namespace monitor {
-
-// One 50-byte entry of a ScanResults record.
-inline constexpr size_t kScanResultBytes = 50;
 
 class ScanTable {
   public:
@@ -39,7 +37,7 @@ class ScanTable {
     void InitScanTable();
     void FreeEntry(int32_t i);
     void BeginScanUpdate();
-    void EnterScanResult(std::span<const uint8_t, kScanResultBytes> r);
+    void EnterScanResult(std::span<const uint8_t, kScanEntryBytes> r);
     void EndScanUpdate();
     void SortScanTable(int kind);
     int32_t FilterScanTable();

@@ -1,6 +1,6 @@
 #include "monitor/tests/fake_seam.h"
 
-#include "monitor/records.h"
+#include "adapter/shared/record_reads.h"
 
 namespace monitor::testing {
 

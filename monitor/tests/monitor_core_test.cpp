@@ -7,10 +7,10 @@
 #include <set>
 
 #include "adapter/lib/os_type.h"
+#include "adapter/shared/record_reads.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
 #include "monitor/poll.h"
-#include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/tests/fake_seam.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/words.h"
 #include "monitor/display.h"
 #include "monitor/main_window.h"
 #include "monitor/texts.h"
@@ -43,7 +44,7 @@ IdentityRecord hwStatusIdentity(const CardStatus& c) {
     IdentityRecord r{};
     for (size_t i = 0; i < r.size(); ++i) {
         const size_t at = 2 * (kHwIdentityWord + i);
-        r[i] = static_cast<uint16_t>(c.hwStatus[at] | c.hwStatus[at + 1] << 8);
+        r[i] = bytes::wordAt(c.hwStatus, at);
     }
     return r;
 }

@@ -11,6 +11,7 @@
 #include "applet/status/tests/status_fakes.h"
 #include "applet/tests/recording_requests.h"
 #include "platform/tests/temp_machine.h"
+#include "testing/case_names.h"
 
 namespace statustest {
 namespace {
@@ -79,6 +80,7 @@ TEST_F(DeviceTest, ShortAnswerLeavesZerosBehindIt) {
 }
 
 struct ErrorCase {
+    const char* name;
     uint32_t result;
     uint32_t stored;
     bool closes;
@@ -109,13 +111,14 @@ TEST_P(DeviceErrors, StopCloseOrClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, DeviceErrors,
-                         ::testing::Values(ErrorCase{4, 4, false, true},    // time-out
-                                           ErrorCase{6, 6, false, true},    // busy
-                                           ErrorCase{8, 8, false, false},   // length
-                                           ErrorCase{5, 5, true, false},    // no adapter
-                                           ErrorCase{66, 63, true, false},  // no driver
-                                           ErrorCase{68, 63, true, false},  // in use
-                                           ErrorCase{255, 63, true, false}));
+                         ::testing::Values(ErrorCase{"TimeOut", 4, 4, false, true},
+                                           ErrorCase{"Busy", 6, 6, false, true},
+                                           ErrorCase{"WrongLength", 8, 8, false, false},
+                                           ErrorCase{"NoAdapter", 5, 5, true, false},
+                                           ErrorCase{"NoDriver", 66, 63, true, false},
+                                           ErrorCase{"InUse", 68, 63, true, false},
+                                           ErrorCase{"Failure", 255, 63, true, false}),
+                         tarnet::testing::byCaseName);
 
 TEST_F(DeviceTest, OpenThatFindsNoDriverIsTriedAgainAtEveryTick) {
     uil_close(&scope.connection());

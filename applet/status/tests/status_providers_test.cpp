@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "applet/status/scan_provider.h"
 #include "applet/status/status_adapter_provider.h"
@@ -14,6 +16,7 @@
 #include "applet/status/tests/status_fakes.h"
 #include "applet/tests/recording_requests.h"
 #include "platform/tests/temp_machine.h"
+#include "testing/case_names.h"
 
 namespace statustest {
 namespace {
@@ -146,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Flags, InfoFlags,
                                            FlagCase{0x2000, 1, 65, false},
                                            FlagCase{0x4000, 0, 0, true},
                                            FlagCase{0xC000, 0, 0, true},
-                                           FlagCase{0x0000, 1, 0, false}));
+                                           FlagCase{0x0000, 1, 0, false}),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Flags%04X", info.param.flags);
+                             return std::string(name);
+                         });
 
 TEST_F(ProviderTest, InfoItemCarriesNameIdentitiesAndAddress) {
     start({2});
@@ -297,6 +305,7 @@ TEST_F(ScanTest, RecordsShorterOrLongerThanTheirWordsHoldNoInventedEntries) {
 }
 
 struct RangeCase {
+    const char* name;
     std::vector<uint16_t> range;
     bool fails;
     uint16_t putType;
@@ -321,10 +330,11 @@ TEST_P(ScanName, FollowsTheStationFirmwareRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, ScanName,
-                         ::testing::Values(RangeCase{{0, 4, 1, 8, 8}, false, 0xFC02},
-                                           RangeCase{{0, 4, 1, 8, 10}, false, 0xFC02},
-                                           RangeCase{{0, 4, 1, 8, 11}, false, 0xFCB2},
-                                           RangeCase{{0, 4, 1, 8, 8}, true, 0xFCB2}));
+                         ::testing::Values(RangeCase{"Top8", {0, 4, 1, 8, 8}, false, 0xFC02},
+                                           RangeCase{"Top10", {0, 4, 1, 8, 10}, false, 0xFC02},
+                                           RangeCase{"Top11", {0, 4, 1, 8, 11}, false, 0xFCB2},
+                                           RangeCase{"ReadFails", {0, 4, 1, 8, 8}, true, 0xFCB2}),
+                         tarnet::testing::byCaseName);
 
 TEST_F(ScanTest, TheDesiredNameGoesBackOnlyWhereScansWentThroughIt) {
     start({3});

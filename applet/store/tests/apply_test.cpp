@@ -7,6 +7,7 @@
 #include "applet/store/driver_status.h"
 #include "applet/store/profiles.h"
 #include "applet/tests/applet_fixture.h"
+#include "testing/case_names.h"
 
 namespace applettest {
 namespace {
@@ -69,6 +70,7 @@ TEST_F(AppletTest, PushSendsTheTwelveRecordsThenApply) {
 }
 
 struct NameCase {
+    const char* name;
     const char* desired;
     uint32_t apMode;
     std::vector<uint16_t> sentName;
@@ -87,11 +89,14 @@ TEST_P(PushedValues, GoAsTheDriverTakesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PushedValues,
-    ::testing::Values(NameCase{"ANY", 0, counted(""), 0}, NameCase{"any", 0, counted(""), 0},
-                      NameCase{"Any", 0, counted("Any"), 0}, NameCase{"net", 5, counted("net"), 0},
-                      NameCase{"net", 1, counted("net"), 1},
-                      NameCase{"0123456789012345678901234567890123456789", 0,
-                               counted("01234567890123456789012345678901"), 0}));
+    ::testing::Values(NameCase{"AnyInCapitals", "ANY", 0, counted(""), 0},
+                      NameCase{"AnyInSmallLetters", "any", 0, counted(""), 0},
+                      NameCase{"AnyMixedCase", "Any", 0, counted("Any"), 0},
+                      NameCase{"ApModeFive", "net", 5, counted("net"), 0},
+                      NameCase{"ApModeOne", "net", 1, counted("net"), 1},
+                      NameCase{"FortyCharacters", "0123456789012345678901234567890123456789", 0,
+                               counted("01234567890123456789012345678901"), 0}),
+    tarnet::testing::byCaseName);
 
 TEST_F(AppletTest, ShortKeyTextSendsTheDefaultRecordAndLeavesTheRegistry) {
     const std::string key = addAdapter(0);
@@ -126,6 +131,7 @@ TEST_F(AppletTest, WithNoAdapterPresentActivationWritesTheRegistryAndSucceeds) {
 }
 
 struct StatusCase {
+    const char* name;
     std::vector<uint32_t> connects;
     std::vector<uint16_t> answer;
     uint32_t reachable;
@@ -162,19 +168,19 @@ TEST_P(DriverStatusRead, GivesReachableAndChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DriverStatusRead,
-                         ::testing::Values(
-                             // The adapter's list.
-                             StatusCase{{}, {2, 0xFD10, 0x1FFF}, 1, 0x1FFF, 1, 1},
-                             // A short answer counts as no answer.
-                             StatusCase{{}, {1, 0xFD10}, 1, 0x7FF, 1, 1},
-                             StatusCase{{}, {0, 0xFD10}, 1, 0x7FF, 1, 1},
-                             // Held by another tool twice, then free.
-                             StatusCase{{68, 68}, {2, 0xFD10, 0x3FFF}, 1, 0x3FFF, 3, 1},
-                             // Held for every try: no disconnect of the holder's connection.
-                             StatusCase{{68, 68, 68, 68, 68}, {2, 0xFD10, 0x3FFF}, 0, 0x7FF, 5, 0},
-                             // Any other refusal ends at once.
-                             StatusCase{{66}, {2, 0xFD10, 0x3FFF}, 0, 0x7FF, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DriverStatusRead,
+    ::testing::Values(
+        StatusCase{"TheAdaptersList", {}, {2, 0xFD10, 0x1FFF}, 1, 0x1FFF, 1, 1},
+        // A short answer counts as no answer.
+        StatusCase{"ShortAnswer", {}, {1, 0xFD10}, 1, 0x7FF, 1, 1},
+        StatusCase{"EmptyAnswer", {}, {0, 0xFD10}, 1, 0x7FF, 1, 1},
+        StatusCase{"InUseTwiceThenFree", {68, 68}, {2, 0xFD10, 0x3FFF}, 1, 0x3FFF, 3, 1},
+        // No disconnect of the holder's connection.
+        StatusCase{"InUseAtEveryTry", {68, 68, 68, 68, 68}, {2, 0xFD10, 0x3FFF}, 0, 0x7FF, 5, 0},
+        // Any other refusal ends at once.
+        StatusCase{"NoDriver", {66}, {2, 0xFD10, 0x3FFF}, 0, 0x7FF, 1, 0}),
+    tarnet::testing::byCaseName);
 
 TEST_F(AppletTest, IdentityCheckOnAnUnconfiguredRecordLoadsTheDefaultsFirst) {
     int identity = 0;

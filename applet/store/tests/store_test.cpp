@@ -7,6 +7,7 @@
 #include "applet/store/profiles.h"
 #include "applet/tests/applet_fixture.h"
 #include "platform/win32/registry.h"
+#include "testing/case_names.h"
 
 namespace applettest {
 namespace {
@@ -45,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(Values, CurrentProfileOf,
                                            ConfigTypeCase{7, true, 7},
                                            ConfigTypeCase{99, false, 99},
                                            ConfigTypeCase{100, false, 1},
-                                           ConfigTypeCase{150, false, 1}));
+                                           ConfigTypeCase{150, false, 1}),
+                         [](const auto& info) {
+                             const ConfigTypeCase& c = info.param;
+                             if (!c.stored) return std::string("Missing");
+                             return (c.asText ? "Text" : "Dword") + std::to_string(*c.stored);
+                         });
 
 TEST_F(StoreTest, SlotsAreFoundByTheirNonEmptyName) {
     addAdapter(0);
@@ -98,6 +104,7 @@ using P = applet::ProfileRecord;
 
 struct ReadCase {
     const char* name;
+    const char* value;
     uint32_t P::*numberField;
     applet::TextField P::*textField;
     bool asDword;
@@ -114,9 +121,9 @@ TEST_P(ReadValue, GivesTheFieldOrTheDefault) {
     addAdapter(0);
     storeProfile(1, "p");
     if (c.asDword)
-        setDword(slot(1), c.name, c.dword);
+        setDword(slot(1), c.value, c.dword);
     else
-        setText(slot(1), c.name, c.text);
+        setText(slot(1), c.value, c.text);
     withList([&](AdapterRecord* a) {
         if (c.numberField) {
             EXPECT_EQ(a->profile.*c.numberField, c.expectNumber);
@@ -128,21 +135,27 @@ TEST_P(ReadValue, GivesTheFieldOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ReadValue,
-    ::testing::Values(ReadCase{"PMEnabled", &P::PMEnabled, nullptr, true, 5, "", 0, ""},
-                      ReadCase{"PMEnabled", &P::PMEnabled, nullptr, true, 1, "", 1, ""},
-                      ReadCase{"OwnChannel", &P::OwnChannel, nullptr, false, 0, "12", 12, ""},
-                      ReadCase{"OwnChannel", &P::OwnChannel, nullptr, false, 0, "abc", 0, ""},
-                      ReadCase{"OwnChannel", &P::OwnChannel, nullptr, true, 15, "", 10, ""},
-                      ReadCase{"RTSThreshold", &P::RTSThreshold, nullptr, true, 0, "", 2347, ""},
-                      ReadCase{"RTSThreshold", &P::RTSThreshold, nullptr, false, 0, "4294967295",
-                               2347, ""},
-                      ReadCase{"DesiredSSID", nullptr, &P::DesiredSSID, true, 1234, "", 0, ""},
-                      ReadCase{"DesiredSSID", nullptr, &P::DesiredSSID, false, 0,
-                               std::string(300, 'n'), 0, std::string(255, 'n')},
-                      ReadCase{"Encryption", nullptr, &P::Encryption, true, 7, "", 0,
-                               std::string(defaultEncryptionText())},
-                      ReadCase{"Encryption", nullptr, &P::Encryption, false, 0, "", 0,
-                               std::string(defaultEncryptionText())}));
+    ::testing::Values(
+        ReadCase{"PMEnabledPastItsRange", "PMEnabled", &P::PMEnabled, nullptr, true, 5, "", 0, ""},
+        ReadCase{"PMEnabledOne", "PMEnabled", &P::PMEnabled, nullptr, true, 1, "", 1, ""},
+        ReadCase{"OwnChannelAsText", "OwnChannel", &P::OwnChannel, nullptr, false, 0, "12", 12, ""},
+        ReadCase{"OwnChannelNoNumber", "OwnChannel", &P::OwnChannel, nullptr, false, 0, "abc", 0,
+                 ""},
+        ReadCase{"OwnChannelPastItsRange", "OwnChannel", &P::OwnChannel, nullptr, true, 15, "", 10,
+                 ""},
+        ReadCase{"RTSThresholdZero", "RTSThreshold", &P::RTSThreshold, nullptr, true, 0, "", 2347,
+                 ""},
+        ReadCase{"RTSThresholdTextPastItsRange", "RTSThreshold", &P::RTSThreshold, nullptr, false,
+                 0, "4294967295", 2347, ""},
+        ReadCase{"DesiredSSIDAsDword", "DesiredSSID", nullptr, &P::DesiredSSID, true, 1234, "", 0,
+                 ""},
+        ReadCase{"DesiredSSIDTooLong", "DesiredSSID", nullptr, &P::DesiredSSID, false, 0,
+                 std::string(300, 'n'), 0, std::string(255, 'n')},
+        ReadCase{"EncryptionAsDword", "Encryption", nullptr, &P::Encryption, true, 7, "", 0,
+                 std::string(defaultEncryptionText())},
+        ReadCase{"EncryptionEmpty", "Encryption", nullptr, &P::Encryption, false, 0, "", 0,
+                 std::string(defaultEncryptionText())}),
+    tarnet::testing::byCaseName);
 
 TEST_F(StoreTest, ABinaryValueInATextRowReadsAsMissing) {
     addAdapter(0);
@@ -184,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Editions, WrittenForms,
                                            FormCase{Edition::WinME, REG_SZ, false},
                                            FormCase{Edition::Win2000, REG_DWORD, false},
                                            FormCase{Edition::WinXP, REG_DWORD, false},
-                                           FormCase{Edition::NT4, REG_DWORD, true}));
+                                           FormCase{Edition::NT4, REG_DWORD, true}),
+                         [](const auto& info) {
+                             return tarnet::testing::editionCaseName(info.param.edition);
+                         });
 
 TEST_F(StoreTest, SoftexPcmciaKeepsTheResourcesOutOnNt4) {
     setEdition(Edition::NT4);
@@ -216,6 +232,7 @@ TEST_F(StoreTest, SavingWritesTheProfileAndEveryAdaptersDriverKey) {
 }
 
 struct PresenceCase {
+    const char* name;
     bool firstFresh, secondFresh;
     uint32_t firstPresent, secondPresent;
     int current;  // index of the current record
@@ -238,10 +255,11 @@ TEST_P(PresenceOnOneDevice, FollowsTheFreshRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, PresenceOnOneDevice,
-                         ::testing::Values(PresenceCase{false, false, 1, 1, 0},
-                                           PresenceCase{false, true, 0, 1, 1},
-                                           PresenceCase{true, false, 1, 0, 0},
-                                           PresenceCase{true, true, 1, 0, 1}));
+                         ::testing::Values(PresenceCase{"NeitherFresh", false, false, 1, 1, 0},
+                                           PresenceCase{"SecondFresh", false, true, 0, 1, 1},
+                                           PresenceCase{"FirstFresh", true, false, 1, 0, 0},
+                                           PresenceCase{"BothFresh", true, true, 1, 0, 1}),
+                         tarnet::testing::byCaseName);
 
 TEST_F(StoreTest, TenAdaptersAreListedAndTheEleventhIsNeverOpened) {
     std::vector<std::string> keys;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "adapter/shared/record_reads.h"
 #include "adapter/shared/uil_codes.h"
 #include "monitor/card_check/diag_sheet.h"
-#include "monitor/records.h"
 #include "monitor/tests/link_engine_fixture.h"
 #include "monitor/tests/sheet_fixture.h"
 #include "platform/ui/user32.h"

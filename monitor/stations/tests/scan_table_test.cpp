@@ -23,8 +23,8 @@ struct Result {
     int ssidLength = -1;  // -1: the name's own length
 };
 
-std::array<uint8_t, kScanResultBytes> bytesOf(const Result& r) {
-    std::array<uint8_t, kScanResultBytes> b{};
+std::array<uint8_t, kScanEntryBytes> bytesOf(const Result& r) {
+    std::array<uint8_t, kScanEntryBytes> b{};
     auto word = [&](size_t at, uint16_t v) {
         b[at] = static_cast<uint8_t>(v);
         b[at + 1] = static_cast<uint8_t>(v >> 8);

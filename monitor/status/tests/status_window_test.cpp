@@ -13,10 +13,10 @@
 
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
+#include "adapter/shared/record_reads.h"
 #include "monitor/app.h"
 #include "monitor/display.h"
 #include "monitor/main_window.h"
-#include "monitor/records.h"
 #include "monitor/resources.h"
 #include "monitor/session.h"
 #include "monitor/status_anim.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "adapter/shared/record_reads.h"
 #include "monitor/main_window.h"
-#include "monitor/records.h"
 #include "monitor/tests/inert_areas.h"
 #include "monitor/tests/running_monitor.h"
 #include "platform/ui/desktop.h"

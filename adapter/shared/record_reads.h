@@ -1,5 +1,6 @@
-// The records the status monitor reads and writes, by the names it gives
-// them, and the sizes in bytes it asks for them (length word, type word and
+// The records the applet's status objects and the status monitor read and
+// write, under the names the tools give them (the shared table's numbers),
+// and the byte counts they read them with (length word, type word and
 // data).
 #pragma once
 
@@ -7,12 +8,12 @@
 
 #include "adapter/shared/record_types.h"
 
-namespace monitor::rid {
+namespace rid {
 
-// The shared table's records under the names the monitor gives them.
 inline constexpr uint16_t OwnMACAddress = RID_OWN_MAC_ADDRESS;
 inline constexpr uint16_t DesiredSSID = RID_DESIRED_SSID;
 inline constexpr uint16_t OwnSSID = RID_OWN_SSID;
+inline constexpr uint16_t ScanSSID = RID_SCAN_SSID;
 inline constexpr uint16_t SystemScale = RID_SYSTEM_SCALE;
 inline constexpr uint16_t PMEnabled = RID_POWER_MANAGEMENT;
 inline constexpr uint16_t PMEPS = RID_PM_EPS;
@@ -56,10 +57,14 @@ inline constexpr uint16_t DRVActRangesUSBLoader = RID_DRV_ACT_RANGES_USB_LOADER;
 inline constexpr uint16_t DRVActRangesUSBBoard = RID_DRV_ACT_RANGES_USB_BOARD;
 inline constexpr uint16_t DriverEnable = RID_DRIVER_ENABLE;
 inline constexpr uint16_t HWStatus = RID_HW_STATUS;
+inline constexpr uint16_t MessageQueue = RID_MESSAGE_QUEUE;
+inline constexpr uint16_t Diagnose = RID_DIAGNOSE;
+inline constexpr uint16_t InfoFrame = RID_INFO_FRAME;
+inline constexpr uint16_t ScanResults = RID_SCAN_RESULTS;
 
-}  // namespace monitor::rid
+}  // namespace rid
 
-namespace monitor::size {
+namespace read_size {
 
 inline constexpr uint16_t Identity = 12;
 inline constexpr uint16_t SupRange = 14;
@@ -73,19 +78,11 @@ inline constexpr uint16_t Address = 10;
 inline constexpr uint16_t Quality = 10;
 inline constexpr uint16_t Word = 6;
 inline constexpr uint16_t Scale = 18;
-// The work record every get goes through.
+// The work record every get goes through, and the buffer that drains the
+// message queue.
 inline constexpr uint16_t WorkRecord = 3004;
 // The hardware status block: its length word, and the data bytes kept.
 inline constexpr uint16_t HwStatusLength = 107;
 inline constexpr uint16_t HwStatusBytes = 107;
 
-}  // namespace monitor::size
-
-namespace monitor::rid {
-
-inline constexpr uint16_t MessageQueue = RID_MESSAGE_QUEUE;
-inline constexpr uint16_t Diagnose = RID_DIAGNOSE;
-inline constexpr uint16_t InfoFrame = RID_INFO_FRAME;
-inline constexpr uint16_t ScanResults = RID_SCAN_RESULTS;
-
-}  // namespace monitor::rid
+}  // namespace read_size
