@@ -196,17 +196,26 @@ class HostDevice : public DeviceObject {
                      DWORD& returned) {
         const int fd = fd_.get();
         Exchange e = Exchange::Lost;
-        const auto parts = host::controlRequestParts(code, in.size(), out.size());
-        const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
+        const size_t outSent = host::bytesBeforeZeroTail(out);
+        const auto parts = host::controlRequestParts(code, in.size(), out.size(), outSent);
+        const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out.first(outSent)};
         const bool sent = awaitingReply(fd, frame, [&] {
             std::array<uint8_t, host::kControlReplyHead> head{};
+            std::optional<size_t> back;
             bool refused = false;
             const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
-                refused = !host::readControlReplyHead(h.first<host::kControlReplyHead>(),
-                                                      out.size(), error, returned);
-                return !refused;
+                back = host::readControlReplyHead(h.first<host::kControlReplyHead>(), out.size(),
+                                                  error, returned);
+                refused = !back;
+                return back;
             });
-            if (read == host::ReadStatus::Frame) e = Exchange::Answered;
+            if (read == host::ReadStatus::Frame) {
+                // The bytes sent end before the zero tail: one that ends in
+                // a zero is a second form the host never writes.
+                if (*back > 0 && out[*back - 1] == 0) return void(e = Exchange::Garbled);
+                std::fill(out.begin() + std::ptrdiff_t(*back), out.end(), BYTE(0));
+                e = Exchange::Answered;
+            }
             if (refused) e = Exchange::Garbled;
             if (const auto n = host::noticeIn(head)) e = noticed(*n);
         });

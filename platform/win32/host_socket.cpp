@@ -259,8 +259,9 @@ ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs, size_t e
     return ReadStatus::Failed;
 }
 
-ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
-                         const std::function<bool(std::span<const uint8_t>)>& headOk) {
+ReadStatus readFrameInto(
+    int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
+    const std::function<std::optional<size_t>(std::span<const uint8_t>)>& tailBytes) {
     const ssize_t r = readTwo(fd, head, tail);
     if (r < 0) return ReadStatus::Failed;
     if (r == 0) return ReadStatus::Closed;
@@ -274,9 +275,11 @@ ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tai
         default:
             return ReadStatus::Malformed;
     }
-    if (!headOk(head)) return ReadStatus::Malformed;
+    const auto want = tailBytes(head);
     const size_t tailHave = got - headHave;
-    switch (readAll(fd, tail.data() + tailHave, tail.size() - tailHave, -1)) {
+    // Bytes beyond the frame: the peer spoke out of turn.
+    if (!want || *want > tail.size() || tailHave > *want) return ReadStatus::Malformed;
+    switch (readAll(fd, tail.data() + tailHave, *want - tailHave, -1)) {
         case Got::All:
             return ReadStatus::Frame;
         case Got::Failed:
