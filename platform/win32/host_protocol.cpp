@@ -260,14 +260,18 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
 size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer) {
     size_t n = buffer.size();
     // A block of 64 bytes at a time while it is all zero: a request's tail
-    // is most of its 8 KiB, and the compiler makes one vector test of it.
+    // is most of its 8 KiB.
     constexpr size_t kBlock = 64;
+    const auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, buffer.data() + at, sizeof w);
+        return w;
+    };
     while (n >= kBlock) {
-        uint64_t words[kBlock / 8];
-        std::memcpy(words, buffer.data() + n - kBlock, kBlock);
-        uint64_t any = 0;
-        for (const uint64_t w : words) any |= w;
-        if (any != 0) break;
+        const size_t at = n - kBlock;
+        if ((word(at) | word(at + 8) | word(at + 16) | word(at + 24) | word(at + 32) |
+             word(at + 40) | word(at + 48) | word(at + 56)) != 0)
+            break;
         n -= kBlock;
     }
     while (n > 0 && buffer[n - 1] == 0) --n;
