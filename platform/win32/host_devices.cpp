@@ -213,7 +213,9 @@ class HostDevice : public DeviceObject {
                 // The bytes sent end before the zero tail: one that ends in
                 // a zero is a second form the host never writes.
                 if (*back > 0 && out[*back - 1] == 0) return void(e = Exchange::Garbled);
-                std::fill(out.begin() + std::ptrdiff_t(*back), out.end(), BYTE(0));
+                // Past what went out and what came back, out is zero already.
+                std::fill(out.begin() + std::ptrdiff_t(*back),
+                          out.begin() + std::ptrdiff_t(std::max(*back, outSent)), BYTE(0));
                 e = Exchange::Answered;
             }
             if (refused) e = Exchange::Garbled;
