@@ -37,17 +37,17 @@ Exchange refused(int fd) {
     return n ? noticed(*n) : Exchange::Lost;
 }
 
-// Sends the request and reads its reply with read; false when the host
-// would not take the request. In a task the scheduler's own wait takes the
+// Sends the request and reads its reply with read(readable); false when the
+// host would not take the request. In a task the scheduler's own wait takes the
 // waits for the socket, so no thread is handed the call: a connection
 // carries one exchange at a time, so the request finds the socket empty,
 // and the host writes its reply whole, so a reply that has begun to come is
-// read without waiting for the host.
+// read without waiting for the host (readable: the reply has begun).
 template <class Read>
 bool awaitingReply(int fd, host::Parts request, Read&& read) {
     if (!sched::Scheduler::inTask()) {
         if (!host::writeParts(fd, request)) return false;
-        read();
+        read(false);
         return true;
     }
     size_t total = 0;
@@ -58,7 +58,7 @@ bool awaitingReply(int fd, host::Parts request, Read&& read) {
         if (more == 0) return false;  // ready, yet taking nothing: the connection failed
         sent += more;
     }
-    if (sched::Scheduler::waitIo(fd, sched::Scheduler::kReadable)) read();
+    if (sched::Scheduler::waitIo(fd, sched::Scheduler::kReadable)) read(true);
     return true;
 }
 
@@ -66,7 +66,7 @@ Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
     const std::vector<uint8_t> frame = host::encodeRequestFrame(request);
     const std::span<const uint8_t> parts[] = {frame};
-    const bool sent = awaitingReply(fd, parts, [&] {
+    const bool sent = awaitingReply(fd, parts, [&](bool) {
         std::vector<uint8_t> body;
         if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
         if (const auto n = host::noticeOf(body)) {
@@ -199,16 +199,19 @@ class HostDevice : public DeviceObject {
         const size_t outSent = host::bytesBeforeZeroTail(out);
         const auto parts = host::controlRequestParts(code, in.size(), out.size(), outSent);
         const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out.first(outSent)};
-        const bool sent = awaitingReply(fd, frame, [&] {
+        const bool sent = awaitingReply(fd, frame, [&](bool readable) {
             std::array<uint8_t, host::kControlReplyHead> head{};
             std::optional<size_t> back;
             bool refused = false;
-            const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
-                back = host::readControlReplyHead(h.first<host::kControlReplyHead>(), out.size(),
-                                                  error, returned);
-                refused = !back;
-                return back;
-            });
+            const auto read = host::readFrameInto(
+                fd, head, out,
+                [&](std::span<const uint8_t> h) {
+                    back = host::readControlReplyHead(h.first<host::kControlReplyHead>(),
+                                                      out.size(), error, returned);
+                    refused = !back;
+                    return back;
+                },
+                readable);
             if (read == host::ReadStatus::Frame) {
                 // The bytes sent end before the zero tail: one that ends in
                 // a zero is a second form the host never writes.
