@@ -1,9 +1,10 @@
 // A tool's get of one record through the whole stack: the access library in
 // this process, the host's socket, NDIS's query, the real driver, the USB
 // transport and the simulated adapter, and back; beside a bare Unix-socket
-// ping-pong that moves the same bytes each way; then their ratio. The
-// adapter answers at once, so that the software is measured, not its
-// simulated answer time.
+// ping-pong that moves the tool's whole 8204-byte request and its reply each
+// way (the stack sends only what lies before a buffer's zero tail); then
+// their ratio. The adapter answers at once, so that the software is
+// measured, not its simulated answer time.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -145,20 +145,18 @@ void bareUnixSocketPingPong(benchmark::State& state, const std::string& name, si
     ::close(fds[1]);
 }
 
+// Every byte of the request sent: what a buffer without a zero tail costs.
 size_t requestFrameBytes() {
     host::Request q;
     q.op = host::Op::Control;
     q.code = kUilDeviceControlCode;
     q.in.assign(4, 0);
-    q.out.assign(kUilRequestBytes, 0);
+    q.out.assign(kUilRequestBytes, 0xFF);
     return host::kFrameHeader + host::encodeRequest(q).size();
 }
 
 size_t replyFrameBytes() {
-    host::Reply r;
-    r.op = host::Op::Control;
-    r.out.assign(kUilRequestBytes, 0);
-    return host::kFrameHeader + host::encodeReply(r).size();
+    return host::kFrameHeader + host::controlReplyBodyBytes(kUilRequestBytes);
 }
 
 int roundTripMain(int argc, char** argv, const char* binDir, const char* what,

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/net/interfaces.h"
 #include "platform/net/peer.h"
@@ -83,10 +84,10 @@ TEST(NetProcesses, IpconfigAsAProcessAsksTheStartedHostAboutItsAdapter) {
 crosstest::ProgramRun renewOnceJoined(const crosstest::CrossMachine& m, const std::string& ipconfig,
                                       const char* command) {
     crosstest::ProgramRun run;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 500; ++i) {
         run = m.program(ipconfig, {command});
         if (run.exit == 0 || run.output.find("error 121") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return run;
 }
@@ -100,10 +101,9 @@ TEST(NetProcesses, IpconfigRenewsOnEveryEditionThatStartsTheAdapter) {
         int exit;
         const char* says;
     };
-    for (const Case& c : {Case{win32::Edition::Win98, "/renew_all", 0, "address 127."},
-                          Case{win32::Edition::WinME, "/renew_all", 0, "address 127."},
-                          Case{win32::Edition::WinXP, "/renew", 0, "address 127."},
-                          Case{win32::Edition::NT4, "/renew", 1, "failed: error 2"}}) {
+    // Each edition on a machine of its own, side by side: the time is the
+    // hosts' and the DHCP exchanges', which need not wait for each other.
+    const auto renewOn = [](const Case& c) {
         crosstest::CrossMachine m(c.edition, kBin);
         SCOPED_TRACE(m.root.string());
         const std::string ipconfig = kBin + "/ipconfig.exe";
@@ -111,7 +111,14 @@ TEST(NetProcesses, IpconfigRenewsOnEveryEditionThatStartsTheAdapter) {
         const crosstest::ProgramRun renewed = renewOnceJoined(m, ipconfig, c.command);
         EXPECT_EQ(renewed.exit, c.exit) << renewed.output;
         EXPECT_NE(renewed.output.find(c.says), std::string::npos) << renewed.output;
-    }
+    };
+    std::vector<std::thread> editions;
+    for (const Case& c : {Case{win32::Edition::Win98, "/renew_all", 0, "address 127."},
+                          Case{win32::Edition::WinME, "/renew_all", 0, "address 127."},
+                          Case{win32::Edition::WinXP, "/renew", 0, "address 127."},
+                          Case{win32::Edition::NT4, "/renew", 1, "failed: error 2"}})
+        editions.emplace_back(renewOn, c);
+    for (auto& t : editions) t.join();
 }
 
 TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
@@ -120,8 +127,16 @@ TEST(NetProcesses, AServiceStoppedByOneProcessReadsStoppedInAnother) {
     EXPECT_EQ(m.program(kProbe, {"service", "WZCSVC", "state"}).output, "state 4\n");
     const auto stopped = m.program(kProbe, {"service", "wzcsvc", "stop"});
     EXPECT_EQ(stopped.output, "state 3\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(m.program(kProbe, {"service", "WZCSVC", "state"}).output, "state 1\n");
+    // Stop pending until the service has stopped, which another process sees.
+    std::string state;
+    for (int i = 0; i < 250 && state != "state 1\n"; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state = m.program(kProbe, {"service", "WZCSVC", "state"}).output;
+        if (state != "state 1\n") {
+            EXPECT_EQ(state, "state 3\n");
+        }
+    }
+    EXPECT_EQ(state, "state 1\n");
     const auto started = m.tool({"service", "WZCSVC", "start"});
     EXPECT_EQ(started.exit, 0) << started.output;
     EXPECT_EQ(started.output, "WZCSVC: starting\n");

@@ -288,8 +288,9 @@ bool DeviceServer::State::writeReply(Connection& c, const host::Reply& reply) {
     std::vector<uint8_t> whole;
     std::array<std::span<const uint8_t>, 2> parts;
     if (reply.op == host::Op::Control && reply.out.size() <= host::kMaxBuffer) {
-        head = host::controlReplyHead(reply.error, reply.returned, reply.out.size());
-        parts = {head, reply.out};
+        const size_t sent = host::bytesBeforeZeroTail(reply.out);
+        head = host::controlReplyHead(reply.error, reply.returned, reply.out.size(), sent);
+        parts = {head, std::span(reply.out).first(sent)};
     } else {
         whole = host::encodeReplyFrame(reply);
         parts = {whole, {}};

@@ -87,6 +87,17 @@ std::vector<ProbeResult> probeAll(TestMachine& m, std::shared_ptr<win32::DeviceN
                                         {UIL_FUNC_GET_INFO, 4098}})
             results.push_back(sendProbe(device, function, uint16_t(length)));
         results.push_back(sendProbe(device, UIL_FUNC_GET_INFO, 2, 0x00010101));
+        // Requests that end in zeros: the answer's zero tail starts before
+        // the request's (its record's bytes turn to zeros), and after it.
+        for (const uint8_t record : {0xFF, 0x00}) {
+            ProbeResult p;
+            p.buffer = probeRequest(UIL_FUNC_GET_INFO, 20);
+            std::fill(p.buffer.begin() + kUilDataOffset, p.buffer.end(), 0);
+            std::fill_n(p.buffer.begin() + kUilDataOffset,
+                        kUilWrittenBase + 2 * 20 - kUilDataOffset, record);
+            p.ok = sendRequest(device, p.buffer, p.returned);
+            results.push_back(p);
+        }
         win32::CloseHandle(device);
     });
     return results;
@@ -108,6 +119,15 @@ TEST_P(SocketRoad, CarriesTheSameBytesAsTheInProcessRoad) {
     }
     EXPECT_TRUE(overSocket[0].ok);
     EXPECT_FALSE(overSocket[3].ok);
+    EXPECT_TRUE(overSocket[6].ok && overSocket[7].ok);
+    const auto data = [&](size_t i) {
+        return std::vector<uint8_t>(overSocket[i].buffer.begin() + kUilDataOffset,
+                                    overSocket[i].buffer.end());
+    };
+    std::vector<uint8_t> expected(kUilDataBytes, 0);
+    EXPECT_TRUE(data(6) == expected);
+    std::fill_n(expected.begin(), kUilWrittenBase + 2 * 20 - kUilDataOffset, 0xFF);
+    EXPECT_TRUE(data(7) == expected);
     EXPECT_EQ(s.server.dropped(), 0u);
 }
 

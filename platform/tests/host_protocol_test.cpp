@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/bytes.h"
 #include "platform/win32/host_socket.h"
@@ -44,6 +46,14 @@ TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
     control.code = 0x170002;
     control.in = {0x01, 0x04, 0x02, 0xFF};
     control.out.assign(8204, 0x5A);
+    requests.push_back(control);
+    // A short record in the 8 KiB buffer, zeros inside it and in its tail;
+    // and a buffer of zeros only.
+    control.out.assign(8204, 0);
+    control.out[0] = 0x11;
+    control.out[9] = 0x22;
+    requests.push_back(control);
+    control.out.assign(8204, 0);
     requests.push_back(control);
     Request define = request(Op::Define);
     define.flags = 7;
@@ -84,6 +94,9 @@ TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
     answered.returned = 50;
     answered.out.assign(8204, 0xA5);
     replies.push_back(answered);
+    answered.out.assign(8204, 0);
+    answered.out[13] = 0x07;
+    replies.push_back(answered);
     Reply names;
     names.op = Op::Query;
     names.names = {"\\Device\\A", "", "\\??\\C:\\temp"};
@@ -102,6 +115,8 @@ TEST(HostProtocol, EveryRequestAndReplyReadsBackAsWritten) {
         ASSERT_TRUE(back);
         EXPECT_TRUE(same(*back, r));
     }
+    // Only what comes before the zero tail crosses the socket.
+    EXPECT_EQ(encodeReply(answered).size(), controlReplyBodyBytes(14));
 }
 
 std::vector<uint8_t> body(std::initializer_list<uint8_t> head, size_t zeros = 0) {
@@ -127,6 +142,18 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
     longBuffer.u32(uint32_t(kMaxBuffer + 1));
     longBuffer.zeros(kMaxBuffer + 1);
     longBuffer.u32(0);
+    // An out buffer: its size, the count of its bytes that follow, and them.
+    const auto control = [](uint32_t size, uint32_t sent, std::vector<uint8_t> bytes) {
+        bytes::Builder b;
+        b.u8(uint8_t(Op::Control));
+        b.u32(0x170002);
+        b.u32(0);
+        b.u32(size);
+        b.u32(sent);
+        b.put(bytes);
+        return b.take();
+    };
+    ASSERT_TRUE(decodeRequest(control(8204, 2, {1, 2})));
     const std::vector<std::vector<uint8_t>> bad = {
         {},
         body({0}),  // no such operation
@@ -142,6 +169,10 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
               0xFF}),  // a length beyond the body
         longText.take(),
         longBuffer.take(),
+        control(2, 3, {1, 2, 3}),  // more sent than the buffer holds
+        control(8204, 2, {1, 0}),  // a zero before the tail: a second form
+        control(uint32_t(kMaxBuffer + 1), 0, {}),
+        control(8204, 3, {1, 2}),  // fewer bytes than the count
     };
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
@@ -164,25 +195,29 @@ TEST(HostProtocol, AControlFrameIsMadeAroundTheCallersBuffers) {
     Request q = request(Op::Control);
     q.code = 0x170002;
     q.in = {9, 8, 7};
-    q.out = {1, 2, 3, 4};
-    const auto parts = controlRequestParts(q.code, q.in.size(), q.out.size());
+    q.out = {1, 0, 3, 4, 0, 0};
+    ASSERT_EQ(bytesBeforeZeroTail(q.out), 4u);
+    const auto parts = controlRequestParts(q.code, q.in.size(), q.out.size(), 4);
     std::vector<uint8_t> joined(parts.head.begin(), parts.head.end());
     joined.insert(joined.end(), q.in.begin(), q.in.end());
     joined.insert(joined.end(), parts.middle.begin(), parts.middle.end());
-    joined.insert(joined.end(), q.out.begin(), q.out.end());
+    joined.insert(joined.end(), q.out.begin(), q.out.begin() + 4);
     EXPECT_EQ(joined, encodeRequestFrame(q));
 
     const Reply good{Op::Control, 31, 3, {5, 6, 7, 8}, {}, {}};
-    const auto head = controlReplyHead(good.error, good.returned, good.out.size());
+    const auto head = controlReplyHead(good.error, good.returned, good.out.size(), 4);
     std::vector<uint8_t> reply(head.begin(), head.end());
     reply.insert(reply.end(), good.out.begin(), good.out.end());
     EXPECT_EQ(reply, encodeReplyFrame(good));
 
     win32::LONG error = 0;
     win32::DWORD returned = 0;
-    ASSERT_TRUE(readControlReplyHead(head, 4, error, returned));
+    EXPECT_EQ(readControlReplyHead(head, 4, error, returned), 4u);
     EXPECT_EQ(error, 31);
     EXPECT_EQ(returned, 3u);
+    const Reply zeros{Op::Control, 0, 4, {0, 0, 0, 0}, {}, {}};
+    EXPECT_EQ(readControlReplyHead(controlReplyHead(0, 4, 4, 0), 4, error, returned), 0u);
+    EXPECT_EQ(encodeReplyFrame(zeros).size(), kControlReplyHead);
 
     const auto headOf = [](const Reply& r) {
         std::array<uint8_t, kControlReplyHead> h{};
@@ -198,6 +233,12 @@ TEST(HostProtocol, AControlFrameIsMadeAroundTheCallersBuffers) {
         [&] {  // a frame longer than its buffer
             auto h = head;
             bytes::store32(h, 0, uint32_t(controlReplyBodyBytes(4) + 1));
+            return h;
+        }(),
+        [&] {  // more sent than the buffer holds
+            auto h = head;
+            bytes::store32(h, 0, uint32_t(controlReplyBodyBytes(5)));
+            bytes::store32(h, kControlReplyHead - 4, 5);
             return h;
         }(),
     };
@@ -249,7 +290,7 @@ TEST(HostProtocol, AFrameOfForetoldSizeReadsWhateverSizeComes) {
 // the read at once instead of waiting for bytes that never come.
 TEST(HostProtocol, AFrameGoesFromItsPiecesAndComesIntoTheCallersBuffer) {
     const std::vector<uint8_t> in = {1, 2, 3}, out(8204, 0x5A);
-    const auto parts = controlRequestParts(7, in.size(), out.size());
+    const auto parts = controlRequestParts(7, in.size(), out.size(), out.size());
     const std::span<const uint8_t> pieces[] = {parts.head, in, parts.middle, out};
     int fd[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0);
@@ -271,26 +312,35 @@ TEST(HostProtocol, AFrameGoesFromItsPiecesAndComesIntoTheCallersBuffer) {
     ::close(fd[0]);
     ::close(fd[1]);
 
-    const auto accept = [](std::span<const uint8_t>) { return true; };
-    const auto refuse = [](std::span<const uint8_t>) { return false; };
     struct Case {
-        bool whole;  // the peer sends all the frame, else only its start
-        bool headOk;
+        bool whole;                  // the peer sends all the frame, else only its start
+        size_t sent;                 // of the reply's 8204 bytes, the rest zeros
+        std::optional<size_t> tail;  // what the head says follows
         ReadStatus status;
     };
-    for (const Case c :
-         {Case{true, true, ReadStatus::Frame}, Case{true, false, ReadStatus::Malformed},
-          Case{false, true, ReadStatus::Malformed}}) {
+    for (const Case c : {
+             Case{true, 8204, 8204, ReadStatus::Frame}, Case{true, 14, 14, ReadStatus::Frame},
+             Case{true, 8204, std::nullopt, ReadStatus::Malformed},
+             Case{true, 8204, 100, ReadStatus::Malformed},  // more came than the frame holds
+             Case{false, 8204, 8204, ReadStatus::Malformed},
+             Case{true, 14, 8205, ReadStatus::Malformed},  // beyond the caller's buffer
+         }) {
+        SCOPED_TRACE(c.sent);
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0);
-        const Reply r{Op::Control, 0, 2, std::vector<uint8_t>(8204, 0x33), {}, {}};
+        Reply r{Op::Control, 0, 2, std::vector<uint8_t>(8204, 0), {}, {}};
+        std::fill_n(r.out.begin(), c.sent, 0x33);
         const auto frame = encodeReplyFrame(r);
         ASSERT_TRUE(writeBytes(fd[1], std::span(frame).first(c.whole ? frame.size() : 100)));
         if (!c.whole) ::shutdown(fd[1], SHUT_WR);
         std::array<uint8_t, kControlReplyHead> head{};
-        std::vector<uint8_t> into(8204);
-        EXPECT_EQ(readFrameInto(fd[0], head, into, c.headOk ? accept : refuse), c.status);
+        std::vector<uint8_t> into(8204, 0xEE);
+        EXPECT_EQ(
+            readFrameInto(fd[0], head, into, [&](std::span<const uint8_t>) { return c.tail; }),
+            c.status);
         if (c.status == ReadStatus::Frame) {
-            EXPECT_EQ(into, r.out);
+            // The zero tail is the caller's to fill: nothing past the frame is written.
+            EXPECT_TRUE(std::equal(into.begin(), into.begin() + c.sent, r.out.begin()));
+            EXPECT_EQ(std::count(into.begin() + c.sent, into.end(), 0xEE), 8204 - c.sent);
         }
         ::close(fd[0]);
         ::close(fd[1]);

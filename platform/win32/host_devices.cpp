@@ -37,17 +37,17 @@ Exchange refused(int fd) {
     return n ? noticed(*n) : Exchange::Lost;
 }
 
-// Sends the request and reads its reply with read; false when the host
-// would not take the request. In a task the scheduler's own wait takes the
+// Sends the request and reads its reply with read(readable); false when the
+// host would not take the request. In a task the scheduler's own wait takes the
 // waits for the socket, so no thread is handed the call: a connection
 // carries one exchange at a time, so the request finds the socket empty,
 // and the host writes its reply whole, so a reply that has begun to come is
-// read without waiting for the host.
+// read without waiting for the host (readable: the reply has begun).
 template <class Read>
 bool awaitingReply(int fd, host::Parts request, Read&& read) {
     if (!sched::Scheduler::inTask()) {
         if (!host::writeParts(fd, request)) return false;
-        read();
+        read(false);
         return true;
     }
     size_t total = 0;
@@ -58,7 +58,7 @@ bool awaitingReply(int fd, host::Parts request, Read&& read) {
         if (more == 0) return false;  // ready, yet taking nothing: the connection failed
         sent += more;
     }
-    if (sched::Scheduler::waitIo(fd, sched::Scheduler::kReadable)) read();
+    if (sched::Scheduler::waitIo(fd, sched::Scheduler::kReadable)) read(true);
     return true;
 }
 
@@ -66,7 +66,7 @@ Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
     Exchange result = Exchange::Lost;
     const std::vector<uint8_t> frame = host::encodeRequestFrame(request);
     const std::span<const uint8_t> parts[] = {frame};
-    const bool sent = awaitingReply(fd, parts, [&] {
+    const bool sent = awaitingReply(fd, parts, [&](bool) {
         std::vector<uint8_t> body;
         if (host::readFrame(fd, body) != host::ReadStatus::Frame) return;
         if (const auto n = host::noticeOf(body)) {
@@ -196,17 +196,31 @@ class HostDevice : public DeviceObject {
                      DWORD& returned) {
         const int fd = fd_.get();
         Exchange e = Exchange::Lost;
-        const auto parts = host::controlRequestParts(code, in.size(), out.size());
-        const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out};
-        const bool sent = awaitingReply(fd, frame, [&] {
+        const size_t outSent = host::bytesBeforeZeroTail(out);
+        const auto parts = host::controlRequestParts(code, in.size(), out.size(), outSent);
+        const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out.first(outSent)};
+        const bool sent = awaitingReply(fd, frame, [&](bool readable) {
             std::array<uint8_t, host::kControlReplyHead> head{};
+            std::optional<size_t> back;
             bool refused = false;
-            const auto read = host::readFrameInto(fd, head, out, [&](std::span<const uint8_t> h) {
-                refused = !host::readControlReplyHead(h.first<host::kControlReplyHead>(),
+            const auto read = host::readFrameInto(
+                fd, head, out,
+                [&](std::span<const uint8_t> h) {
+                    back = host::readControlReplyHead(h.first<host::kControlReplyHead>(),
                                                       out.size(), error, returned);
-                return !refused;
-            });
-            if (read == host::ReadStatus::Frame) e = Exchange::Answered;
+                    refused = !back;
+                    return back;
+                },
+                readable);
+            if (read == host::ReadStatus::Frame) {
+                // The bytes sent end before the zero tail: one that ends in
+                // a zero is a second form the host never writes.
+                if (*back > 0 && out[*back - 1] == 0) return void(e = Exchange::Garbled);
+                // Past what went out and what came back, out is zero already.
+                std::fill(out.begin() + std::ptrdiff_t(*back),
+                          out.begin() + std::ptrdiff_t(std::max(*back, outSent)), BYTE(0));
+                e = Exchange::Answered;
+            }
             if (refused) e = Exchange::Garbled;
             if (const auto n = host::noticeIn(head)) e = noticed(*n);
         });

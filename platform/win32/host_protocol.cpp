@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/bytes.h"
 
@@ -21,6 +22,14 @@ void putBuffer(bytes::Builder& b, std::span<const uint8_t> data) {
     b.put(data.first(n));
 }
 
+void putZeroTailed(bytes::Builder& b, std::span<const uint8_t> data) {
+    data = data.first(std::min(data.size(), kMaxBuffer));
+    const size_t sent = bytesBeforeZeroTail(data);
+    b.u32(static_cast<uint32_t>(data.size()));
+    b.u32(static_cast<uint32_t>(sent));
+    b.put(data.first(sent));
+}
+
 std::string text(bytes::Reader& r) {
     const uint16_t n = r.u16();
     if (n > kMaxText) r.fail();
@@ -35,6 +44,19 @@ void bufferInto(bytes::Reader& r, std::vector<uint8_t>& into) {
     if (n > kMaxBuffer) r.fail();
     auto s = r.take(r.ok() ? n : 0);
     into.assign(s.begin(), s.end());
+}
+
+// A count beyond the size, or bytes sent that end in a zero (a second form
+// of the same buffer), are malformed.
+void zeroTailedInto(bytes::Reader& r, std::vector<uint8_t>& into) {
+    const uint32_t size = r.u32();
+    const uint32_t sent = r.u32();
+    if (size > kMaxBuffer || sent > size) r.fail();
+    auto s = r.take(r.ok() ? sent : 0);
+    if (!s.empty() && s.back() == 0) r.fail();
+    if (!r.ok()) return;
+    into.assign(s.begin(), s.end());
+    into.resize(size, 0);
 }
 
 std::vector<uint8_t> buffer(bytes::Reader& r) {
@@ -72,11 +94,11 @@ std::vector<uint8_t> endFrame(bytes::Builder& b, bool framed) {
 
 void putControl(bytes::Builder& b, DWORD code, std::span<const uint8_t> in,
                 std::span<const uint8_t> out) {
-    b.reserve(b.size() + 4 + 4 + std::min(in.size(), kMaxBuffer) + 4 +
+    b.reserve(b.size() + 4 + 4 + std::min(in.size(), kMaxBuffer) + 4 + 4 +
               std::min(out.size(), kMaxBuffer));
     b.u32(code);
     putBuffer(b, in);
-    putBuffer(b, out);
+    putZeroTailed(b, out);
 }
 
 std::vector<uint8_t> requestBytes(const Request& r, bool framed) {
@@ -121,7 +143,7 @@ std::vector<uint8_t> replyBytes(const Reply& r, bool framed) {
     switch (r.op) {
         case Op::Control:
             b.u32(r.returned);
-            putBuffer(b, r.out);
+            putZeroTailed(b, r.out);
             break;
         case Op::Query: {
             const size_t n = std::min(r.names.size(), kMaxNames);
@@ -178,7 +200,7 @@ bool decodeRequest(std::span<const uint8_t> body, Request& q) {
         case Op::Control:
             q.code = r.u32();
             bufferInto(r, q.in);
-            bufferInto(r, q.out);
+            zeroTailedInto(r, q.out);
             break;
         case Op::Define:
             q.flags = r.u32();
@@ -213,7 +235,7 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     switch (p.op) {
         case Op::Control:
             p.returned = r.u32();
-            p.out = buffer(r);
+            zeroTailedInto(r, p.out);
             break;
         case Op::Query: {
             const uint16_t n = r.u16();
@@ -235,46 +257,73 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     return p;
 }
 
-ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes) {
+size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer) {
+    size_t n = buffer.size();
+    // A block of 64 bytes at a time while it is all zero: a request's tail
+    // is most of its 8 KiB.
+    constexpr size_t kBlock = 64;
+    const auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, buffer.data() + at, sizeof w);
+        return w;
+    };
+    while (n >= kBlock) {
+        const size_t at = n - kBlock;
+        if ((word(at) | word(at + 8) | word(at + 16) | word(at + 24) | word(at + 32) |
+             word(at + 40) | word(at + 48) | word(at + 56)) != 0)
+            break;
+        n -= kBlock;
+    }
+    while (n > 0 && buffer[n - 1] == 0) --n;
+    return n;
+}
+
+ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes,
+                                        size_t outSent) {
     ControlRequestParts p{};
     inBytes = std::min(inBytes, kMaxBuffer);
     outBytes = std::min(outBytes, kMaxBuffer);
+    outSent = std::min(outSent, outBytes);
     bytes::Writer head(p.head);
-    head.u32(static_cast<uint32_t>(1 + 4 + 4 + inBytes + 4 + outBytes));
+    head.u32(static_cast<uint32_t>(1 + 4 + 4 + inBytes + 4 + 4 + outSent));
     head.u8(static_cast<uint8_t>(Op::Control));
     head.u32(code);
     head.u32(static_cast<uint32_t>(inBytes));
     bytes::store32(p.middle, 0, static_cast<uint32_t>(outBytes));
+    bytes::store32(p.middle, 4, static_cast<uint32_t>(outSent));
     return p;
 }
 
-std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned,
-                                                        size_t outBytes) {
+std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned, size_t outBytes,
+                                                        size_t outSent) {
     std::array<uint8_t, kControlReplyHead> head{};
     outBytes = std::min(outBytes, kMaxBuffer);
+    outSent = std::min(outSent, outBytes);
     bytes::Writer w(head);
-    w.u32(static_cast<uint32_t>(controlReplyBodyBytes(outBytes)));
+    w.u32(static_cast<uint32_t>(controlReplyBodyBytes(outSent)));
     w.u8(static_cast<uint8_t>(Op::Control));
     w.u32(static_cast<uint32_t>(error));
     w.u32(returned);
     w.u32(static_cast<uint32_t>(outBytes));
+    w.u32(static_cast<uint32_t>(outSent));
     return head;
 }
 
-bool readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head, size_t outBytes,
-                          LONG& error, DWORD& returned) {
+std::optional<size_t> readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head,
+                                           size_t outBytes, LONG& error, DWORD& returned) {
     bytes::Reader r(head);
     const uint32_t length = r.u32();
     const uint8_t op = r.u8();
     const auto e = static_cast<LONG>(r.u32());
     const uint32_t got = r.u32();
     const uint32_t n = r.u32();
-    if (outBytes > kMaxBuffer || length != controlReplyBodyBytes(outBytes) ||
-        op != static_cast<uint8_t>(Op::Control) || n != outBytes || got > n)
-        return false;
+    const uint32_t sent = r.u32();
+    if (outBytes > kMaxBuffer || op != static_cast<uint8_t>(Op::Control) || n != outBytes ||
+        sent > n || length != controlReplyBodyBytes(sent) || got > n)
+        return std::nullopt;
     error = e;
     returned = got;
-    return true;
+    return sent;
 }
 
 std::optional<size_t> frameBodyLength(std::span<const uint8_t, kFrameHeader> header) {

@@ -4,6 +4,10 @@
 // many bytes of body; a body is an operation byte and the operation's fields.
 // Numbers are little-endian; a text is a 16-bit length and its bytes (at most
 // kMaxText), a buffer a 32-bit length and its bytes (at most kMaxBuffer).
+// A zero-tailed buffer is a 32-bit size (at most kMaxBuffer), a 32-bit count
+// and that many bytes, the last of them not zero; the rest of its size are
+// zeros: a request's 8 KiB buffer that holds a short record crosses the
+// socket as the record, and each buffer has one form only.
 // A body with anything missing, left over or out of range is malformed, and
 // the side that reads one drops the connection.
 //
@@ -14,7 +18,8 @@
 //
 //   request                                      reply
 //   Open    access u32, share u32, name text     error u32
-//   Control code u32, in buffer, out buffer      error u32, returned u32, out buffer
+//   Control code u32, in buffer,                 error u32, returned u32,
+//           out zero-tailed buffer               out zero-tailed buffer
 //   Define  flags u32, name text, has u8, [target text]      error u32
 //   Query   has u8, [name text]                  error u32, count u16, texts
 //   Stop    -                                    error u32, report buffer
@@ -52,7 +57,7 @@ inline constexpr size_t kMaxNames = 256;
 inline constexpr size_t kMaxFrameBody = size_t(1) << 21;
 inline constexpr size_t kFrameHeader = 4;
 // The largest bodies either side writes fit a frame.
-static_assert(1 + 4 + 4 + 4 + kMaxBuffer + 4 + kMaxBuffer <= kMaxFrameBody);
+static_assert(1 + 4 + 4 + 4 + kMaxBuffer + 4 + 4 + kMaxBuffer <= kMaxFrameBody);
 static_assert(1 + 4 + 2 + kMaxNames * (2 + kMaxText) <= kMaxFrameBody);
 
 struct Request {
@@ -88,27 +93,36 @@ std::optional<Request> decodeRequest(std::span<const uint8_t> body);
 bool decodeRequest(std::span<const uint8_t> body, Request& into);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 
-// The body of the reply to a Control request whose out buffer has this size.
-constexpr size_t controlReplyBodyBytes(size_t outBytes) {
-    return 1 + 4 + 4 + 4 + outBytes;
+// How many of a zero-tailed buffer's bytes cross the socket: all up to
+// its last byte that is not zero.
+size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer);
+
+// The body of the reply to a Control request whose out buffer sends this
+// many bytes (bytesBeforeZeroTail).
+constexpr size_t controlReplyBodyBytes(size_t outSent) {
+    return 1 + 4 + 4 + 4 + 4 + outSent;
 }
 
-// A Control request's frame is head, in, middle, out, and its reply's
-// head and out: the caller's buffers go to the socket and come back from it
-// where they lie, with only these bytes of the frame's own around them.
+// A Control request's frame is head, in, middle and out's bytes before its
+// zero tail, and its reply's head and out's bytes likewise: the caller's
+// buffers go to the socket and come back from it where they lie, with only
+// these bytes of the frame's own around them.
 struct ControlRequestParts {
     std::array<uint8_t, kFrameHeader + 1 + 4 + 4> head;  // length, op, code, in's length
-    std::array<uint8_t, 4> middle;                       // out's length
+    std::array<uint8_t, 4 + 4> middle;                   // out's size and count
 };
-ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes);
-// The reply's frame length, op, error, returned and out's length.
-inline constexpr size_t kControlReplyHead = kFrameHeader + 1 + 4 + 4 + 4;
-std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned,
-                                                        size_t outBytes);
-// False when the head is not that of a Control reply for an out buffer of
-// outBytes (another operation or size, or more returned than it holds).
-bool readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head, size_t outBytes,
-                          LONG& error, DWORD& returned);
+ControlRequestParts controlRequestParts(DWORD code, size_t inBytes, size_t outBytes,
+                                        size_t outSent);
+// The reply's frame length, op, error, returned, out's size and count.
+inline constexpr size_t kControlReplyHead = kFrameHeader + 1 + 4 + 4 + 4 + 4;
+std::array<uint8_t, kControlReplyHead> controlReplyHead(LONG error, DWORD returned, size_t outBytes,
+                                                        size_t outSent);
+// How many of out's bytes follow the head; nullopt when the head is not
+// that of a Control reply for an out buffer of outBytes (another operation
+// or size, a count beyond it, or more returned than it holds). Whether the
+// last byte that follows is not zero is the reader's to check.
+std::optional<size_t> readControlReplyHead(std::span<const uint8_t, kControlReplyHead> head,
+                                           size_t outBytes, LONG& error, DWORD& returned);
 
 // A notice's whole frame.
 inline constexpr size_t kNoticeFrame = kFrameHeader + 1;

@@ -200,14 +200,16 @@ namespace {
 // end, -1 on failure. Waits for input with poll first: a reader blocked in
 // recv on a Unix stream socket is also woken each time the peer takes in
 // what it sent, which costs two needless context switches per round trip; a
-// poll for input only sleeps through those.
-ssize_t readTwo(int fd, std::span<uint8_t> first, std::span<uint8_t> second) {
+// poll for input only sleeps through those. Input seen already (readable)
+// needs no poll.
+ssize_t readTwo(int fd, std::span<uint8_t> first, std::span<uint8_t> second,
+                bool readable = false) {
     iovec parts[2] = {{first.data(), first.size()}, {second.data(), second.size()}};
     msghdr m{};
     m.msg_iov = parts;
     m.msg_iovlen = 2;
     pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    while (!readable && ::poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
     for (;;) {
         const ssize_t r = ::recvmsg(fd, &m, 0);
@@ -259,9 +261,11 @@ ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs, size_t e
     return ReadStatus::Failed;
 }
 
-ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
-                         const std::function<bool(std::span<const uint8_t>)>& headOk) {
-    const ssize_t r = readTwo(fd, head, tail);
+ReadStatus readFrameInto(
+    int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
+    const std::function<std::optional<size_t>(std::span<const uint8_t>)>& tailBytes,
+    bool readable) {
+    const ssize_t r = readTwo(fd, head, tail, readable);
     if (r < 0) return ReadStatus::Failed;
     if (r == 0) return ReadStatus::Closed;
     const size_t got = size_t(r);
@@ -274,9 +278,11 @@ ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tai
         default:
             return ReadStatus::Malformed;
     }
-    if (!headOk(head)) return ReadStatus::Malformed;
+    const auto want = tailBytes(head);
     const size_t tailHave = got - headHave;
-    switch (readAll(fd, tail.data() + tailHave, tail.size() - tailHave, -1)) {
+    // Bytes beyond the frame: the peer spoke out of turn.
+    if (!want || *want > tail.size() || tailHave > *want) return ReadStatus::Malformed;
+    switch (readAll(fd, tail.data() + tailHave, *want - tailHave, -1)) {
         case Got::All:
             return ReadStatus::Frame;
         case Got::Failed:

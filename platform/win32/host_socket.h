@@ -77,13 +77,16 @@ enum class ReadStatus { Frame, Closed, Malformed, Failed, TimedOut };
 // header and the body come in one read; a frame of another size still reads.
 ReadStatus readFrame(int fd, std::vector<uint8_t>& body, int timeoutMs = -1,
                      size_t expectedBody = 0);
-// A frame whose body is known to be head.size() - kFrameHeader +
-// tail.size() bytes, read straight into head (with the frame's length in
-// front) and tail. headOk looks at head once it is in: when it refuses, the
-// rest is not read and the read is Malformed. On any failure tail may hold
-// part of what came.
-ReadStatus readFrameInto(int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
-                         const std::function<bool(std::span<const uint8_t>)>& headOk);
+// A frame read straight into head (with the frame's length in front) and
+// the start of tail. tailBytes looks at head once it is in and tells how
+// many bytes of tail the frame holds (at most tail.size()): when it refuses
+// (nullopt), the rest is not read and the read is Malformed. On any failure
+// tail may hold part of what came. readable: the caller has just seen input
+// on the socket, so the first read need not wait for it.
+ReadStatus readFrameInto(
+    int fd, std::span<uint8_t> head, std::span<uint8_t> tail,
+    const std::function<std::optional<size_t>(std::span<const uint8_t>)>& tailBytes,
+    bool readable = false);
 bool writeFrame(int fd, std::span<const uint8_t> body);
 bool writeBytes(int fd, std::span<const uint8_t> bytes);
 // What the socket holds now, up to into's size; never waits. 0 when nothing
