@@ -31,7 +31,7 @@ int comboSelection(win32::HWND combo) {
 }  // namespace
 
 Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
-    : LoggingToolPage(kDialogId, c.m, sheet), c_(c), sheet_(sheet) {
+    : LoggingToolPage(kDialogId, c.m, sheet), c_(c) {
     const Monitor& m = c.m;
     const std::string snr = LoadText(m, site::Snr), signal = LoadText(m, site::Signal),
                       noise = LoadText(m, site::Noise), db = LoadText(m, site::Db),

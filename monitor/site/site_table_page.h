@@ -46,7 +46,6 @@ class Cmontst : public LoggingToolPage {
     void saveColumns() const;
 
     SiteContext& c_;
-    SiteSheetLink& sheet_;
     std::array<std::array<win32::HWND, kRows>, kColumns> cells_{};
     std::array<int, kColumns> comboIds_{};
     std::array<int, kColumns> kinds_{};
