@@ -7,6 +7,7 @@
 #include "monitor/modem_host.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
+#include "monitor/status_host.h"
 #include "monitor/version_host.h"
 
 namespace monitor {
@@ -32,6 +33,23 @@ class MonitorModemHost final : public HostOf<ModemHost> {
         m_.card.monitorWarnings |= warning;
         m_.stations.accessPoint().note = note;
     }
+};
+
+class MonitorStatusHost final : public HostOf<StatusHost> {
+  public:
+    using HostOf::HostOf;
+    win32::HMENU Menu(unsigned id) const override { return LoadMenuRes(m_, id); }
+    win32::HWND mainWindowHandle() const override { return m_.mainWindow; }
+    uint32_t osType() const override { return m_.session.osType; }
+    const CardStatus& card() const override { return m_.card; }
+    const AccessPointState& accessPoint() const override { return m_.stations.accessPoint(); }
+    bool linkTestAllowed() const override { return m_.flags.linkTestAllowed; }
+    bool siteMonitorAllowed() const override { return m_.flags.siteMonitorAllowed; }
+    const std::string& modemStatusText() const override { return m_.modem.statusText(); }
+    int ZeroConfigQuery() override { return m_.launcher.ZeroConfigService(1); }
+    void OpenCardCheck() override { m_.windows.Cdiagsheet(); }
+    void OpenLinkSheet() override { m_.windows.Clinksheet(); }
+    void OpenSiteMonitor() override { m_.windows.Cmonsheet(); }
 };
 
 class MonitorVersionHost final : public HostOf<VersionHost> {

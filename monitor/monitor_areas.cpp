@@ -15,7 +15,7 @@ void MonitorWindows::ShowStatusWindow() {
         win32::SetForegroundWindow(status_->hwnd());
         return;
     }
-    status_ = std::make_unique<CStatusDlg>(m_, launcher_);
+    status_ = std::make_unique<CStatusDlg>(statusHost_, launcher_);
     if (!status_->createModeless(nullptr)) {
         status_.reset();
         return;

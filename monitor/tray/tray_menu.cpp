@@ -67,7 +67,7 @@ void CTrayDlg::ShowTrayMenu() {
     win32::ModifyMenu(popup, cmd::StatusWindow, win32::MF_BYCOMMAND | win32::MF_STRING,
                       cmd::StatusWindow, start.c_str());
     // The radio item offers the other state.
-    if (RadioEnabled(m_))
+    if (RadioEnabled(m_.card))
         win32::ModifyMenu(popup, cmd::RadioOffTray, win32::MF_BYCOMMAND | win32::MF_STRING,
                           cmd::RadioOffTray, LoadText(m_, sid::RadioOff).c_str());
     else

@@ -1,0 +1,34 @@
+// What the status window needs of the monitor beyond its texts, icons and
+// main window: its menu, what it shows of the card, the link test and the
+// access point, the modem's line, XP's wireless service, and the tool
+// sheets its menu opens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "monitor/areas.h"
+#include "monitor/card_status.h"
+#include "monitor/monitor_host.h"
+
+namespace monitor {
+
+class StatusHost : public MonitorHost {
+  public:
+    virtual win32::HMENU Menu(unsigned id) const = 0;
+    // Where the window's commands go; null before the main window exists.
+    virtual win32::HWND mainWindowHandle() const = 0;
+    virtual uint32_t osType() const = 0;
+    virtual const CardStatus& card() const = 0;
+    virtual const AccessPointState& accessPoint() const = 0;
+    virtual bool linkTestAllowed() const = 0;
+    virtual bool siteMonitorAllowed() const = 0;
+    virtual const std::string& modemStatusText() const = 0;
+    // XP's wireless service as the launcher queries it: 4 while it runs.
+    virtual int ZeroConfigQuery() = 0;
+    virtual void OpenCardCheck() = 0;
+    virtual void OpenLinkSheet() = 0;
+    virtual void OpenSiteMonitor() = 0;
+};
+
+}  // namespace monitor
