@@ -8,6 +8,7 @@
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/status_host.h"
+#include "monitor/tray_host.h"
 #include "monitor/version_host.h"
 
 namespace monitor {
@@ -18,6 +19,7 @@ class HostOf : public View {
     explicit HostOf(Monitor& m) : m_(m) {}
     std::string Text(unsigned id) const override { return LoadText(m_, id); }
     win32::HICON Icon(unsigned id) const override { return LoadIconRes(m_, id); }
+    win32::HMENU Menu(unsigned id) const override { return LoadMenuRes(m_, id); }
     win32::HMODULE resourceLibrary() const override { return m_.resourceLibrary; }
     MainWindow* mainWindow() const override { return MainWindow::of(m_); }
 
@@ -38,7 +40,6 @@ class MonitorModemHost final : public HostOf<ModemHost> {
 class MonitorStatusHost final : public HostOf<StatusHost> {
   public:
     using HostOf::HostOf;
-    win32::HMENU Menu(unsigned id) const override { return LoadMenuRes(m_, id); }
     win32::HWND mainWindowHandle() const override { return m_.mainWindow; }
     uint32_t osType() const override { return m_.session.osType; }
     const CardStatus& card() const override { return m_.card; }
@@ -50,6 +51,27 @@ class MonitorStatusHost final : public HostOf<StatusHost> {
     void OpenCardCheck() override { m_.windows.Cdiagsheet(); }
     void OpenLinkSheet() override { m_.windows.Clinksheet(); }
     void OpenSiteMonitor() override { m_.windows.Cmonsheet(); }
+};
+
+class MonitorTrayHost final : public HostOf<TrayHost> {
+  public:
+    using HostOf::HostOf;
+    void SetMainWindow(win32::HWND window) override { m_.mainWindow = window; }
+    bool statusAtStart() const override { return m_.switches.statusAtStart; }
+    bool editorThenQuit() const override { return m_.switches.editorThenQuit; }
+    const std::string& appName() const override { return m_.appName; }
+    const std::string& programFolder() const override { return m_.programFolder; }
+    std::optional<std::string> productCodeInUse() const override;
+    uint32_t osType() const override { return m_.session.osType; }
+    CardStatus& card() override { return m_.card; }
+    void OpenSession() override;
+    void CloseSession() override;
+    void AbortSession() override;
+    void PollCardStatus() override;
+    StationsArea& stations() override { return m_.stations; }
+    LauncherArea& launcher() override { return m_.launcher; }
+    WindowsArea& windows() override { return m_.windows; }
+    ModemArea& modem() override { return m_.modem; }
 };
 
 class MonitorVersionHost final : public HostOf<VersionHost> {

@@ -95,7 +95,8 @@ int MonitorAreas::RunMainWindow(Monitor& m, win32::UINT instanceMessage) {
 }
 
 int MonitorAreas::RunTrayWindow(Monitor& m, win32::UINT instanceMessage) {
-    return monitor::RunTrayWindow(m, instanceMessage);
+    MonitorTrayHost host(m);
+    return monitor::RunTrayWindow(host, instanceMessage);
 }
 
 ModemControl& MonitorAreas::modemControl() {

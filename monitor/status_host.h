@@ -1,5 +1,5 @@
-// What the status window needs of the monitor beyond its texts, icons and
-// main window: its menu, what it shows of the card, the link test and the
+// What the status window needs of the monitor beyond its texts, icons,
+// menus and main window: what it shows of the card, the link test and the
 // access point, the modem's line, XP's wireless service, and the tool
 // sheets its menu opens.
 #pragma once
@@ -15,7 +15,6 @@ namespace monitor {
 
 class StatusHost : public MonitorHost {
   public:
-    virtual win32::HMENU Menu(unsigned id) const = 0;
     // Where the window's commands go; null before the main window exists.
     virtual win32::HWND mainWindowHandle() const = 0;
     virtual uint32_t osType() const = 0;
