@@ -12,16 +12,32 @@ std::optional<std::string> MonitorTrayHost::productCodeInUse() const {
     return std::nullopt;
 }
 
-void MonitorTrayHost::OpenSession() {
+void MonitorSession::OpenSession() {
     monitor::OpenSession(m_);
 }
 
-void MonitorTrayHost::CloseSession() {
+void MonitorSession::CloseSession() {
     monitor::CloseSession(m_);
 }
 
-void MonitorTrayHost::AbortSession() {
+void MonitorSession::AbortSession() {
     monitor::AbortSession(m_);
+}
+
+uint32_t MonitorSession::Action(uint16_t code) {
+    return monitor::Action(m_, code);
+}
+
+uint32_t MonitorSession::GetInfo(uint16_t rid, std::span<uint16_t> buffer, size_t bytes) {
+    return monitor::GetInfo(m_, rid, buffer, bytes);
+}
+
+uint32_t MonitorSession::PutInfo(std::span<const uint16_t> record) {
+    return monitor::PutInfo(m_, record);
+}
+
+uint32_t MonitorSession::SendDiagMsg(std::span<const uint8_t> frame) {
+    return monitor::SendDiagMsg(m_, frame);
 }
 
 void MonitorTrayHost::PollCardStatus() {

@@ -58,7 +58,7 @@ void MonitorWindows::Cmonsheet() {
 }
 
 void MonitorWindows::CCertDlg() {
-    RunCertification(m_, stations_.linkTest(), cert_);
+    RunCertification(certHost_, stations_.linkTest(), cert_);
 }
 
 void MonitorWindows::ShowVersionDialog() {

@@ -54,6 +54,7 @@ class MonitorWindows final : public WindowsArea {
     class Cmonsheet* siteMonitor_ = nullptr;
     CertState cert_;
     MonitorStatusHost statusHost_{m_};
+    MonitorCertHost certHost_{m_};
     MonitorVersionHost versionHost_{m_};
 };
 

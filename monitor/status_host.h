@@ -15,8 +15,6 @@ namespace monitor {
 
 class StatusHost : public MonitorHost {
   public:
-    // Where the window's commands go; null before the main window exists.
-    virtual win32::HWND mainWindowHandle() const = 0;
     virtual uint32_t osType() const = 0;
     virtual const CardStatus& card() const = 0;
     virtual const AccessPointState& accessPoint() const = 0;

@@ -1,5 +1,5 @@
 // What the main window needs of the monitor beyond its texts, icons, menus
-// and main window: the start switches, the program's name and folder, the
+// and main window: the start switches, the program's folder, the
 // product code in use, the session
 // and the poll it runs every tick, the card state it shows, and the areas
 // it drives.
@@ -12,6 +12,7 @@
 #include "monitor/areas.h"
 #include "monitor/card_status.h"
 #include "monitor/monitor_host.h"
+#include "monitor/session_view.h"
 
 namespace monitor {
 
@@ -22,16 +23,12 @@ class TrayHost : public MonitorHost {
     virtual void SetMainWindow(win32::HWND window) = 0;
     virtual bool statusAtStart() const = 0;   // "/m"
     virtual bool editorThenQuit() const = 0;  // "/d"
-    // The caption of its message boxes.
-    virtual const std::string& appName() const = 0;
     virtual const std::string& programFolder() const = 0;
     // The product code the session found the driver under, if any.
     virtual std::optional<std::string> productCodeInUse() const = 0;
     virtual uint32_t osType() const = 0;
     virtual CardStatus& card() = 0;
-    virtual void OpenSession() = 0;
-    virtual void CloseSession() = 0;
-    virtual void AbortSession() = 0;
+    virtual SessionView& session() = 0;
     // One status poll inside an open session.
     virtual void PollCardStatus() = 0;
     virtual StationsArea& stations() = 0;

@@ -5,9 +5,6 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "monitor/display.h"
-#include "monitor/poll.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/user32.h"
@@ -63,9 +60,9 @@ win32::BOOL CTrayDlg::onInitDialog() {
     ownModemControl_ =
         !ReadRegValue(win32::HKEY_LOCAL_MACHINE, host_.Text(sid::ModemKey), "Version", version);
     // The first poll before the first tick.
-    host_.OpenSession();
+    host_.session().OpenSession();
     host_.PollCardStatus();
-    host_.CloseSession();
+    host_.session().CloseSession();
     adapterCount_ = windows9x(host_) ? -1 : host_.launcher().GetAdapterCount();
     StartTimer(kFirstTickMs);
     if (openStatusAtStart_) {
@@ -91,7 +88,7 @@ void CTrayDlg::OnTimer() {
     // The timer is set again at the end: no tick runs inside another.
     win32::KillTimer(hwnd_, kTimerId);
     suspended_ = false;
-    host_.OpenSession();
+    host_.session().OpenSession();
     host_.PollCardStatus();
     if (firstTick_) {
         firstTick_ = false;
@@ -110,7 +107,7 @@ void CTrayDlg::OnTimer() {
     if (c.portStatus == 4 || c.portStatus == 5) {
         host_.stations().ApNameLookupStep();
     }
-    host_.CloseSession();
+    host_.session().CloseSession();
     // The gateway modem.
     if (host_.stations().accessPoint().isModem) host_.modem().RequestStatus();
     host_.modem().UpdateModemState();
@@ -290,7 +287,7 @@ void CTrayDlg::OnPower(win32::WPARAM event) {
         case win32::PBT_APMQUERYSUSPEND:
             suspended_ = true;
             win32::KillTimer(hwnd_, kTimerId);
-            host_.AbortSession();
+            host_.session().AbortSession();
             break;
         case win32::PBT_APMQUERYSUSPENDFAILED:
         case win32::PBT_APMRESUMECRITICAL:
@@ -316,7 +313,7 @@ void CTrayDlg::OnDestroy() {
     win32::KillTimer(hwnd_, kTimerId);
     SetTrayIcon(-1, {});
     SetModemIcon(-1, {});
-    host_.CloseSession();
+    host_.session().CloseSession();
     win32::WinHelp(hwnd_, helpFile_.c_str(), win32::HELP_QUIT, 0);
     host_.SetMainWindow(nullptr);
 }
