@@ -3,13 +3,34 @@
 // put together.
 #pragma once
 
+#include "monitor/cert_host.h"
 #include "monitor/main_window.h"
 #include "monitor/modem_host.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
+#include "monitor/session_view.h"
+#include "monitor/status_host.h"
+#include "monitor/tray_host.h"
 #include "monitor/version_host.h"
 
 namespace monitor {
+
+// The session's requests on a real monitor.
+class MonitorSession final : public SessionView {
+  public:
+    explicit MonitorSession(Monitor& m) : m_(m) {}
+    void OpenSession() override;
+    void CloseSession() override;
+    void AbortSession() override;
+    uint32_t Action(uint16_t code) override;
+    uint32_t GetInfo(uint16_t rid, std::span<uint16_t> buffer, size_t bytes) override;
+    uint32_t PutInfo(std::span<const uint16_t> record) override;
+    uint32_t SendDiagMsg(std::span<const uint8_t> frame) override;
+    using SessionView::GetInfo;
+
+  private:
+    Monitor& m_;
+};
 
 template <class View>
 class HostOf : public View {
@@ -17,8 +38,11 @@ class HostOf : public View {
     explicit HostOf(Monitor& m) : m_(m) {}
     std::string Text(unsigned id) const override { return LoadText(m_, id); }
     win32::HICON Icon(unsigned id) const override { return LoadIconRes(m_, id); }
+    win32::HMENU Menu(unsigned id) const override { return LoadMenuRes(m_, id); }
     win32::HMODULE resourceLibrary() const override { return m_.resourceLibrary; }
     MainWindow* mainWindow() const override { return MainWindow::of(m_); }
+    win32::HWND mainWindowHandle() const override { return m_.mainWindow; }
+    const std::string& appName() const override { return m_.appName; }
 
   protected:
     Monitor& m_;
@@ -32,6 +56,52 @@ class MonitorModemHost final : public HostOf<ModemHost> {
         m_.card.monitorWarnings |= warning;
         m_.stations.accessPoint().note = note;
     }
+};
+
+class MonitorStatusHost final : public HostOf<StatusHost> {
+  public:
+    using HostOf::HostOf;
+    uint32_t osType() const override { return m_.session.osType; }
+    const CardStatus& card() const override { return m_.card; }
+    const AccessPointState& accessPoint() const override { return m_.stations.accessPoint(); }
+    bool linkTestAllowed() const override { return m_.flags.linkTestAllowed; }
+    bool siteMonitorAllowed() const override { return m_.flags.siteMonitorAllowed; }
+    const std::string& modemStatusText() const override { return m_.modem.statusText(); }
+    int ZeroConfigQuery() override { return m_.launcher.ZeroConfigService(1); }
+    void OpenCardCheck() override { m_.windows.Cdiagsheet(); }
+    void OpenLinkSheet() override { m_.windows.Clinksheet(); }
+    void OpenSiteMonitor() override { m_.windows.Cmonsheet(); }
+};
+
+class MonitorTrayHost final : public HostOf<TrayHost> {
+  public:
+    using HostOf::HostOf;
+    void SetMainWindow(win32::HWND window) override { m_.mainWindow = window; }
+    bool statusAtStart() const override { return m_.switches.statusAtStart; }
+    bool editorThenQuit() const override { return m_.switches.editorThenQuit; }
+    const std::string& programFolder() const override { return m_.programFolder; }
+    std::optional<std::string> productCodeInUse() const override;
+    uint32_t osType() const override { return m_.session.osType; }
+    CardStatus& card() override { return m_.card; }
+    SessionView& session() override { return session_; }
+    void PollCardStatus() override;
+    StationsArea& stations() override { return m_.stations; }
+    LauncherArea& launcher() override { return m_.launcher; }
+    WindowsArea& windows() override { return m_.windows; }
+    ModemArea& modem() override { return m_.modem; }
+
+  private:
+    MonitorSession session_{m_};
+};
+
+class MonitorCertHost final : public HostOf<CertHost> {
+  public:
+    using HostOf::HostOf;
+    SessionView& session() override { return session_; }
+    const CardStatus& card() const override { return m_.card; }
+
+  private:
+    MonitorSession session_{m_};
 };
 
 class MonitorVersionHost final : public HostOf<VersionHost> {

@@ -231,8 +231,8 @@ std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
                           unixSeconds);
 }
 
-std::string ChannelText(const Monitor& m) {
-    return std::to_string(m.card.channel);
+std::string ChannelText(const CardStatus& card) {
+    return std::to_string(card.channel);
 }
 
 void ReplacePlaceholders(std::string& buffer, size_t size,

@@ -38,7 +38,7 @@ inline constexpr const char* kShippedTimeFormat = "%04d/%02d/%02d-%02d:%02d";
 std::string CheckedFormat(const std::string& format, const char* shipped);
 // Local time through a checked time format.
 std::string FormatTimeWith(const std::string& checkedFormat, int64_t unixSeconds);
-std::string ChannelText(const Monitor& m);
+std::string ChannelText(const CardStatus& card);
 
 // Every placeholder replaced in one pass, left to right, continuing after
 // each inserted value; the result cut to size - 1 characters (kUnbounded:

@@ -15,7 +15,7 @@ void MonitorWindows::ShowStatusWindow() {
         win32::SetForegroundWindow(status_->hwnd());
         return;
     }
-    status_ = std::make_unique<CStatusDlg>(m_, launcher_);
+    status_ = std::make_unique<CStatusDlg>(statusHost_, launcher_);
     if (!status_->createModeless(nullptr)) {
         status_.reset();
         return;
@@ -58,7 +58,7 @@ void MonitorWindows::Cmonsheet() {
 }
 
 void MonitorWindows::CCertDlg() {
-    RunCertification(m_, stations_.linkTest(), cert_);
+    RunCertification(certHost_, stations_.linkTest(), cert_);
 }
 
 void MonitorWindows::ShowVersionDialog() {
@@ -95,7 +95,8 @@ int MonitorAreas::RunMainWindow(Monitor& m, win32::UINT instanceMessage) {
 }
 
 int MonitorAreas::RunTrayWindow(Monitor& m, win32::UINT instanceMessage) {
-    return monitor::RunTrayWindow(m, instanceMessage);
+    MonitorTrayHost host(m);
+    return monitor::RunTrayWindow(host, instanceMessage);
 }
 
 ModemControl& MonitorAreas::modemControl() {

@@ -53,6 +53,8 @@ class MonitorWindows final : public WindowsArea {
     std::unique_ptr<CVersionDlg> version_;
     class Cmonsheet* siteMonitor_ = nullptr;
     CertState cert_;
+    MonitorStatusHost statusHost_{m_};
+    MonitorCertHost certHost_{m_};
     MonitorVersionHost versionHost_{m_};
 };
 

@@ -57,8 +57,8 @@ int FileExists(const std::string& path) {
     return 1;
 }
 
-int RadioEnabled(const Monitor& m) {
-    return (m.card.driverFlags & 0x4000) ? 1 : 0;
+int RadioEnabled(const CardStatus& card) {
+    return (card.driverFlags & 0x4000) ? 1 : 0;
 }
 
 }  // namespace monitor

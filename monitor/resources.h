@@ -20,6 +20,6 @@ win32::HMENU LoadMenuRes(const Monitor& m, unsigned id);
 // not compared), else 0, also without a version block.
 int CheckLibraryVersion(const std::string& path, unsigned major, unsigned minor, unsigned build);
 int FileExists(const std::string& path);
-int RadioEnabled(const Monitor& m);
+int RadioEnabled(const CardStatus& card);
 
 }  // namespace monitor

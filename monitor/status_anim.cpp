@@ -1,7 +1,6 @@
 #include "monitor/status_anim.h"
 
 #include "monitor/display.h"
-#include "monitor/resources.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
 
@@ -43,18 +42,17 @@ void CStatusAnim::AttachIcons(win32::HWND dialog, int left, int middle, int righ
     started_ = false;
 }
 
-void CStatusAnim::Animate(const Monitor& m, int kind, int qualityClass) {
+void CStatusAnim::Animate(const MonitorHost& host, const AccessPointState& accessPoint, int kind,
+                          int qualityClass) {
     if (!started_) {
         started_ = true;
-        hideAccessPoint_ = LoadText(m, kHideApSwitch) == "TRUE";
+        hideAccessPoint_ = host.Text(kHideApSwitch) == "TRUE";
         phase_ = mode_ == 2 ? 5 : 0;
     }
     if (kind < 0 || kind > 9) return;
-    const bool ap = !hideAccessPoint_ && m.stations.accessPoint().answers;
-    const unsigned active =
-        ap ? (m.stations.accessPoint().isModem ? kModem : kAccessPoint) : kEmpty;
-    const unsigned idle =
-        ap ? (m.stations.accessPoint().isModem ? kModemIdle : kAccessPointIdle) : kEmpty;
+    const bool ap = !hideAccessPoint_ && accessPoint.answers;
+    const unsigned active = ap ? (accessPoint.isModem ? kModem : kAccessPoint) : kEmpty;
+    const unsigned idle = ap ? (accessPoint.isModem ? kModemIdle : kAccessPointIdle) : kEmpty;
     unsigned icons[3] = {kEmpty, kEmpty, kEmpty};
     bool waves = false;
     int level = 4;
@@ -96,7 +94,7 @@ void CStatusAnim::Animate(const Monitor& m, int kind, int qualityClass) {
     for (int i = 0; i < 3; ++i) {
         shown_[i] = icons[i];
         if (!controls_[i]) continue;
-        if (win32::HICON h = LoadIconRes(m, icons[i]))
+        if (win32::HICON h = host.Icon(icons[i]))
             win32::SendMessage(controls_[i], win32::STM_SETICON, reinterpret_cast<win32::WPARAM>(h),
                                0);
         win32::UpdateWindow(controls_[i]);

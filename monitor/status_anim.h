@@ -2,7 +2,8 @@
 // access point) stepped once per refresh.
 #pragma once
 
-#include "monitor/monitor.h"
+#include "monitor/areas.h"
+#include "monitor/monitor_host.h"
 #include "platform/ui/types.h"
 
 namespace monitor {
@@ -10,7 +11,9 @@ namespace monitor {
 class CStatusAnim {
   public:
     void AttachIcons(win32::HWND dialog, int left, int middle, int right, int mode);
-    void Animate(const Monitor& m, int kind, int qualityClass);
+    // The switch that hides the access point is read from the host once.
+    void Animate(const MonitorHost& host, const AccessPointState& accessPoint, int kind,
+                 int qualityClass);
     int phase() const { return phase_; }
     // The icon ids last set, left to right.
     const unsigned* shown() const { return shown_; }

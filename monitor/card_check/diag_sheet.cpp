@@ -67,7 +67,7 @@ win32::BOOL Cdiagsheet::onInitDialog() {
     createLabel(kMacValue, 120, 18, 200, notAvailable);
 
     const CardStatus& c = m_.card;
-    if (c.state != 0 && c.state != 1 && c.state != 3 && RadioEnabled(m_)) {
+    if (c.state != 0 && c.state != 1 && c.state != 3 && RadioEnabled(m_.card)) {
         win32::SetWindowText(item(kNameValue), c.ownName.c_str());
         SetMacText(item(kMacValue), "%02X%02X%02X%02X%02X%02X", c.ownMac);
     }

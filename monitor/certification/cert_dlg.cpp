@@ -7,8 +7,6 @@
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
 #include "monitor/certification/chip_command.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
@@ -70,16 +68,16 @@ constexpr RateLine kRateLines[] = {{"\n11\tMbps\t%6ld,\t%6ld", 110},
 
 // One data word of a record, or nothing when the get failed or came back
 // without data.
-bool readWord(Monitor& m, uint16_t rid, uint16_t& value) {
+bool readWord(SessionView& session, uint16_t rid, uint16_t& value) {
     std::array<uint16_t, read_size::Word / 2> record{};
-    if (GetInfo(m, rid, record) != UIL_SUCCESS || record[0] < 2) return false;
+    if (session.GetInfo(rid, record) != UIL_SUCCESS || record[0] < 2) return false;
     value = record[2];
     return true;
 }
 
-uint32_t putWord(Monitor& m, uint16_t rid, uint16_t value) {
+uint32_t putWord(SessionView& session, uint16_t rid, uint16_t value) {
     const uint16_t record[] = {2, rid, value};
-    return PutInfo(m, record);
+    return session.PutInfo(record);
 }
 
 }  // namespace
@@ -100,8 +98,8 @@ std::string CertResultText(const LinkTestStation& s) {
     return text;
 }
 
-CCertDlg::CCertDlg(Monitor& m, LinkEngine& test, CertState& state)
-    : ui::Dialog(kDialogId, m.resourceLibrary), m_(m), test_(test), state_(state) {
+CCertDlg::CCertDlg(CertHost& host, LinkEngine& test, CertState& state)
+    : ui::Dialog(kDialogId, host.resourceLibrary()), host_(host), test_(test), state_(state) {
     onCommand(Mode, win32::CBN_SELCHANGE, [this] { UpdateCertControls(); });
     onCommand(Channel, win32::CBN_SELCHANGE, [this] { ChangeCertChannel(); });
     onCommand(Search, win32::BN_CLICKED, [this] { SearchStations(); });
@@ -149,22 +147,22 @@ int CCertDlg::AddItem(int id, const char* text, win32::LPARAM data) {
 void CCertDlg::StartCertTimer(win32::UINT period) {
     timerId_ = win32::SetTimer(hwnd_, kCertTimer, period, nullptr);
     if (timerId_) return;
-    win32::MessageBox(hwnd_, LoadText(m_, sid::ResourceFailed).c_str(), m_.appName.c_str(),
+    win32::MessageBox(hwnd_, host_.Text(sid::ResourceFailed).c_str(), host_.appName().c_str(),
                       win32::MB_OK | win32::MB_ICONSTOP);
     win32::PostQuitMessage(1);
 }
 
 uint32_t CCertDlg::PutPortType(uint16_t type) {
-    return putWord(m_, RID_PORT_TYPE, type);
+    return putWord(host_.session(), RID_PORT_TYPE, type);
 }
 
 void CCertDlg::ApplyKeepingBlock() {
-    Action(m_, UIL_ACT_APPLY);
-    Action(m_, UIL_ACT_BLOCK);
+    host_.session().Action(UIL_ACT_APPLY);
+    host_.session().Action(UIL_ACT_BLOCK);
 }
 
 void CCertDlg::ReadCurrentChannel() {
-    readWord(m_, RID_CURRENT_CHANNEL, channel_);
+    readWord(host_.session(), RID_CURRENT_CHANNEL, channel_);
 }
 
 void CCertDlg::SelectChannel() {
@@ -182,16 +180,16 @@ void CCertDlg::SelectChannel() {
 win32::BOOL CCertDlg::onInitDialog() {
     // A dialog closed during a test left the flag at 0; this one starts idle.
     state_.idle = true;
-    OpenSession(m_);
+    host_.session().OpenSession();
     // The channels the card allows; without the list, all of them.
     uint16_t allowed = 0;
-    if (!readWord(m_, RID_CHANNEL_LIST, allowed)) allowed = kAllChannels;
+    if (!readWord(host_.session(), RID_CHANNEL_LIST, allowed)) allowed = kAllChannels;
     ReadCurrentChannel();
     // What the close puts back.
-    portTypeRead_ = readWord(m_, RID_PORT_TYPE, portType_);
-    ownChannelRead_ = readWord(m_, RID_OWN_CHANNEL, ownChannel_);
+    portTypeRead_ = readWord(host_.session(), RID_PORT_TYPE, portType_);
+    ownChannelRead_ = readWord(host_.session(), RID_OWN_CHANNEL, ownChannel_);
     // The test runs with the card blocked, as a peer-to-peer station.
-    Action(m_, UIL_ACT_BLOCK);
+    host_.session().Action(UIL_ACT_BLOCK);
     PutPortType(kPeerToPeer);
     for (const char* mode : kModes) AddItem(Mode, mode, 0);
     win32::SendMessage(item(Mode), win32::CB_SETCURSEL, FrameErrorRate, 0);
@@ -227,7 +225,7 @@ void CCertDlg::UpdateCertControls() {
     Show(Search, stations);
     // The channel is the link's own unless the link is peer-to-peer.
     if ((testMode_ == ReceiveOnly || testMode_ == FrameErrorRate) &&
-        m_.card.portStatus != kPeerToPeer) {
+        host_.card().portStatus != kPeerToPeer) {
         SelectChannel();
         Enable(Channel, false);
     }
@@ -239,7 +237,7 @@ void CCertDlg::ChangeCertChannel() {
     const win32::LRESULT data = SelectedData(Channel);
     if (data == win32::CB_ERR) return;
     channel_ = static_cast<uint16_t>(data);
-    putWord(m_, RID_OWN_CHANNEL, channel_);
+    putWord(host_.session(), RID_OWN_CHANNEL, channel_);
     ApplyKeepingBlock();
     ReadCurrentChannel();
     SelectChannel();
@@ -286,11 +284,12 @@ void CCertDlg::StartStopCert() {
         SetText(Start, "&Stop");
         switch (testMode_) {
             case ContinuousTransmit: {
-                for (const RegisterWrite& w : kPreamble) WriteChipRegister(m_, w.reg, w.value);
+                for (const RegisterWrite& w : kPreamble)
+                    WriteChipRegister(host_.session(), w.reg, w.value);
                 const win32::LRESULT rate = SelectedData(Rate);
-                WriteChipRegister(m_, kRateRegister,
+                WriteChipRegister(host_.session(), kRateRegister,
                                   static_cast<uint16_t>(rate == win32::CB_ERR ? 0 : rate));
-                SendChipCommand(m_, CHIP_START_TRANSMIT);
+                SendChipCommand(host_.session(), CHIP_START_TRANSMIT);
                 SetText(StatusLine, "Transmitting preamble");
                 StartCertTimer(kTransmitRestartMs);
                 break;
@@ -313,12 +312,12 @@ void CCertDlg::StartStopCert() {
                     p >= 0 && static_cast<size_t>(p) < std::size(kPatternRegisterValue)
                         ? kPatternRegisterValue[p]
                         : 0;
-                WriteChipRegister(m_, kPatternRegister, value);
+                WriteChipRegister(host_.session(), kPatternRegister, value);
                 SetText(StatusLine, "Transmitting testpattern");
                 break;
             }
             case LedTest:
-                SendChipCommand(m_, CHIP_LED_TEST, {CHIP_LED_MODE, CHIP_LED_MASK});
+                SendChipCommand(host_.session(), CHIP_LED_TEST, {CHIP_LED_MODE, CHIP_LED_MASK});
                 break;
             default:
                 break;
@@ -332,10 +331,10 @@ void CCertDlg::StartStopCert() {
     switch (testMode_) {
         case ContinuousTransmit:
             win32::KillTimer(hwnd_, kCertTimer);
-            SendChipCommand(m_, CHIP_STOP_TRANSMIT);
+            SendChipCommand(host_.session(), CHIP_STOP_TRANSMIT);
             break;
         case LedTest:
-            SendChipCommand(m_, CHIP_STOP_TRANSMIT);
+            SendChipCommand(host_.session(), CHIP_STOP_TRANSMIT);
             break;
         case FrameErrorRate:
             win32::KillTimer(hwnd_, kCertTimer);
@@ -344,7 +343,7 @@ void CCertDlg::StartStopCert() {
             win32::Sleep(kSettleMs);
             break;
         case TransmitPattern:
-            WriteChipRegister(m_, kPatternRegister, 0);
+            WriteChipRegister(host_.session(), kPatternRegister, 0);
             break;
         default:
             break;
@@ -356,8 +355,8 @@ void CCertDlg::StartStopCert() {
 void CCertDlg::OnTimer() {
     win32::KillTimer(hwnd_, kCertTimer);
     if (testMode_ == ContinuousTransmit) {
-        SendChipCommand(m_, CHIP_STOP_TRANSMIT);
-        SendChipCommand(m_, CHIP_START_TRANSMIT);
+        SendChipCommand(host_.session(), CHIP_STOP_TRANSMIT);
+        SendChipCommand(host_.session(), CHIP_START_TRANSMIT);
         StartCertTimer(kTransmitRestartMs);
         return;
     }
@@ -376,15 +375,15 @@ void CCertDlg::OnDestroy() {
     // The puts change the driver's kept configuration: the user's own port
     // type and channel go back before the apply restarts the adapter.
     PutPortType(portTypeRead_ ? portType_ : 1);
-    if (ownChannelRead_) putWord(m_, RID_OWN_CHANNEL, ownChannel_);
-    Action(m_, UIL_ACT_UNBLOCK);
-    Action(m_, UIL_ACT_APPLY);
-    CloseSession(m_);
+    if (ownChannelRead_) putWord(host_.session(), RID_OWN_CHANNEL, ownChannel_);
+    host_.session().Action(UIL_ACT_UNBLOCK);
+    host_.session().Action(UIL_ACT_APPLY);
+    host_.session().CloseSession();
 }
 
-void RunCertification(Monitor& m, LinkEngine& test, CertState& state) {
-    CCertDlg dialog(m, test, state);
-    dialog.doModal(m.mainWindow);
+void RunCertification(CertHost& host, LinkEngine& test, CertState& state) {
+    CCertDlg dialog(host, test, state);
+    dialog.doModal(host.mainWindowHandle());
 }
 
 }  // namespace monitor

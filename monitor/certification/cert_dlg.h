@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/cert_host.h"
 #include "monitor/link_engine.h"
 #include "monitor/link_statistics.h"
-#include "monitor/monitor.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -42,7 +42,7 @@ std::string CertResultText(const LinkTestStation& station);
 
 class CCertDlg : public ui::Dialog {
   public:
-    CCertDlg(Monitor& m, LinkEngine& test, CertState& state);
+    CCertDlg(CertHost& host, LinkEngine& test, CertState& state);
 
     uint16_t channel() const { return channel_; }
     uint16_t testMode() const { return testMode_; }
@@ -71,7 +71,7 @@ class CCertDlg : public ui::Dialog {
     win32::LRESULT SelectedData(int id) const;
     int AddItem(int id, const char* text, win32::LPARAM data);
 
-    Monitor& m_;
+    CertHost& host_;
     LinkEngine& test_;
     CertState& state_;
     uint16_t channel_ = 3;
@@ -83,6 +83,6 @@ class CCertDlg : public ui::Dialog {
 };
 
 // Runs the dialog modally over the main window.
-void RunCertification(Monitor& m, LinkEngine& test, CertState& state);
+void RunCertification(CertHost& host, LinkEngine& test, CertState& state);
 
 }  // namespace monitor

@@ -5,7 +5,6 @@
 
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/uil_codes.h"
-#include "monitor/session.h"
 
 namespace monitor {
 
@@ -15,18 +14,19 @@ constexpr size_t kMaxParameters = 3;
 
 }  // namespace
 
-uint32_t SendChipCommand(Monitor& m, uint16_t subCode, std::initializer_list<uint16_t> parameters) {
+uint32_t SendChipCommand(SessionView& session, uint16_t subCode,
+                         std::initializer_list<uint16_t> parameters) {
     if (parameters.size() > kMaxParameters) return UIL_FAILURE;
     std::array<uint16_t, 2 + CHIP_TEST_COMMAND_WORDS> record{};
     record[0] = static_cast<uint16_t>(1 + CHIP_TEST_COMMAND_WORDS);
     record[1] = RID_CHIP_COMMAND;
     record[2] = subCode;
     std::copy(parameters.begin(), parameters.end(), record.begin() + 3);
-    return PutInfo(m, record);
+    return session.PutInfo(record);
 }
 
-uint32_t WriteChipRegister(Monitor& m, uint8_t reg, uint16_t value) {
-    return SendChipCommand(m, CHIP_WRITE_REGISTER,
+uint32_t WriteChipRegister(SessionView& session, uint8_t reg, uint16_t value) {
+    return SendChipCommand(session, CHIP_WRITE_REGISTER,
                            {static_cast<uint16_t>(reg | CHIP_REGISTER_FLAG), value});
 }
 

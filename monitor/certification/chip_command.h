@@ -6,13 +6,13 @@
 #include <initializer_list>
 
 #include "adapter/shared/radio_test_codes.h"
-#include "monitor/monitor.h"
+#include "monitor/session_view.h"
 
 namespace monitor {
 
 // At most three parameters; more are not sent (255).
-uint32_t SendChipCommand(Monitor& m, uint16_t subCode,
+uint32_t SendChipCommand(SessionView& session, uint16_t subCode,
                          std::initializer_list<uint16_t> parameters = {});
-uint32_t WriteChipRegister(Monitor& m, uint8_t reg, uint16_t value);
+uint32_t WriteChipRegister(SessionView& session, uint8_t reg, uint16_t value);
 
 }  // namespace monitor

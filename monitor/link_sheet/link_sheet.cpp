@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/log/log_info_dlg.h"
 #include "monitor/poll.h"
@@ -199,7 +200,8 @@ void Clinksheet::Tick() {
     }
     CloseSession(m_);
     // Also after a failed test frame, so the sheet keeps testing.
-    anim_.Animate(m_, m_.card.trayKind, test_.current().overallClass);
+    anim_.Animate(HostOf<MonitorHost>(m_), m_.stations.accessPoint(), m_.card.trayKind,
+                  test_.current().overallClass);
     log_.ApplyLogButton(item(win32::ID_APPLY_NOW), test_.GetTestState() == TestRunning);
     log_.UpdateLogIcon(item(kLogIcon));
     if (activePage() == &selection_) selection_.TakeFocus();

@@ -4,6 +4,7 @@
 
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/uil_codes.h"
+#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
@@ -172,7 +173,7 @@ void Cmonsheet::Tick() {
     monitorLog_.MonitorLogTick(automaticCounter_);
     logPage_.ApplyLogButton(item(win32::ID_APPLY_NOW), true);
     logPage_.UpdateLogIcon(item(kLogIcon));
-    anim_.Animate(c_.m, c_.m.card.trayKind, 0);
+    anim_.Animate(HostOf<MonitorHost>(c_.m), c_.m.stations.accessPoint(), c_.m.card.trayKind, 0);
     StartToolTimer(c_.m, hwnd_, kTimer, kTickMs);
 }
 

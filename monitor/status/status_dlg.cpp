@@ -50,22 +50,22 @@ unsigned warningText(uint16_t w0, uint16_t w1, uint16_t own) {
     return 0;
 }
 
-bool textIsTrue(const Monitor& m, unsigned id) {
-    return LoadText(m, id) == "TRUE";
+bool textIsTrue(const StatusHost& host, unsigned id) {
+    return host.Text(id) == "TRUE";
 }
 
 // A stored position as a signed number; missing or -1 is 0.
-int storedCoordinate(const Monitor& m, const char* name) {
+int storedCoordinate(const StatusHost& host, const char* name) {
     uint32_t v = 0;
-    if (!ReadRegDword(win32::HKEY_LOCAL_MACHINE, LoadText(m, sid::MonitorKey), name, v)) return 0;
+    if (!ReadRegDword(win32::HKEY_LOCAL_MACHINE, host.Text(sid::MonitorKey), name, v)) return 0;
     const auto s = static_cast<int32_t>(v);
     return s == -1 ? 0 : s;
 }
 
 }  // namespace
 
-CStatusDlg::CStatusDlg(Monitor& m, ProfileSource& profiles)
-    : ui::Dialog(kStatusDialogId, m.resourceLibrary), m_(m), profiles_(profiles) {}
+CStatusDlg::CStatusDlg(StatusHost& host, ProfileSource& profiles)
+    : ui::Dialog(kStatusDialogId, host.resourceLibrary()), host_(host), profiles_(profiles) {}
 
 CStatusDlg::Box CStatusDlg::boxOf(int id) const {
     win32::RECT r{};
@@ -87,9 +87,9 @@ win32::HMENU CStatusDlg::popupNamed(int index) const {
 
 win32::BOOL CStatusDlg::onInitDialog() {
     // The caption: the vendor's tip prefix and the product name.
-    const std::string vendor = LoadText(m_, sid::Vendor);
-    const std::string caption = LoadText(m_, sid::TipPrefix) + " " +
-                                (vendor.empty() ? LoadText(m_, sid::ProductName) : vendor);
+    const std::string vendor = host_.Text(sid::Vendor);
+    const std::string caption =
+        host_.Text(sid::TipPrefix) + " " + (vendor.empty() ? host_.Text(sid::ProductName) : vendor);
     win32::SetWindowText(hwnd_, caption.c_str());
     // The window's size as created, for the warning strip to grow from.
     win32::RECT r{};
@@ -102,16 +102,16 @@ win32::BOOL CStatusDlg::onInitDialog() {
     // Kept on the screen: a stored position off it would hide the window for good.
     const int width = win32::GetSystemMetrics(win32::SM_CXSCREEN);
     const int height = win32::GetSystemMetrics(win32::SM_CYSCREEN);
-    const int x = std::clamp(storedCoordinate(m_, kPosX), 0, std::max(0, width - window_.cx));
-    const int y = std::clamp(storedCoordinate(m_, kPosY), 0, std::max(0, height - window_.cy));
+    const int x = std::clamp(storedCoordinate(host_, kPosX), 0, std::max(0, width - window_.cx));
+    const int y = std::clamp(storedCoordinate(host_, kPosY), 0, std::max(0, height - window_.cy));
     win32::SetWindowPos(hwnd_, nullptr, x, y, 0, 0,
                         win32::SWP_NOSIZE | win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
     win32::GetWindowRect(hwnd_, &lastRect_);
-    if (win32::HICON big = LoadIconRes(m_, kBigIcon))
+    if (win32::HICON big = host_.Icon(kBigIcon))
         send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(big));
     anim_.AttachIcons(hwnd_, kPictureLeft, kPictureMiddle, kPictureRight, 2);
     // 5 first: the popups are found by these texts from here on.
-    if (win32::HMENU fresh = LoadMenuRes(m_, kStatusMenuId)) {
+    if (win32::HMENU fresh = host_.Menu(kStatusMenuId)) {
         for (int i = 0; i < 4; ++i) {
             char text[128] = {};
             win32::GetMenuString(fresh, static_cast<win32::UINT>(i), text, sizeof text,
@@ -122,12 +122,12 @@ win32::BOOL CStatusDlg::onInitDialog() {
     }
     // The tool sheets the resource library switches off leave the menu.
     if (win32::HMENU advanced = popupNamed(Advanced)) {
-        if (textIsTrue(m_, kNoLinkTestSwitch))
+        if (textIsTrue(host_, kNoLinkTestSwitch))
             win32::DeleteMenu(advanced, cmd::LinkTest, win32::MF_BYCOMMAND);
-        if (textIsTrue(m_, kNoSiteMonitorSwitch))
+        if (textIsTrue(host_, kNoSiteMonitorSwitch))
             win32::DeleteMenu(advanced, cmd::SiteMonitor, win32::MF_BYCOMMAND);
     }
-    if (m_.session.osType == OS_WINXP) {
+    if (host_.osType() == OS_WINXP) {
         win32::ShowWindow(item(kCombo), win32::SW_HIDE);
         win32::ShowWindow(item(kComboLabel), win32::SW_HIDE);
     } else if (win32::HMENU file = popupNamed(File)) {
@@ -140,10 +140,10 @@ win32::BOOL CStatusDlg::onInitDialog() {
 }
 
 int CStatusDlg::RefreshStatusText() {
-    const CardStatus& c = m_.card;
+    const CardStatus& c = host_.card();
     // One pass over the template; names from the air are never rescanned.
     std::string text = c.longText;
-    const std::string channel = ChannelText(m_);
+    const std::string channel = ChannelText(c);
     ReplacePlaceholders(text, kLongTextBytes,
                         {{"%N", c.networkName},
                          {"%D", c.desiredName},
@@ -152,13 +152,13 @@ int CStatusDlg::RefreshStatusText() {
                          {"%C", channel},
                          {"%E", c.encryptionText}});
     text += "\n";
-    text += m_.modem.statusText();
+    text += host_.modemStatusText();
     UpdateWarningStrip();
     // The text is set only when it changed, so that it does not flicker.
     char shown[kLongTextBytes + 160] = {};
     win32::GetWindowText(item(kText), shown, sizeof shown);
     if (text != shown) win32::SetWindowText(item(kText), text.c_str());
-    anim_.Animate(m_, c.trayKind, c.qualityClass);
+    anim_.Animate(host_, host_.accessPoint(), c.trayKind, c.qualityClass);
     // The level bars only for a link that has levels.
     if (c.trayKind < 4) {
         win32::ShowWindow(item(kSignal), win32::SW_HIDE);
@@ -168,7 +168,7 @@ int CStatusDlg::RefreshStatusText() {
             shownKind_ = c.trayKind;
             const unsigned id = c.trayKind <= 5 ? 3005 : c.trayKind <= 9 ? 3000 + c.trayKind : 0;
             win32::HWND signal = item(kSignal);
-            if (win32::HICON h = id ? LoadIconRes(m_, id) : nullptr) {
+            if (win32::HICON h = id ? host_.Icon(id) : nullptr) {
                 win32::SetWindowPos(signal, nullptr, 0, 0, 32, 32,
                                     win32::SWP_NOMOVE | win32::SWP_NOZORDER);
                 win32::SendMessage(signal, win32::STM_SETICON, reinterpret_cast<win32::WPARAM>(h),
@@ -182,23 +182,23 @@ int CStatusDlg::RefreshStatusText() {
         win32::ShowWindow(item(kSignalLabel), win32::SW_SHOW);
     }
     // 6, and what the menus show besides.
-    const bool radio = RadioEnabled(m_) != 0;
-    const bool changed = !seenOnce_ || linkTest_ != m_.flags.linkTestAllowed ||
-                         siteMonitor_ != m_.flags.siteMonitorAllowed || radio_ != radio ||
+    const bool radio = RadioEnabled(host_.card()) != 0;
+    const bool changed = !seenOnce_ || linkTest_ != host_.linkTestAllowed() ||
+                         siteMonitor_ != host_.siteMonitorAllowed() || radio_ != radio ||
                          statusSeen_ != c.statusSeen || state_ != c.state ||
-                         apAnswers_ != m_.stations.accessPoint().answers;
+                         apAnswers_ != host_.accessPoint().answers;
     seenOnce_ = true;
-    linkTest_ = m_.flags.linkTestAllowed;
-    siteMonitor_ = m_.flags.siteMonitorAllowed;
+    linkTest_ = host_.linkTestAllowed();
+    siteMonitor_ = host_.siteMonitorAllowed();
     radio_ = radio;
     statusSeen_ = c.statusSeen;
     state_ = c.state;
-    apAnswers_ = m_.stations.accessPoint().answers;
+    apAnswers_ = host_.accessPoint().answers;
     return changed ? 1 : 0;
 }
 
 void CStatusDlg::UpdateWarningStrip() {
-    const CardStatus& c = m_.card;
+    const CardStatus& c = host_.card();
     const bool warned = c.warningWord0 || c.warningWord1 || c.monitorWarnings;
     const bool applies = warned && !(c.state >= 15 && c.state <= 18) && !(c.warningWord1 & 0x0020);
     if (!applies) {
@@ -230,7 +230,7 @@ void CStatusDlg::UpdateWarningStrip() {
     if (words == shownWarnings_) return;
     shownWarnings_ = words;
     if (unsigned id = warningText(words[0], words[1], words[2]))
-        win32::SetWindowText(item(kStrip), (LoadText(m_, kWarningHead) + LoadText(m_, id)).c_str());
+        win32::SetWindowText(item(kStrip), (host_.Text(kWarningHead) + host_.Text(id)).c_str());
 }
 
 void CStatusDlg::RefreshMenus() {
@@ -238,7 +238,7 @@ void CStatusDlg::RefreshMenus() {
     profiles_.RebuildProfiles();
     // What XP's own configuration service allows.
     if (win32::HMENU actions = popupNamed(Actions)) {
-        if (m_.session.osType == OS_WINXP) {
+        if (host_.osType() == OS_WINXP) {
             if (win32::GetSubMenu(actions, 1)) win32::DeleteMenu(actions, 1, win32::MF_BYPOSITION);
         } else if (win32::HMENU list = win32::GetSubMenu(actions, 1)) {
             while (win32::GetMenuItemCount(list) > 0)
@@ -254,7 +254,8 @@ void CStatusDlg::RefreshMenus() {
             } else {
                 win32::EnableMenuItem(list, 0, win32::MF_BYPOSITION | win32::MF_GRAYED);
             }
-            const win32::UINT state = m_.card.statusSeen ? win32::MF_ENABLED : win32::MF_GRAYED;
+            const win32::UINT state =
+                host_.card().statusSeen ? win32::MF_ENABLED : win32::MF_GRAYED;
             win32::EnableMenuItem(actions, 0, win32::MF_BYPOSITION | state);
             win32::EnableMenuItem(actions, 1, win32::MF_BYPOSITION | state);
         }
@@ -267,33 +268,33 @@ void CStatusDlg::RefreshMenus() {
 }
 
 void CStatusDlg::UpdateRadioItem(win32::HMENU bar) {
-    if (RadioEnabled(m_)) {
+    if (RadioEnabled(host_.card())) {
         if (win32::GetMenuState(bar, cmd::RadioOnStatus, win32::MF_BYCOMMAND) != win32::UINT(-1))
             win32::ModifyMenu(bar, cmd::RadioOnStatus, win32::MF_BYCOMMAND | win32::MF_STRING,
-                              cmd::RadioOffStatus, LoadText(m_, sid::RadioOff).c_str());
+                              cmd::RadioOffStatus, host_.Text(sid::RadioOff).c_str());
     } else if (win32::GetMenuState(bar, cmd::RadioOffStatus, win32::MF_BYCOMMAND) !=
                win32::UINT(-1)) {
         win32::ModifyMenu(bar, cmd::RadioOffStatus, win32::MF_BYCOMMAND | win32::MF_STRING,
-                          cmd::RadioOnStatus, LoadText(m_, sid::RadioOn).c_str());
+                          cmd::RadioOnStatus, host_.Text(sid::RadioOn).c_str());
     }
 }
 
 void CStatusDlg::UpdateToolItems(win32::HMENU bar) {
     const bool linkTest =
-        m_.flags.linkTestAllowed && (m_.stations.accessPoint().answers || m_.card.state == 26);
+        host_.linkTestAllowed() && (host_.accessPoint().answers || host_.card().state == 26);
     win32::EnableMenuItem(bar, cmd::LinkTest,
                           win32::MF_BYCOMMAND | (linkTest ? win32::MF_ENABLED : win32::MF_GRAYED));
     win32::EnableMenuItem(
         bar, cmd::SiteMonitor,
-        win32::MF_BYCOMMAND | (m_.flags.siteMonitorAllowed ? win32::MF_ENABLED : win32::MF_GRAYED));
+        win32::MF_BYCOMMAND | (host_.siteMonitorAllowed() ? win32::MF_ENABLED : win32::MF_GRAYED));
 }
 
 void CStatusDlg::UpdateZeroConfigItem(win32::HMENU bar) {
-    if (m_.session.osType != OS_WINXP) return;
-    const bool running = m_.launcher.ZeroConfigService(1) == 4;
+    if (host_.osType() != OS_WINXP) return;
+    const bool running = host_.ZeroConfigQuery() == 4;
     const win32::UINT from = running ? cmd::ZeroConfigOn : cmd::ZeroConfigOff;
     const win32::UINT to = running ? cmd::ZeroConfigOff : cmd::ZeroConfigOn;
-    const std::string text = LoadText(m_, running ? kZeroConfigOff : kZeroConfigOn);
+    const std::string text = host_.Text(running ? kZeroConfigOff : kZeroConfigOn);
     if (win32::GetMenuState(bar, from, win32::MF_BYCOMMAND) != win32::UINT(-1))
         win32::ModifyMenu(bar, from, win32::MF_BYCOMMAND | win32::MF_STRING, to, text.c_str());
 }
@@ -312,7 +313,7 @@ void CStatusDlg::FillStatusProfileCombo() {
     }
     win32::SendMessage(combo, win32::CB_SETCURSEL,
                        static_cast<win32::WPARAM>(profiles_.CurrentProfilePosition()), 0);
-    if (!m_.card.statusSeen) win32::EnableWindow(combo, win32::FALSE);
+    if (!host_.card().statusSeen) win32::EnableWindow(combo, win32::FALSE);
 }
 
 void CStatusDlg::SelectComboProfile() {
@@ -323,7 +324,8 @@ void CStatusDlg::SelectComboProfile() {
         win32::SendMessage(combo, win32::CB_GETITEMDATA, static_cast<win32::WPARAM>(at), 0);
     // The placeholder carries 0: it selects nothing.
     if (id >= cmd::FirstProfile && id <= cmd::LastProfile)
-        win32::SendMessage(m_.mainWindow, win32::WM_COMMAND, static_cast<win32::WPARAM>(id), 0);
+        win32::SendMessage(host_.mainWindowHandle(), win32::WM_COMMAND,
+                           static_cast<win32::WPARAM>(id), 0);
 }
 
 void CStatusDlg::ResetComboProfile() {
@@ -333,8 +335,8 @@ void CStatusDlg::ResetComboProfile() {
 }
 
 void CStatusDlg::ShowStateHelp() {
-    if (auto* tray = MainWindow::of(m_))
-        tray->OpenHelp(kHelpTopic, stateHelpContext(m_.card.state));
+    if (auto* tray = host_.mainWindow())
+        tray->OpenHelp(kHelpTopic, stateHelpContext(host_.card().state));
 }
 
 bool CStatusDlg::OnCommand(win32::WORD id, win32::WORD code) {
@@ -363,7 +365,7 @@ bool CStatusDlg::OnCommand(win32::WORD id, win32::WORD code) {
         }
         return true;
     }
-    auto toMain = [&] { win32::SendMessage(m_.mainWindow, win32::WM_COMMAND, id, 0); };
+    auto toMain = [&] { win32::SendMessage(host_.mainWindowHandle(), win32::WM_COMMAND, id, 0); };
     switch (id) {
         case kHelp:
             ShowStateHelp();
@@ -372,13 +374,13 @@ bool CStatusDlg::OnCommand(win32::WORD id, win32::WORD code) {
             win32::DestroyWindow(hwnd_);
             return true;
         case cmd::CardCheck:
-            m_.windows.Cdiagsheet();
+            host_.OpenCardCheck();
             return true;
         case cmd::LinkTest:
-            m_.windows.Clinksheet();
+            host_.OpenLinkSheet();
             return true;
         case cmd::SiteMonitor:
-            m_.windows.Cmonsheet();
+            host_.OpenSiteMonitor();
             return true;
         case cmd::HelpStatus:
         case cmd::VersionStatus:
@@ -403,7 +405,7 @@ bool CStatusDlg::OnCommand(win32::WORD id, win32::WORD code) {
 }
 
 void CStatusDlg::savePosition() {
-    const std::string key = LoadText(m_, sid::MonitorKey);
+    const std::string key = host_.Text(sid::MonitorKey);
     WriteRegDword(win32::HKEY_LOCAL_MACHINE, key, kPosX, static_cast<uint32_t>(lastRect_.left));
     WriteRegDword(win32::HKEY_LOCAL_MACHINE, key, kPosY, static_cast<uint32_t>(lastRect_.top));
 }
@@ -415,7 +417,7 @@ win32::LRESULT CStatusDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
             if (OnCommand(win32::LOWORD(wParam), win32::HIWORD(wParam))) return 0;
             break;
         case win32::WM_HELP:
-            if (auto* tray = MainWindow::of(m_)) tray->OpenHelp(kHelpTopic, kHelpContext);
+            if (auto* tray = host_.mainWindow()) tray->OpenHelp(kHelpTopic, kHelpContext);
             return win32::TRUE;
         case win32::WM_MOVE: {
             win32::RECT client{};

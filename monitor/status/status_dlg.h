@@ -6,16 +6,16 @@
 #include <array>
 #include <string>
 
-#include "monitor/monitor.h"
 #include "monitor/profile_source.h"
 #include "monitor/status_anim.h"
+#include "monitor/status_host.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
 class CStatusDlg : public ui::Dialog {
   public:
-    CStatusDlg(Monitor& m, ProfileSource& profiles);
+    CStatusDlg(StatusHost& host, ProfileSource& profiles);
 
     bool open() const { return hwnd_ != nullptr; }
     int RefreshStatusText();
@@ -47,7 +47,7 @@ class CStatusDlg : public ui::Dialog {
     void savePosition();
     win32::HMENU popupNamed(int index) const;
 
-    Monitor& m_;
+    StatusHost& host_;
     ProfileSource& profiles_;
     CStatusAnim anim_;
     // The layout at creation: the window, 1002, 1003, OK and help.

@@ -87,12 +87,9 @@ std::vector<std::string> HelpCandidates(const std::string& productCode) {
 
 void CTrayDlg::OpenHelp(const char*, win32::UINT contextId) {
     if (helpFile_.empty()) {
-        const Session& s = m_.session;
-        const std::string code = s.currentCode < s.productCodes.size()
-                                     ? s.productCodes[s.currentCode]
-                                     : LoadText(m_, sid::ProductCode);
+        const std::string code = host_.productCodeInUse().value_or(host_.Text(sid::ProductCode));
         for (const std::string& name : HelpCandidates(code)) {
-            helpFile_ = m_.programFolder + "\\" + name;
+            helpFile_ = host_.programFolder() + "\\" + name;
             if (FileExists(helpFile_)) break;
         }
     }

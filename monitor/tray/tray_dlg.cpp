@@ -5,9 +5,6 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/lib/registry_helpers.h"
 #include "monitor/display.h"
-#include "monitor/poll.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/user32.h"
@@ -22,8 +19,8 @@ constexpr win32::UINT kHideSelf = win32::WM_APP + 1;
 constexpr win32::UINT kFirstTickMs = 100, kTickMs = 1000;
 constexpr win32::DWORD kResumeWaitMs = 3000;
 
-bool textIsTrue(const Monitor& m, unsigned id) {
-    return LoadText(m, id) == "TRUE";
+bool textIsTrue(const TrayHost& host, unsigned id) {
+    return host.Text(id) == "TRUE";
 }
 
 // Icon ids by tray kind; 0 keeps the icon.
@@ -36,41 +33,41 @@ unsigned modemIconOf(int kind) {
     return kind >= 0 && kind < 6 ? ids[kind] : 0;
 }
 
-bool windows9x(const Monitor& m) {
-    return m.session.osType == OS_WIN95 || m.session.osType == OS_WIN98;
+bool windows9x(const TrayHost& host) {
+    return host.osType() == OS_WIN95 || host.osType() == OS_WIN98;
 }
 
 }  // namespace
 
-CTrayDlg::CTrayDlg(Monitor& m, win32::UINT instanceMessage)
-    : ui::Dialog(kTrayDialogId, m.resourceLibrary),
-      m_(m),
+CTrayDlg::CTrayDlg(TrayHost& host, win32::UINT instanceMessage)
+    : ui::Dialog(kTrayDialogId, host.resourceLibrary()),
+      host_(host),
       instanceMessage_(instanceMessage),
-      openStatusAtStart_(m.switches.statusAtStart),
-      editorThenQuit_(m.switches.editorThenQuit),
-      certificationMenu_(textIsTrue(m, sid::CertificationMenu)),
-      shortcutMenu_(textIsTrue(m, sid::ShortcutMenu)),
-      noConfigPrompt_(textIsTrue(m, sid::NoConfigPrompt)) {
-    m.card.apName.clear();
-    m.stations.accessPoint().note.clear();
-    m.card.rememberedBssid.fill(0);
-    m.stations.InitStations();
+      openStatusAtStart_(host.statusAtStart()),
+      editorThenQuit_(host.editorThenQuit()),
+      certificationMenu_(textIsTrue(host, sid::CertificationMenu)),
+      shortcutMenu_(textIsTrue(host, sid::ShortcutMenu)),
+      noConfigPrompt_(textIsTrue(host, sid::NoConfigPrompt)) {
+    host.card().apName.clear();
+    host.stations().accessPoint().note.clear();
+    host.card().rememberedBssid.fill(0);
+    host.stations().InitStations();
 }
 
 win32::BOOL CTrayDlg::onInitDialog() {
-    m_.mainWindow = hwnd_;
+    host_.SetMainWindow(hwnd_);
     std::string version;
     ownModemControl_ =
-        !ReadRegValue(win32::HKEY_LOCAL_MACHINE, LoadText(m_, sid::ModemKey), "Version", version);
+        !ReadRegValue(win32::HKEY_LOCAL_MACHINE, host_.Text(sid::ModemKey), "Version", version);
     // The first poll before the first tick.
-    OpenSession(m_);
-    PollCardStatus(m_);
-    CloseSession(m_);
-    adapterCount_ = windows9x(m_) ? -1 : m_.launcher.GetAdapterCount();
+    host_.session().OpenSession();
+    host_.PollCardStatus();
+    host_.session().CloseSession();
+    adapterCount_ = windows9x(host_) ? -1 : host_.launcher().GetAdapterCount();
     StartTimer(kFirstTickMs);
     if (openStatusAtStart_) {
         openStatusAtStart_ = false;
-        m_.windows.ShowStatusWindow();
+        host_.windows().ShowStatusWindow();
     }
     // The dialog manager shows a modal dialog after this; the main window
     // stays out of sight.
@@ -80,49 +77,49 @@ win32::BOOL CTrayDlg::onInitDialog() {
 
 void CTrayDlg::StartTimer(win32::UINT ms) {
     if (win32::SetTimer(hwnd_, kTimerId, ms, nullptr)) return;
-    win32::MessageBox(hwnd_, LoadText(m_, sid::ResourceFailed).c_str(), m_.appName.c_str(),
+    win32::MessageBox(hwnd_, host_.Text(sid::ResourceFailed).c_str(), host_.appName().c_str(),
                       win32::MB_OK | win32::MB_ICONSTOP);
     quitCode_ = 1;
     win32::PostQuitMessage(1);
 }
 
 void CTrayDlg::OnTimer() {
-    CardStatus& c = m_.card;
+    CardStatus& c = host_.card();
     // The timer is set again at the end: no tick runs inside another.
     win32::KillTimer(hwnd_, kTimerId);
     suspended_ = false;
-    OpenSession(m_);
-    PollCardStatus(m_);
+    host_.session().OpenSession();
+    host_.PollCardStatus();
     if (firstTick_) {
         firstTick_ = false;
         if (adapterCount_ > 1)
-            win32::MessageBox(hwnd_, LoadText(m_, sid::SeveralAdapters).c_str(), m_.appName.c_str(),
-                              win32::MB_OK);
+            win32::MessageBox(hwnd_, host_.Text(sid::SeveralAdapters).c_str(),
+                              host_.appName().c_str(), win32::MB_OK);
     }
     // "/d": the editor once, then the end.
     if (editorThenQuit_) {
-        m_.launcher.SendAppletCommand(0x100);
+        host_.launcher().SendAppletCommand(0x100);
         win32::PostQuitMessage(0);
     } else if (modemStartTries_ > 0) {
-        modemStartTries_ = m_.modem.CreateModemControl() ? 0 : modemStartTries_ - 1;
+        modemStartTries_ = host_.modem().CreateModemControl() ? 0 : modemStartTries_ - 1;
     }
     // The access point's name, while the card is joined or out of range.
     if (c.portStatus == 4 || c.portStatus == 5) {
-        m_.stations.ApNameLookupStep();
+        host_.stations().ApNameLookupStep();
     }
-    CloseSession(m_);
+    host_.session().CloseSession();
     // The gateway modem.
-    if (m_.stations.accessPoint().isModem) m_.modem.RequestStatus();
-    m_.modem.UpdateModemState();
-    m_.modem.ShowModemIcon();
+    if (host_.stations().accessPoint().isModem) host_.modem().RequestStatus();
+    host_.modem().UpdateModemState();
+    host_.modem().ShowModemIcon();
     // The tip and the tray icon.
     ReplaceInBuffer(c.shortText, kShortTextBytes, "%Q", c.qualityText);
     UpdateTrayIcon();
     // The status window follows at once.
-    if (m_.windows.StatusWindowOpen()) {
-        const int changed = m_.windows.RefreshStatusText();
+    if (host_.windows().StatusWindowOpen()) {
+        const int changed = host_.windows().RefreshStatusText();
         if (changed == 1 || statusRefresh_ > 0) {
-            m_.windows.RefreshMenus();
+            host_.windows().RefreshMenus();
             if (changed != 1 && statusRefresh_ > 0) --statusRefresh_;
         }
     }
@@ -130,7 +127,7 @@ void CTrayDlg::OnTimer() {
 }
 
 void CTrayDlg::UpdateTrayIcon() {
-    const CardStatus& c = m_.card;
+    const CardStatus& c = host_.card();
     std::string text = c.shortText;
     int kind = c.trayKind;
     const bool warned = c.warningWord0 || c.warningWord1 || c.monitorWarnings;
@@ -148,25 +145,25 @@ void CTrayDlg::UpdateTrayIcon() {
 
 void CTrayDlg::noConfigPrompt() {
     if (noConfigPrompt_) return;
-    const bool notConfigured = (m_.card.warningWord1 & 0x2) != 0;
+    const bool notConfigured = (host_.card().warningWord1 & 0x2) != 0;
     // Once for each time the warning appears, not at every tick.
     const bool newly = notConfigured && !noConfigSeen_;
     noConfigSeen_ = notConfigured;
     if (!newly) return;
-    if (m_.session.osType != OS_WINXP) {
-        m_.launcher.SendAppletCommand(0x100);
-        m_.launcher.AfterProfileChange();
+    if (host_.osType() != OS_WINXP) {
+        host_.launcher().SendAppletCommand(0x100);
+        host_.launcher().AfterProfileChange();
     } else {
         showXpConfigMessage();
     }
 }
 
 void CTrayDlg::showXpConfigMessage() {
-    std::string text = LoadText(m_, sid::XpNoConfig);
-    std::string name = LoadText(m_, sid::Vendor);
-    if (name.empty()) name = LoadText(m_, sid::ProductName);
+    std::string text = host_.Text(sid::XpNoConfig);
+    std::string name = host_.Text(sid::Vendor);
+    if (name.empty()) name = host_.Text(sid::ProductName);
     ReplaceInBuffer(text, kUnbounded, "$x$", name);
-    win32::MessageBox(hwnd_, text.c_str(), m_.appName.c_str(), win32::MB_OK);
+    win32::MessageBox(hwnd_, text.c_str(), host_.appName().c_str(), win32::MB_OK);
 }
 
 void CTrayDlg::setIcon(Icon& icon, win32::UINT id, win32::UINT message, int kind,
@@ -182,7 +179,7 @@ void CTrayDlg::setIcon(Icon& icon, win32::UINT id, win32::UINT message, int kind
     }
     if (kindIcon) icon.handle = kindIcon;
     data.hIcon = icon.handle;
-    std::string tip = LoadText(m_, sid::TipPrefix) + text::TipSeparator + text;
+    std::string tip = host_.Text(sid::TipPrefix) + text::TipSeparator + text;
     if (tip.size() > kTipChars) tip.resize(kTipChars);
     std::memcpy(data.szTip, tip.c_str(), tip.size() + 1);
     if (!icon.shown)
@@ -196,49 +193,48 @@ void CTrayDlg::SetTrayIcon(int kind, const std::string& text) {
     if (kind == kExclamationKind)
         h = win32::LoadIcon(nullptr, win32::IDI_EXCLAMATION);
     else if (unsigned id = adapterIconOf(kind))
-        h = LoadIconRes(m_, id);
+        h = host_.Icon(id);
     setIcon(adapterIcon_, kAdapterIconId, kAdapterIconMessage, kind, text, h);
 }
 
 void CTrayDlg::SetModemIcon(int kind, const std::string& text) {
     const unsigned id = modemIconOf(kind);
-    setIcon(modemIcon_, kModemIconId, kModemIconMessage, kind, text,
-            id ? LoadIconRes(m_, id) : nullptr);
+    setIcon(modemIcon_, kModemIconId, kModemIconMessage, kind, text, id ? host_.Icon(id) : nullptr);
 }
 
 void CTrayDlg::refreshStatusWindow() {
-    if (!m_.windows.StatusWindowOpen()) return;
-    m_.windows.RefreshStatusText();
-    m_.windows.RefreshMenus();
+    if (!host_.windows().StatusWindowOpen()) return;
+    host_.windows().RefreshStatusText();
+    host_.windows().RefreshMenus();
 }
 
 bool CTrayDlg::OnCommand(win32::WORD id) {
     using namespace cmd;
     auto radio = [&](bool on) {
-        m_.launcher.SetRadio(on);
-        if (m_.windows.StatusWindowOpen()) statusRefresh_ = 2;
+        host_.launcher().SetRadio(on);
+        if (host_.windows().StatusWindowOpen()) statusRefresh_ = 2;
     };
     switch (id) {
         case Certification:
             win32::KillTimer(hwnd_, kTimerId);
-            m_.windows.CCertDlg();
+            host_.windows().CCertDlg();
             StartTimer(kTickMs);
             return true;
         case Shortcut:
-            m_.launcher.CreateStartupShortcut();
+            host_.launcher().CreateStartupShortcut();
             return true;
         case ModemConnect:
-            m_.modem.RequestConnect();
+            host_.modem().RequestConnect();
             return true;
         case ModemDisconnect:
-            m_.modem.RequestDisconnect();
+            host_.modem().RequestDisconnect();
             return true;
         case Quit:
         case CloseWindow:
             endDialog(win32::IDOK);
             return true;
         case StatusWindow:
-            m_.windows.ShowStatusWindow();
+            host_.windows().ShowStatusWindow();
             return true;
         case HelpStatus:
         case HelpTray:
@@ -246,7 +242,7 @@ bool CTrayDlg::OnCommand(win32::WORD id) {
             return true;
         case VersionStatus:
         case VersionTray:
-            m_.windows.ShowVersionDialog();
+            host_.windows().ShowVersionDialog();
             return true;
         case RadioOnTray:
         case RadioOnStatus:
@@ -258,29 +254,29 @@ bool CTrayDlg::OnCommand(win32::WORD id) {
             return true;
         case EditorTray:
         case EditorStatus:
-            if (m_.session.osType != OS_WINXP) {
-                m_.launcher.SendAppletCommand(0x100);
+            if (host_.osType() != OS_WINXP) {
+                host_.launcher().SendAppletCommand(0x100);
                 refreshStatusWindow();
-                m_.launcher.AfterProfileChange();
-            } else if (!m_.launcher.OpenWirelessProperties()) {
+                host_.launcher().AfterProfileChange();
+            } else if (!host_.launcher().OpenWirelessProperties()) {
                 showXpConfigMessage();
             }
             return true;
         case ZeroConfigOff:
-            m_.launcher.ZeroConfigService(3);
+            host_.launcher().ZeroConfigService(3);
             refreshStatusWindow();
             return true;
         case ZeroConfigOn:
-            m_.launcher.ZeroConfigService(2);
+            host_.launcher().ZeroConfigService(2);
             refreshStatusWindow();
             return true;
         default:
             break;
     }
     if (id >= FirstProfile && id <= LastProfile) {
-        m_.launcher.SendAppletCommand(0x200u + (id - FirstProfile));
+        host_.launcher().SendAppletCommand(0x200u + (id - FirstProfile));
         refreshStatusWindow();
-        m_.launcher.AfterProfileChange();
+        host_.launcher().AfterProfileChange();
         return true;
     }
     return false;
@@ -291,7 +287,7 @@ void CTrayDlg::OnPower(win32::WPARAM event) {
         case win32::PBT_APMQUERYSUSPEND:
             suspended_ = true;
             win32::KillTimer(hwnd_, kTimerId);
-            AbortSession(m_);
+            host_.session().AbortSession();
             break;
         case win32::PBT_APMQUERYSUSPENDFAILED:
         case win32::PBT_APMRESUMECRITICAL:
@@ -312,14 +308,14 @@ void CTrayDlg::OnPower(win32::WPARAM event) {
 void CTrayDlg::OnDestroy() {
     // The status window has no owner to take it along; its own destruction
     // saves where it stood.
-    m_.windows.DestroyStatusWindow();
-    m_.modem.DestroyModemControl();
+    host_.windows().DestroyStatusWindow();
+    host_.modem().DestroyModemControl();
     win32::KillTimer(hwnd_, kTimerId);
     SetTrayIcon(-1, {});
     SetModemIcon(-1, {});
-    CloseSession(m_);
+    host_.session().CloseSession();
     win32::WinHelp(hwnd_, helpFile_.c_str(), win32::HELP_QUIT, 0);
-    m_.mainWindow = nullptr;
+    host_.SetMainWindow(nullptr);
 }
 
 win32::LRESULT CTrayDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
@@ -345,12 +341,12 @@ win32::LRESULT CTrayDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
             return win32::TRUE;
         case kAdapterIconMessage:
             if (lParam == win32::WM_LBUTTONUP)
-                m_.windows.ShowStatusWindow();
+                host_.windows().ShowStatusWindow();
             else if (lParam == win32::WM_RBUTTONUP)
                 ShowTrayMenu();
             return 0;
         case kModemIconMessage:
-            if (lParam == win32::WM_LBUTTONUP) m_.windows.ShowStatusWindow();
+            if (lParam == win32::WM_LBUTTONUP) host_.windows().ShowStatusWindow();
             return 0;
         case win32::WM_COMMAND:
             OnCommand(win32::LOWORD(wParam));
@@ -364,8 +360,8 @@ win32::LRESULT CTrayDlg::windowProc(win32::UINT message, win32::WPARAM wParam,
     return Dialog::windowProc(message, wParam, lParam);
 }
 
-int RunTrayWindow(Monitor& m, win32::UINT instanceMessage) {
-    CTrayDlg dialog(m, instanceMessage);
+int RunTrayWindow(TrayHost& host, win32::UINT instanceMessage) {
+    CTrayDlg dialog(host, instanceMessage);
     dialog.doModal();
     return dialog.quitCode();
 }

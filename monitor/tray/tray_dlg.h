@@ -6,14 +6,14 @@
 #include <string>
 
 #include "monitor/main_window.h"
-#include "monitor/monitor.h"
+#include "monitor/tray_host.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
 
 class CTrayDlg : public ui::Dialog, public MainWindow {
   public:
-    CTrayDlg(Monitor& m, win32::UINT instanceMessage);
+    CTrayDlg(TrayHost& host, win32::UINT instanceMessage);
 
     // 1 after the timer could not be set, else 0.
     int quitCode() const { return quitCode_; }
@@ -49,7 +49,7 @@ class CTrayDlg : public ui::Dialog, public MainWindow {
     void noConfigPrompt();
     void showXpConfigMessage();
 
-    Monitor& m_;
+    TrayHost& host_;
     win32::UINT instanceMessage_;
     bool suspended_ = false;
     int adapterCount_ = -1;
@@ -67,6 +67,6 @@ class CTrayDlg : public ui::Dialog, public MainWindow {
 };
 
 // The main window made and run modally until it ends; its quit code.
-int RunTrayWindow(Monitor& m, win32::UINT instanceMessage);
+int RunTrayWindow(TrayHost& host, win32::UINT instanceMessage);
 
 }  // namespace monitor

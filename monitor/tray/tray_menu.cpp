@@ -16,9 +16,9 @@ namespace {
 constexpr unsigned kTrayMenuId = 212;
 constexpr const char* kModemPopup = "&HB-Modem";
 
-std::string productName(const Monitor& m) {
-    std::string name = LoadText(m, sid::Vendor);
-    return name.empty() ? LoadText(m, sid::ProductName) : name;
+std::string productName(const TrayHost& host) {
+    std::string name = host.Text(sid::Vendor);
+    return name.empty() ? host.Text(sid::ProductName) : name;
 }
 
 }  // namespace
@@ -36,43 +36,43 @@ int PopupPosition(win32::HMENU menu, const std::string& text) {
 }
 
 void CTrayDlg::ShowTrayMenu() {
-    win32::HMENU menu = LoadMenuRes(m_, kTrayMenuId);
+    win32::HMENU menu = host_.Menu(kTrayMenuId);
     if (!menu) return;
     win32::HMENU popup = win32::GetSubMenu(menu, 0);
     // Items the resource library switches off leave the menu.
     if (!certificationMenu_) win32::DeleteMenu(popup, cmd::Certification, win32::MF_BYCOMMAND);
     bool shortcutItem = shortcutMenu_;
     if (shortcutMenu_) {
-        m_.launcher.BuildShortcutNames();
+        host_.launcher().BuildShortcutNames();
         std::string folder;
-        if (ReadRegValue(win32::HKEY_LOCAL_MACHINE, LoadText(m_, sid::MonitorKey), "StartupFolder",
+        if (ReadRegValue(win32::HKEY_LOCAL_MACHINE, host_.Text(sid::MonitorKey), "StartupFolder",
                          folder) &&
             !folder.empty()) {
             const std::string link =
-                LoadText(m_, sid::TipPrefix) + " " + LoadText(m_, sid::ProductName);
+                host_.Text(sid::TipPrefix) + " " + host_.Text(sid::ProductName);
             if (FileExists(folder + "\\" + link + ".lnk")) shortcutItem = false;
         }
     }
     if (!shortcutItem) win32::DeleteMenu(popup, cmd::Shortcut, win32::MF_BYCOMMAND);
-    m_.launcher.BuildProfileList(popup);
+    host_.launcher().BuildProfileList(popup);
     // The modem's popup only while this program controls the modem that serves as the access point.
-    if (!(ownModemControl_ && m_.stations.accessPoint().isModem)) {
+    if (!(ownModemControl_ && host_.stations().accessPoint().isModem)) {
         if (int at = PopupPosition(popup, kModemPopup); at >= 0)
             win32::DeleteMenu(popup, static_cast<win32::UINT>(at), win32::MF_BYPOSITION);
     }
     // The start item carries the product's name.
-    std::string start = LoadText(m_, sid::StartItem);
-    const std::string name = productName(m_);
+    std::string start = host_.Text(sid::StartItem);
+    const std::string name = productName(host_);
     ReplaceInBuffer(start, kUnbounded, "$x$", name);
     win32::ModifyMenu(popup, cmd::StatusWindow, win32::MF_BYCOMMAND | win32::MF_STRING,
                       cmd::StatusWindow, start.c_str());
     // The radio item offers the other state.
-    if (RadioEnabled(m_))
+    if (RadioEnabled(host_.card()))
         win32::ModifyMenu(popup, cmd::RadioOffTray, win32::MF_BYCOMMAND | win32::MF_STRING,
-                          cmd::RadioOffTray, LoadText(m_, sid::RadioOff).c_str());
+                          cmd::RadioOffTray, host_.Text(sid::RadioOff).c_str());
     else
         win32::ModifyMenu(popup, cmd::RadioOffTray, win32::MF_BYCOMMAND | win32::MF_STRING,
-                          cmd::RadioOnTray, LoadText(m_, sid::RadioOn).c_str());
+                          cmd::RadioOnTray, host_.Text(sid::RadioOn).c_str());
     // The menu at the cursor, its window in front so that it closes when the user clicks elsewhere.
     win32::SetForegroundWindow(hwnd_);
     win32::POINT at{};

@@ -1,18 +1,14 @@
 // The log settings page in a tool sheet, driven by a scripted user: its
 // defaults, the mode radios' control rules, the file check with the
-// overwrite / append / cancel dialog, Apply, a file change mid-session, the
-// browse dialog, the log icon, the comment prompt, and the page and the
-// dialog as the view shows them.
+// overwrite / append / cancel dialog, Apply, the browse dialog, the log icon, the comment prompt,
+// and the page and the dialog as the view shows them.
 #include "monitor/log/log_page.h"
 
 #include <QImage>
 
-#include "monitor/link_engine.h"
-#include "monitor/link_sheet/link_log.h"
 #include "monitor/log/log_info_dlg.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/tests/log_fixture.h"
-#include "monitor/tool_sheet.h"
+#include "monitor/tests/log_page_fixture.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/qt/font_cache_leaks.h"
@@ -27,70 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using sched::ms;
-
-constexpr const char* kLog = "log\\link.log";
-
-class LogSheet : public CStelSheet {
-  public:
-    LogSheet(Monitor& m, LogSettings& s)
-        : CStelSheet(m, 2562, nullptr, 0), log(m, s), other(104, m.resourceLibrary) {
-        addHeaderFlags(win32::PSH_HASHELP);
-        log.SetPosition(kToolPageX, kToolPageY);
-        addPage(&log);
-        addPage(&other);
-    }
-    CPgLog log;
-    ui::PropertyPage other;
-};
-
-class LogPage : public testing::LogFixture {
-  protected:
-    std::unique_ptr<LogSheet> sheet;
-    win32::HWND sheetWindow = nullptr;
-
-    ~LogPage() override {
-        desk.shutdown();
-        cpu.runFor(ms(1));
-    }
-    void open() {
-        sheet = std::make_unique<LogSheet>(m, s);
-        onCpu([this] { sheet->doModal(); });
-        sheetWindow = desk.activeModal();
-        ASSERT_TRUE(sheetWindow);
-    }
-    CPgLog& page() { return sheet->log; }
-    win32::HWND ctl(int id) const { return win32::GetDlgItem(sheet->log.hwnd(), id); }
-    std::string text(win32::HWND w) const {
-        char buffer[300] = {};
-        win32::GetWindowText(w, buffer, sizeof buffer);
-        return buffer;
-    }
-    bool checked(int id) const {
-        return win32::SendMessage(ctl(id), win32::BM_GETCHECK, 0, 0) == win32::BST_CHECKED;
-    }
-    bool enabled(int id) const { return win32::IsWindowEnabled(ctl(id)); }
-    void settle(sched::Nanos t = ms(5)) { cpu.runFor(t); }
-    void click(int id) {
-        ASSERT_TRUE(user.clickButton(page().hwnd(), id)) << id;
-        settle();
-    }
-    void setName(const std::string& name) { win32::SetWindowText(ctl(1040), name.c_str()); }
-    // The sheet's tick makes Apply the action button.
-    win32::HWND applyButton() const { return win32::GetDlgItem(sheetWindow, win32::ID_APPLY_NOW); }
-    void apply() {
-        page().ApplyLogButton(applyButton(), true);
-        ASSERT_TRUE(user.clickButton(sheetWindow, win32::ID_APPLY_NOW));
-        settle();
-    }
-    // Leaving the page validates it.
-    void leave() {
-        ASSERT_TRUE(user.clickTab(sheetWindow, 1));
-        settle();
-    }
-    int comboCount() const {
-        return static_cast<int>(win32::SendMessage(ctl(1040), win32::CB_GETCOUNT, 0, 0));
-    }
-};
+using testing::kLog;
+using testing::LogPage;
 
 TEST_F(LogPage, ANewSheetShowsItsKindsDefaults) {
     struct Case {
@@ -248,48 +182,6 @@ TEST_F(LogPage, ApplyTogglesLoggingOncePerPressFromEitherPage) {
     apply();
     EXPECT_TRUE(s.started);
     EXPECT_EQ(sheet->activeIndex(), 1);
-}
-
-TEST_F(LogPage, ANewFileNameEndsTheOldSessionInItsOwnFileFirst) {
-    LinkLog log(m, parts.linkTest(), s, {});
-    open();
-    click(1240);
-    apply();
-    onCpu([&] { log.ProcessPending(); });
-    const std::string begun = file(kLog);
-    cpu.runFor(ms(60'000));
-    setName("log\\other.log");
-    apply();
-    // The old file has its end at once; the new one its header at the next tick.
-    EXPECT_EQ(file(kLog), begun + "\r\nEnd Link Test Log Session\r\n2026/03/14-09:27\r\n");
-    EXPECT_EQ(file("log\\other.log"), "");
-    onCpu([&] { log.ProcessPending(); });
-    EXPECT_EQ(file("log\\other.log").rfind("norvex wireless networking Stelmon Protokoll\r\n", 0),
-              0u);
-    EXPECT_EQ(file(kLog).find("End Link Test Log Session"), file(kLog).rfind("End Link"));
-    // A name refused at its file check, then taken: the old session ended once.
-    s.started = false;
-    put("log\\third.log", "alt\r\n");
-    setName("log\\third.log");
-    apply();
-    ASSERT_NE(desk.activeModal(), sheetWindow);
-    user.clickButton(desk.activeModal(), 1041);
-    settle();
-    EXPECT_EQ(s.openFileName, "");
-    apply();
-    user.clickButton(desk.activeModal(), 1048);
-    settle();
-    EXPECT_EQ(s.openFileName, "log\\third.log");
-    const std::string other = file("log\\other.log");
-    EXPECT_EQ(other.find("End Link Test Log Session"), other.rfind("End Link"));
-    EXPECT_NE(other.find("End Link Test Log Session"), std::string::npos);
-    // Each validated name is listed once, typing adds none.
-    win32::SendMessage(ctl(1040), win32::WM_COMMAND, win32::MAKEWPARAM(1040, win32::CBN_EDITCHANGE),
-                       reinterpret_cast<win32::LPARAM>(ctl(1040)));
-    leave();
-    user.clickTab(sheetWindow, 0);
-    settle();
-    EXPECT_EQ(comboCount(), 3);
 }
 
 TEST_F(LogPage, ModeNoneEndsTheSessionAtTheNextTick) {

@@ -15,6 +15,7 @@
 #include "adapter/lib/registry_layout.h"
 #include "adapter/shared/record_reads.h"
 #include "monitor/app.h"
+#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/main_window.h"
 #include "monitor/resources.h"
@@ -466,6 +467,8 @@ TEST(StatusAnim, PicturesByKindAccessPointAndSwitch) {
     testing::InertAreas later;
     Monitor m(seam, later);
     ASSERT_TRUE(LoadResourceLibrary(m, testing::kResourceLibrary));
+    const HostOf<MonitorHost> host(m);
+    const AccessPointState& ap = m.stations.accessPoint();
     struct Case {
         int kind, qualityClass;
         bool apAnswers, apIsModem;
@@ -490,12 +493,12 @@ TEST(StatusAnim, PicturesByKindAccessPointAndSwitch) {
         anim.AttachIcons(nullptr, 1025, 1214, 1215, 2);
         m.stations.accessPoint().answers = c.apAnswers;
         m.stations.accessPoint().isModem = c.apIsModem;
-        anim.Animate(m, c.kind, c.qualityClass);
+        anim.Animate(host, ap, c.kind, c.qualityClass);
         const std::array<unsigned, 3> first = {anim.shown()[0], anim.shown()[1], anim.shown()[2]};
         EXPECT_EQ(first, c.first) << c.kind;
-        anim.Animate(m, c.kind, c.qualityClass);
-        anim.Animate(m, 12, c.qualityClass);  // above 9: nothing changes
-        anim.Animate(m, c.kind, c.qualityClass);
+        anim.Animate(host, ap, c.kind, c.qualityClass);
+        anim.Animate(host, ap, 12, c.qualityClass);  // above 9: nothing changes
+        anim.Animate(host, ap, c.kind, c.qualityClass);
         EXPECT_EQ(anim.shown()[1], c.thirdMiddle) << c.kind;
     }
     FreeResourceLibrary(m);
