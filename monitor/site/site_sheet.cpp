@@ -4,6 +4,7 @@
 
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/uil_codes.h"
+#include "base/words.h"
 #include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/poll.h"
@@ -146,9 +147,7 @@ void Cmonsheet::requestScan() {
         const std::string& name = m.card.desiredName;
         const size_t n = std::min(name.size(), kScanNameBytes);
         record[2] = static_cast<uint16_t>(n);
-        for (size_t i = 0; i < n; ++i)
-            record[3 + i / 2] |=
-                static_cast<uint16_t>(static_cast<uint8_t>(name[i]) << (i % 2 * 8));
+        bytes::packText(std::string_view(name).substr(0, n), std::span(record).subspan(3));
         m.seam().putInfo(record);
     }
     c_.table.setScanCountdown(Action(m, UIL_ACT_SCAN) == UIL_SUCCESS ? kAfterRequest
