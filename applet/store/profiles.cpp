@@ -82,17 +82,14 @@ uint32_t FindProfileByName(const AdapterRecord* adapter, std::string_view name) 
 uint32_t AllocateProfile(AdapterRecord* adapter) {
     if (!adapter) return kNoProfile;
     const std::string base = storeKeyOf(*adapter);
-    std::string name;
-    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
-        if (ReadProfileName(base, n, name)) continue;
-        WriteProfileName(base, n, kDefaultProfileName);
-        SelectProfile(adapter, n);
-        // The slot is named, so the select read it as stored: it is new all
-        // the same, and its first wizard may derive a gateway key.
-        adapter->profile.newProfile = 1;
-        return n;
-    }
-    return kNoProfile;
+    const auto n = firstFreeSlot(slotNames(base));
+    if (!n) return kNoProfile;
+    WriteProfileName(base, *n, kDefaultProfileName);
+    SelectProfile(adapter, *n);
+    // The slot is named, so the select read it as stored: it is new all the
+    // same, and its first wizard may derive a gateway key.
+    adapter->profile.newProfile = 1;
+    return *n;
 }
 
 void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
