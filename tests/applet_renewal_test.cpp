@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "adapter/lib/registry_helpers.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
-#include "applet/registry_values.h"
 #include "applet/renewal/ip_renewal.h"
 #include "applet/resources.h"
 #include "applet/status/status_objects.h"
@@ -84,10 +84,10 @@ class RenewalOnMachine : private BinFolder {
             std::abort();
         }
         const std::string profile = std::string(kStore) + "\\Config01";
-        applet::writeText(kStore, "Config01", "open");
-        applet::writeText(profile, "ConfigName", "open");
-        applet::writeText(profile, "DesiredSSID", "tarnet");
-        applet::writeDword(profile, "TCPIPBehavior", row.tcpip);
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, kStore, "Config01", "open");
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, profile, "ConfigName", "open");
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, profile, "DesiredSSID", "tarnet");
+        WriteRegDword(win32::HKEY_LOCAL_MACHINE, profile, "TCPIPBehavior", row.tcpip);
     }
     ~RenewalOnMachine() {
         if (module_) m_.run([&] { FreeLibrary(module_); });
