@@ -15,28 +15,8 @@ struct DriverConnection;
 
 namespace applet {
 
-// The room of each text field, terminating zero included; a longer
-// registry text is cut to 255 bytes.
-inline constexpr size_t kTextFieldBytes = kProfileTextBytes;
-using TextField = ProfileText;
-
 inline constexpr size_t kDescriptionBytes = 64;
 inline constexpr size_t kKeyPathBytes = 128;
-
-// Copies text into a fixed field, cut so that the zero fits.
-template <size_t N>
-void setText(std::array<char, N>& field, std::string_view text) {
-    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    text.copy(field.data(), n);
-    field[n] = 0;
-    for (size_t i = n + 1; i < N; ++i) field[i] = 0;
-}
-template <size_t N>
-std::string_view textOf(const std::array<char, N>& field) {
-    size_t n = 0;
-    while (n < N && field[n] != 0) ++n;
-    return {field.data(), n};
-}
 
 // The stored values and what the applet keeps beside them.
 struct ProfileRecord : ProfileValues {

@@ -1,8 +1,8 @@
 #include "applet/restart.h"
 
+#include "adapter/lib/os_type.h"
 #include "applet/applet_state.h"
 #include "applet/messages.h"
-#include "applet/registry_values.h"
 #include "applet/texts.h"
 #include "applet/version_value.h"
 #include "platform/win32/handles.h"
@@ -13,7 +13,7 @@ namespace applet {
 
 void RestartWindows() {
     const AppletState& s = appletState();
-    if (isNtFamily(s.osType)) {
+    if (isNtFamilyOs(s.osType)) {
         win32::HANDLE token = nullptr;
         if (!win32::OpenProcessToken(win32::GetCurrentProcess(),
                                      win32::TOKEN_ADJUST_PRIVILEGES | win32::TOKEN_QUERY, &token)) {

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
-#include "applet/registry_values.h"
+#include "adapter/lib/registry_helpers.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
 #include "applet/variant.h"
+#include "platform/win32/registry.h"
 
 namespace applet {
 
@@ -13,7 +14,7 @@ void WriteVersionValue() {
     char text[32];
     std::snprintf(text, sizeof text, kVersionFormat, static_cast<int>(appletVariant()),
                   static_cast<int>(kAppletMajor), static_cast<int>(kAppletMinor));
-    writeText(kProfileStoreKey, kVersionValue, text);
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, kVersionValue, text);
 }
 
 }  // namespace applet

@@ -3,6 +3,7 @@
 #include "adapter/lib/access_state.h"
 #include "adapter/lib/adapter_locator.h"
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/profile_slots.h"
 #include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
@@ -114,13 +115,11 @@ int MakeProfileCurrent(uint32_t n) {
 }
 
 uint32_t InsertProfile() {
-    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
-        if (!ProfileNameGet(n).empty()) continue;
-        profileStore().currentProfile = n;
-        ResetProfile();
-        return n;
-    }
-    return kNoProfile;
+    const auto n = firstFreeSlot([](uint32_t m) { return ProfileNameGet(m); });
+    if (!n) return kNoProfile;
+    profileStore().currentProfile = *n;
+    ResetProfile();
+    return *n;
 }
 
 uint32_t DeleteProfileSlot(uint32_t n) {
@@ -141,9 +140,8 @@ uint32_t FirstProfile() {
 
 uint32_t NextProfile(uint32_t n) {
     const ProfileStoreState& s = profileStore();
-    for (uint32_t m = n + 1; m <= kMaxProfiles && n < kMaxProfiles; ++m)
-        if (!textOf(s.names[m]).empty()) return m;
-    return kNoProfile;
+    return nextUsedSlot(n, [&s](uint32_t m) { return std::string(textOf(s.names[m])); })
+        .value_or(kNoProfile);
 }
 
 uint32_t ValidHandle(uint32_t n) {

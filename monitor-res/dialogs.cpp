@@ -11,49 +11,18 @@ namespace {
 
 using win32::ansi;
 using win32::DialogTemplate;
+using win32::dialogTemplate;
 
 constexpr DWORD kPopup = win32::WS_POPUP | win32::WS_CAPTION | win32::WS_SYSMENU |
                          win32::DS_MODALFRAME | win32::DS_SETFONT;
 // Property pages of the tool sheets.
 constexpr DWORD kPage = win32::WS_CHILD | win32::WS_CAPTION | win32::DS_SETFONT;
 
-constexpr DialogTemplate dialog(DWORD style, SHORT cx, SHORT cy, const char* caption,
-                                WORD menu = 0) {
-    DialogTemplate t;
-    t.style = style;
-    t.cx = cx;
-    t.cy = cy;
-    t.caption = caption;
-    t.menuId = menu;
-    return t;
-}
-
-template <size_t N>
-constexpr DialogTemplate withControls(DialogTemplate t, const win32::DialogControl (&controls)[N]) {
-    t.controls = controls;
-    t.controlCount = N;
-    return t;
-}
-template <size_t N>
-constexpr DialogTemplate withControls(DialogTemplate t,
-                                      const std::array<win32::DialogControl, N>& controls) {
-    t.controls = controls.data();
-    t.controlCount = N;
-    return t;
-}
-
 // The history page's combo boxes come with their lists.
 constexpr win32::DialogInitItem kHistoryLists[] = {
     {1039, "SNR"},         {1039, "Signal/Noise"}, {1039, "SNR range"}, {1039, "Signal range"},
     {1039, "Noise range"}, {1040, "1 minute"},     {1040, "1 hour"},    {1040, "24 hour"},
 };
-
-constexpr DialogTemplate history() {
-    DialogTemplate t = dialog(kPage, 407, 196, ansi<"Testverlauf">);
-    t.initItems = kHistoryLists;
-    t.initCount = std::size(kHistoryLists);
-    return t;
-}
 
 // The site monitor's pages: the network list, the access-point table (its
 // 70 cells are made at run time, its column combos placed by the program)
@@ -261,13 +230,8 @@ static_assert(k162Controls.size() <= 34);
 // The hidden main window: no caption, no frame, no size.
 constexpr win32::DialogControl k102Controls[] = {
     {win32::WC_STATIC, "", 0xFFFF, win32::SS_LEFT, 0, 0, 0, 0, 0}};
-constexpr DialogTemplate hidden() {
-    DialogTemplate t = dialog(win32::WS_POPUP | win32::DS_SETFONT, 0, 0, nullptr);
-    t.controls = k102Controls;
-    t.controlCount = std::size(k102Controls);
-    return t;
-}
-constexpr DialogTemplate k102 = hidden();
+constexpr DialogTemplate k102 =
+    dialogTemplate(win32::WS_POPUP | win32::DS_SETFONT, 0, 0, 0, nullptr, k102Controls);
 // The card check: each result beside its caption, the error description
 // over several lines, the check and tips buttons below.
 constexpr win32::DialogControl k104Controls[] = {
@@ -296,22 +260,15 @@ constexpr win32::DialogControl k104Controls[] = {
     {win32::WC_BUTTON, ansi<"&Tipps">, 1032, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 106, 152,
      60, 14},
 };
-constexpr DialogTemplate checkPage() {
-    DialogTemplate t = dialog(kPage, 407, 173, ansi<"Karte prüfen">);
-    t.controls = k104Controls;
-    t.controlCount = std::size(k104Controls);
-    return t;
-}
-constexpr DialogTemplate k104 = checkPage();
+constexpr DialogTemplate k104 =
+    dialogTemplate(kPage, 0, 407, 173, ansi<"Karte prüfen">, k104Controls);
 static_assert(std::size(k104Controls) <= 19);
 constexpr DialogTemplate k105 =
-    withControls(dialog(kPage, 407, 196, ansi<"Testergebnisse">), k105Controls);
-constexpr DialogTemplate k150 =
-    withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k150Controls);
+    dialogTemplate(kPage, 0, 407, 196, ansi<"Testergebnisse">, k105Controls);
+constexpr DialogTemplate k150 = dialogTemplate(kPage, 0, 407, 196, ansi<"Auswahl">, k150Controls);
 constexpr DialogTemplate k151 =
-    withControls(dialog(kPage, 407, 196, ansi<"Standort überwachen">), k151Controls);
-constexpr DialogTemplate k153 =
-    withControls(dialog(kPage, 407, 196, ansi<"Auswahl">), k153Controls);
+    dialogTemplate(kPage, 0, 407, 196, ansi<"Standort überwachen">, k151Controls);
+constexpr DialogTemplate k153 = dialogTemplate(kPage, 0, 407, 196, ansi<"Auswahl">, k153Controls);
 // The log settings page: the file, the mode radios, the comment switch, the
 // interval and the permanent log's rate. The two labels name the values.
 constexpr win32::DialogControl k154Controls[] = {
@@ -342,8 +299,14 @@ constexpr win32::DialogControl k154Controls[] = {
      10},
 };
 constexpr DialogTemplate k154 =
-    withControls(dialog(kPage, 330, 142, ansi<"Protokolleinstellungen">), k154Controls);
-constexpr DialogTemplate k162 = withControls(history(), k162Controls);
+    dialogTemplate(kPage, 0, 330, 142, ansi<"Protokolleinstellungen">, k154Controls);
+constexpr DialogTemplate history() {
+    DialogTemplate t = dialogTemplate(kPage, 0, 407, 196, ansi<"Testverlauf">, k162Controls);
+    t.initItems = kHistoryLists;
+    t.initCount = std::size(kHistoryLists);
+    return t;
+}
+constexpr DialogTemplate k162 = history();
 // The three-button message: icon, text, and buttons left to right.
 constexpr win32::DialogControl k165Controls[] = {
     {win32::WC_STATIC, "", 1170, win32::SS_ICON, 0, 10, 10, 20, 20},
@@ -352,8 +315,7 @@ constexpr win32::DialogControl k165Controls[] = {
     {win32::WC_BUTTON, "", 1047, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 69, 54, 60, 14},
     {win32::WC_BUTTON, "", 1048, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 132, 54, 60, 14},
 };
-constexpr DialogTemplate k165 =
-    withControls(dialog(kPopup, 197, 76, ansi<"Meldung">), k165Controls);
+constexpr DialogTemplate k165 = dialogTemplate(kPopup, 0, 197, 76, ansi<"Meldung">, k165Controls);
 // The version window: a name and a version per component, in four groups;
 // the adapter's own lines on the right, the rest on the left.
 constexpr win32::DialogControl k166Controls[] = {
@@ -384,14 +346,8 @@ constexpr win32::DialogControl k166Controls[] = {
     {win32::WC_BUTTON, ansi<"S&chließen">, 2, win32::BS_DEFPUSHBUTTON, 0, 250, 181, 52, 14},
     {win32::WC_BUTTON, "&Hilfe", 1006, win32::BS_PUSHBUTTON, 0, 308, 181, 52, 14},
 };
-constexpr DialogTemplate versions() {
-    DialogTemplate t =
-        dialog(kPopup | win32::WS_MINIMIZEBOX, 364, 202, ansi<"Funk-PC-Kartendiagnose">);
-    t.controls = k166Controls;
-    t.controlCount = std::size(k166Controls);
-    return t;
-}
-constexpr DialogTemplate k166 = versions();
+constexpr DialogTemplate k166 = dialogTemplate(kPopup | win32::WS_MINIMIZEBOX, 0, 364, 202,
+                                               ansi<"Funk-PC-Kartendiagnose">, k166Controls);
 // The comment prompt: one line and OK.
 constexpr win32::DialogControl k171Controls[] = {
     {win32::WC_EDIT, "", 1212, win32::ES_AUTOHSCROLL | win32::WS_BORDER | win32::WS_TABSTOP, 0, 7,
@@ -400,9 +356,8 @@ constexpr win32::DialogControl k171Controls[] = {
      14},
 };
 constexpr DialogTemplate k171 =
-    withControls(dialog(kPopup, 186, 41, ansi<"Protokollinformation">), k171Controls);
-constexpr DialogTemplate k172 =
-    withControls(dialog(kPage, 407, 156, ansi<"AP-Namen">), k172Controls);
+    dialogTemplate(kPopup, 0, 186, 41, ansi<"Protokollinformation">, k171Controls);
+constexpr DialogTemplate k172 = dialogTemplate(kPage, 0, 407, 156, ansi<"AP-Namen">, k172Controls);
 // The certification test: the test mode, its settings in one column, the
 // results on the right, the status line and the buttons below.
 constexpr DWORD kDropList = win32::CBS_DROPDOWNLIST | win32::WS_VSCROLL | win32::WS_TABSTOP;
@@ -427,13 +382,8 @@ constexpr win32::DialogControl k1015Controls[] = {
     {win32::WC_BUTTON, ansi<"Abbrechen">, 2, win32::BS_PUSHBUTTON | win32::WS_TABSTOP, 0, 339, 130,
      50, 14},
 };
-constexpr DialogTemplate certification() {
-    DialogTemplate t = dialog(kPopup, 396, 151, ansi<"Zertifizierung">);
-    t.controls = k1015Controls;
-    t.controlCount = std::size(k1015Controls);
-    return t;
-}
-constexpr DialogTemplate k1015 = certification();
+constexpr DialogTemplate k1015 =
+    dialogTemplate(kPopup, 0, 396, 151, ansi<"Zertifizierung">, k1015Controls);
 static_assert(std::size(k1015Controls) <= 17);
 // The status window: the link picture and the status text (six lines: the
 // state's five and the modem's) in the group box, the signal icon beside them, the warning strip
@@ -455,14 +405,13 @@ constexpr win32::DialogControl k1016Controls[] = {
     {win32::WC_BUTTON, ansi<"Hil&fe">, 1033, win32::BS_PUSHBUTTON, 0, 251, 94, 50, 14},
 };
 constexpr DialogTemplate status() {
-    DialogTemplate t =
-        dialog(kPopup | win32::WS_MINIMIZEBOX, 308, 113, ansi<"Netzwerkstatus">, 139);
-    t.controls = k1016Controls;
-    t.controlCount = std::size(k1016Controls);
+    DialogTemplate t = dialogTemplate(kPopup | win32::WS_MINIMIZEBOX, 0, 308, 113,
+                                      ansi<"Netzwerkstatus">, k1016Controls);
+    t.menuId = 139;
     return t;
 }
 constexpr DialogTemplate k1016 = status();
-constexpr DialogTemplate k30721 = dialog(kPopup, 183, 70, "New");
+constexpr DialogTemplate k30721 = dialogTemplate(kPopup, 0, 183, 70, "New", {});
 
 }  // namespace
 

@@ -21,7 +21,8 @@ bool textWithOptionalProfile(const CommandLine& cmd) {
     return cmd.argc() == 3 || cmd.argc() == 4;
 }
 
-std::string_view textOf(const std::array<char, kEncryptionTextChars + 1>& text) {
+// The key text whole: all its characters, zeros included.
+std::string_view keyTextOf(const std::array<char, kEncryptionTextChars + 1>& text) {
     return std::string_view(text.data(), kEncryptionTextChars);
 }
 
@@ -73,10 +74,10 @@ ExitCode writeKeysCommand(const CommandLine& cmd) {
     }
     const auto text = encryptionText(record);
     if (const auto driverKey = installedDriverKey())
-        return storeKeyText(kFirstProfile, *driverKey, textOf(text));
+        return storeKeyText(kFirstProfile, *driverKey, keyTextOf(text));
     // Without an adapter the record waits under the store key for the
     // installation that follows.
-    if (!WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, kEncryption, textOf(text)))
+    if (!WriteRegString(win32::HKEY_LOCAL_MACHINE, kProfileStoreKey, kEncryption, keyTextOf(text)))
         return kExitRegistry;
     return kExitSuccess;
 }
@@ -107,8 +108,8 @@ ExitCode setKeyOneCommand(const CommandLine& cmd, bool hex) {
     // leaves the driver as it was.
     DriverSession session;
     if (const ExitCode rc = session.open(cmd.variant, true)) return rc;
-    if (const ExitCode rc = storeKeyText(*profile, driverKey, textOf(text))) return rc;
-    sendKeyText(session, textOf(text));
+    if (const ExitCode rc = storeKeyText(*profile, driverKey, keyTextOf(text))) return rc;
+    sendKeyText(session, keyTextOf(text));
     return kExitSuccess;
 }
 

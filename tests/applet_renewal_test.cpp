@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "adapter/lib/registry_helpers.h"
 #include "applet/applet_state.h"
 #include "applet/exports.h"
-#include "applet/registry_values.h"
 #include "applet/renewal/ip_renewal.h"
 #include "applet/resources.h"
 #include "applet/status/status_objects.h"
@@ -31,6 +31,7 @@
 #include "platform/win32/process_log.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/threads.h"
+#include "testing/driver_records.h"
 
 namespace {
 
@@ -84,10 +85,10 @@ class RenewalOnMachine : private BinFolder {
             std::abort();
         }
         const std::string profile = std::string(kStore) + "\\Config01";
-        applet::writeText(kStore, "Config01", "open");
-        applet::writeText(profile, "ConfigName", "open");
-        applet::writeText(profile, "DesiredSSID", "tarnet");
-        applet::writeDword(profile, "TCPIPBehavior", row.tcpip);
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, kStore, "Config01", "open");
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, profile, "ConfigName", "open");
+        WriteRegString(win32::HKEY_LOCAL_MACHINE, profile, "DesiredSSID", "tarnet");
+        WriteRegDword(win32::HKEY_LOCAL_MACHINE, profile, "TCPIPBehavior", row.tcpip);
     }
     ~RenewalOnMachine() {
         if (module_) m_.run([&] { FreeLibrary(module_); });
@@ -322,14 +323,6 @@ TEST(RenewalOn9x, IpHelperFindsTheStartedAdapterByItself) {
 // Windows 95 runs no driver: the applet's own code in this process, its
 // record marked present and a fake request layer answering a network name,
 // while the machine keeps the programs and WS2_32.DLL as installed.
-std::vector<uint16_t> ssidWords(const std::string& name) {
-    std::vector<uint16_t> w(17, 0);
-    w[0] = static_cast<uint16_t>(name.size());
-    for (size_t i = 0; i < name.size(); ++i)
-        w[1 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(name[i]) << (i % 2 ? 8 : 0));
-    return w;
-}
-
 TEST(RenewalOn95, QlipcfgTwoWithWinsockTwoElseQlipcfg) {
     BinFolder bin;
     for (bool winsock2 : {true, false}) {
@@ -348,7 +341,7 @@ TEST(RenewalOn95, QlipcfgTwoWithWinsockTwoElseQlipcfg) {
         drv.setWords(
             0x0825, {0x4C51, 0x494B, 0x3556, 0x0031, 0x0740, 0x0415, 0, 0, 64, 0, 0xC000, 0, 0, 0});
         drv.setWords(0xFD40, {4});
-        drv.setWords(0xFD41, ssidWords("tarnet"));
+        drv.setWords(0xFD41, fakes::countedStringWords("tarnet"));
         drv.setWords(0xFD42, {0x5402, 0xAA4E, 0x0100});
         int result = -1;
         const size_t before = readProcessLog().size();

@@ -12,6 +12,7 @@
 
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
+#include "base/words.h"
 #include "configapi/ql_codes.h"
 #include "configapi/setting_table.h"
 #include "configapi/tests/setting_calls.h"
@@ -20,15 +21,6 @@
 #include "tests/library_on_machine.h"
 
 namespace {
-
-std::vector<uint8_t> bytesOfWords(const std::vector<uint16_t>& words) {
-    std::vector<uint8_t> b;
-    for (uint16_t w : words) {
-        b.push_back(uint8_t(w));
-        b.push_back(uint8_t(w >> 8));
-    }
-    return b;
-}
 
 std::vector<uint8_t> bytesOf(std::string_view s) {
     return {s.begin(), s.end()};
@@ -68,12 +60,12 @@ std::vector<uint8_t> expectedOf(const SettingRow& row, const std::vector<uint16_
         case SettingFamily::String:
             return sim::rq630::countedStringBytes(data);
         case SettingFamily::Address: {
-            auto b = bytesOfWords(data);
+            auto b = bytes::bytesOf(data);
             b.resize(6);
             return b;
         }
         default:
-            return bytesOfWords(data);
+            return bytes::bytesOf(data);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/words.h"
 #include "configapi/ql_api.h"
 #include "configapi/ql_codes.h"
 #include "configapi/tests/office_profile.h"
@@ -30,11 +31,6 @@ using TextGet = uint32_t(char*, uint32_t*);
 const std::array<uint8_t, 6> kAp1{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x01};
 const std::array<uint8_t, 6> kAp2{0x02, 0x54, 0x4E, 0xAA, 0x00, 0x02};
 
-std::vector<uint16_t> macWords(const std::array<uint8_t, 6>& mac) {
-    return {uint16_t(mac[0] | mac[1] << 8), uint16_t(mac[2] | mac[3] << 8),
-            uint16_t(mac[4] | mac[5] << 8)};
-}
-
 class SecondHalfOnMachine : public configapimachine::LibraryOnMachine {
   public:
     using LibraryOnMachine::call;
@@ -51,7 +47,8 @@ class SecondHalfOnMachine : public configapimachine::LibraryOnMachine {
 };
 
 TEST_F(SecondHalfOnMachine, AScanListsTheAirsAccessPointsAndTheJoinedOneIsNamedByItsLinkTest) {
-    ASSERT_EQ(card().data(0xFD42) ? *card().data(0xFD42) : std::vector<uint16_t>{}, macWords(kAp1))
+    ASSERT_EQ(card().data(0xFD42) ? *card().data(0xFD42) : std::vector<uint16_t>{},
+              bytes::wordsOf(kAp1))
         << "the card joined the open access point";
     uint32_t num = 0;
     ASSERT_EQ(call<NumberOut>("QLScanNetworkGet", &num), QL_SUCCESS) << returnString();
@@ -221,7 +218,7 @@ TEST_F(SecondHalfOnMachine, AProfileIsMadeListedSelectedAndPushedAndTheAdapterRu
     EXPECT_EQ(std::vector<uint16_t>(held.begin(), held.begin() + 4),
               (std::vector<uint16_t>{5, 0x0201, 0x0403, 0x05}));
     ASSERT_NE(card().data(0xFD42), nullptr);
-    EXPECT_EQ(*card().data(0xFD42), macWords(kAp2));
+    EXPECT_EQ(*card().data(0xFD42), bytes::wordsOf(kAp2));
     EXPECT_TRUE(m_.device().mac().portEnabled(0));
 }
 

@@ -16,3 +16,6 @@ using ProfileNameReader = std::function<std::optional<std::string>(uint32_t n)>;
 std::optional<uint32_t> nextUsedSlot(uint32_t after, const ProfileNameReader& nameOf);
 // The first slot in use whose name is exactly name (case included).
 std::optional<uint32_t> slotNamed(std::string_view name, const ProfileNameReader& nameOf);
+// The first slot whose name is missing or empty; nothing when all 99 are in
+// use.
+std::optional<uint32_t> firstFreeSlot(const ProfileNameReader& nameOf);

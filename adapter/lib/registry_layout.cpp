@@ -68,5 +68,12 @@ std::string profileValueName(uint32_t n) {
 }
 
 std::string profileKeyPath(uint32_t n) {
-    return std::string(kProfileStoreKey) + "\\" + profileValueName(n);
+    return profileKeyPath(kProfileStoreKey, n);
+}
+
+std::string profileKeyPath(std::string_view storeKey, uint32_t n) {
+    std::string path(storeKey);
+    path += '\\';
+    path += profileValueName(n);
+    return path;
 }

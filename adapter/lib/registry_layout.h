@@ -54,3 +54,6 @@ inline constexpr const char* kDesiredSsid = "DesiredSSID";
 std::string profileValueName(uint32_t n);
 // The store key + "\ConfigNN".
 std::string profileKeyPath(uint32_t n);
+// The same below any key that holds profiles (the applet keeps a store per
+// adapter).
+std::string profileKeyPath(std::string_view storeKey, uint32_t n);

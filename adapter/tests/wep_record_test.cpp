@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/shared/identifiers.h"
+#include "base/words.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ recEncryption sampleRecord() {
 
 TEST(WepRecord, FieldsLieAtTheirOffsets) {
     const auto b = encryptionRecordBytes(sampleRecord());
-    auto word = [&](size_t at) { return b[at] | (b[at + 1] << 8); };
-    EXPECT_EQ(word(0) | (word(2) << 16), static_cast<int>(kEncryptionRecordTag));
+    auto word = [&](size_t at) { return bytes::wordAt(b, at); };
+    EXPECT_EQ(bytes::dwordAt(b, 0), kEncryptionRecordTag);
     EXPECT_EQ(word(4), 2);
     EXPECT_EQ(word(6), 1);
     EXPECT_EQ(word(8), 33);

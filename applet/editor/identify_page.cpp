@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_layout.h"
 #include "applet/applet_state.h"
 #include "applet/areas.h"
@@ -10,7 +11,6 @@
 #include "applet/editor/dialog_text.h"
 #include "applet/editor/help.h"
 #include "applet/editor/wizard_pages.h"
-#include "applet/registry_values.h"
 #include "platform/ui/user32.h"
 
 namespace applet {
@@ -55,7 +55,7 @@ CIdentifyNetworkPage::~CIdentifyNetworkPage() {
     const AdapterRecord* a = CurrentAdapter();
     if (device && a && scanned_)
         appletAreas().status.restoreDesiredName(
-            *device, readText(a->driverKeyPath(), kDesiredSsid, kSsidChars).value_or(""));
+            *device, readRegSz(a->driverKeyPath(), kDesiredSsid, kSsidChars).value_or(""));
     dispatcher_->Stop();
     dispatcher_->Clear();
 }

@@ -1,10 +1,10 @@
 #include "applet/editor/wizard.h"
 
+#include "adapter/lib/profile_store.h"
 #include "applet/applet_state.h"
 #include "applet/editor/dialog_ids.h"
 #include "applet/editor/help.h"
 #include "applet/messages.h"
-#include "applet/registry_values.h"
 #include "applet/store_layout.h"
 
 namespace applet {
@@ -170,8 +170,8 @@ void WindowPosition(HWND window, bool useSaved, bool wizard) {
     LONG x = r.left, y = r.top;
     const AdapterRecord* a = CurrentAdapter();
     if (useSaved && a) {
-        if (auto v = readNumber(a->baseKeyPath(), kXPos)) x = static_cast<LONG>(*v);
-        if (auto v = readNumber(a->baseKeyPath(), kYPos)) y = static_cast<LONG>(*v);
+        if (auto v = readStoredNumber(a->baseKeyPath(), kXPos)) x = static_cast<LONG>(*v);
+        if (auto v = readStoredNumber(a->baseKeyPath(), kYPos)) y = static_cast<LONG>(*v);
     }
     RECT desk{};
     GetWindowRect(GetDesktopWindow(), &desk);
@@ -202,8 +202,8 @@ void SaveWindowPosition(HWND dialog, bool write) {
     lastPlace = {r.left, r.top};
     const AdapterRecord* a = CurrentAdapter();
     if (!write || !a) return;
-    writeNumber(appletState().osType, a->baseKeyPath(), kXPos, static_cast<uint32_t>(r.left));
-    writeNumber(appletState().osType, a->baseKeyPath(), kYPos, static_cast<uint32_t>(r.top));
+    writeStoredNumber(appletState().osType, a->baseKeyPath(), kXPos, static_cast<uint32_t>(r.left));
+    writeStoredNumber(appletState().osType, a->baseKeyPath(), kYPos, static_cast<uint32_t>(r.top));
 }
 
 }  // namespace applet

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "adapter/lib/os_type.h"
+#include "adapter/lib/profile_store.h"
 #include "applet/applet_state.h"
-#include "applet/registry_values.h"
 #include "applet/renewal/renewal_dialog.h"
 #include "platform/win32/find_files.h"
 #include "platform/win32/folders.h"
@@ -47,7 +47,7 @@ bool renewOverIpHelper(const AdapterRecord& adapter) {
     std::array<iphelper::AdapterInfo, kFoundRoom> found{};
     uint32_t count = kFoundRoom;
     // An empty instance id would select every adapter, the wired ones too.
-    const std::optional<std::string> id = readText(textOf(adapter.driverKey), kInstanceIdValue);
+    const std::optional<std::string> id = readRegSz(textOf(adapter.driverKey), kInstanceIdValue);
     const int r =
         id && !id->empty()
             ? iphelper::FindWirelessInterfaces(id->c_str(), true, found.data(), &count)

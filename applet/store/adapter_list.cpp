@@ -7,7 +7,6 @@
 #include "adapter/lib/profile_store.h"
 #include "adapter/shared/identifiers.h"
 #include "applet/applet_state.h"
-#include "applet/registry_values.h"
 #include "applet/request_seam.h"
 #include "applet/store/driver_status.h"
 #include "applet/store/profiles.h"
@@ -67,7 +66,7 @@ int AddAdapterRecord(const std::string& driverKey, const std::string& descriptio
     setText(record->profileBaseKey, s.baseKey);
     setText(record->description, description);
     record->currentProfile = kNoProfile;
-    record->fresh = readNumber(driverKey, kApModeValue) ? 0 : 1;
+    record->fresh = readStoredNumber(driverKey, kApModeValue) ? 0 : 1;
     record->currentProfile = profileNumberOf(driverKey);
 
     DriverConnection* connection = nullptr;

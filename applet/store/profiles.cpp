@@ -3,9 +3,9 @@
 #include "adapter/lib/profile_slots.h"
 #include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_helpers.h"
+#include "adapter/lib/registry_layout.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/applet_state.h"
-#include "applet/registry_values.h"
 #include "applet/store/driver_status.h"
 #include "applet/store_layout.h"
 #include "applet/texts.h"
@@ -44,15 +44,15 @@ ProfileForms storeForms() {
 int ReadProfileName(std::string_view base, uint32_t n, std::string& text) {
     text.clear();
     if (!isProfileNumber(n)) return 0;
-    const auto name = readText(profileSubkey(base, n), kConfigName);
+    const auto name = readRegSz(profileKeyPath(base, n), kConfigName);
     if (!name || name->empty()) return 0;
     text = *name;
     return 1;
 }
 
 void WriteProfileName(std::string_view base, uint32_t n, std::string_view name) {
-    writeText(base, profileValueName(n), name);
-    writeText(profileSubkey(base, n), kConfigName, name);
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, base, profileValueName(n), name);
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, profileKeyPath(base, n), kConfigName, name);
 }
 
 uint32_t NextProfile(const AdapterRecord* adapter, uint32_t n) {
@@ -82,17 +82,14 @@ uint32_t FindProfileByName(const AdapterRecord* adapter, std::string_view name) 
 uint32_t AllocateProfile(AdapterRecord* adapter) {
     if (!adapter) return kNoProfile;
     const std::string base = storeKeyOf(*adapter);
-    std::string name;
-    for (uint32_t n = 1; n <= kMaxProfiles; ++n) {
-        if (ReadProfileName(base, n, name)) continue;
-        WriteProfileName(base, n, kDefaultProfileName);
-        SelectProfile(adapter, n);
-        // The slot is named, so the select read it as stored: it is new all
-        // the same, and its first wizard may derive a gateway key.
-        adapter->profile.newProfile = 1;
-        return n;
-    }
-    return kNoProfile;
+    const auto n = firstFreeSlot(slotNames(base));
+    if (!n) return kNoProfile;
+    WriteProfileName(base, *n, kDefaultProfileName);
+    SelectProfile(adapter, *n);
+    // The slot is named, so the select read it as stored: it is new all the
+    // same, and its first wizard may derive a gateway key.
+    adapter->profile.newProfile = 1;
+    return *n;
 }
 
 void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
@@ -104,8 +101,8 @@ void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
         if (successor == kNoProfile) successor = FirstProfile(adapter);
     }
     const std::string base = storeKeyOf(*adapter);
-    const std::string subkey = profileSubkey(base, n);
-    writeText(subkey, kConfigName, "");
+    const std::string subkey = profileKeyPath(base, n);
+    WriteRegString(win32::HKEY_LOCAL_MACHINE, subkey, kConfigName, "");
     DeleteRegKeyTree(win32::HKEY_LOCAL_MACHINE, subkey);
     {
         win32::HKEY h = nullptr;
@@ -121,27 +118,27 @@ void DeleteProfile(AdapterRecord* adapter, uint32_t n) {
 void SetActiveProfileNumber(const AdapterRecord* adapter, uint32_t n) {
     if (!adapter) return;
     const uint32_t os = appletState().osType;
-    writeNumber(os, adapter->driverKeyPath(), kConfigType, n);
-    writeNumber(os, storeKeyOf(*adapter), kCurConf, n);
+    writeStoredNumber(os, adapter->driverKeyPath(), kConfigType, n);
+    writeStoredNumber(os, storeKeyOf(*adapter), kCurConf, n);
 }
 
 void ReadProfileFields(uint32_t mask, std::string_view key, uint32_t n, ProfileRecord& record) {
-    readProfileValues(mask, {std::string(key), profileSubkey(key, n)}, storeForms(), record);
+    readProfileValues(mask, {std::string(key), profileKeyPath(key, n)}, storeForms(), record);
 }
 
 void WriteProfileFields(uint32_t mask, std::string_view key, uint32_t n,
                         const ProfileRecord& record) {
     const ProfileKeys keys = mask == kScopeActiveConfiguration
                                  ? bothScopesIn(key)
-                                 : ProfileKeys{std::string(key), profileSubkey(key, n)};
+                                 : ProfileKeys{std::string(key), profileKeyPath(key, n)};
     writeProfileValues(mask, keys, storeForms(), record);
 }
 
 void ReadIdentityValues(std::string_view driverKey, ProfileRecord& record) {
-    if (auto v = readNumber(driverKey, kDriverVariantValue)) record.DriverVariant = *v;
-    if (auto v = readNumber(driverKey, kDriverMajorValue)) record.DriverMajor = *v;
-    if (auto v = readNumber(driverKey, kDriverMinorValue)) record.DriverMinor = *v;
-    if (auto v = readNumber(driverKey, kConfiguredValue)) record.Configured = *v;
+    if (auto v = readStoredNumber(driverKey, kDriverVariantValue)) record.DriverVariant = *v;
+    if (auto v = readStoredNumber(driverKey, kDriverMajorValue)) record.DriverMajor = *v;
+    if (auto v = readStoredNumber(driverKey, kDriverMinorValue)) record.DriverMinor = *v;
+    if (auto v = readStoredNumber(driverKey, kConfiguredValue)) record.Configured = *v;
     char name[256] = {};
     win32::DWORD size = sizeof name;
     if (!win32::GetComputerName(name, &size)) name[0] = 0;
@@ -213,7 +210,7 @@ int ActivateCurrentProfile(AdapterRecord* p) {
 }
 
 uint32_t profileNumberOf(std::string_view driverKey) {
-    const auto n = readNumber(driverKey, kConfigType);
+    const auto n = readStoredNumber(driverKey, kConfigType);
     if (!n || !isProfileNumber(*n)) return 1;
     return *n;
 }

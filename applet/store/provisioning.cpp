@@ -6,12 +6,12 @@
 #include <string>
 
 #include "adapter/lib/profile_field_table.h"
+#include "adapter/lib/profile_store.h"
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/shared/identifiers.h"
 #include "adapter/shared/wep_code.h"
 #include "adapter/shared/wep_record.h"
 #include "applet/hex_text.h"
-#include "applet/registry_values.h"
 #include "applet/store/adapter_list.h"
 #include "applet/store/driver_status.h"
 #include "applet/store/profiles.h"
@@ -48,7 +48,7 @@ bool isKeyRecordText(std::string_view text) {
 void importText(const ProfileField& row, std::string_view from, std::string_view profileName,
                 std::string_view settingsKey, uint32_t overwrite, ProfileRecord& r) {
     const bool keys = row.conversion == ImportConversion::Keys;
-    auto legacy = readText(from, row.legacyName);
+    auto legacy = readRegSz(from, row.legacyName);
     std::optional<std::string> value;
     if (!keys) {
         value = std::move(legacy);
@@ -59,7 +59,7 @@ void importText(const ProfileField& row, std::string_view from, std::string_view
         if (ImportKeys(settingsKey, profileName, text)) value = std::move(text);
     }
     if (!value) {
-        value = readText(from, row.name);
+        value = readRegSz(from, row.name);
         if (keys && value && !isKeyRecordText(*value)) value.reset();
     }
     if (value)
@@ -72,10 +72,10 @@ void importText(const ProfileField& row, std::string_view from, std::string_view
 void importNumber(const ProfileField& row, std::string_view from, uint32_t overwrite,
                   ProfileRecord& r) {
     uint32_t value = r.*row.dword;
-    if (const auto legacy = readNumber(from, row.legacyName)) {
+    if (const auto legacy = readStoredNumber(from, row.legacyName)) {
         value = *legacy;
         if (row.conversion == ImportConversion::RtsReservation) value = *legacy == 1 ? 500 : 2347;
-    } else if (const auto own = readNumber(from, row.name)) {
+    } else if (const auto own = readStoredNumber(from, row.name)) {
         value = *own;
     } else if (overwrite) {
         value = row.defaultValue;
@@ -87,7 +87,7 @@ void importNumber(const ProfileField& row, std::string_view from, uint32_t overw
 
 int ImportKeys(std::string_view settingsKey, std::string_view name, std::string& out) {
     const std::string from = subkeyOf(settingsKey, name);
-    const auto transmit = readNumber(from, kKeyTransmitValue);
+    const auto transmit = readStoredNumber(from, kKeyTransmitValue);
     if (!transmit || *transmit == 0 || *transmit > kWepKeyCount) return 0;
     recEncryption record = defaultEncryptionRecord();
     record.tag = kEncryptionRecordTag;
@@ -95,7 +95,7 @@ int ImportKeys(std::string_view settingsKey, std::string_view name, std::string&
     record.enabled = 0;
     record.keys = {};
     for (unsigned i = 1; i <= kWepKeyCount; ++i) {
-        const auto text = readText(from, numberedName(kKeyPrefix, i));
+        const auto text = readRegSz(from, numberedName(kKeyPrefix, i));
         if (!text || text->empty()) continue;
         EncryptionKey& key = record.keys[i - 1];
         const bool hex = text->size() > 2 && (*text)[0] == '0' && ((*text)[1] | 0x20) == 'x';
@@ -153,10 +153,10 @@ int ImportSettings(std::string_view settingsKey) {
     if (!a) return 1;
     uint32_t target = a->currentProfile;
     SelectProfile(a, target);
-    const uint32_t silent = readNumber(settingsKey, kSilentValue).value_or(0);
-    const uint32_t overwrite = readNumber(settingsKey, kOverwriteValue).value_or(0);
-    const uint32_t deleteAll = readNumber(settingsKey, kDeleteAllValue).value_or(0);
-    const auto active = readNumber(settingsKey, kActiveProfileValue);
+    const uint32_t silent = readStoredNumber(settingsKey, kSilentValue).value_or(0);
+    const uint32_t overwrite = readStoredNumber(settingsKey, kOverwriteValue).value_or(0);
+    const uint32_t deleteAll = readStoredNumber(settingsKey, kDeleteAllValue).value_or(0);
+    const auto active = readStoredNumber(settingsKey, kActiveProfileValue);
     if (deleteAll) {
         for (uint32_t n = FirstProfile(a); n < kNoProfile;) {
             const uint32_t next = NextProfile(a, n);
@@ -165,7 +165,7 @@ int ImportSettings(std::string_view settingsKey) {
         }
     }
     for (unsigned i = 1; i <= kMaxImportedProfiles; ++i) {
-        const auto name = readText(settingsKey, numberedName(kProfilePrefix, i));
+        const auto name = readRegSz(settingsKey, numberedName(kProfilePrefix, i));
         if (!name) break;
         // An empty name would read the Settings key itself as a profile.
         if (name->empty()) continue;

@@ -206,13 +206,9 @@ BOOL fileDialog(OPENFILENAMEA* ofn, bool save) {
          IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 116, 26, 50, 14},
         {WC_BUTTON, "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 170, 26, 50, 14},
     };
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 228;
-    t.cy = 47;
-    t.caption = caption.c_str();
-    t.controls = controls;
-    t.controlCount = std::size(controls);
+    const DialogTemplate t =
+        dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 228, 47,
+                       caption.c_str(), controls);
     const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, ofn->hwndOwner, fileProc,
                                              reinterpret_cast<LPARAM>(&st));
     if (r != IDOK) return FALSE;
@@ -280,13 +276,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
                             static_cast<SHORT>(x), static_cast<SHORT>(buttonsY), 50, 14});
         x += 54;
     }
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = static_cast<SHORT>(width);
-    t.cy = static_cast<SHORT>(buttonsY + 21);
-    t.caption = rec.caption.c_str();
-    t.controls = controls.data();
-    t.controlCount = controls.size();
+    const DialogTemplate t =
+        dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0,
+                       static_cast<SHORT>(width), static_cast<SHORT>(buttonsY + 21),
+                       rec.caption.c_str(), controls);
     const INT_PTR r =
         DialogBoxIndirectParam(nullptr, &t, owner, ui::boxProc, reinterpret_cast<LPARAM>(&st));
     m.boxes[st.record].box = nullptr;

@@ -75,6 +75,23 @@ LRESULT notifyPage(HWND sheet, HWND page, UINT code, LPARAM lp = 0) {
     return SendMessage(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
 }
 
+// A tabbed sheet's pages lie right after the tabs, in the order they were
+// made, so that Tab reaches the shown page's controls before the buttons:
+// the last of them (the tabs when there is none yet).
+HWND lastPageAfterTabs(HWND sheet, const SheetState& s) {
+    Window* w = model().window(sheet);
+    if (!w) return nullptr;
+    const auto isPage = [&s](HWND h) {
+        return std::any_of(s.pages.begin(), s.pages.end(),
+                           [h](const SheetState::Entry& e) { return e.hwnd == h; });
+    };
+    const std::vector<HWND>& kids = w->children;
+    auto at = std::find(kids.begin(), kids.end(), s.tab);
+    if (at == kids.end()) return nullptr;
+    while (at + 1 != kids.end() && isPage(*(at + 1))) ++at;
+    return *at;
+}
+
 HWND ensureCreated(HWND sheet, SheetState& s, int i) {
     if (i < 0 || i >= static_cast<int>(s.pages.size())) return nullptr;
     if (IsWindow(s.pages[i].hwnd)) return s.pages[i].hwnd;
@@ -90,8 +107,10 @@ HWND ensureCreated(HWND sheet, SheetState& s, int i) {
         if (e.page == handle) e.hwnd = h;
     if (h) {
         if (Window* w = model().window(h)) w->exStyle |= WS_EX_CONTROLPARENT;
-        SetWindowPos(h, nullptr, st->pageRect.left, st->pageRect.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // A wizard's page stays after its buttons, and Tab goes on to them.
+        HWND after = st->wizard ? nullptr : lastPageAfterTabs(sheet, *st);
+        SetWindowPos(h, after, st->pageRect.left, st->pageRect.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOACTIVATE | (after ? 0 : SWP_NOZORDER));
     }
     return h;
 }

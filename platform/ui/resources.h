@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/ui/types.h"
 
@@ -54,18 +55,19 @@ struct DialogTemplate {
     size_t initCount = 0;
 };
 
-// A template of these controls; its other fields keep their defaults.
-template <size_t N>
+// A template of these controls (none for {}); its other fields keep their
+// defaults.
 constexpr DialogTemplate dialogTemplate(DWORD style, DWORD exStyle, SHORT cx, SHORT cy,
-                                        const char* caption, const DialogControl (&controls)[N]) {
+                                        const char* caption,
+                                        std::span<const DialogControl> controls) {
     DialogTemplate t;
     t.style = style;
     t.exStyle = exStyle;
     t.cx = cx;
     t.cy = cy;
     t.caption = caption;
-    t.controls = controls;
-    t.controlCount = N;
+    t.controls = controls.data();
+    t.controlCount = controls.size();
     return t;
 }
 

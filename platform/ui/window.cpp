@@ -62,6 +62,26 @@ void invalidateTree(Window& w, bool erase) {
         if (Window* cw = model().window(c)) invalidateTree(*cw, erase);
 }
 
+// SetWindowPos' z-order: to the top, or just below a sibling (a window that
+// is none leaves the order as it is). Children lie top first in their
+// parent's list, top-level windows top last.
+void restack(HWND h, HWND insertAfter) {
+    auto& m = model();
+    Window* w = m.window(h);
+    const bool child = (w->style & WS_CHILD) && w->parent;
+    std::vector<HWND>& list = child ? m.window(w->parent)->children : m.topLevel;
+    if (insertAfter != HWND_TOP &&
+        (insertAfter == h || std::find(list.begin(), list.end(), insertAfter) == list.end()))
+        return;
+    std::erase(list, h);
+    if (insertAfter == HWND_TOP) {
+        list.insert(child ? list.begin() : list.end(), h);
+        return;
+    }
+    const auto sibling = std::find(list.begin(), list.end(), insertAfter);
+    list.insert(child ? sibling + 1 : sibling, h);
+}
+
 void sendMoveSize(HWND h, bool moved, bool sized) {
     Window* w = model().window(h);
     if (!w) return;
@@ -702,15 +722,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         r.right = r.left + std::max(cx, 0);
         r.bottom = r.top + std::max(cy, 0);
     }
-    if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP) {
-        std::vector<HWND>* list = &m.topLevel;
-        if ((w->style & WS_CHILD) && w->parent) list = &m.window(w->parent)->children;
-        std::erase(*list, hwnd);
-        if (list == &m.topLevel)
-            list->push_back(hwnd);
-        else
-            list->insert(list->begin(), hwnd);
-    }
+    if (!(flags & SWP_NOZORDER)) ui::restack(hwnd, insertAfter);
     w->rect = r;
     const bool moved = r.left != old.left || r.top != old.top;
     const bool sized = (r.right - r.left) != (old.right - old.left) ||

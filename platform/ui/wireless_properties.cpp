@@ -44,13 +44,9 @@ void showWirelessProperties(const std::string& adapter) {
         {WC_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 101, 40, 50, 14},
         {WC_BUTTON, "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 155, 40, 50, 14},
     };
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE;
-    t.cx = 212;
-    t.cy = 61;
-    t.caption = kPropertiesCaption;
-    t.controls = controls;
-    t.controlCount = std::size(controls);
+    const DialogTemplate t =
+        dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE,
+                       0, 212, 61, kPropertiesCaption, controls);
     CreateDialogIndirectParam(nullptr, &t, nullptr, propertiesProc,
                               reinterpret_cast<LPARAM>(adapter.c_str()));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adapter/lib/network_groups.h"
+#include "testing/driver_records.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ TEST(ScanEntryBytes, ReadInTheRecordsOrderWithLittleEndianWords) {
     EXPECT_EQ(e.ssidLength, 0x0104);
     EXPECT_EQ(e.ssid[0], 'h');
     EXPECT_EQ(e.ssid[31], 'z');
+    // The tests' builder writes the same bytes.
+    EXPECT_EQ(fakes::scanEntryBytes(e), raw);
 }
 
 TEST(ScanEntryBytes, TheSsidIsItsCountedBytesUpToAZero) {

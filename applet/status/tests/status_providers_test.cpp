@@ -17,17 +17,10 @@
 #include "applet/tests/recording_requests.h"
 #include "platform/tests/temp_machine.h"
 #include "testing/case_names.h"
+#include "testing/driver_records.h"
 
 namespace statustest {
 namespace {
-
-std::vector<uint16_t> ssidWords(const std::string& name, uint16_t count) {
-    std::vector<uint16_t> w(17, 0);
-    w[0] = count;
-    for (size_t i = 0; i < name.size() && i < 32; ++i)
-        w[1 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(name[i]) << (i % 2 ? 8 : 0));
-    return w;
-}
 
 class ProviderTest : public ::testing::Test {
   protected:
@@ -55,7 +48,7 @@ class ProviderTest : public ::testing::Test {
         drv.setWords(0xFD40, {4});
         drv.setWords(0xFDC1, {3});
         drv.setWords(0xFC20, {0});
-        drv.setWords(0xFD41, ssidWords("tarnet", 6));
+        drv.setWords(0xFD41, fakes::countedStringWords("tarnet", 6));
         drv.setWords(0xFD42, {0x5402, 0xAA4E, 0x0200});
     }
     ~ProviderTest() override {
@@ -186,7 +179,8 @@ TEST_F(ProviderTest, NoAdapterPublishesThePortItemOnceAndNeverTheInfoItem) {
 }
 
 TEST_F(ProviderTest, NameAndBssidAreBoundedByTheirFields) {
-    drv.setWords(0xFD41, ssidWords(std::string(32, 'n'), 200));  // a count past the name
+    drv.setWords(0xFD41,
+                 fakes::countedStringWords(std::string(32, 'n'), 200));  // a count past the name
     start();
     char name[64];
     EXPECT_EQ(connection->nameItem()->GetNetworkName(name, sizeof name), S_OK);
@@ -209,19 +203,14 @@ TEST_F(ProviderTest, EmptyBssidAnswerMakesTheItemUnavailable) {
 
 // ---- the scan list and provider
 
-std::vector<uint16_t> scanEntry(uint16_t channel, std::array<uint8_t, 6> bssid,
-                                const std::string& ssid, uint16_t ssidLength) {
-    std::vector<uint16_t> w(25, 0);
-    w[0] = channel;
-    w[1] = 40;
-    w[2] = 100;
-    for (int i = 0; i < 3; ++i)
-        w[3 + i] = static_cast<uint16_t>(bssid[2 * i] | bssid[2 * i + 1] << 8);
-    w[6] = 100;
-    w[7] = 1;
-    auto s = ssidWords(ssid, ssidLength);
-    std::copy(s.begin(), s.end(), w.begin() + 8);
-    return w;
+std::vector<uint16_t> scanEntry(uint16_t channel, const Bssid& bssid, const std::string& ssid,
+                                uint16_t ssidLength) {
+    ScanEntry e = fakes::scanEntryOf(channel, bssid, ssid, ssidLength);
+    e.noise = 40;
+    e.signal = 100;
+    e.beaconInterval = 100;
+    e.capability = 1;
+    return fakes::scanEntryWords(e);
 }
 
 std::vector<uint16_t> results(std::initializer_list<std::vector<uint16_t>> entries) {

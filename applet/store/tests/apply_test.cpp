@@ -7,26 +7,18 @@
 #include "applet/store/driver_status.h"
 #include "applet/store/profiles.h"
 #include "applet/tests/applet_fixture.h"
+#include "base/words.h"
 #include "testing/case_names.h"
+#include "testing/driver_records.h"
 
 namespace applettest {
 namespace {
 
 using namespace win32;
 
-// The value words of a counted-string record: the count, then the bytes.
-std::vector<uint16_t> counted(std::string_view name) {
-    std::vector<uint16_t> words(17, 0);
-    words[0] = static_cast<uint16_t>(name.size());
-    for (size_t i = 0; i < name.size(); ++i)
-        words[1 + i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(name[i]) << (i % 2 ? 8 : 0));
-    return words;
-}
-
 std::vector<uint16_t> textWords(std::string_view text) {
     std::vector<uint16_t> words(51, 0);
-    for (size_t i = 0; i < text.size() && i < 102; ++i)
-        words[i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(text[i]) << (i % 2 ? 8 : 0));
+    bytes::packText(text, words);
     return words;
 }
 
@@ -54,8 +46,8 @@ TEST_F(AppletTest, PushSendsTheTwelveRecordsThenApply) {
                                                            {0xFC81, 1},   {0x0901, 1}, {0x0902, 1}};
     for (const auto& [type, value] : words)
         EXPECT_EQ(requests_.lastPut(key, type), std::vector<uint16_t>{value}) << std::hex << type;
-    EXPECT_EQ(requests_.lastPut(key, 0xFC02), counted("tarnet-office"));
-    EXPECT_EQ(requests_.lastPut(key, 0xFC04), counted("own"));
+    EXPECT_EQ(requests_.lastPut(key, 0xFC02), fakes::countedStringWords("tarnet-office"));
+    EXPECT_EQ(requests_.lastPut(key, 0xFC04), fakes::countedStringWords("own"));
     EXPECT_EQ(requests_.lastPut(key, 0x0900), textWords(defaultEncryptionText()));
     const auto actions = requests_.calls(key, Call::Action);
     ASSERT_EQ(actions.size(), 1u);
@@ -89,13 +81,13 @@ TEST_P(PushedValues, GoAsTheDriverTakesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PushedValues,
-    ::testing::Values(NameCase{"AnyInCapitals", "ANY", 0, counted(""), 0},
-                      NameCase{"AnyInSmallLetters", "any", 0, counted(""), 0},
-                      NameCase{"AnyMixedCase", "Any", 0, counted("Any"), 0},
-                      NameCase{"ApModeFive", "net", 5, counted("net"), 0},
-                      NameCase{"ApModeOne", "net", 1, counted("net"), 1},
+    ::testing::Values(NameCase{"AnyInCapitals", "ANY", 0, fakes::countedStringWords(""), 0},
+                      NameCase{"AnyInSmallLetters", "any", 0, fakes::countedStringWords(""), 0},
+                      NameCase{"AnyMixedCase", "Any", 0, fakes::countedStringWords("Any"), 0},
+                      NameCase{"ApModeFive", "net", 5, fakes::countedStringWords("net"), 0},
+                      NameCase{"ApModeOne", "net", 1, fakes::countedStringWords("net"), 1},
                       NameCase{"FortyCharacters", "0123456789012345678901234567890123456789", 0,
-                               counted("01234567890123456789012345678901"), 0}),
+                               fakes::countedStringWords("01234567890123456789012345678901"), 0}),
     tarnet::testing::byCaseName);
 
 TEST_F(AppletTest, ShortKeyTextSendsTheDefaultRecordAndLeavesTheRegistry) {

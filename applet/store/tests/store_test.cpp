@@ -106,7 +106,7 @@ struct ReadCase {
     const char* name;
     const char* value;
     uint32_t P::*numberField;
-    applet::TextField P::*textField;
+    ProfileText P::*textField;
     bool asDword;
     uint32_t dword;
     std::string text;
@@ -128,7 +128,7 @@ TEST_P(ReadValue, GivesTheFieldOrTheDefault) {
         if (c.numberField) {
             EXPECT_EQ(a->profile.*c.numberField, c.expectNumber);
         } else {
-            EXPECT_EQ(applet::textOf(a->profile.*c.textField), c.expectText);
+            EXPECT_EQ(textOf(a->profile.*c.textField), c.expectText);
         }
     });
 }
@@ -166,7 +166,7 @@ TEST_F(StoreTest, ABinaryValueInATextRowReadsAsMissing) {
     const BYTE bytes[4] = {'a', 'b', 'c', 'd'};  // no terminating zero
     RegSetValueEx(h, "OwnSSID", 0, REG_BINARY, bytes, sizeof bytes);
     RegCloseKey(h);
-    withList([](AdapterRecord* a) { EXPECT_EQ(applet::textOf(a->profile.OwnSSID), ""); });
+    withList([](AdapterRecord* a) { EXPECT_EQ(textOf(a->profile.OwnSSID), ""); });
 }
 
 struct FormCase {
@@ -218,7 +218,7 @@ TEST_F(StoreTest, SavingWritesTheProfileAndEveryAdaptersDriverKey) {
     withList([](AdapterRecord* a) {
         a->profile.OwnChannel = 5;
         a->profile.DriverEnable = 0;
-        applet::setText(a->profile.ConfigName, "renamed");
+        ::setText(a->profile.ConfigName, "renamed");
         EXPECT_EQ(applet::SaveCurrentProfile(a), 1);
     });
     EXPECT_EQ(number(slot(1), "OwnChannel"), 5u);

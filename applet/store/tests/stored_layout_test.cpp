@@ -23,9 +23,9 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
     withList([](AdapterRecord* a) {
         const uint32_t office = applet::AllocateProfile(a);
         ASSERT_EQ(office, 1u);
-        applet::setText(a->profile.ConfigName, "Office");
-        applet::setText(a->profile.DesiredSSID, "OfficeNet");
-        applet::setText(a->profile.OwnSSID, "OfficeAdhoc");
+        ::setText(a->profile.ConfigName, "Office");
+        ::setText(a->profile.DesiredSSID, "OfficeNet");
+        ::setText(a->profile.OwnSSID, "OfficeAdhoc");
         a->profile.OwnChannel = 6;
         a->profile.PortType = 3;
         a->profile.DriverEnable = 0;

@@ -8,6 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "base/words.h"
+#include "testing/driver_records.h"
+
 namespace monitor {
 namespace {
 
@@ -24,20 +27,13 @@ struct Result {
 };
 
 std::array<uint8_t, kScanEntryBytes> bytesOf(const Result& r) {
-    std::array<uint8_t, kScanEntryBytes> b{};
-    auto word = [&](size_t at, uint16_t v) {
-        b[at] = static_cast<uint8_t>(v);
-        b[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    word(0, r.channel);
-    word(2, r.noise);
-    word(4, r.signal);
-    std::copy(r.bssid.begin(), r.bssid.end(), b.begin() + 6);
-    word(12, 100);
-    word(14, r.capability);
-    word(16, static_cast<uint16_t>(r.ssidLength < 0 ? r.ssid.size() : r.ssidLength));
-    std::copy_n(r.ssid.begin(), std::min<size_t>(r.ssid.size(), 32), b.begin() + 18);
-    return b;
+    const auto length = static_cast<uint16_t>(r.ssidLength < 0 ? r.ssid.size() : r.ssidLength);
+    ScanEntry e = fakes::scanEntryOf(r.channel, r.bssid, r.ssid, length);
+    e.noise = r.noise;
+    e.signal = r.signal;
+    e.beaconInterval = 100;
+    e.capability = r.capability;
+    return fakes::scanEntryBytes(e);
 }
 
 // A ScanResults record as the queue hands it over: length word, type, data.
@@ -49,8 +45,8 @@ std::vector<uint16_t> recordOf(const std::vector<Result>& results, int lengthWor
     }
     std::vector<uint16_t> rec{
         static_cast<uint16_t>(lengthWord < 0 ? results.size() * 25 + 1 : lengthWord), 0xF101};
-    for (size_t i = 0; i < data.size(); i += 2)
-        rec.push_back(static_cast<uint16_t>(data[i] | data[i + 1] << 8));
+    const auto words = bytes::wordsOf(data);
+    rec.insert(rec.end(), words.begin(), words.end());
     return rec;
 }
 

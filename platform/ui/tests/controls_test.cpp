@@ -269,6 +269,34 @@ TEST_F(ControlsTest, TabMovesTheFocusAlongTheTabStops) {
     EXPECT_EQ(GetFocus(), item(kButton));
 }
 
+// The tab order is the z-order: a control placed after a sibling comes next
+// to it, one placed on top comes first; a window that is no sibling leaves
+// the order as it is.
+TEST_F(ControlsTest, SetWindowPosMovesAControlInTheTabOrder) {
+    open();
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(item(IDCANCEL), item(kButton), 0, 0, 0, 0, flags);
+    SetWindowPos(item(kCombo), HWND_TOP, 0, 0, 0, 0, flags);
+    SetWindowPos(item(kEdit), dlg, 0, 0, 0, 0, flags);
+    EXPECT_EQ(GetWindow(dlg, GW_CHILD), item(kCombo));
+    EXPECT_EQ(GetWindow(item(kCombo), GW_HWNDNEXT), item(kButton));
+    EXPECT_EQ(GetWindow(item(kButton), GW_HWNDNEXT), item(IDCANCEL));
+    EXPECT_EQ(GetWindow(item(IDCANCEL), GW_HWNDNEXT), item(kCheck));
+    SetFocus(item(kButton));
+    user.key(VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), item(IDCANCEL));
+    user.key(VK_TAB, true);
+    user.key(VK_TAB, true);
+    settle();
+    EXPECT_EQ(GetFocus(), item(kCombo));
+    // The edit kept its place: after the radio buttons, before the list.
+    SetFocus(item(kRadio1));
+    user.key(VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), item(kEdit));
+}
+
 // The subclass chain an edit sees: keys before characters, and only the
 // characters the chain passes on are inserted.
 WNDPROC gOldEditProc = nullptr;

@@ -99,11 +99,11 @@ class SheetTest : public UiTest {
         psp.lParam = index;
         return CreatePropertySheetPage(&psp);
     }
-    void run(int count, bool wizard) {
+    void run(int count, bool wizard, DWORD flags = 0) {
         for (int i = 0; i < count; ++i) pages.push_back(makePage(i));
-        runUi([this, wizard] {
+        runUi([this, wizard, flags] {
             PROPSHEETHEADERA psh;
-            psh.dwFlags = wizard ? PSH_WIZARD : 0;
+            psh.dwFlags = (wizard ? PSH_WIZARD : 0) | flags;
             psh.pszCaption = "Blatt";
             psh.nPages = static_cast<UINT>(pages.size());
             psh.phpage = pages.data();
@@ -266,6 +266,48 @@ TEST_F(SheetTest, ATabChosenWithTheArrowsKeepsTheFocusOnTheTabs) {
     settle();
     EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(GetFocus(), tabs);
+}
+
+// Tab goes through the tabs, the shown page's controls and the buttons in
+// their row, and round; Shift+Tab the other way. A page made later comes
+// next to the tabs too.
+TEST_F(SheetTest, TabGoesFromTheTabsThroughThePageToTheButtonsAndRound) {
+    page = dialogOf(kTwoEdits, 150, 80, "Seite");
+    run(2, false, PSH_HASHELP);
+    auto pageItem = [this](int index, int id) {
+        return GetDlgItem(reinterpret_cast<HWND>(SendMessage(sheet, PSM_INDEXTOHWND, index, 0)),
+                          id);
+    };
+    SendMessage(sheet, PSM_CHANGED, SendMessage(sheet, PSM_INDEXTOHWND, 0, 0), 0);  // Apply on
+    HWND tabs = GetDlgItem(sheet, IDC_TABCONTROL);
+    // The stops after each of seven presses from the tabs.
+    auto walk = [this, tabs](bool shift) {
+        SetFocus(tabs);
+        std::vector<HWND> stops;
+        for (int i = 0; i < 7; ++i) {
+            user.key(VK_TAB, shift);
+            settle();
+            stops.push_back(GetFocus());
+        }
+        return stops;
+    };
+    HWND ok = GetDlgItem(sheet, IDOK), cancel = GetDlgItem(sheet, IDCANCEL),
+         apply = GetDlgItem(sheet, ID_APPLY_NOW), help = GetDlgItem(sheet, IDHELP);
+    EXPECT_EQ(walk(false), (std::vector<HWND>{pageItem(0, 1001), pageItem(0, 1002), ok, cancel,
+                                              apply, help, tabs}));
+    EXPECT_EQ(walk(true), (std::vector<HWND>{help, apply, cancel, ok, pageItem(0, 1002),
+                                             pageItem(0, 1001), tabs}));
+
+    user.clickTab(sheet, 1);
+    settle();
+    SetFocus(tabs);
+    user.key(VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), pageItem(1, 1001));
+    SetFocus(pageItem(1, 1002));
+    user.key(VK_TAB);
+    settle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(sheet, IDOK));
 }
 
 }  // namespace

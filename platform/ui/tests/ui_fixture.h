@@ -63,12 +63,8 @@ DialogTemplate dialogOf(const DialogControl (&controls)[N], SHORT cx = 200, SHOR
                           controls);
 }
 inline DialogTemplate plainDialog(SHORT cx = 200, SHORT cy = 100, const char* caption = "Test") {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    t.cx = cx;
-    t.cy = cy;
-    t.caption = caption;
-    return t;
+    return dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, cx, cy, caption,
+                          {});
 }
 
 // "CBN_SELCHANGE" and friends, for readable logs.

@@ -63,8 +63,43 @@ class ViewWindows : public UiTest {
         for (const char* c = text; *c; ++c) QTest::keyClick(w, *c);
     }
 
+    // A sheet of two pages made from `page`, which must outlive it: the
+    // window its keys go to, or null when it did not open.
+    QWindow* openSheet(const DialogTemplate& page, DWORD flags, const char* caption) {
+        for (int i = 0; i < 2; ++i) {
+            PROPSHEETPAGEA psp;
+            psp.dwFlags = PSP_DLGINDIRECT;
+            psp.pResource = &page;
+            psp.pfnDlgProc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+            sheetPages_.push_back(CreatePropertySheetPage(&psp));
+        }
+        runUi([this, flags, caption] {
+            PROPSHEETHEADERA psh;
+            psh.dwFlags = flags;
+            psh.pszCaption = caption;
+            psh.nPages = static_cast<UINT>(sheetPages_.size());
+            psh.phpage = sheetPages_.data();
+            PropertySheet(&psh);
+        });
+        sync();
+        HWND sheet = desk.activeModal();
+        FrameWidget* frame = sheet ? frameOf(sheet) : nullptr;
+        return frame ? frame->windowHandle() : nullptr;
+    }
+    // The model's focus after each of `presses` Tab keys.
+    std::vector<HWND> focusAfterTabs(QWindow* w, int presses, Qt::KeyboardModifiers mods = {}) {
+        std::vector<HWND> stops;
+        for (int i = 0; i < presses; ++i) {
+            press(w, Qt::Key_Tab, mods);
+            sync();
+            stops.push_back(GetFocus());
+        }
+        return stops;
+    }
+
     QApplication& app_;
     ui::qt::View view_;
+    std::vector<HPROPSHEETPAGE> sheetPages_;
 };
 
 // The program's message loop, until it quits.
@@ -344,28 +379,9 @@ const DialogControl kPageEdits[] = {
 
 TEST_F(ViewWindows, AWizardTakesWhatIsTypedFirstOnItsPageAndTabsOnToItsButtonsInRowOrder) {
     const DialogTemplate page = dialogOf(kPageEdits, 150, 60, "Seite");
-    std::vector<HPROPSHEETPAGE> pages;
-    for (int i = 0; i < 2; ++i) {
-        PROPSHEETPAGEA psp;
-        psp.dwFlags = PSP_DLGINDIRECT;
-        psp.pResource = &page;
-        psp.pfnDlgProc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
-        pages.push_back(CreatePropertySheetPage(&psp));
-    }
-    runUi([&] {
-        PROPSHEETHEADERA psh;
-        psh.dwFlags = PSH_WIZARD | PSH_HASHELP;
-        psh.pszCaption = "Assistent";
-        psh.nPages = static_cast<UINT>(pages.size());
-        psh.phpage = pages.data();
-        PropertySheet(&psh);
-    });
-    sync();
+    QWindow* window = openSheet(page, PSH_WIZARD | PSH_HASHELP, "Assistent");
+    ASSERT_NE(window, nullptr);
     HWND sheet = desk.activeModal();
-    ASSERT_NE(sheet, nullptr);
-    FrameWidget* frame = frameOf(sheet);
-    ASSERT_NE(frame, nullptr);
-    QWindow* window = frame->windowHandle();
     auto pageHwnd = [&](int i) {
         return reinterpret_cast<HWND>(SendMessage(sheet, PSM_INDEXTOHWND, i, 0));
     };
@@ -376,19 +392,39 @@ TEST_F(ViewWindows, AWizardTakesWhatIsTypedFirstOnItsPageAndTabsOnToItsButtonsIn
     EXPECT_EQ(textOf(pageHwnd(0), 1001), "a");
     EXPECT_EQ(textOf(pageHwnd(0), 1002), "b");
     // Back is disabled on the first page: Next, Cancel, Help, and round.
-    std::vector<HWND> stops;
-    for (int i = 0; i < 4; ++i) {
-        press(window, Qt::Key_Tab);
-        sync();
-        stops.push_back(GetFocus());
-    }
-    EXPECT_EQ(stops, (std::vector<HWND>{GetDlgItem(sheet, ID_WIZNEXT), GetDlgItem(sheet, IDCANCEL),
-                                        GetDlgItem(sheet, IDHELP), GetDlgItem(pageHwnd(0), 1001)}));
+    EXPECT_EQ(focusAfterTabs(window, 4),
+              (std::vector<HWND>{GetDlgItem(sheet, ID_WIZNEXT), GetDlgItem(sheet, IDCANCEL),
+                                 GetDlgItem(sheet, IDHELP), GetDlgItem(pageHwnd(0), 1001)}));
     press(window, Qt::Key_Return);  // Next, the default button
     sync();
     type(window, "c");
     sync();
     EXPECT_EQ(textOf(pageHwnd(1), 1001), "c");
+    press(window, Qt::Key_Escape);
+    sync();
+    EXPECT_EQ(desk.activeModal(), nullptr);
+}
+
+// A tabbed sheet opens with the keyboard on its tabs: Tab goes on into the
+// page, then to the buttons in their row (Apply, disabled, left out) and
+// round to the tabs; Shift+Tab the other way.
+TEST_F(ViewWindows, ATabbedSheetTabsFromItsTabsThroughThePageToItsButtonsAndBack) {
+    const DialogTemplate page = dialogOf(kPageEdits, 150, 60, "Seite");
+    QWindow* window = openSheet(page, PSH_HASHELP, "Blatt");
+    ASSERT_NE(window, nullptr);
+    HWND sheet = desk.activeModal();
+    HWND first = reinterpret_cast<HWND>(SendMessage(sheet, PSM_INDEXTOHWND, 0, 0));
+    HWND tabs = GetDlgItem(sheet, IDC_TABCONTROL);
+    HWND ok = GetDlgItem(sheet, IDOK), cancel = GetDlgItem(sheet, IDCANCEL),
+         help = GetDlgItem(sheet, IDHELP);
+    EXPECT_EQ(GetFocus(), tabs);
+    EXPECT_EQ(focusAfterTabs(window, 1), std::vector<HWND>{GetDlgItem(first, 1001)});
+    type(window, "a");
+    sync();
+    EXPECT_EQ(textOf(first, 1001), "a");
+    EXPECT_EQ(focusAfterTabs(window, 5),
+              (std::vector<HWND>{GetDlgItem(first, 1002), ok, cancel, help, tabs}));
+    EXPECT_EQ(focusAfterTabs(window, 3, Qt::ShiftModifier), (std::vector<HWND>{help, cancel, ok}));
     press(window, Qt::Key_Escape);
     sync();
     EXPECT_EQ(desk.activeModal(), nullptr);
