@@ -30,8 +30,6 @@ bool writeValue(const ProfileField& row, const std::string& key, uint32_t osType
     if (key.empty()) return false;
     if (row.type == FieldType::Text)
         return WriteRegString(HKEY_LOCAL_MACHINE, key, row.name, textOf(values.*row.text));
-    if (row.written == WriteCondition::Nt4Resource)
-        return WriteRegDword(HKEY_LOCAL_MACHINE, key, row.name, values.*row.dword);
     return writeStoredNumber(osType, key, row.name, values.*row.dword);
 }
 
