@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
+#include "base/words.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/modules.h"
 
@@ -68,12 +68,6 @@ uint32_t callGrowing(uint32_t (*call)(uint8_t*, uint32_t*), uint32_t first, uint
     return ERROR_BUFFER_OVERFLOW;
 }
 
-uint32_t field32(std::span<const uint8_t> s, size_t at) {
-    uint32_t v = 0;
-    bytes::load32(s, at, v);
-    return v;
-}
-
 std::string_view fixedText(const uint8_t* p, size_t n) {
     const auto* c = reinterpret_cast<const char*>(p);
     return std::string_view(c, std::find(c, c + n, '\0') - c);
@@ -124,10 +118,10 @@ void UnloadIpHelper() {
 }
 
 uint32_t adapterIndex(const AdapterInfo& r) {
-    return field32(r, adapter_info::Index);
+    return bytes::dwordAt(r, adapter_info::Index);
 }
 bool dhcpEnabled(const AdapterInfo& r) {
-    return field32(r, adapter_info::DhcpEnabled) != 0;
+    return bytes::dwordAt(r, adapter_info::DhcpEnabled) != 0;
 }
 std::string_view adapterName(const AdapterInfo& r) {
     return fixedText(r.data() + adapter_info::AdapterName, adapter_info::AdapterNameLength);
@@ -152,7 +146,7 @@ int FindWirelessInterfaces(const char* text, bool byName, AdapterInfo* out, uint
     size_t at = 0;
     for (bool first = true; copied < room; first = false) {
         if (!first) {
-            const uint32_t next = field32(buffer, at + adapter_info::Next);
+            const uint32_t next = bytes::dwordAt(buffer, at + adapter_info::Next);
             if (next == 0 || next <= at) break;
             at = next;
         }
@@ -172,12 +166,12 @@ int FindInterfaceIndex(const AdapterInfo& record, IndexMapEntry* entry) {
     std::vector<uint8_t> buffer;
     if (callGrowing(b.getInterfaceInfo, kInterfaceBufferFirst, kInterfaceBufferStep, buffer) != 0)
         return 0;
-    const uint32_t listed = field32(buffer, 0);
+    const uint32_t listed = bytes::dwordAt(buffer, 0);
     const size_t fits = (buffer.size() - kInterfaceHeader) / kIndexMapSize;
     const uint32_t index = adapterIndex(record);
     for (size_t i = 0; i < std::min<size_t>(listed, fits); ++i) {
         const uint8_t* e = buffer.data() + kInterfaceHeader + i * kIndexMapSize;
-        if (field32(std::span<const uint8_t>(e, kIndexMapSize), 0) != index) continue;
+        if (bytes::dwordAt(std::span<const uint8_t>(e, kIndexMapSize), 0) != index) continue;
         if (entry) std::memcpy(entry->data(), e, kIndexMapSize);
         return 1;
     }
