@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "configapi/tests/export_signatures.h"
 #include "platform/win32/folders.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/modules.h"
@@ -11,8 +12,8 @@ namespace crosstest {
 namespace {
 
 using Plain = uint32_t();
-using ValueGet = uint32_t(uint32_t*);
-using ValueSet = uint32_t(uint32_t);
+using configapitest::ValueGet;
+using configapitest::ValueSet;
 
 struct MissingExport {
     std::string name;
