@@ -27,10 +27,9 @@ namespace host = win32::host;
 constexpr int kPowerLimitMs = 120'000;
 
 // The power events to every GUI program of the machine; false when one did not take them.
-bool tellDesktops(const std::string& events, const std::string& what, std::ostream& out,
-                  std::ostream& err) {
+bool tellDesktops(const std::vector<long>& pids, const std::string& events, const std::string& what,
+                  std::ostream& out, std::ostream& err) {
     std::error_code ec;
-    const std::vector<long> pids = desktopProcesses();
     for (long pid : pids) {
         fs::remove(powerDoneFile(pid), ec);
         base::writeWholeFile(powerRequestFile(pid), events);
@@ -87,14 +86,16 @@ int powerCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const bool suspend = args.size() == 2 && args[1] == "suspend";
     if (!suspend && !(args.size() == 2 && args[1] == "resume"))
         return usageError(err, "power needs suspend or resume");
-    if (!useExistingMachine(err) || !runningDesktops(err)) return kExitFailed;
+    if (!useExistingMachine(err)) return kExitFailed;
+    const auto pids = runningDesktops(err);
+    if (!pids) return kExitFailed;
     bool ok = true;
     if (suspend) {
-        ok = tellDesktops("0\n4\n", args[1], out, err);
+        ok = tellDesktops(*pids, "0\n4\n", args[1], out, err);
         ok = tellHost(true, out, err) && ok;
     } else {
         ok = tellHost(false, out, err);
-        ok = tellDesktops("18\n7\n", args[1], out, err) && ok;
+        ok = tellDesktops(*pids, "18\n7\n", args[1], out, err) && ok;
     }
     return ok ? kExitOk : kExitFailed;
 }
