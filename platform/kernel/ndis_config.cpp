@@ -1,6 +1,5 @@
 // NDIS configuration reading: the adapter's driver key through its source.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/kernel/ndis_host.h"

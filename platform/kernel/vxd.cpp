@@ -1,8 +1,6 @@
 // The virtual-device loader, service calls and the Win32 device-control message.
 #include <dlfcn.h>
 
-#include <cctype>
-
 #include "platform/kernel/vxd_env.h"
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
