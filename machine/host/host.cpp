@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/kernel/registry_config.h"
+#include "platform/net/interfaces.h"
 
 namespace machine {
 
@@ -27,11 +28,6 @@ std::string adapterTitle(const HostAdapter& a) {
 
 bool nineX(win32::Edition e) {
     return e == win32::Edition::Win95 || e == win32::Edition::Win98 || e == win32::Edition::WinME;
-}
-
-std::string classKeyInstance(const std::string& driverKey) {
-    const auto cut = driverKey.rfind('\\');
-    return cut == std::string::npos ? driverKey : driverKey.substr(cut + 1);
 }
 
 }  // namespace
@@ -151,7 +147,7 @@ HostReport Host::startAdapters(kern::NdisDriver& driver) {
             // On 98 and ME the system's own TCP/IP asks NDIS of the adapter
             // by its class-key instance, the name IP Helper gives it.
             else if (nineX(config_.edition))
-                control_.registerKernelDevice(classKeyInstance(a.driverKey), adapter);
+                control_.registerKernelDevice(net::classKeyInstance(a.driverKey), adapter);
         } else {
             report.ok = false;
             report.lines.push_back(adapterTitle(a) + ": initialization failed with NDIS status " +

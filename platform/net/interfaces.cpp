@@ -54,7 +54,7 @@ std::string wirelessName(const std::string& driverKey) {
             return cut == std::string::npos ? "" : lastComponent(driverKey.substr(0, cut));
         }
         default:
-            return lastComponent(driverKey);
+            return classKeyInstance(driverKey);
     }
 }
 
@@ -95,6 +95,10 @@ std::optional<Interface> readEntry(uint32_t index) {
 }
 
 }  // namespace
+
+std::string classKeyInstance(std::string_view driverKey) {
+    return lastComponent(driverKey);
+}
 
 uint32_t pickSubnet(std::string_view machineDir) {
     // FNV-1a: stable across runs and builds, unlike std::hash.

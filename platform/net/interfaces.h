@@ -97,6 +97,10 @@ struct TableEntry {
 };
 win32::LONG writeInterfaceTable(const std::vector<TableEntry>& entries, uint32_t now);
 
+// The name 98 and ME give a wireless adapter (IP Helper's and NDIS's
+// alike): its class-key instance, the driver key's last part.
+std::string classKeyInstance(std::string_view driverKey);
+
 std::string dotted(uint32_t address);
 // "YYYY-MM-DD HH:MM:SS" (UTC) for a lease's time.
 std::string leaseTimeText(uint32_t seconds);
