@@ -546,7 +546,6 @@ int showLinkState(Monitor& m, const std::string& savedApName) {
             break;
     }
     return 1;
-    return 1;
 }
 
 }  // namespace
