@@ -34,10 +34,7 @@ class LogPage : public testing::LogFixture {
     std::unique_ptr<LogSheet> sheet;
     win32::HWND sheetWindow = nullptr;
 
-    ~LogPage() override {
-        desk.shutdown();
-        cpu.runFor(sched::ms(1));
-    }
+    ~LogPage() override { closeDesk(); }
     void open() {
         sheet = std::make_unique<LogSheet>(m, s);
         onCpu([this] { sheet->doModal(); });
