@@ -16,6 +16,8 @@ class MonitorHost {
   public:
     virtual ~MonitorHost() = default;
     virtual std::string Text(unsigned id) const = 0;
+    // A switch among the texts: set when it reads "TRUE".
+    bool TextIsTrue(unsigned id) const { return Text(id) == "TRUE"; }
     virtual win32::HICON Icon(unsigned id) const = 0;
     virtual win32::HMENU Menu(unsigned id) const = 0;
     virtual win32::HMODULE resourceLibrary() const = 0;

@@ -46,7 +46,7 @@ void CStatusAnim::Animate(const MonitorHost& host, const AccessPointState& acces
                           int qualityClass) {
     if (!started_) {
         started_ = true;
-        hideAccessPoint_ = host.Text(kHideApSwitch) == "TRUE";
+        hideAccessPoint_ = host.TextIsTrue(kHideApSwitch);
         phase_ = mode_ == 2 ? 5 : 0;
     }
     if (kind < 0 || kind > 9) return;

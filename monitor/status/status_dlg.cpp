@@ -50,10 +50,6 @@ unsigned warningText(uint16_t w0, uint16_t w1, uint16_t own) {
     return 0;
 }
 
-bool textIsTrue(const StatusHost& host, unsigned id) {
-    return host.Text(id) == "TRUE";
-}
-
 // A stored position as a signed number; missing or -1 is 0.
 int storedCoordinate(const StatusHost& host, const char* name) {
     uint32_t v = 0;
@@ -122,9 +118,9 @@ win32::BOOL CStatusDlg::onInitDialog() {
     }
     // The tool sheets the resource library switches off leave the menu.
     if (win32::HMENU advanced = popupNamed(Advanced)) {
-        if (textIsTrue(host_, kNoLinkTestSwitch))
+        if (host_.TextIsTrue(kNoLinkTestSwitch))
             win32::DeleteMenu(advanced, cmd::LinkTest, win32::MF_BYCOMMAND);
-        if (textIsTrue(host_, kNoSiteMonitorSwitch))
+        if (host_.TextIsTrue(kNoSiteMonitorSwitch))
             win32::DeleteMenu(advanced, cmd::SiteMonitor, win32::MF_BYCOMMAND);
     }
     if (host_.osType() == OS_WINXP) {

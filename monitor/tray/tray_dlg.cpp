@@ -19,10 +19,6 @@ constexpr win32::UINT kHideSelf = win32::WM_APP + 1;
 constexpr win32::UINT kFirstTickMs = 100, kTickMs = 1000;
 constexpr win32::DWORD kResumeWaitMs = 3000;
 
-bool textIsTrue(const TrayHost& host, unsigned id) {
-    return host.Text(id) == "TRUE";
-}
-
 // Icon ids by tray kind; 0 keeps the icon.
 unsigned adapterIconOf(int kind) {
     static constexpr unsigned ids[] = {3001, 3002, 3003, 3004, 3005, 3005, 3006, 3007, 3008, 3009};
@@ -45,9 +41,9 @@ CTrayDlg::CTrayDlg(TrayHost& host, win32::UINT instanceMessage)
       instanceMessage_(instanceMessage),
       openStatusAtStart_(host.statusAtStart()),
       editorThenQuit_(host.editorThenQuit()),
-      certificationMenu_(textIsTrue(host, sid::CertificationMenu)),
-      shortcutMenu_(textIsTrue(host, sid::ShortcutMenu)),
-      noConfigPrompt_(textIsTrue(host, sid::NoConfigPrompt)) {
+      certificationMenu_(host.TextIsTrue(sid::CertificationMenu)),
+      shortcutMenu_(host.TextIsTrue(sid::ShortcutMenu)),
+      noConfigPrompt_(host.TextIsTrue(sid::NoConfigPrompt)) {
     host.card().apName.clear();
     host.stations().accessPoint().note.clear();
     host.card().rememberedBssid.fill(0);
