@@ -52,8 +52,4 @@ everyEdition() {
                              Edition::Win2000, Edition::WinXP);
 }
 
-std::string editionCaseName(const ::testing::TestParamInfo<win32::Edition>& info) {
-    return "Win" + std::string(win32::editionName(info.param));
-}
-
 }  // namespace goldentest

@@ -24,10 +24,9 @@ std::string exportedKeys(const std::vector<std::string>& keys);
 std::string goldenMismatch(const std::string& text, const std::filesystem::path& dir,
                            std::string_view tool, win32::Edition edition);
 
-// The editions as a test's parameters, and their cases' names ("Win98").
+// The editions as a test's parameters (named by tarnet::testing::editionCase).
 ::testing::internal::ValueArray<win32::Edition, win32::Edition, win32::Edition, win32::Edition,
                                 win32::Edition, win32::Edition>
 everyEdition();
-std::string editionCaseName(const ::testing::TestParamInfo<win32::Edition>& info);
 
 }  // namespace goldentest

@@ -12,6 +12,7 @@
 #include "configapi/ql_codes.h"
 #include "configapi/tests/store_machine.h"
 #include "platform/win32/registry_path.h"
+#include "testing/case_names.h"
 #include "testing/golden_export.h"
 
 namespace {
@@ -65,6 +66,6 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StoredLayout, goldentest::everyEdition(),
-                         goldentest::editionCaseName);
+                         tarnet::testing::editionCase);
 
 }  // namespace

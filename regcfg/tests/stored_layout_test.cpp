@@ -8,6 +8,7 @@
 
 #include "platform/tests/temp_machine.h"
 #include "regcfg/tests/console_machine.h"
+#include "testing/case_names.h"
 #include "testing/golden_export.h"
 
 namespace regcfgtest {
@@ -37,7 +38,7 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StoredLayout, goldentest::everyEdition(),
-                         goldentest::editionCaseName);
+                         tarnet::testing::editionCase);
 
 }  // namespace
 }  // namespace regcfgtest

@@ -4,6 +4,7 @@
 // deleted, and a stored one selected and saved again.
 #include "applet/store/profiles.h"
 #include "applet/tests/applet_fixture.h"
+#include "testing/case_names.h"
 #include "testing/golden_export.h"
 
 namespace applettest {
@@ -46,7 +47,7 @@ TEST_P(StoredLayout, IsTheOneKeptFromBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StoredLayout, goldentest::everyEdition(),
-                         goldentest::editionCaseName);
+                         tarnet::testing::editionCase);
 
 }  // namespace
 }  // namespace applettest
