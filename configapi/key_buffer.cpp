@@ -4,22 +4,15 @@
 
 #include "adapter/shared/identifiers.h"
 #include "base/bytes.h"
+#include "base/hex_digits.h"
 #include "configapi/frame.h"
 #include "configapi/log_file.h"
 #include "configapi/typed_buffer.h"
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 bool isHexDigit(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-uint8_t hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-    return static_cast<uint8_t>(c - 'A' + 10);
+    return bytes::hexDigitValue(static_cast<char>(c)) >= 0;
 }
 
 // The bytes a key holds: no more than its room.
@@ -87,8 +80,8 @@ size_t keyText(const EncryptionKey& key, uint32_t form, std::span<uint8_t, kKeyT
         return n;
     }
     for (size_t i = 0; i < n; ++i) {
-        text[2 * i] = static_cast<uint8_t>(kHexDigits[key.bytes[i] >> 4]);
-        text[2 * i + 1] = static_cast<uint8_t>(kHexDigits[key.bytes[i] & 0x0F]);
+        text[2 * i] = static_cast<uint8_t>(bytes::upperHexDigit(key.bytes[i] >> 4));
+        text[2 * i + 1] = static_cast<uint8_t>(bytes::upperHexDigit(key.bytes[i]));
     }
     return 2 * n;
 }
@@ -102,7 +95,9 @@ void storeKey(EncryptionKey& key, uint32_t form, const uint8_t* text, uint32_t l
     }
     const size_t n = std::min<size_t>(len / 2, kWepKeyBytes);
     for (size_t i = 0; i < n; ++i)
-        key.bytes[i] = static_cast<uint8_t>(hexValue(text[2 * i]) << 4 | hexValue(text[2 * i + 1]));
+        key.bytes[i] =
+            static_cast<uint8_t>(bytes::hexDigitValue(static_cast<char>(text[2 * i])) << 4 |
+                                 bytes::hexDigitValue(static_cast<char>(text[2 * i + 1])));
     key.length = static_cast<uint16_t>(len / 2);
 }
 

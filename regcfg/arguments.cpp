@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/hex_digits.h"
+
 namespace regcfg {
 
 namespace {
@@ -9,13 +11,6 @@ namespace {
 constexpr size_t kShortKey = 5;
 constexpr size_t kLongKey = 13;
 static_assert(kLongKey <= kWepKeyBytes);
-
-std::optional<uint8_t> nibble(char c) {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-    return std::nullopt;
-}
 
 bool keyLength(size_t n) {
     return n == kShortKey || n == kLongKey;
@@ -35,10 +30,10 @@ std::optional<unsigned> profileNumber(std::string_view text) {
 std::optional<size_t> hexBytes(std::string_view digits, std::span<uint8_t> out) {
     if (digits.size() % 2 != 0 || digits.size() / 2 > out.size()) return std::nullopt;
     for (size_t i = 0; i < digits.size(); i += 2) {
-        const auto high = nibble(digits[i]);
-        const auto low = nibble(digits[i + 1]);
-        if (!high || !low) return std::nullopt;
-        out[i / 2] = static_cast<uint8_t>(*high << 4 | *low);
+        const int high = bytes::hexDigitValue(digits[i]);
+        const int low = bytes::hexDigitValue(digits[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out[i / 2] = static_cast<uint8_t>(high << 4 | low);
     }
     return digits.size() / 2;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/hex_digits.h"
+
 // Ours alone: no maker holds this vendor id.
 inline constexpr uint16_t kUsbVendorId = 0xE2A7;
 inline constexpr uint16_t kUsbProductIdRQ630 = 0x0082;
@@ -20,11 +22,10 @@ namespace identifiers_detail {
 using UsbIdText = std::array<char, 18>;
 
 constexpr UsbIdText usbIdText(uint16_t vendor, uint16_t product) {
-    constexpr char kHex[] = "0123456789ABCDEF";
     UsbIdText t{'V', 'i', 'd', '_', 0, 0, 0, 0, '&', 'P', 'i', 'd', '_', 0, 0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        t[4 + i] = kHex[(vendor >> (12 - 4 * i)) & 0xF];
-        t[13 + i] = kHex[(product >> (12 - 4 * i)) & 0xF];
+        t[4 + i] = bytes::upperHexDigit(vendor >> (12 - 4 * i));
+        t[13 + i] = bytes::upperHexDigit(product >> (12 - 4 * i));
     }
     return t;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/hex_digits.h"
 #include "platform/win32/crt_file.h"
 
 namespace monitor {
@@ -22,18 +23,12 @@ std::string nameText(const std::array<char, 32>& name) {
     return std::string(name.data(), strnlen(name.data(), name.size()));
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // "aabbccddeeff": exactly twelve hexadecimal digits, else nothing.
 bool parseMac(std::string_view field, Mac& mac) {
     if (field.size() != 12) return false;
     for (size_t i = 0; i < 6; ++i) {
-        const int hi = hexDigit(field[2 * i]), lo = hexDigit(field[2 * i + 1]);
+        const int hi = bytes::hexDigitValue(field[2 * i]),
+                  lo = bytes::hexDigitValue(field[2 * i + 1]);
         if (hi < 0 || lo < 0) return false;
         mac[i] = static_cast<uint8_t>(hi * 16 + lo);
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/hex_digits.h"
 #include "platform/win32/regedit.h"
 #include "platform/win32/registry_store.h"
 
@@ -51,19 +52,12 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // 1 to maxDigits hexadecimal digits, the whole of s.
 std::optional<uint32_t> parseHex(std::string_view s, size_t maxDigits) {
     if (s.empty() || s.size() > maxDigits) return std::nullopt;
     uint32_t v = 0;
     for (char c : s) {
-        const int d = hexDigit(c);
+        const int d = bytes::hexDigitValue(c);
         if (d < 0) return std::nullopt;
         v = v << 4 | static_cast<uint32_t>(d);
     }
