@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/words.h"
 
 void writeLinkTestHeader(std::span<uint8_t> frame, const LinkTestMac& destination,
                          const LinkTestMac& source, uint16_t lengthField, uint8_t subtype) {
@@ -17,15 +18,9 @@ void writeLinkTestHeader(std::span<uint8_t> frame, const LinkTestMac& destinatio
 }
 
 std::vector<uint8_t> recordDataBytes(std::span<const uint16_t> record) {
-    std::vector<uint8_t> out;
-    if (record.size() < 2 || record[0] < 1) return out;
+    if (record.size() < 2 || record[0] < 1) return {};
     const size_t words = std::min<size_t>(record[0] - 1u, record.size() - 2);
-    out.reserve(words * 2);
-    for (uint16_t w : record.subspan(2, words)) {
-        out.push_back(static_cast<uint8_t>(w));
-        out.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return out;
+    return bytes::bytesOf(record.subspan(2, words));
 }
 
 std::optional<uint8_t> linkTestSubtype(std::span<const uint8_t> data) {

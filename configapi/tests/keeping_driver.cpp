@@ -7,6 +7,7 @@
 #include "adapter/shared/record_types.h"
 #include "adapter/shared/wep_record.h"
 #include "base/bytes.h"
+#include "base/words.h"
 #include "platform/win32/errors.h"
 
 using namespace win32;
@@ -99,9 +100,8 @@ KeepingDriver::KeepingDriver()
     for (const auto& w : kKeptWhole) keptWhole_[w.type] = w.initial;
     std::vector<uint16_t> keys{kEncryptionTextLength, kEncryption};
     const std::string_view text = defaultEncryptionText();
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        keys.push_back(static_cast<uint16_t>(static_cast<uint8_t>(text[i]) |
-                                             static_cast<uint8_t>(text[i + 1]) << 8));
+    keys.resize(keys.size() + text.size() / 2);
+    bytes::packText(text, std::span(keys).subspan(2));
     keptWhole_[kEncryption] = keys;
     enable(true);
 }
@@ -335,11 +335,8 @@ void KeepingDriver::replay() {
         portOn_ = false;  // a bad key record disables the card
         return;
     }
-    std::string text;
-    for (size_t i = 2; i < keys.size(); ++i) {
-        text += static_cast<char>(keys[i] & 0xFF);
-        text += static_cast<char>(keys[i] >> 8);
-    }
+    const std::vector<uint8_t> packed = bytes::bytesOf(std::span(keys).subspan(2));
+    const std::string text(packed.begin(), packed.end());
     const auto record = decodeEncryptionText(text.substr(0, kEncryptionTextChars));
     if (!record) {
         portOn_ = false;
