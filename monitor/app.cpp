@@ -48,21 +48,18 @@ int takeQuit() {
     return code;
 }
 
-}  // namespace
+// The program's folder and name from its path.
+void TakeProgramPath(Monitor& m, const std::string& modulePath) {
+    const size_t slash = modulePath.find_last_of('\\');
+    m.programFolder = slash == std::string::npos ? std::string() : modulePath.substr(0, slash);
+    m.appName = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
+}
 
-int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
-                     StartServices& services) {
-    Monitor m(seam, areas);
-    // The switches and the program's folder and name, from its command line and path.
-    const std::string commandLine = lower(args.commandLine);
-    const size_t slash = args.modulePath.find_last_of('\\');
-    m.programFolder = slash == std::string::npos ? std::string() : args.modulePath.substr(0, slash);
-    const std::string baseName =
-        slash == std::string::npos ? args.modulePath : args.modulePath.substr(slash + 1);
-    m.appName = baseName;
-    const std::string& caption = m.appName;
-    // The resource library by full path from the program's folder only.
-    std::string name = lower(baseName);
+// The resource library by full path from the program's folder only, of this
+// release only; false after the reason was shown.
+bool OpenResourceLibrary(Monitor& m) {
+    const char* caption = m.appName.c_str();
+    std::string name = lower(m.appName);
     if (name.find('.') == std::string::npos)
         name += text::LibrarySuffix;
     else if (size_t exe = name.find(".exe"); exe != std::string::npos)
@@ -73,54 +70,41 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
             name.replace(nls, std::string_view(text::LibrarySuffix).size(),
                          text::LibraryFallbackSuffix);
         if (!LoadResourceLibrary(m, pathOf(name))) {
-            stop(name + text::NotFound, caption.c_str());
-            return kExitFailed;
+            stop(name + text::NotFound, caption);
+            return false;
         }
     }
-    // Only a library of this release is used.
     if (!CheckLibraryVersion(pathOf(name), 1, 2, 90)) {
         FreeResourceLibrary(m);
-        stop(name + text::NotCompatible, caption.c_str());
-        return kExitFailed;
+        stop(name + text::NotCompatible, caption);
+        return false;
     }
-    // One monitor at a time: a second start hands its command to the first.
-    const std::string instanceName = LoadText(m, sid::InstanceName);
-    const win32::UINT message = win32::RegisterWindowMessage(instanceName.c_str());
-    bool existed = false;
-    win32::HANDLE mutex = services.CreateMutex(instanceName, existed);
-    if (existed) {
-        FreeResourceLibrary(m);
-        services.CloseMutex(mutex);
-        if (message) {
-            const win32::LPARAM command = has(commandLine, "/d")   ? kOpenEditor
-                                          : has(commandLine, "/q") ? kQuitRunning
-                                                                   : kOpenStatus;
-            win32::PostMessage(win32::HWND_BROADCAST, message, kInstanceCommandWParam, command);
-        }
-        return kExitNormal;
-    }
-    auto endInstance = [&] {
-        services.ReleaseMutex(mutex);
-        services.CloseMutex(mutex);
-    };
-    // The identity table the resource library hands out.
+    return true;
+}
+
+// A second start hands its command to the monitor already running.
+void HandCommandToRunningMonitor(win32::UINT message, const std::string& commandLine) {
+    if (!message) return;
+    const win32::LPARAM command = has(commandLine, "/d")   ? kOpenEditor
+                                  : has(commandLine, "/q") ? kQuitRunning
+                                                           : kOpenStatus;
+    win32::PostMessage(win32::HWND_BROADCAST, message, kInstanceCommandWParam, command);
+}
+
+// The identity table the resource library hands out; a library without one
+// is named in a message and the monitor goes on without it.
+void TakeIdentityTable(Monitor& m) {
     if (auto proc = reinterpret_cast<GetpOemCisProc>(
             win32::GetProcAddress(m.resourceLibrary, "GetpOemCis"))) {
         m.oemIdentityTable = proc();
-    } else {
-        char text[64];
-        std::snprintf(text, sizeof text, text::DllProblem, static_cast<int>(win32::GetLastError()));
-        win32::MessageBox(nullptr, text, caption.c_str(), win32::MB_OK);
+        return;
     }
-    // The sockets the gateway modem needs.
-    if (services.WSAStartup() != 0) {
-        win32::MessageBox(nullptr, LoadText(m, sid::SocketsFailed).c_str(), caption.c_str(),
-                          win32::MB_OK | win32::MB_ICONSTOP);
-        FreeResourceLibrary(m);
-        endInstance();
-        return kExitFailed;
-    }
-    // The framework's three-dimensional look is the stand-in's own.
+    char text[64];
+    std::snprintf(text, sizeof text, text::DllProblem, static_cast<int>(win32::GetLastError()));
+    win32::MessageBox(nullptr, text, m.appName.c_str(), win32::MB_OK);
+}
+
+void TakeSwitches(Monitor& m, const std::string& commandLine) {
     m.switches.demo = has(commandLine, "/s");
     m.switches.statusAtStart = has(commandLine, "/m");
     m.switches.editorThenQuit = has(commandLine, "/d");
@@ -131,6 +115,42 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
             m.demoMode = true;
         }
     }
+}
+
+}  // namespace
+
+int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
+                     StartServices& services) {
+    Monitor m(seam, areas);
+    const std::string commandLine = lower(args.commandLine);
+    TakeProgramPath(m, args.modulePath);
+    if (!OpenResourceLibrary(m)) return kExitFailed;
+    // One monitor at a time.
+    const std::string instanceName = LoadText(m, sid::InstanceName);
+    const win32::UINT message = win32::RegisterWindowMessage(instanceName.c_str());
+    bool existed = false;
+    win32::HANDLE mutex = services.CreateMutex(instanceName, existed);
+    if (existed) {
+        FreeResourceLibrary(m);
+        services.CloseMutex(mutex);
+        HandCommandToRunningMonitor(message, commandLine);
+        return kExitNormal;
+    }
+    auto endInstance = [&] {
+        services.ReleaseMutex(mutex);
+        services.CloseMutex(mutex);
+    };
+    TakeIdentityTable(m);
+    // The sockets the gateway modem needs.
+    if (services.WSAStartup() != 0) {
+        win32::MessageBox(nullptr, LoadText(m, sid::SocketsFailed).c_str(), m.appName.c_str(),
+                          win32::MB_OK | win32::MB_ICONSTOP);
+        FreeResourceLibrary(m);
+        endInstance();
+        return kExitFailed;
+    }
+    // The framework's three-dimensional look is the stand-in's own.
+    TakeSwitches(m, commandLine);
     ResetMonitorState(m);
     // The main window's loop is the program's.
     int exitCode = kExitNormal;
