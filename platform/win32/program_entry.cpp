@@ -41,14 +41,17 @@ std::string noMachineText(const std::filesystem::path& dir) {
     return "no machine in \"" + dir.string() + "\" (tarnet-machine create --os ... makes one)";
 }
 
-void enterMachineProgram() {
+bool loadMachineOrTell() {
     const auto dir = MachineEnv::defaultDir();
-    if (!loadSettings(dir)) {
-        const std::string text =
-            std::string(program_invocation_short_name) + ": " + noMachineText(dir) + "\n";
-        [[maybe_unused]] const ssize_t n = ::write(2, text.data(), text.size());
-        ::_exit(kExitNoMachine);
-    }
+    if (loadSettings(dir)) return true;
+    const std::string text =
+        std::string(program_invocation_short_name) + ": " + noMachineText(dir) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, text.data(), text.size());
+    return false;
+}
+
+void enterMachineProgram() {
+    if (!loadMachineOrTell()) ::_exit(kExitNoMachine);
     if (machineProcessId() == ::getpid()) logShellStart();
 }
 

@@ -23,6 +23,10 @@ inline constexpr int kExitNoMachine = 78;
 // "no machine in "<dir>" (tarnet-machine create --os ... makes one)"
 std::string noMachineText(const std::filesystem::path& dir);
 
+// Loads the default machine's settings; false when there is none, after
+// "<name>: no machine in ..." went to standard error.
+bool loadMachineOrTell();
+
 // What the start-up code runs; returns only when the program may start.
 void enterMachineProgram();
 

@@ -28,11 +28,8 @@ int main(int argc, char** argv) {
             stderr);
         return win32::ERROR_INVALID_PARAMETER;
     }
-    const auto dir = win32::MachineEnv::defaultDir();
-    if (!win32::loadSettings(dir)) {
-        std::fprintf(stderr, "tarnet-run: %s\n", win32::noMachineText(dir).c_str());
-        return win32::kExitNoMachine;
-    }
+    // Not enterMachineProgram: the runner logs no start of its own.
+    if (!win32::loadMachineOrTell()) return win32::kExitNoMachine;
     sigset_t handled;
     sigemptyset(&handled);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, s);
