@@ -50,4 +50,10 @@ void MonitorVersionHost::ReadBoardRange() {
     CloseSession(m_);
 }
 
+void MonitorStationsHost::RefreshStatusWindow() {
+    if (!m_.windows.StatusWindowOpen()) return;
+    m_.windows.RefreshStatusText();
+    m_.windows.RefreshMenus();
+}
+
 }  // namespace monitor

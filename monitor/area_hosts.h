@@ -9,6 +9,7 @@
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/session_view.h"
+#include "monitor/stations_host.h"
 #include "monitor/status_host.h"
 #include "monitor/tray_host.h"
 #include "monitor/version_host.h"
@@ -27,6 +28,8 @@ class MonitorSession final : public SessionView {
     uint32_t PutInfo(std::span<const uint16_t> record) override;
     uint32_t SendDiagMsg(std::span<const uint8_t> frame) override;
     using SessionView::GetInfo;
+    int level() const override { return m_.session.sessionLevel; }
+    bool driverInUse() const override { return m_.session.driverInUse; }
 
   private:
     Monitor& m_;
@@ -110,6 +113,20 @@ class MonitorVersionHost final : public HostOf<VersionHost> {
     CardStatus& card() override { return m_.card; }
     const IdentityRecord& ownIdentity() const override { return m_.own.identity; }
     void ReadBoardRange() override;
+};
+
+class MonitorStationsHost final : public HostOf<StationsHost> {
+  public:
+    using HostOf::HostOf;
+    const std::string& programFolder() const override { return m_.programFolder; }
+    CardStatus& card() override { return m_.card; }
+    SessionView& session() override { return session_; }
+    DisplayThresholds& display() override { return m_.display; }
+    ModemArea& modem() override { return m_.modem; }
+    void RefreshStatusWindow() override;
+
+  private:
+    MonitorSession session_{m_};
 };
 
 }  // namespace monitor

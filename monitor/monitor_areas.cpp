@@ -74,7 +74,7 @@ MonitorAreas::~MonitorAreas() = default;
 
 void MonitorAreas::Attach(Monitor& m) {
     m_ = &m;
-    stations_ = std::make_unique<Stations>(m);
+    stations_ = std::make_unique<Stations>(std::make_unique<MonitorStationsHost>(m));
     launcher_ = std::make_unique<LauncherServices>(m);
     windows_ = std::make_unique<MonitorWindows>(m, *stations_, *launcher_);
     modem_ = makeModem_(m);
