@@ -4,6 +4,7 @@
 #pragma once
 
 #include "monitor/cert_host.h"
+#include "monitor/launcher_host.h"
 #include "monitor/main_window.h"
 #include "monitor/modem_host.h"
 #include "monitor/monitor.h"
@@ -76,6 +77,9 @@ class MonitorStatusHost final : public HostOf<StatusHost> {
     void OpenSiteMonitor() override { m_.windows.Cmonsheet(); }
 };
 
+// The product code the session found the driver under, if any.
+std::optional<std::string> ProductCodeInUse(const Session& s);
+
 class MonitorTrayHost final : public HostOf<TrayHost> {
   public:
     using HostOf::HostOf;
@@ -83,7 +87,9 @@ class MonitorTrayHost final : public HostOf<TrayHost> {
     bool statusAtStart() const override { return m_.switches.statusAtStart; }
     bool editorThenQuit() const override { return m_.switches.editorThenQuit; }
     const std::string& programFolder() const override { return m_.programFolder; }
-    std::optional<std::string> productCodeInUse() const override;
+    std::optional<std::string> productCodeInUse() const override {
+        return ProductCodeInUse(m_.session);
+    }
     uint32_t osType() const override { return m_.session.osType; }
     CardStatus& card() override { return m_.card; }
     SessionView& session() override { return session_; }
@@ -124,6 +130,30 @@ class MonitorStationsHost final : public HostOf<StationsHost> {
     DisplayThresholds& display() override { return m_.display; }
     ModemArea& modem() override { return m_.modem; }
     void RefreshStatusWindow() override;
+
+  private:
+    MonitorSession session_{m_};
+};
+
+class MonitorLauncherHost final : public HostOf<LauncherHost> {
+  public:
+    using HostOf::HostOf;
+    const std::string& programFolder() const override { return m_.programFolder; }
+    uint32_t osType() const override { return m_.session.osType; }
+    std::optional<std::string> productCodeInUse() const override {
+        return ProductCodeInUse(m_.session);
+    }
+    std::optional<unsigned> driverKeyIdInUse() const override;
+    bool editorThenQuit() const override { return m_.switches.editorThenQuit; }
+    const ActorRange& appletRange() const override { return m_.own.applet; }
+    DeviceIds deviceIds() const override { return m_.deviceIds(); }
+    const CardStatus& card() const override { return m_.card; }
+    void ClearWarnings(uint16_t bits) override {
+        m_.card.monitorWarnings &= static_cast<uint16_t>(~bits);
+    }
+    SessionView& session() override { return session_; }
+    StationsArea& stations() override { return m_.stations; }
+    ModemArea& modem() override { return m_.modem; }
 
   private:
     MonitorSession session_{m_};
