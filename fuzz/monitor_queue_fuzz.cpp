@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/input_seam.h"
-#include "monitor/monitor.h"
+#include "monitor/area_hosts.h"
 #include "monitor/stations/ap_name_table.h"
 #include "monitor/stations/link_engine.h"
 #include "monitor/tests/inert_areas.h"
@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.session.sessionLevel = 2;
     m.card.portStatus = 4;
     m.card.cardCheckAllowed = true;
+    monitor::MonitorStationsHost host(m);
     monitor::CApNameTable names;
-    monitor::LinkTest test(m, names);
+    monitor::ScanTable scans;
+    monitor::AccessPointState accessPoint;
+    monitor::LinkTest test(host, names, scans, accessPoint);
     for (int call = 0; call < 4; ++call) {
         test.SetTestState(call % 2 ? monitor::Searching : monitor::Diagnosing);
         test.ReadMessageQueue();

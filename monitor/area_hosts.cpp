@@ -6,8 +6,7 @@
 
 namespace monitor {
 
-std::optional<std::string> MonitorTrayHost::productCodeInUse() const {
-    const Session& s = m_.session;
+std::optional<std::string> ProductCodeInUse(const Session& s) {
     if (s.currentCode < s.productCodes.size()) return s.productCodes[s.currentCode];
     return std::nullopt;
 }
@@ -48,6 +47,18 @@ void MonitorVersionHost::ReadBoardRange() {
     OpenSession(m_);
     GetInfo(m_, rid::USBBoardSupRange, m_.card.usbBoardSupRange);
     CloseSession(m_);
+}
+
+void MonitorStationsHost::RefreshStatusWindow() {
+    if (!m_.windows.StatusWindowOpen()) return;
+    m_.windows.RefreshStatusText();
+    m_.windows.RefreshMenus();
+}
+
+std::optional<unsigned> MonitorLauncherHost::driverKeyIdInUse() const {
+    const Session& s = m_.session;
+    if (s.currentCode < s.driverKeyIds.size()) return s.driverKeyIds[s.currentCode];
+    return std::nullopt;
 }
 
 }  // namespace monitor

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "monitor/cert_host.h"
+#include "monitor/launcher_host.h"
 #include "monitor/main_window.h"
 #include "monitor/modem_host.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/session_view.h"
+#include "monitor/stations_host.h"
 #include "monitor/status_host.h"
 #include "monitor/tray_host.h"
 #include "monitor/version_host.h"
@@ -27,6 +29,8 @@ class MonitorSession final : public SessionView {
     uint32_t PutInfo(std::span<const uint16_t> record) override;
     uint32_t SendDiagMsg(std::span<const uint8_t> frame) override;
     using SessionView::GetInfo;
+    int level() const override { return m_.session.sessionLevel; }
+    bool driverInUse() const override { return m_.session.driverInUse; }
 
   private:
     Monitor& m_;
@@ -73,6 +77,9 @@ class MonitorStatusHost final : public HostOf<StatusHost> {
     void OpenSiteMonitor() override { m_.windows.Cmonsheet(); }
 };
 
+// The product code the session found the driver under, if any.
+std::optional<std::string> ProductCodeInUse(const Session& s);
+
 class MonitorTrayHost final : public HostOf<TrayHost> {
   public:
     using HostOf::HostOf;
@@ -80,7 +87,9 @@ class MonitorTrayHost final : public HostOf<TrayHost> {
     bool statusAtStart() const override { return m_.switches.statusAtStart; }
     bool editorThenQuit() const override { return m_.switches.editorThenQuit; }
     const std::string& programFolder() const override { return m_.programFolder; }
-    std::optional<std::string> productCodeInUse() const override;
+    std::optional<std::string> productCodeInUse() const override {
+        return ProductCodeInUse(m_.session);
+    }
     uint32_t osType() const override { return m_.session.osType; }
     CardStatus& card() override { return m_.card; }
     SessionView& session() override { return session_; }
@@ -110,6 +119,44 @@ class MonitorVersionHost final : public HostOf<VersionHost> {
     CardStatus& card() override { return m_.card; }
     const IdentityRecord& ownIdentity() const override { return m_.own.identity; }
     void ReadBoardRange() override;
+};
+
+class MonitorStationsHost final : public HostOf<StationsHost> {
+  public:
+    using HostOf::HostOf;
+    const std::string& programFolder() const override { return m_.programFolder; }
+    CardStatus& card() override { return m_.card; }
+    SessionView& session() override { return session_; }
+    DisplayThresholds& display() override { return m_.display; }
+    ModemArea& modem() override { return m_.modem; }
+    void RefreshStatusWindow() override;
+
+  private:
+    MonitorSession session_{m_};
+};
+
+class MonitorLauncherHost final : public HostOf<LauncherHost> {
+  public:
+    using HostOf::HostOf;
+    const std::string& programFolder() const override { return m_.programFolder; }
+    uint32_t osType() const override { return m_.session.osType; }
+    std::optional<std::string> productCodeInUse() const override {
+        return ProductCodeInUse(m_.session);
+    }
+    std::optional<unsigned> driverKeyIdInUse() const override;
+    bool editorThenQuit() const override { return m_.switches.editorThenQuit; }
+    const ActorRange& appletRange() const override { return m_.own.applet; }
+    DeviceIds deviceIds() const override { return m_.deviceIds(); }
+    const CardStatus& card() const override { return m_.card; }
+    void ClearWarnings(uint16_t bits) override {
+        m_.card.monitorWarnings &= static_cast<uint16_t>(~bits);
+    }
+    SessionView& session() override { return session_; }
+    StationsArea& stations() override { return m_.stations; }
+    ModemArea& modem() override { return m_.modem; }
+
+  private:
+    MonitorSession session_{m_};
 };
 
 }  // namespace monitor

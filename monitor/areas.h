@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "monitor/card_status.h"
@@ -41,9 +40,6 @@ class StationsArea {
     virtual void ResetMonitorStateTail() = 0;
     virtual void SaveNames() = 0;
     virtual void SaveCache() = 0;
-    // A ScanResults record of the message queue and the data bytes the get
-    // returned of it.
-    virtual void OnScanResults(std::span<const uint16_t> record, size_t dataBytes) = 0;
 };
 
 class LauncherArea {

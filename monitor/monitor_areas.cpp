@@ -74,8 +74,8 @@ MonitorAreas::~MonitorAreas() = default;
 
 void MonitorAreas::Attach(Monitor& m) {
     m_ = &m;
-    stations_ = std::make_unique<Stations>(m);
-    launcher_ = std::make_unique<LauncherServices>(m);
+    stations_ = std::make_unique<Stations>(std::make_unique<MonitorStationsHost>(m));
+    launcher_ = std::make_unique<LauncherServices>(std::make_unique<MonitorLauncherHost>(m));
     windows_ = std::make_unique<MonitorWindows>(m, *stations_, *launcher_);
     modem_ = makeModem_(m);
 }

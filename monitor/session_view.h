@@ -21,6 +21,12 @@ class SessionView {
     virtual uint32_t PutInfo(std::span<const uint16_t> record) = 0;
     virtual uint32_t SendDiagMsg(std::span<const uint8_t> frame) = 0;
 
+    // 0 closed, 1 only the 98/ME relay open, 2 attached to the driver (each
+    // nested open one more).
+    virtual int level() const = 0;
+    // The driver serves another program: the monitor keeps its hands off.
+    virtual bool driverInUse() const = 0;
+
     template <size_t N>
     uint32_t GetInfo(uint16_t rid, std::array<uint16_t, N>& record) {
         return GetInfo(rid, record, N * 2);

@@ -3,14 +3,12 @@
 // value; every tool loads and stores them through the ProfileFieldTable.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 
 #include "adapter/shared/wep_record.h"
+#include "base/fixed_text.h"
 
 // The room of each text field, terminating zero included; a longer registry
 // text does not fit.
@@ -45,18 +43,3 @@ struct ProfileValues {
     uint32_t TCPIPBehavior = 0;
     uint32_t Silent = 0;
 };
-
-// The text of a fixed field (a profile's, or one of a tool's records), up
-// to its first zero.
-template <size_t N>
-std::string_view textOf(const std::array<char, N>& field) {
-    return {field.data(), strnlen(field.data(), N)};
-}
-// Sets a fixed field to at most N - 1 bytes of text (up to its first zero)
-// and zero-fills the rest.
-template <size_t N>
-void setText(std::array<char, N>& field, std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    field.fill('\0');
-    std::copy_n(text.data(), std::min(text.size(), N - 1), field.data());
-}

@@ -12,8 +12,6 @@
 #include "monitor/display.h"
 #include "monitor/main_window.h"
 #include "monitor/poll.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/folders.h"
@@ -75,26 +73,21 @@ std::string folderOf(bool windowsFolder) {
     return buffer;
 }
 
-std::string currentProductCode(const Monitor& m) {
-    const Session& s = m.session;
-    if (s.currentCode < s.productCodes.size() && !s.productCodes[s.currentCode].empty())
-        return s.productCodes[s.currentCode];
-    return LoadText(m, sid::ProductCode);
+std::string currentProductCode(const LauncherHost& host) {
+    if (const auto code = host.productCodeInUse(); code && !code->empty()) return *code;
+    return host.Text(sid::ProductCode);
 }
 
 }  // namespace
 
-std::string ProfileStoreKey(const Monitor& m) {
-    const Session& s = m.session;
-    const unsigned id = s.currentCode < s.driverKeyIds.size() ? s.driverKeyIds[s.currentCode]
-                                                              : sid::ProfileStoreKey;
-    return LoadText(m, id);
+std::string ProfileStoreKey(const LauncherHost& host) {
+    return host.Text(host.driverKeyIdInUse().value_or(sid::ProfileStoreKey));
 }
 
-AppletNames AppletFileNames(const Monitor& m) {
+AppletNames AppletFileNames(const LauncherHost& host) {
     AppletNames names;
-    const uint32_t os = m.session.osType;
-    if (std::string driver = driverFileName(m.card); !driver.empty()) {
+    const uint32_t os = host.osType();
+    if (std::string driver = driverFileName(host.card()); !driver.empty()) {
         names.fromDriver = true;
         if (driver.size() > 1) driver[1] = 'N';
         if (ntFamily(os)) {
@@ -114,7 +107,7 @@ AppletNames AppletFileNames(const Monitor& m) {
         systems = {"48b", "51b", "48", "51"};
     else
         systems = {"48", "51"};
-    std::string oem = currentProductCode(m);
+    std::string oem = currentProductCode(host);
     for (char& ch : oem) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (const char* system : systems) {
         std::string file = kTemplate;
@@ -133,15 +126,16 @@ struct Launcher::Loaded {
 };
 
 void Launcher::stopTimer() {
-    if (m_.mainWindow) win32::KillTimer(m_.mainWindow, kTimerId);
+    if (win32::HWND main = host_.mainWindowHandle()) win32::KillTimer(main, kTimerId);
 }
 
 void Launcher::restartTimer() {
-    if (m_.mainWindow) win32::SetTimer(m_.mainWindow, kTimerId, 1000, nullptr);
+    if (win32::HWND main = host_.mainWindowHandle()) win32::SetTimer(main, kTimerId, 1000, nullptr);
 }
 
 void Launcher::show(const std::string& text, unsigned icon) {
-    win32::MessageBox(m_.mainWindow, text.c_str(), m_.appName.c_str(), win32::MB_OK | icon);
+    win32::MessageBox(host_.mainWindowHandle(), text.c_str(), host_.appName().c_str(),
+                      win32::MB_OK | icon);
 }
 
 void Launcher::showResult(const Loaded& applet, const char* what) {
@@ -158,26 +152,26 @@ void Launcher::showResult(const Loaded& applet, uint32_t r) {
 uint32_t Launcher::SendAppletCommand(uint32_t code) {
     // One applet call at a time.
     if (launcherBusy_) {
-        show(LoadText(m_, kBusyText), win32::MB_ICONEXCLAMATION);
+        show(host_.Text(kBusyText), win32::MB_ICONEXCLAMATION);
         return kNotDelivered;
     }
     launcherBusy_ = true;
     stopTimer();
     // The driver serves one connection: the applet's own requests need it.
-    AbortSession(m_);
+    host_.session().AbortSession();
     // The applet from the system folder, by its full name.
-    const AppletNames names = AppletFileNames(m_);
+    const AppletNames names = AppletFileNames(host_);
     const std::string folder = folderOf(false);
     Loaded applet;
     for (const std::string& file : names.files) {
         if (names.fromDriver)
-            applet.errorText = LoadText(m_, kLoadFailedText) + kNameSeparator + file;
+            applet.errorText = host_.Text(kLoadFailedText) + kNameSeparator + file;
         applet.path = folder + "\\" + file;
         applet.module = win32::LoadLibrary(applet.path.c_str());
         if (applet.module) break;
     }
     if (!applet.module) {
-        show(names.fromDriver ? applet.errorText : LoadText(m_, kNoDriverText), win32::MB_ICONSTOP);
+        show(names.fromDriver ? applet.errorText : host_.Text(kNoDriverText), win32::MB_ICONSTOP);
         restartTimer();
         launcherBusy_ = false;
         return kNotDelivered;
@@ -217,7 +211,7 @@ uint32_t Launcher::viaExport(Loaded& applet, uint32_t code) {
             }
             const SupplierRange supplier = {
                 5, 0, 0, 0, 1, static_cast<uint16_t>(bottom), static_cast<uint16_t>(top)};
-            if (CheckCompatibility(supplier, m_.own.applet) != 1) {
+            if (CheckCompatibility(supplier, host_.appletRange()) != 1) {
                 showResult(applet, kIncompatible);
                 return kNotDelivered;
             }
@@ -238,7 +232,7 @@ uint32_t Launcher::viaExport(Loaded& applet, uint32_t code) {
 uint32_t Launcher::viaMailbox(Loaded& applet, uint32_t code) {
     win32::FreeLibrary(applet.module);
     launcherBusy_ = false;
-    const std::string store = ProfileStoreKey(m_);
+    const std::string store = ProfileStoreKey(host_);
     auto fail = [&](const std::string& text, unsigned icon) {
         show(text, icon);
         restartTimer();
@@ -246,7 +240,7 @@ uint32_t Launcher::viaMailbox(Loaded& applet, uint32_t code) {
     };
     if (!WriteRegDword(win32::HKEY_LOCAL_MACHINE, store, kMailboxValue, code))
         return fail(applet.errorText, win32::MB_ICONSTOP);
-    const bool windows9x = m_.session.osType == OS_WIN95 || m_.session.osType == OS_WIN98;
+    const bool windows9x = host_.osType() == OS_WIN95 || host_.osType() == OS_WIN98;
     const std::string control = folderOf(windows9x) + "\\" + kControlProgram;
     std::string commandLine = "\"" + control + "\" \"" + applet.path + "\"";
     win32::STARTUPINFOA startup{};
@@ -257,7 +251,7 @@ uint32_t Launcher::viaMailbox(Loaded& applet, uint32_t code) {
         win32::CloseHandle(started.hThread);
         win32::CloseHandle(started.hProcess);
     }
-    if (!m_.switches.editorThenQuit) {
+    if (!host_.editorThenQuit()) {
         auto read = [&] {
             uint32_t value = 0;
             ReadRegDword(win32::HKEY_LOCAL_MACHINE, store, kMailboxValue, value);
@@ -268,7 +262,7 @@ uint32_t Launcher::viaMailbox(Loaded& applet, uint32_t code) {
         for (int n = 0; value != 0 && value != kMailboxTaken; value = read()) {
             if (++n > kMailboxReads) {
                 clear();
-                return fail(LoadText(m_, kMailboxDeadText), win32::MB_ICONEXCLAMATION);
+                return fail(host_.Text(kMailboxDeadText), win32::MB_ICONEXCLAMATION);
             }
             win32::Sleep(kMailboxPollMs);
         }
@@ -287,18 +281,19 @@ uint32_t Launcher::viaMailbox(Loaded& applet, uint32_t code) {
 }
 
 uint32_t Launcher::GetCurrentProfile() {
-    const int state = m_.card.state;
+    const int state = host_.card().state;
     uint32_t r = kErrorBit;
     if (state != 0 && state != 1 && state != 3) r = SendAppletCommand(SMC_QUERY_CURRENT_PROFILE);
     if (!(r & kErrorBit)) return r;
     uint32_t stored = 1;
-    if (!ReadRegDword(win32::HKEY_LOCAL_MACHINE, ProfileStoreKey(m_), kCurConf, stored)) stored = 1;
+    if (!ReadRegDword(win32::HKEY_LOCAL_MACHINE, ProfileStoreKey(host_), kCurConf, stored))
+        stored = 1;
     return stored;
 }
 
 int Launcher::GetAdapterCount() {
-    const int state = m_.card.state;
-    if (state == 0 || state == 1 || state == 3 || m_.session.osType == OS_WINXP) return -1;
+    const int state = host_.card().state;
+    if (state == 0 || state == 1 || state == 3 || host_.osType() == OS_WINXP) return -1;
     const uint32_t r = SendAppletCommand(SMC_QUERY_ADAPTER_COUNT);
     return (r & kErrorBit) ? -2 : static_cast<int>(r);
 }

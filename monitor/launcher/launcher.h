@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/monitor.h"
+#include "monitor/launcher_host.h"
 
 namespace monitor {
 
@@ -17,13 +17,13 @@ struct AppletNames {
     std::vector<std::string> files;
     bool fromDriver = false;
 };
-AppletNames AppletFileNames(const Monitor& m);
+AppletNames AppletFileNames(const LauncherHost& host);
 // The profile store of the current product code (the mailbox is there too).
-std::string ProfileStoreKey(const Monitor& m);
+std::string ProfileStoreKey(const LauncherHost& host);
 
 class Launcher {
   public:
-    explicit Launcher(Monitor& m) : m_(m) {}
+    explicit Launcher(LauncherHost& host) : host_(host) {}
 
     // The applet's result, 0, or 0x8000 when the command could not be delivered.
     uint32_t SendAppletCommand(uint32_t code);
@@ -43,7 +43,7 @@ class Launcher {
     void showResult(const Loaded& applet, const char* what);
     void showResult(const Loaded& applet, uint32_t r);
 
-    Monitor& m_;
+    LauncherHost& host_;
     bool launcherBusy_ = false;
     bool handshakeOff_ = false;
 };

@@ -5,12 +5,12 @@
 namespace monitor {
 
 void LauncherServices::BuildProfileList(win32::HMENU trayPopup) {
-    profiles_.Build(m_, launcher_);
-    FillProfilePopup(m_, profiles_, trayPopup);
+    profiles_.Build(*host_, launcher_);
+    FillProfilePopup(*host_, profiles_, trayPopup);
 }
 
 void LauncherServices::BuildShortcutNames() {
-    shortcut_ = monitor::BuildShortcutNames(m_);
+    shortcut_ = monitor::BuildShortcutNames(*host_);
 }
 
 uint32_t LauncherServices::SendAppletCommand(uint32_t code) {
@@ -22,15 +22,15 @@ int LauncherServices::GetAdapterCount() {
 }
 
 void LauncherServices::AfterProfileChange() {
-    monitor::AfterProfileChange(m_);
+    monitor::AfterProfileChange(*host_);
 }
 
 void LauncherServices::SetRadio(bool on) {
-    monitor::SetRadio(m_, launcher_, on);
+    monitor::SetRadio(*host_, launcher_, on);
 }
 
 int LauncherServices::OpenWirelessProperties() {
-    return monitor::OpenWirelessProperties(m_);
+    return monitor::OpenWirelessProperties(*host_);
 }
 
 int LauncherServices::ZeroConfigService(int op) {
@@ -39,8 +39,8 @@ int LauncherServices::ZeroConfigService(int op) {
 
 int LauncherServices::CreateStartupShortcut() {
     BuildShortcutNames();
-    return monitor::CreateStartupShortcut(m_, shortcut_.program, shortcut_.folder, shortcut_.link,
-                                          false);
+    return monitor::CreateStartupShortcut(*host_, shortcut_.program, shortcut_.folder,
+                                          shortcut_.link, false);
 }
 
 }  // namespace monitor

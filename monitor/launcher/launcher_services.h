@@ -14,7 +14,8 @@ namespace monitor {
 
 class LauncherServices final : public LauncherArea, public ProfileSource {
   public:
-    explicit LauncherServices(Monitor& m) : m_(m), launcher_(m) {}
+    explicit LauncherServices(std::unique_ptr<LauncherHost> host)
+        : host_(std::move(host)), launcher_(*host_) {}
 
     void BuildProfileList(win32::HMENU trayPopup) override;
     void BuildShortcutNames() override;
@@ -26,7 +27,7 @@ class LauncherServices final : public LauncherArea, public ProfileSource {
     int ZeroConfigService(int op) override;
     int CreateStartupShortcut() override;
 
-    void RebuildProfiles() override { profiles_.Build(m_, launcher_); }
+    void RebuildProfiles() override { profiles_.Build(*host_, launcher_); }
     void RereadCurrentProfile() override {
         profiles_.currentProfile = launcher_.GetCurrentProfile();
     }
@@ -40,7 +41,7 @@ class LauncherServices final : public LauncherArea, public ProfileSource {
     void setServiceControl(std::unique_ptr<ServiceControl> scm) { scm_ = std::move(scm); }
 
   private:
-    Monitor& m_;
+    std::unique_ptr<LauncherHost> host_;
     Launcher launcher_;
     ProfileList profiles_;
     std::unique_ptr<ServiceControl> scm_ = makeServiceControl();

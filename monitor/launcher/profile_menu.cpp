@@ -8,7 +8,6 @@
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
 #include "monitor/main_window.h"
-#include "monitor/resources.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/registry.h"
 
@@ -52,11 +51,11 @@ ProfileNameReader listedNames(win32::HKEY store, const std::string& storeKey) {
 
 }  // namespace
 
-void ProfileList::Build(Monitor& m, Launcher& launcher) {
+void ProfileList::Build(const LauncherHost& host, Launcher& launcher) {
     entries.clear();
-    if (m.session.osType == OS_WINXP) return;
+    if (host.osType() == OS_WINXP) return;
     currentProfile = launcher.GetCurrentProfile();
-    const std::string storeKey = ProfileStoreKey(m);
+    const std::string storeKey = ProfileStoreKey(host);
     win32::ScopedKey store;
     if (win32::RegOpenKeyEx(win32::HKEY_LOCAL_MACHINE, storeKey.c_str(), 0, win32::KEY_READ,
                             store.out()) == 0) {
@@ -64,7 +63,7 @@ void ProfileList::Build(Monitor& m, Launcher& launcher) {
         for (auto n = nextUsedSlot(0, names); n; n = nextUsedSlot(*n, names))
             entries.push_back({names(*n).value_or(std::string()), *n, kFirstProfileId + *n});
     }
-    if (entries.empty()) entries.push_back({LoadText(m, kEmptyText), 0, 0});
+    if (entries.empty()) entries.push_back({host.Text(kEmptyText), 0, 0});
 }
 
 // -1 when the current profile is not listed: 0 would mark the first profile
@@ -75,13 +74,13 @@ int ProfileList::CurrentProfilePosition() const {
     return -1;
 }
 
-void FillProfilePopup(Monitor& m, const ProfileList& list, win32::HMENU trayPopup) {
+void FillProfilePopup(const LauncherHost& host, const ProfileList& list, win32::HMENU trayPopup) {
     const int at = PopupPosition(trayPopup, kProfilePopup);
     if (at < 0) return;
     win32::HMENU popup = win32::GetSubMenu(trayPopup, at);
     // The placeholder, then the separator before the editor item.
     win32::DeleteMenu(popup, 0, win32::MF_BYPOSITION);
-    if (m.session.osType == OS_WINXP) {
+    if (host.osType() == OS_WINXP) {
         win32::DeleteMenu(popup, 0, win32::MF_BYPOSITION);
     } else {
         for (size_t i = 0; i < list.entries.size(); ++i)
@@ -97,7 +96,7 @@ void FillProfilePopup(Monitor& m, const ProfileList& list, win32::HMENU trayPopu
             win32::EnableMenuItem(popup, 0, win32::MF_BYPOSITION | win32::MF_GRAYED);
         }
     }
-    if (!m.card.statusSeen)
+    if (!host.card().statusSeen)
         win32::EnableMenuItem(trayPopup, static_cast<win32::UINT>(at),
                               win32::MF_BYPOSITION | win32::MF_GRAYED);
 }

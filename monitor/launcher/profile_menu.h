@@ -15,7 +15,7 @@ namespace monitor {
 class ProfileList {
   public:
     // Not on Windows XP, whose profiles are the system's.
-    void Build(Monitor& m, Launcher& launcher);
+    void Build(const LauncherHost& host, Launcher& launcher);
     // The list position of the current profile, -1 when it is not listed.
     int CurrentProfilePosition() const;
 
@@ -25,6 +25,6 @@ class ProfileList {
 
 // The popup "Konfigurations&profil" of the tray menu (212) filled from
 // the list.
-void FillProfilePopup(Monitor& m, const ProfileList& list, win32::HMENU trayPopup);
+void FillProfilePopup(const LauncherHost& host, const ProfileList& list, win32::HMENU trayPopup);
 
 }  // namespace monitor

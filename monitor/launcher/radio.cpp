@@ -9,7 +9,6 @@
 #include "adapter/lib/registry_helpers.h"
 #include "adapter/lib/registry_layout.h"
 #include "adapter/shared/uil_codes.h"
-#include "monitor/session.h"
 #include "platform/win32/registry.h"
 
 namespace monitor {
@@ -21,27 +20,28 @@ constexpr uint16_t kProfileWarnings = 0x000B;
 
 }  // namespace
 
-void SetRadio(Monitor& m, Launcher& launcher, bool on) {
-    if (m.session.osType != OS_WINXP) {
+void SetRadio(LauncherHost& host, Launcher& launcher, bool on) {
+    if (host.osType() != OS_WINXP) {
         launcher.SendAppletCommand(on ? SMC_RADIO : SMC_RADIO + 1);
         return;
     }
-    OpenSession(m);
-    if (m.session.sessionLevel >= 2) {
+    SessionView& session = host.session();
+    session.OpenSession();
+    if (session.level() >= 2) {
         const std::array<uint16_t, 3> record = {2, rid::DriverEnable, static_cast<uint16_t>(on)};
-        PutInfo(m, record);
-        Action(m, UIL_ACT_APPLY);
+        session.PutInfo(record);
+        session.Action(UIL_ACT_APPLY);
     }
-    CloseSession(m);
-    if (FindInstalledAdapter(m.deviceIds()))
+    session.CloseSession();
+    if (FindInstalledAdapter(host.deviceIds()))
         WriteRegDword(win32::HKEY_LOCAL_MACHINE, driverKeyPath(), kDriverEnable, on ? 1 : 0);
 }
 
-void AfterProfileChange(Monitor& m) {
-    m.card.monitorWarnings &= static_cast<uint16_t>(~kProfileWarnings);
-    m.stations.ResetLinkTest();
-    m.stations.ForgetAccessPointName();
-    m.modem.ForgetModemState();
+void AfterProfileChange(LauncherHost& host) {
+    host.ClearWarnings(kProfileWarnings);
+    host.stations().ResetLinkTest();
+    host.stations().ForgetAccessPointName();
+    host.modem().ForgetModemState();
 }
 
 }  // namespace monitor

@@ -7,7 +7,7 @@
 
 namespace monitor {
 
-void SetRadio(Monitor& m, Launcher& launcher, bool on);
-void AfterProfileChange(Monitor& m);
+void SetRadio(LauncherHost& host, Launcher& launcher, bool on);
+void AfterProfileChange(LauncherHost& host);
 
 }  // namespace monitor

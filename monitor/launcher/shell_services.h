@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "monitor/monitor.h"
+#include "monitor/launcher_host.h"
 
 namespace monitor {
 
 // 1 when the shell opened the page of the installed adapter's interface.
-int OpenWirelessProperties(Monitor& m);
+int OpenWirelessProperties(const LauncherHost& host);
 
 // The service control manager as the monitor uses it: the machine's, or a
 // test's script.
@@ -33,9 +33,9 @@ struct ShortcutNames {
     std::string folder;   // its folder
     std::string link;     // 1501, a blank, 1490
 };
-ShortcutNames BuildShortcutNames(const Monitor& m);
+ShortcutNames BuildShortcutNames(const LauncherHost& host);
 // 1 when the link (or the folder, asFolder) was made under "StartupFolder".
-int CreateStartupShortcut(const Monitor& m, const std::string& target, const std::string& folder,
-                          const std::string& linkName, bool asFolder);
+int CreateStartupShortcut(const LauncherHost& host, const std::string& target,
+                          const std::string& folder, const std::string& linkName, bool asFolder);
 
 }  // namespace monitor

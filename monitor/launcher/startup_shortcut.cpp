@@ -5,7 +5,6 @@
 
 #include "adapter/lib/registry_helpers.h"
 #include "monitor/launcher/shell_services.h"
-#include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "platform/ui/com.h"
 #include "platform/win32/files.h"
@@ -49,18 +48,18 @@ int saveLink(const std::string& target, const std::string& folder, const std::st
 
 }  // namespace
 
-ShortcutNames BuildShortcutNames(const Monitor& m) {
+ShortcutNames BuildShortcutNames(const LauncherHost& host) {
     char path[260] = {};
     win32::GetModuleFileName(nullptr, path, sizeof path);
-    return {path, m.programFolder,
-            LoadText(m, sid::TipPrefix) + " " + LoadText(m, sid::ProductName)};
+    return {path, host.programFolder(),
+            host.Text(sid::TipPrefix) + " " + host.Text(sid::ProductName)};
 }
 
-int CreateStartupShortcut(const Monitor& m, const std::string& target, const std::string& folder,
-                          const std::string& linkName, bool asFolder) {
+int CreateStartupShortcut(const LauncherHost& host, const std::string& target,
+                          const std::string& folder, const std::string& linkName, bool asFolder) {
     std::string startup;
     // A value too long for its 259 bytes is refused whole, never cut.
-    if (!ReadRegValue(win32::HKEY_LOCAL_MACHINE, LoadText(m, sid::MonitorKey), "StartupFolder",
+    if (!ReadRegValue(win32::HKEY_LOCAL_MACHINE, host.Text(sid::MonitorKey), "StartupFolder",
                       startup) ||
         startup.empty())
         return 0;

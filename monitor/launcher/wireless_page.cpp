@@ -7,7 +7,6 @@
 #include "adapter/lib/ip_helper.h"
 #include "adapter/lib/os_type.h"
 #include "monitor/launcher/shell_services.h"
-#include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
@@ -40,19 +39,17 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string familyOf(const Monitor& m) {
-    const Session& s = m.session;
-    const std::string code = s.currentCode < s.productCodes.size()
-                                 ? lower(s.productCodes[s.currentCode])
-                                 : lower(LoadText(m, sid::ProductCode));
+std::string familyOf(const LauncherHost& host) {
+    const auto inUse = host.productCodeInUse();
+    const std::string code = lower(inUse ? *inUse : host.Text(sid::ProductCode));
     for (const Family& f : kFamilies)
         if (code == f.code) return f.name;
     return {};
 }
 
-std::vector<std::string> candidates(const Monitor& m) {
-    std::vector<std::string> names{familyOf(m)};
-    const std::string list = LoadText(m, kFamilyNamesText);
+std::vector<std::string> candidates(const LauncherHost& host) {
+    std::vector<std::string> names{familyOf(host)};
+    const std::string list = host.Text(kFamilyNamesText);
     size_t from = 0;
     for (size_t n = 0; n < kMaxFamilyNames && from <= list.size(); ++n) {
         const size_t comma = std::min(list.find(',', from), list.size());
@@ -66,14 +63,14 @@ std::vector<std::string> candidates(const Monitor& m) {
 
 }  // namespace
 
-int OpenWirelessProperties(Monitor& m) {
+int OpenWirelessProperties(const LauncherHost& host) {
     std::array<iphelper::AdapterInfo, kMaxInterfaces> found{};
     uint32_t count = kMaxInterfaces;
     if (!iphelper::LoadIpHelper()) return 0;
     const int r = iphelper::FindWirelessInterfaces("", false, found.data(), &count);
     iphelper::UnloadIpHelper();
     if (r != iphelper::kFound || count == 0) return 0;
-    const std::vector<std::string> names = candidates(m);
+    const std::vector<std::string> names = candidates(host);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name(iphelper::adapterName(found[i]));
         if (name.empty()) break;
@@ -84,7 +81,7 @@ int OpenWirelessProperties(Monitor& m) {
         if (!ours) continue;
         const std::string path = std::string(kConnectionsFolder) + "::" + name;
         const auto result = reinterpret_cast<intptr_t>(win32::ShellExecute(
-            m.mainWindow, kVerb, path.c_str(), nullptr, nullptr, win32::SW_SHOWNORMAL));
+            host.mainWindowHandle(), kVerb, path.c_str(), nullptr, nullptr, win32::SW_SHOWNORMAL));
         return result > 32 ? 1 : 0;
     }
     return 0;

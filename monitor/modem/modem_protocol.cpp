@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/fixed_text.h"
 
 namespace monitor::modem {
 
@@ -209,14 +210,14 @@ std::optional<std::vector<uint8_t>> EncodeConnect(const ModemDialSettings* setti
     if (!settings) return out.take();
     const ModemDialSettings& s = *settings;
     bool fits = true;
-    const std::string n1 = digitsOf(FieldText(s.phone1)), n2 = digitsOf(FieldText(s.phone2));
+    const std::string n1 = digitsOf(textOf(s.phone1)), n2 = digitsOf(textOf(s.phone2));
     if (!n1.empty()) {
         bytes::Builder body;
         fits &= counted(body, n1);
         if (!n2.empty()) fits &= counted(body, n2);
         fits &= item(out, 1, body.data());
     }
-    const std::string_view user = FieldText(s.user), password = FieldText(s.password);
+    const std::string_view user = textOf(s.user), password = textOf(s.password);
     if (!user.empty()) {
         bytes::Builder body;
         fits &= counted(body, user);
@@ -233,7 +234,7 @@ std::optional<std::vector<uint8_t>> EncodeConnect(const ModemDialSettings* setti
     address(7, {s.mask}, s.addressFlag == 1);
     address(8, {s.dns1, s.dns2}, s.dnsFlag == 1);
     bytes::Builder steps;
-    if (s.scriptFlag == 1 && !FieldText(s.scriptPath).empty()) {
+    if (s.scriptFlag == 1 && !textOf(s.scriptPath).empty()) {
         auto encoded = EncodeScript(scriptText, user, password);
         if (!encoded) return std::nullopt;
         steps.put(*encoded);

@@ -79,14 +79,6 @@ struct ModemDialSettings {
     int dnsFlag = 0, addressFlag = 0, scriptFlag = 0;
 };
 
-// A field's text up to its first zero.
-template <size_t N>
-std::string_view FieldText(const std::array<char, N>& field) {
-    size_t n = 0;
-    while (n < N && field[n]) ++n;
-    return {field.data(), n};
-}
-
 // The connect request: the single byte 7 without settings; with them the
 // items, the script steps from scriptText (the named file's text, when the
 // script flag asks for it). Null when a text or the request would not fit.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "platform/net/winsock.h"
 #include "platform/win32/crt_file.h"
 
@@ -89,8 +90,8 @@ void CModemSocket::RequestConnect(int index, const ModemDialSettings* settings) 
         return;
     }
     std::string script;
-    if (settings && settings->scriptFlag == 1 && !FieldText(settings->scriptPath).empty())
-        script = readScript(FieldText(settings->scriptPath));
+    if (settings && settings->scriptFlag == 1 && !textOf(settings->scriptPath).empty())
+        script = readScript(textOf(settings->scriptPath));
     const auto request = EncodeConnect(settings, script);
     if (!request) {
         socketError = net::WSAEMSGSIZE;

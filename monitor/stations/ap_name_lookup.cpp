@@ -1,30 +1,24 @@
 #include "monitor/stations/ap_name_lookup.h"
 
-#include "monitor/resources.h"
-
 namespace monitor {
 
 namespace {
 
 constexpr unsigned kNameUnknown = 4009;
 
-void refreshStatusWindow(Monitor& m) {
-    if (!m.windows.StatusWindowOpen()) return;
-    m.windows.RefreshStatusText();
-    m.windows.RefreshMenus();
-}
-
 }  // namespace
 
-void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
-    CardStatus& c = m.card;
+void ApNameLookupStep(StationsHost& host, LinkTest& test, CApInfoCache& cache,
+                      AccessPointState& ap) {
+    CardStatus& c = host.card();
+    ModemArea& modem = host.modem();
     switch (test.lookupStep) {
         case 1:
             cache.StartQuery(c.currentBssid);
             c.apName = cache.DisplayName();
-            if (m.modem.HasModem()) m.modem.BeginNameSearch(c.apName);
+            if (modem.HasModem()) modem.BeginNameSearch(c.apName);
             test.lookupStep = 2;
-            refreshStatusWindow(m);
+            host.RefreshStatusWindow();
             break;
         case 2:
             c.apName = cache.DisplayName();
@@ -40,9 +34,9 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
                     test.SendTestFrame();
                     break;
                 case CApInfoCache::GiveUp:
-                    m.stations.accessPoint().note = LoadText(m, kNameUnknown);
+                    ap.note = host.Text(kNameUnknown);
                     test.lookupStep = 0;
-                    refreshStatusWindow(m);
+                    host.RefreshStatusWindow();
                     break;
                 default:
                     break;
@@ -52,21 +46,20 @@ void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache) {
             test.ReadMessageQueue();
             cache.StoreName(test.answerMac, test.answerName, 1);
             c.apName = cache.DisplayName();
-            m.stations.accessPoint().note.clear();
-            m.stations.accessPoint().answers = cache.AnswerValue() != 0;
-            m.stations.accessPoint().nameReceived = cache.NameKnown() != 0;
+            ap.note.clear();
+            ap.answers = cache.AnswerValue() != 0;
+            ap.nameReceived = cache.NameKnown() != 0;
             cache.CancelQuery();
             test.lookupStep = 0;
-            refreshStatusWindow(m);
+            host.RefreshStatusWindow();
             break;
         default:
             break;
     }
-    if (!c.apName.empty()) m.stations.accessPoint().nameKnown = true;
-    if (m.modem.HasModem()) {
-        if (!m.modem.IsNameFound(c.apName))
-            m.modem.SearchStep(c.apName, m.stations.accessPoint().nameKnown);
-        m.stations.accessPoint().isModem = m.modem.FindModemKind(c.apName) == 1;
+    if (!c.apName.empty()) ap.nameKnown = true;
+    if (modem.HasModem()) {
+        if (!modem.IsNameFound(c.apName)) modem.SearchStep(c.apName, ap.nameKnown);
+        ap.isModem = modem.FindModemKind(c.apName) == 1;
     }
 }
 

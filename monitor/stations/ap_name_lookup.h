@@ -8,6 +8,7 @@
 
 namespace monitor {
 
-void ApNameLookupStep(Monitor& m, LinkTest& test, CApInfoCache& cache);
+void ApNameLookupStep(StationsHost& host, LinkTest& test, CApInfoCache& cache,
+                      AccessPointState& ap);
 
 }  // namespace monitor

@@ -8,8 +8,6 @@
 #include "base/bytes.h"
 #include "base/words.h"
 #include "monitor/display.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/time.h"
 
@@ -31,7 +29,7 @@ struct Side {
     uint16_t flags;
 };
 
-void feedSide(Monitor& m, const Side& s, std::array<uint32_t, kRateCount>& rates,
+void feedSide(DisplayThresholds& display, const Side& s, std::array<uint32_t, kRateCount>& rates,
               std::array<uint32_t, kRateCount>& flagged, LinkStat& signal, LinkStat& noise,
               LinkStat& snr, uint16_t& cls) {
     const int64_t now = win32::crtTime();
@@ -42,8 +40,8 @@ void feedSide(Monitor& m, const Side& s, std::array<uint32_t, kRateCount>& rates
     signal.feed(sig, now);
     noise.feed(noi, now);
     snr.feed(s.noise < s.signal ? static_cast<uint8_t>(sig - noi) : 0, now);
-    SetClassThresholds(m.display, kClassLow, kClassHigh);
-    cls = static_cast<uint16_t>(ClassifyLevel(m.display, snr.avg[0]));
+    SetClassThresholds(display, kClassLow, kClassHigh);
+    cls = static_cast<uint16_t>(ClassifyLevel(display, snr.avg[0]));
 }
 
 }  // namespace
@@ -59,7 +57,7 @@ void LinkTest::InitStations() {
 
 void LinkTest::ForgetAccessPointName() {
     current().name = {};
-    m_.card.apName.clear();
+    host_.card().apName.clear();
     lookupStep = 1;
     lookupRetries = 0;
 }
@@ -75,10 +73,11 @@ void LinkTest::recordReply(std::span<const uint8_t> data) {
     s.extras = {data[Extras], data[Extras + 1], bytes::dwordAt(data, Extras + 2),
                 bytes::dwordAt(data, Extras + 6), data[Extras + 10]};
 
-    feedSide(m_, {data[Signal], data[Noise], data[Rate], bytes::wordAt(data, Flags)}, s.localRates,
-             s.localRatesFlagged, s.localSignal, s.localNoise, s.localSnr, s.localClass);
+    feedSide(host_.display(), {data[Signal], data[Noise], data[Rate], bytes::wordAt(data, Flags)},
+             s.localRates, s.localRatesFlagged, s.localSignal, s.localNoise, s.localSnr,
+             s.localClass);
     feedSide(
-        m_,
+        host_.display(),
         {data[RemoteSignal], data[RemoteNoise], data[RemoteRate], bytes::wordAt(data, RemoteFlags)},
         s.remoteRates, s.remoteRatesFlagged, s.remoteSignal, s.remoteNoise, s.remoteSnr,
         s.remoteClass);
@@ -96,11 +95,13 @@ void LinkTest::recordReply(std::span<const uint8_t> data) {
 
 uint32_t LinkTest::sendTest(const Mac& destination, bool counted) {
     std::array<uint8_t, kTestFrameLayout> frame{};
-    writeLinkTestHeader(frame, destination, m_.card.ownMac, kLinkTestLengthField, kLinkSubtypeTest);
+    writeLinkTestHeader(frame, destination, host_.card().ownMac, kLinkTestLengthField,
+                        kLinkSubtypeTest);
     bytes::store16(frame, kLinkTestHeaderBytes, sequence_);
     for (size_t i = kPatternAt; i < frame.size(); ++i)
         frame[i] = static_cast<uint8_t>(i - kPatternAt);
-    const uint32_t r = SendDiagMsg(m_, std::span<const uint8_t>(frame).first(kTestFrameSent));
+    const uint32_t r =
+        host_.session().SendDiagMsg(std::span<const uint8_t>(frame).first(kTestFrameSent));
     if (!counted || r != UIL_SUCCESS) return r;
     LinkTestStation& s = current();
     ++s.sent;
@@ -123,9 +124,9 @@ uint32_t LinkTest::SendSearchFrame() {
 
 uint32_t LinkTest::SendProbeFrame() {
     std::array<uint8_t, kLinkTestHeaderBytes> frame{};
-    writeLinkTestHeader(frame, current().mac, m_.card.ownMac, kLinkProbeLengthField,
+    writeLinkTestHeader(frame, current().mac, host_.card().ownMac, kLinkProbeLengthField,
                         kLinkSubtypeProbe);
-    return SendDiagMsg(m_, frame);
+    return host_.session().SendDiagMsg(frame);
 }
 
 void LinkTest::HistoryStep() {
@@ -133,10 +134,10 @@ void LinkTest::HistoryStep() {
 }
 
 void LinkTest::ResetLinkTest() {
-    OpenSession(m_);
+    host_.session().OpenSession();
     ReadMessageQueue();
-    CloseSession(m_);
-    m_.stations.accessPoint().stationChanged = false;
+    host_.session().CloseSession();
+    accessPoint_.stationChanged = false;
     sequence_ = expected_ = 1;
     LinkTestStation& s = current();
     s.sent = s.received = s.lost = 0;
@@ -144,11 +145,12 @@ void LinkTest::ResetLinkTest() {
     s.localClass = s.remoteClass = 0;
     s.forEachStat([](LinkStat& st) { st.clear(); });
     testStart_ = win32::crtTime();
-    if (m_.card.pmEnabled == 1) {
-        if (m_.card.maxSleepDuration > kSleepWarningMs)
-            win32::MessageBox(nullptr, LoadText(m_, kSleepWarning).c_str(), m_.appName.c_str(),
+    const CardStatus& card = host_.card();
+    if (card.pmEnabled == 1) {
+        if (card.maxSleepDuration > kSleepWarningMs)
+            win32::MessageBox(nullptr, host_.Text(kSleepWarning).c_str(), host_.appName().c_str(),
                               win32::MB_OK | win32::MB_ICONEXCLAMATION);
-        lostLimit_ = static_cast<uint16_t>(m_.card.maxSleepDuration / 250 + 5);
+        lostLimit_ = static_cast<uint16_t>(card.maxSleepDuration / 250 + 5);
     } else {
         lostLimit_ = kDefaultLostLimit;
     }
@@ -172,19 +174,20 @@ uint32_t LinkTest::SetTestState(int state) {
             break;
         case Diagnosing: {
             diagnoseText_.clear();
-            if (!m_.card.cardCheckAllowed) {
+            if (!host_.card().cardCheckAllowed) {
                 diagnoseText_ = "Diagnose cannot be performed";
                 state_ = Done;
                 break;
             }
-            uint32_t r = Action(m_, UIL_ACT_BLOCK);
+            SessionView& session = host_.session();
+            uint32_t r = session.Action(UIL_ACT_BLOCK);
             if (r != UIL_SUCCESS) {
                 state_ = Done;
                 return r;
             }
-            r = Action(m_, UIL_ACT_DIAG);
+            r = session.Action(UIL_ACT_DIAG);
             if (r != UIL_SUCCESS) {
-                if (m_.card.state != 0) Action(m_, UIL_ACT_UNBLOCK);
+                if (host_.card().state != 0) session.Action(UIL_ACT_UNBLOCK);
                 state_ = Done;
                 return r;
             }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "monitor/areas.h"
 #include "monitor/link_engine.h"
-#include "monitor/monitor.h"
 #include "monitor/stations/ap_name_table.h"
+#include "monitor/stations/scan_table.h"
+#include "monitor/stations_host.h"
 
 namespace monitor {
 
@@ -18,7 +20,11 @@ class LinkTest final : public LinkEngine {
   public:
     static constexpr uint16_t kDefaultLostLimit = 5;
 
-    LinkTest(Monitor& m, CApNameTable& names) : m_(m), names_(names) {}
+    // Scan results in the queue go to scans; the access point's state is the
+    // area's.
+    LinkTest(StationsHost& host, CApNameTable& names, ScanTable& scans,
+             AccessPointState& accessPoint)
+        : host_(host), names_(names), scans_(scans), accessPoint_(accessPoint) {}
 
     uint32_t ReadMessageQueue() override;
     uint32_t SetTestState(int state) override;
@@ -63,8 +69,10 @@ class LinkTest final : public LinkEngine {
     void recordReply(std::span<const uint8_t> data);
     uint32_t sendTest(const Mac& destination, bool counted);
 
-    Monitor& m_;
+    StationsHost& host_;
     CApNameTable& names_;
+    ScanTable& scans_;
+    AccessPointState& accessPoint_;
     std::array<LinkTestStation, kStations> stations_{};
     int state_ = Idle;
     uint16_t sequence_ = 1, expected_ = 1, lostLimit_ = kDefaultLostLimit;

@@ -6,8 +6,6 @@
 #include "adapter/shared/link_test_frame.h"
 #include "adapter/shared/uil_codes.h"
 #include "base/words.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/stations/link_engine.h"
 #include "monitor/texts.h"
 #include "platform/win32/time.h"
@@ -57,29 +55,29 @@ void LinkTest::handleReply(std::span<const uint8_t> data) {
         recordReply(data);
         return;
     }
-    const uint16_t port = m_.card.portStatus;
+    const uint16_t port = host_.card().portStatus;
     const bool connected = port == 4 || port == 5;
     if (sender == current().mac) {
         recordReply(data);
         replySeen_ = true;
-    } else if (connected && sender == m_.card.currentBssid) {
+    } else if (connected && sender == host_.card().currentBssid) {
         // Only the access point we are with may take slot 0 and name itself.
         currentStation_ = 0;
         current().mac = sender;
         recordReply(data);
         replySeen_ = true;
-        m_.stations.accessPoint().stationChanged = true;
+        accessPoint_.stationChanged = true;
     } else {
         return;
     }
     if (port != 2 && !connected) return;
     const std::string received(current().name.data());
-    const std::string unknown = LoadText(m_, sid::Unknown);
+    const std::string unknown = host_.Text(sid::Unknown);
     const std::string known = names_.Lookup(sender, unknown);
     if (known == unknown || known != received) names_.SetName(sender, {}, received, 0);
     // A peer under test answers for itself: only the access point we are with
     // completes the query for its name.
-    if (sender != m_.card.currentBssid) return;
+    if (sender != host_.card().currentBssid) return;
     answerMac = sender;
     answerName = received;
     if (lookupStep != 0) lookupStep = 3;
@@ -90,17 +88,17 @@ uint32_t LinkTest::handleDiagnose(std::span<const uint8_t> data) {
     state_ = Done;
     // Another tool's diagnose is recorded, but the adapter is theirs to restart.
     if (own) {
-        if (const uint32_t r = Action(m_, UIL_ACT_UNBLOCK)) return r;
-        if (const uint32_t r = Action(m_, UIL_ACT_APPLY)) return r;
+        if (const uint32_t r = host_.session().Action(UIL_ACT_UNBLOCK)) return r;
+        if (const uint32_t r = host_.session().Action(UIL_ACT_APPLY)) return r;
     }
     const uint16_t w0 = bytes::wordAt(data, 0);
     const uint16_t w1 = bytes::wordAt(data, 2);
     if (w0 == 0) {
-        diagnoseText_ = LoadText(m_, kNoErrors);
+        diagnoseText_ = host_.Text(kNoErrors);
     } else {
         char detail[16];
         std::snprintf(detail, sizeof detail, " (%04X:%04X)", w0, w1);
-        diagnoseText_ = LoadText(m_, bytes::highByte(w0) <= 1 ? kHwError : kFwError) + detail;
+        diagnoseText_ = host_.Text(bytes::highByte(w0) <= 1 ? kHwError : kFwError) + detail;
     }
     return UIL_SUCCESS;
 }
@@ -120,7 +118,7 @@ bool LinkTest::handleRecord(std::span<const uint16_t> record, uint32_t& result) 
             result = handleDiagnose(data);
             return false;
         case rid::ScanResults:
-            m_.stations.OnScanResults(record, data.size());
+            if (scans_.OnScanResults(record, data.size())) testStart_ = win32::crtTime();
             return true;
         case rid::MessageQueue:
             return false;
@@ -130,11 +128,12 @@ bool LinkTest::handleRecord(std::span<const uint16_t> record, uint32_t& result) 
 }
 
 uint32_t LinkTest::ReadMessageQueue() {
-    if (m_.session.driverInUse || m_.session.sessionLevel < 2) return UIL_SUCCESS;
+    SessionView& session = host_.session();
+    if (session.driverInUse() || session.level() < 2) return UIL_SUCCESS;
     uint32_t result = UIL_SUCCESS;
     std::array<uint16_t, read_size::WorkRecord / 2> record{};
     for (int i = 0; i < kMaxRecords; ++i) {
-        result = GetInfo(m_, rid::MessageQueue, record);
+        result = session.GetInfo(rid::MessageQueue, record);
         if (result != UIL_SUCCESS) return result;
         if (!handleRecord(record, result)) break;
     }

@@ -6,6 +6,7 @@
 #include "adapter/lib/network_groups.h"
 #include "adapter/lib/scan_entry.h"
 #include "adapter/shared/link_test_frame.h"
+#include "base/fixed_text.h"
 
 namespace monitor {
 
@@ -65,8 +66,8 @@ void ScanTable::EnterScanResult(std::span<const uint8_t, kScanEntryBytes> r) {
     e.missedCount = 0;
     e.bssid = result.bssid;
     const std::string name = scanSsid(result);
-    setField(e.ssid, name == " " ? std::string() : name);
-    setField(e.apName, names_ ? names_(result.bssid) : std::string());
+    setText(e.ssid, name == " " ? std::string() : name);
+    setText(e.apName, names_ ? names_(result.bssid) : std::string());
 }
 
 void ScanTable::EndScanUpdate() {
@@ -149,7 +150,7 @@ bool ScanTable::SelectNetworkOf(int32_t i) {
 }
 
 void ScanTable::SetSelectedNetwork(const std::string& name) {
-    setField(selectedNetwork_, name);
+    setText(selectedNetwork_, name);
 }
 
 void ScanTable::ClearFiltered() {

@@ -77,12 +77,4 @@ class ScanTable {
 
 std::vector<NetworkGroup> CollectNetworks(const ScanTable& table);
 
-// Copies text into a terminated field, cut to what the field holds.
-template <size_t N>
-void setField(std::array<char, N>& field, std::string_view text) {
-    const size_t n = std::min(text.size(), N - 1);
-    std::copy_n(text.data(), n, field.begin());
-    std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), '\0');
-}
-
 }  // namespace monitor

@@ -1,15 +1,13 @@
 #include "monitor/stations/stations.h"
 
-#include "monitor/resources.h"
 #include "monitor/stations/ap_name_lookup.h"
 #include "monitor/texts.h"
-#include "platform/win32/time.h"
 
 namespace monitor {
 
-Stations::Stations(Monitor& m) : m_(m), linkTest_(m, names_) {
+Stations::Stations(std::unique_ptr<StationsHost> host) : host_(std::move(host)) {
     scanTable_.setNameSource(
-        [this](const Mac& mac) { return names_.Lookup(mac, LoadText(m_, sid::Unknown)); });
+        [this](const Mac& mac) { return names_.Lookup(mac, host_->Text(sid::Unknown)); });
 }
 
 void Stations::InitStations() {
@@ -33,14 +31,14 @@ void Stations::ResetStationIndex() {
 }
 
 void Stations::ApNameLookupStep() {
-    monitor::ApNameLookupStep(m_, linkTest_, cache_);
+    monitor::ApNameLookupStep(*host_, linkTest_, cache_, accessPoint_);
 }
 
 void Stations::ResetMonitorStateTail() {
     linkTest_.setLostLimit(LinkTest::kDefaultLostLimit);
     linkTest_.lookupStep = 0;
-    names_.setFolder(m_.programFolder);
-    cache_.setFolder(m_.programFolder);
+    names_.setFolder(host_->programFolder());
+    cache_.setFolder(host_->programFolder());
     names_.LoadNames();
 }
 
@@ -50,10 +48,6 @@ void Stations::SaveNames() {
 
 void Stations::SaveCache() {
     cache_.SaveCache();
-}
-
-void Stations::OnScanResults(std::span<const uint16_t> record, size_t dataBytes) {
-    if (scanTable_.OnScanResults(record, dataBytes)) linkTest_.setTestStart(win32::crtTime());
 }
 
 }  // namespace monitor

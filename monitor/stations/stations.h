@@ -11,12 +11,13 @@
 #include "monitor/stations/link_engine.h"
 #include "monitor/stations/scan_table.h"
 #include "monitor/stations/table_scan_view.h"
+#include "monitor/stations_host.h"
 
 namespace monitor {
 
 class Stations final : public StationsArea {
   public:
-    explicit Stations(Monitor& m);
+    explicit Stations(std::unique_ptr<StationsHost> host);
 
     AccessPointState& accessPoint() override { return accessPoint_; }
     void InitStations() override;
@@ -28,7 +29,6 @@ class Stations final : public StationsArea {
     void ResetMonitorStateTail() override;
     void SaveNames() override;
     void SaveCache() override;
-    void OnScanResults(std::span<const uint16_t> record, size_t dataBytes) override;
 
     LinkTest& linkTest() { return linkTest_; }
     CApNameTable& names() { return names_; }
@@ -37,12 +37,12 @@ class Stations final : public StationsArea {
     ScanView& scanView() { return scanView_; }
 
   private:
-    Monitor& m_;
+    std::unique_ptr<StationsHost> host_;
     AccessPointState accessPoint_;
     CApNameTable names_;
     CApInfoCache cache_;
-    LinkTest linkTest_;
     ScanTable scanTable_;
+    LinkTest linkTest_{*host_, names_, scanTable_, accessPoint_};
     TableScanView scanView_{scanTable_};
 };
 

@@ -22,7 +22,6 @@ class InertStations : public StationsArea {
     void ResetMonitorStateTail() override {}
     void SaveNames() override {}
     void SaveCache() override {}
-    void OnScanResults(std::span<const uint16_t>, size_t) override {}
 
   private:
     AccessPointState accessPoint_;

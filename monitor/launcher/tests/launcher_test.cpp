@@ -109,7 +109,7 @@ TEST_F(Launch, AppletNamesComeFromTheDriverOrTheTemplateBySystem) {
     for (const Case& c : cases) {
         start(c.edition);
         setDriverName(c.driver);
-        const AppletNames names = AppletFileNames(m);
+        const AppletNames names = AppletFileNames(MonitorLauncherHost(m));
         EXPECT_EQ(names.files, c.files) << c.driver;
         EXPECT_EQ(names.fromDriver, *c.driver != 0);
     }
@@ -486,7 +486,7 @@ TEST_F(Launch, TheStartupShortcutIsWrittenUnderTheStartupFolderOrRefused) {
     onCpu([&] {
         win32::CreateDirectory("C:\\Autostart", nullptr);
         made = parts.launcher().CreateStartupShortcut();
-        program = BuildShortcutNames(m).program;
+        program = BuildShortcutNames(MonitorLauncherHost(m)).program;
         link = readLink("C:\\Autostart\\norvex wireless networking Stelmon.lnk");
     });
     EXPECT_EQ(made, 1);
