@@ -1,5 +1,7 @@
 #include "monitor/area_hosts.h"
 
+#include <vector>
+
 #include "adapter/shared/record_reads.h"
 #include "monitor/poll.h"
 #include "monitor/session.h"
@@ -40,6 +42,12 @@ uint32_t MonitorSession::SendDiagMsg(std::span<const uint8_t> frame) {
     return monitor::SendDiagMsg(m_, frame);
 }
 
+void MonitorSession::PutInfoUnmapped(std::span<const uint16_t> record) {
+    if (m_.session.sessionLevel < 2) return;
+    std::vector<uint16_t> copy(record.begin(), record.end());
+    m_.seam().putInfo(copy);
+}
+
 void MonitorTrayHost::PollCardStatus() {
     monitor::PollCardStatus(m_);
 }
@@ -48,6 +56,14 @@ void MonitorVersionHost::ReadBoardRange() {
     OpenSession(m_);
     GetInfo(m_, rid::USBBoardSupRange, m_.card.usbBoardSupRange);
     CloseSession(m_);
+}
+
+void MonitorToolSheetHost::PollCardStatus() {
+    monitor::PollCardStatus(m_);
+}
+
+void MonitorToolSheetHost::ReadConfigSnapshot() {
+    monitor::ReadConfigSnapshot(m_);
 }
 
 }  // namespace monitor

@@ -10,6 +10,7 @@
 #include "monitor/resources.h"
 #include "monitor/session_view.h"
 #include "monitor/status_host.h"
+#include "monitor/tool_sheet_host.h"
 #include "monitor/tray_host.h"
 #include "monitor/version_host.h"
 
@@ -27,6 +28,9 @@ class MonitorSession final : public SessionView {
     uint32_t PutInfo(std::span<const uint16_t> record) override;
     uint32_t SendDiagMsg(std::span<const uint8_t> frame) override;
     using SessionView::GetInfo;
+
+    bool blockSent() const override { return m_.session.blockSent; }
+    void PutInfoUnmapped(std::span<const uint16_t> record) override;
 
   private:
     Monitor& m_;
@@ -110,6 +114,23 @@ class MonitorVersionHost final : public HostOf<VersionHost> {
     CardStatus& card() override { return m_.card; }
     const IdentityRecord& ownIdentity() const override { return m_.own.identity; }
     void ReadBoardRange() override;
+};
+
+class MonitorToolSheetHost final : public HostOf<ToolSheetHost> {
+  public:
+    using HostOf::HostOf;
+    SessionView& session() override { return session_; }
+    uint32_t osType() const override { return m_.session.osType; }
+    void PollCardStatus() override;
+    void ReadConfigSnapshot() override;
+    const CardStatus& card() const override { return m_.card; }
+    AccessPointState& accessPoint() override { return m_.stations.accessPoint(); }
+    DisplayThresholds& display() override { return m_.display; }
+    const IdentityRecord& ownIdentity() const override { return m_.own.identity; }
+    const std::string& modemStatusText() const override { return m_.modem.statusText(); }
+
+  private:
+    MonitorSession session_{m_};
 };
 
 }  // namespace monitor

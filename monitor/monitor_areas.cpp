@@ -41,7 +41,7 @@ void MonitorWindows::DestroyStatusWindow() {
 }
 
 void MonitorWindows::Cdiagsheet() {
-    RunCardCheck(m_, stations_.linkTest());
+    RunCardCheck(toolSheetHost_, stations_.linkTest());
 }
 
 void MonitorWindows::Clinksheet() {

@@ -21,6 +21,12 @@ class SessionView {
     virtual uint32_t PutInfo(std::span<const uint16_t> record) = 0;
     virtual uint32_t SendDiagMsg(std::span<const uint8_t> frame) = 0;
 
+    // Whether a block was sent that no unblock has lifted yet.
+    virtual bool blockSent() const = 0;
+    // The record put straight through to an attached driver, its result not
+    // looked at: the card state stays as it is.
+    virtual void PutInfoUnmapped(std::span<const uint16_t> record) = 0;
+
     template <size_t N>
     uint32_t GetInfo(uint16_t rid, std::array<uint16_t, N>& record) {
         return GetInfo(rid, record, N * 2);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/resources.h"
@@ -32,7 +33,7 @@ std::string clockText(int64_t seconds) {
 }  // namespace
 
 CPgHistory::CPgHistory(LinkSheetView& sheet)
-    : LoggingToolPage(162, sheet.monitor(), sheet), sheet_(sheet) {
+    : LoggingToolPage(162, HostOf<MonitorHost>(sheet.monitor()), sheet), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;
         win32::BeginPaint(hwnd_, &ps);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/resources.h"
@@ -51,7 +52,7 @@ struct Clinkres::Side {
 };
 
 Clinkres::Clinkres(LinkSheetView& sheet)
-    : LoggingToolPage(105, sheet.monitor(), sheet), sheet_(sheet) {
+    : LoggingToolPage(105, HostOf<MonitorHost>(sheet.monitor()), sheet), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;
         win32::BeginPaint(hwnd_, &ps);

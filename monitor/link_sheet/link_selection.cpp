@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "monitor/area_hosts.h"
 #include "monitor/link_sheet/link_sheet_view.h"
 #include "monitor/resources.h"
 #include "monitor/tool_sheet.h"
@@ -26,7 +27,7 @@ std::string snrText(const LinkStat& signal, const LinkStat& noise) {
 }  // namespace
 
 Clinksel::Clinksel(LinkSheetView& sheet)
-    : LoggingToolPage(153, sheet.monitor(), sheet), sheet_(sheet) {
+    : LoggingToolPage(153, HostOf<MonitorHost>(sheet.monitor()), sheet), sheet_(sheet) {
     onCommand(kSearch, win32::BN_CLICKED, [this] { StartSearch(); });
     onCommand(ui::kIdHelp, [this] { sheet_.OpenHelp("cs_stat.htm", kHelpContext); });
     onNotify(kList, win32::NM_DBLCLK, [this](win32::NMHDR*) -> win32::LRESULT {

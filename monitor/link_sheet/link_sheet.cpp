@@ -42,7 +42,8 @@ constexpr StatusControl kStatusControls[] = {
 }  // namespace
 
 Clinksheet::Clinksheet(Monitor& m, LinkEngine& test, win32::HWND parent)
-    : CStelSheet(m, kCaption, parent, 0),
+    : CStelSheet(HostOf<MonitorHost>(m), kCaption, parent, 0),
+      m_(m),
       test_(test),
       selection_(*this),
       results_(*this),
@@ -95,7 +96,8 @@ win32::BOOL Clinksheet::onInitDialog() {
     SetItemText(win32::ID_APPLY_NOW, LoadText(m_, kActionText));
     SetItemWidth(win32::ID_APPLY_NOW, kActionWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
-    win32::SetWindowText(hwnd_, ToolSheetTitle(m_, LoadText(m_, kTitleCaption)).c_str());
+    win32::SetWindowText(
+        hwnd_, ToolSheetTitle(HostOf<MonitorHost>(m_), LoadText(m_, kTitleCaption)).c_str());
     CreateStatusControls();
     anim_.AttachIcons(hwnd_, 2015, 2016, 2017, 3);
     SetDisplayThresholds(m_.display, 15, 25);
@@ -121,7 +123,8 @@ void Clinksheet::CreateStatusControls() {
 }
 
 void Clinksheet::StartLinkTimer() {
-    timerId_ = static_cast<win32::UINT>(StartToolTimer(m_, hwnd_, kLinkTimer, timerPeriod_));
+    timerId_ = static_cast<win32::UINT>(
+        StartToolTimer(HostOf<MonitorHost>(m_), hwnd_, kLinkTimer, timerPeriod_));
 }
 
 win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,

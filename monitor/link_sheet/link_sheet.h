@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "monitor/area_hosts.h"
 #include "monitor/link_engine.h"
 #include "monitor/link_sheet/link_history.h"
 #include "monitor/link_sheet/link_log.h"
@@ -36,7 +37,7 @@ class Clinksheet : public CStelSheet, public LinkSheetView {
     void AddTestPages() override;
     void RemoveTestPages() override;
     void OpenHelp(const char* topic, win32::UINT context) override {
-        OpenToolHelp(m_, topic, context);
+        OpenToolHelp(HostOf<MonitorHost>(m_), topic, context);
     }
 
   protected:
@@ -50,6 +51,7 @@ class Clinksheet : public CStelSheet, public LinkSheetView {
     void StartLinkTimer();
     void CreateStatusControls();
 
+    Monitor& m_;
     LinkEngine& test_;
     Clinksel selection_;
     Clinkres results_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "monitor/area_hosts.h"
 #include "monitor/log/log_file.h"
 #include "monitor/log/log_message_dlg.h"
 #include "monitor/resources.h"
@@ -54,7 +55,8 @@ CPgLog::CPgLog(Monitor& m, LogSettings& settings)
         s_.interval = win32::GetDlgItemInt(hwnd_, id::Interval, nullptr, win32::FALSE);
     });
     onCommand(id::Browse, win32::BN_CLICKED, [this] { BrowseLogFile(); });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(m_, kHelpTopic, kHelpContext); });
+    onCommand(ui::kIdHelp,
+              [this] { OpenToolHelp(HostOf<MonitorHost>(m_), kHelpTopic, kHelpContext); });
 }
 
 win32::BOOL CPgLog::onInitDialog() {
@@ -237,7 +239,8 @@ void CPgLog::UpdateLogIcon(win32::HWND iconControl) {
 }
 
 void CPgLog::BrowseLogFile() {
-    std::optional<std::string> picked = AskSaveFileName(m_, hwnd_, kBrowseTitle, kLogFiles, "log");
+    std::optional<std::string> picked =
+        AskSaveFileName(HostOf<MonitorHost>(m_), hwnd_, kBrowseTitle, kLogFiles, "log");
     if (!picked) return;
     std::string chosen = *picked;
     replaceAll(chosen, ".log.log", ".log");

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "monitor/area_hosts.h"
 #include "monitor/resources.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/texts.h"
@@ -45,7 +46,9 @@ Cmonatb::Cmonatb(SiteContext& c) : PropertyPage(kDialogId, c.m.resourceLibrary),
         PickApName(reinterpret_cast<win32::NMITEMACTIVATE*>(h)->iItem);
         return 0;
     });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.m, site::kHelpFile, site::kNamesHelp); });
+    onCommand(ui::kIdHelp, [this] {
+        OpenToolHelp(HostOf<MonitorHost>(c_.m), site::kHelpFile, site::kNamesHelp);
+    });
 }
 
 win32::BOOL Cmonatb::onInitDialog() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "monitor/area_hosts.h"
 #include "monitor/resources.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/tool_sheet.h"
@@ -29,7 +30,7 @@ std::string channelList(uint32_t mask) {
 }  // namespace
 
 Cmondet::Cmondet(SiteContext& c, SiteSheetLink& sheet)
-    : LoggingToolPage(kDialogId, c.m, sheet), c_(c), sheet_(sheet) {
+    : LoggingToolPage(kDialogId, HostOf<MonitorHost>(c.m), sheet), c_(c), sheet_(sheet) {
     onCommand(kScanNow, win32::BN_CLICKED, [this] {
         win32::EnableWindow(item(kScanNow), win32::FALSE);
         c_.table.RequestTableReset();
@@ -46,7 +47,9 @@ Cmondet::Cmondet(SiteContext& c, SiteSheetLink& sheet)
         selectRemembered();
         return 0;
     });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.m, site::kHelpFile, site::kNetworkHelp); });
+    onCommand(ui::kIdHelp, [this] {
+        OpenToolHelp(HostOf<MonitorHost>(c_.m), site::kHelpFile, site::kNetworkHelp);
+    });
 }
 
 win32::BOOL Cmondet::onInitDialog() {

@@ -34,7 +34,7 @@ constexpr uint16_t kScanSsidLength = 18;
 }  // namespace
 
 Cmonsheet::Cmonsheet(SiteContext& c, win32::HWND parent)
-    : CStelSheet(c.m, site::Caption, parent, 0),
+    : CStelSheet(HostOf<MonitorHost>(c.m), site::Caption, parent, 0),
       c_(c),
       log_(InitialLogSettings(c.m, kMonitorLogKind)),
       network_(c, *this),
@@ -86,7 +86,8 @@ win32::BOOL Cmonsheet::onInitDialog() {
     ShowItem(win32::IDOK, false);
     SetItemWidth(win32::ID_APPLY_NOW, kApplyWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
-    win32::SetWindowText(hwnd_, ToolSheetTitle(c_.m, LoadText(c_.m, site::TitlePiece)).c_str());
+    win32::SetWindowText(
+        hwnd_, ToolSheetTitle(HostOf<MonitorHost>(c_.m), LoadText(c_.m, site::TitlePiece)).c_str());
 
     font_ = reinterpret_cast<win32::HFONT>(send(win32::WM_GETFONT));
     createStatic(kNetworkLabel, 10, 3, 120, 15, win32::SS_LEFT,
@@ -109,7 +110,7 @@ win32::BOOL Cmonsheet::onInitDialog() {
     SetDisplayThresholds(c_.m.display, scale[2 + 4], scale[2 + 3]);
     SetClassThresholds(c_.m.display, scale[2 + 4], scale[2 + 3]);
     ShowNetworkText();
-    StartToolTimer(c_.m, hwnd_, kTimer, kTickMs);
+    StartToolTimer(HostOf<MonitorHost>(c_.m), hwnd_, kTimer, kTickMs);
     return result;
 }
 
@@ -135,7 +136,7 @@ win32::LRESULT Cmonsheet::onHelp() {
         context = site::kNetworkHelp;
     else if (active == &names_)
         context = site::kNamesHelp;
-    OpenToolHelp(c_.m, site::kHelpFile, context);
+    OpenToolHelp(HostOf<MonitorHost>(c_.m), site::kHelpFile, context);
     return win32::TRUE;
 }
 
@@ -173,7 +174,7 @@ void Cmonsheet::Tick() {
     logPage_.ApplyLogButton(item(win32::ID_APPLY_NOW), true);
     logPage_.UpdateLogIcon(item(kLogIcon));
     anim_.Animate(HostOf<MonitorHost>(c_.m), c_.m.stations.accessPoint(), c_.m.card.trayKind, 0);
-    StartToolTimer(c_.m, hwnd_, kTimer, kTickMs);
+    StartToolTimer(HostOf<MonitorHost>(c_.m), hwnd_, kTimer, kTickMs);
 }
 
 }  // namespace monitor

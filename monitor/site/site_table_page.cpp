@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/log/reg_dword.h"
 #include "monitor/resources.h"
@@ -31,7 +32,7 @@ int comboSelection(win32::HWND combo) {
 }  // namespace
 
 Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
-    : LoggingToolPage(kDialogId, c.m, sheet), c_(c) {
+    : LoggingToolPage(kDialogId, HostOf<MonitorHost>(c.m), sheet), c_(c) {
     const Monitor& m = c.m;
     const std::string snr = LoadText(m, site::Snr), signal = LoadText(m, site::Signal),
                       noise = LoadText(m, site::Noise), db = LoadText(m, site::Db),
@@ -69,7 +70,9 @@ Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
         saveColumns();
         return 0;
     });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.m, site::kHelpFile, site::kTableHelp); });
+    onCommand(ui::kIdHelp, [this] {
+        OpenToolHelp(HostOf<MonitorHost>(c_.m), site::kHelpFile, site::kTableHelp);
+    });
 }
 
 win32::BOOL Cmontst::onInitDialog() {

@@ -29,6 +29,8 @@ class LogFixture : public DeskFixture {
   protected:
     testing::CoreAreas parts;
     Monitor m{seam, parts};
+    // What the tool sheets see of m.
+    MonitorToolSheetHost toolHost{m};
     LogSettings s;
     std::filesystem::path work = machine.root() / "work";
 
