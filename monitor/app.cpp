@@ -126,10 +126,7 @@ int RunStatusMonitor(const StartArgs& args, RequestSeam& seam, AreaSet& areas,
     m.switches.editorThenQuit = has(commandLine, "/d");
     m.switches.quit = has(commandLine, "/q");
     if (m.switches.demo) {
-        if (RequestSeam* demo = m.demo.StartDemo()) {
-            m.UseSeam(*demo);
-            m.demoMode = true;
-        }
+        if (RequestSeam* demo = m.demo.StartDemo()) m.UseSeam(*demo);
     }
     ResetMonitorState(m);
     // The main window's loop is the program's.

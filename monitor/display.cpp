@@ -6,6 +6,7 @@
 
 #include "base/words.h"
 #include "monitor/monitor.h"
+#include "monitor/monitor_host.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "platform/ui/gdi.h"
@@ -226,8 +227,8 @@ std::string FormatTimeWith(const std::string& checkedFormat, int64_t unixSeconds
     return out;
 }
 
-std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
-    return FormatTimeWith(CheckedFormat(LoadText(m, sid::TimeFormat), kShippedTimeFormat),
+std::string FormatTime(const MonitorHost& host, int64_t unixSeconds) {
+    return FormatTimeWith(CheckedFormat(host.Text(sid::TimeFormat), kShippedTimeFormat),
                           unixSeconds);
 }
 

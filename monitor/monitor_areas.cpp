@@ -50,7 +50,7 @@ void MonitorWindows::Clinksheet() {
 }
 
 void MonitorWindows::Cmonsheet() {
-    SiteContext site{m_, stations_.scanView(), stations_.names(), stations_.linkTest()};
+    SiteContext site{toolSheetHost_, stations_.scanView(), stations_.names(), stations_.linkTest()};
     monitor::Cmonsheet sheet(site, status_ ? status_->hwnd() : m_.mainWindow);
     siteMonitor_ = &sheet;
     sheet.doModal();

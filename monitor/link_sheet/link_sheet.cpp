@@ -47,10 +47,10 @@ Clinksheet::Clinksheet(Monitor& m, LinkEngine& test, win32::HWND parent)
       test_(test),
       selection_(*this),
       results_(*this),
-      log_(m, settings_),
+      log_(host_, settings_),
       history_(*this),
-      settings_(InitialLogSettings(m, kLinkLogKind)),
-      linkLog_(m, test, settings_, [this] { return PromptLogComment(m_, hwnd_); }) {
+      settings_(InitialLogSettings(host_, kLinkLogKind)),
+      linkLog_(host_, test, settings_, [this] { return PromptLogComment(host_, hwnd_); }) {
     addHeaderFlags(win32::PSH_HASHELP);
     icon_ = LoadIconRes(m, kSheetIcon);
     log_.SetPosition(kToolPageX, kToolPageY);
@@ -139,7 +139,7 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
         case win32::WM_DESTROY: {
             const win32::LRESULT r = CStelSheet::windowProc(message, wParam, lParam);
             win32::KillTimer(hwnd_, timerId_);
-            LogSheetClosing(m_, settings_);
+            LogSheetClosing(host_, settings_);
             return r;
         }
         case win32::WM_HELP: {

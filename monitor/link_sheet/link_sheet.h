@@ -52,6 +52,7 @@ class Clinksheet : public CStelSheet, public LinkSheetView {
     void CreateStatusControls();
 
     Monitor& m_;
+    MonitorToolSheetHost host_{m_};
     LinkEngine& test_;
     Clinksel selection_;
     Clinkres results_;

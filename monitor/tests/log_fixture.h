@@ -48,7 +48,7 @@ class LogFixture : public DeskFixture {
         m.card.currentBssid = kApMac;
         std::filesystem::create_directories(work / "log");
         std::filesystem::current_path(work);
-        s = InitialLogSettings(m, kLinkLogKind);
+        s = InitialLogSettings(toolHost, kLinkLogKind);
     }
     ~LogFixture() override {
         closeDesk();
