@@ -147,10 +147,10 @@ void SetDisplayThresholds(DisplayThresholds& t, unsigned low, unsigned high) {
     t.markHigh = static_cast<uint16_t>(high);
 }
 
-std::string QualityClassText(const Monitor& m, int qualityClass) {
+std::string QualityClassText(const MonitorHost& host, int qualityClass) {
     static constexpr unsigned ids[] = {2514, 2546, 2547, 2548, 2549};
     if (qualityClass < 0 || qualityClass > 4) return {};
-    return LoadText(m, ids[qualityClass]);
+    return host.Text(ids[qualityClass]);
 }
 
 std::string EncryptionClassText(const Monitor& m, uint16_t word) {

@@ -24,7 +24,7 @@ int QualityColour(int qualityClass);
 void SetClassThresholds(DisplayThresholds& t, unsigned low, unsigned high);
 void SetDisplayThresholds(DisplayThresholds& t, unsigned low, unsigned high);
 
-std::string QualityClassText(const Monitor& m, int qualityClass);
+std::string QualityClassText(const MonitorHost& host, int qualityClass);
 std::string EncryptionClassText(const Monitor& m, uint16_t word);
 std::string RateSetText(const Monitor& m, uint16_t word);
 std::string CardKindText(const Monitor& m, uint16_t word);

@@ -45,7 +45,7 @@ void MonitorWindows::Cdiagsheet() {
 }
 
 void MonitorWindows::Clinksheet() {
-    monitor::Clinksheet sheet(m_, stations_.linkTest(), nullptr);
+    monitor::Clinksheet sheet(toolSheetHost_, stations_.linkTest(), nullptr);
     sheet.doModal();
 }
 

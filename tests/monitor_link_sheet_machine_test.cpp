@@ -53,7 +53,8 @@ TEST_P(LinkSheetOnMachine, ConnectedItOpensOnTheResultsAndTestsTheAccessPointAtO
 #include "monitor/display.h"
     EXPECT_EQ(sheetText(2005), "Tarnet-AP-1");
 #include "monitor/display.h"
-    EXPECT_EQ(sheetText(2006), monitor::QualityClassText(mon(), ap.overallClass));
+    EXPECT_EQ(sheetText(2006), monitor::QualityClassText(
+                                   monitor::HostOf<monitor::MonitorHost>(mon()), ap.overallClass));
 #include "monitor/display.h"
     EXPECT_FALSE(sheetText(2006).empty());
 #include "monitor/display.h"
