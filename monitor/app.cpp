@@ -110,10 +110,7 @@ void TakeSwitches(Monitor& m, const std::string& commandLine) {
     m.switches.editorThenQuit = has(commandLine, "/d");
     m.switches.quit = has(commandLine, "/q");
     if (m.switches.demo) {
-        if (RequestSeam* demo = m.demo.StartDemo()) {
-            m.UseSeam(*demo);
-            m.demoMode = true;
-        }
+        if (RequestSeam* demo = m.demo.StartDemo()) m.UseSeam(*demo);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "monitor/area_hosts.h"
 
+#include <vector>
+
 #include "adapter/shared/record_reads.h"
 #include "monitor/poll.h"
 #include "monitor/session.h"
@@ -39,6 +41,12 @@ uint32_t MonitorSession::SendDiagMsg(std::span<const uint8_t> frame) {
     return monitor::SendDiagMsg(m_, frame);
 }
 
+void MonitorSession::PutInfoUnmapped(std::span<const uint16_t> record) {
+    if (m_.session.sessionLevel < 2) return;
+    std::vector<uint16_t> copy(record.begin(), record.end());
+    m_.seam().putInfo(copy);
+}
+
 void MonitorTrayHost::PollCardStatus() {
     monitor::PollCardStatus(m_);
 }
@@ -59,6 +67,14 @@ std::optional<unsigned> MonitorLauncherHost::driverKeyIdInUse() const {
     const Session& s = m_.session;
     if (s.currentCode < s.driverKeyIds.size()) return s.driverKeyIds[s.currentCode];
     return std::nullopt;
+}
+
+void MonitorToolSheetHost::PollCardStatus() {
+    monitor::PollCardStatus(m_);
+}
+
+void MonitorToolSheetHost::ReadConfigSnapshot() {
+    monitor::ReadConfigSnapshot(m_);
 }
 
 }  // namespace monitor

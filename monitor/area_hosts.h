@@ -12,6 +12,7 @@
 #include "monitor/session_view.h"
 #include "monitor/stations_host.h"
 #include "monitor/status_host.h"
+#include "monitor/tool_sheet_host.h"
 #include "monitor/tray_host.h"
 #include "monitor/version_host.h"
 
@@ -31,6 +32,9 @@ class MonitorSession final : public SessionView {
     using SessionView::GetInfo;
     int level() const override { return m_.session.sessionLevel; }
     bool driverInUse() const override { return m_.session.driverInUse; }
+
+    bool blockSent() const override { return m_.session.blockSent; }
+    void PutInfoUnmapped(std::span<const uint16_t> record) override;
 
   private:
     Monitor& m_;
@@ -154,6 +158,23 @@ class MonitorLauncherHost final : public HostOf<LauncherHost> {
     SessionView& session() override { return session_; }
     StationsArea& stations() override { return m_.stations; }
     ModemArea& modem() override { return m_.modem; }
+
+  private:
+    MonitorSession session_{m_};
+};
+
+class MonitorToolSheetHost final : public HostOf<ToolSheetHost> {
+  public:
+    using HostOf::HostOf;
+    SessionView& session() override { return session_; }
+    uint32_t osType() const override { return m_.session.osType; }
+    void PollCardStatus() override;
+    void ReadConfigSnapshot() override;
+    const CardStatus& card() const override { return m_.card; }
+    AccessPointState& accessPoint() override { return m_.stations.accessPoint(); }
+    DisplayThresholds& display() override { return m_.display; }
+    const IdentityRecord& ownIdentity() const override { return m_.own.identity; }
+    const std::string& modemStatusText() const override { return m_.modem.statusText(); }
 
   private:
     MonitorSession session_{m_};

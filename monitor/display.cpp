@@ -6,6 +6,7 @@
 
 #include "base/words.h"
 #include "monitor/monitor.h"
+#include "monitor/monitor_host.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "platform/ui/gdi.h"
@@ -146,10 +147,10 @@ void SetDisplayThresholds(DisplayThresholds& t, unsigned low, unsigned high) {
     t.markHigh = static_cast<uint16_t>(high);
 }
 
-std::string QualityClassText(const Monitor& m, int qualityClass) {
+std::string QualityClassText(const MonitorHost& host, int qualityClass) {
     static constexpr unsigned ids[] = {2514, 2546, 2547, 2548, 2549};
     if (qualityClass < 0 || qualityClass > 4) return {};
-    return LoadText(m, ids[qualityClass]);
+    return host.Text(ids[qualityClass]);
 }
 
 std::string EncryptionClassText(const Monitor& m, uint16_t word) {
@@ -226,8 +227,8 @@ std::string FormatTimeWith(const std::string& checkedFormat, int64_t unixSeconds
     return out;
 }
 
-std::string FormatTime(const Monitor& m, int64_t unixSeconds) {
-    return FormatTimeWith(CheckedFormat(LoadText(m, sid::TimeFormat), kShippedTimeFormat),
+std::string FormatTime(const MonitorHost& host, int64_t unixSeconds) {
+    return FormatTimeWith(CheckedFormat(host.Text(sid::TimeFormat), kShippedTimeFormat),
                           unixSeconds);
 }
 

@@ -14,6 +14,7 @@
 namespace monitor {
 
 class Monitor;
+class MonitorHost;
 
 int RawToDbm(unsigned value);
 int RawToBar(unsigned value);
@@ -23,7 +24,7 @@ int QualityColour(int qualityClass);
 void SetClassThresholds(DisplayThresholds& t, unsigned low, unsigned high);
 void SetDisplayThresholds(DisplayThresholds& t, unsigned low, unsigned high);
 
-std::string QualityClassText(const Monitor& m, int qualityClass);
+std::string QualityClassText(const MonitorHost& host, int qualityClass);
 std::string EncryptionClassText(const Monitor& m, uint16_t word);
 std::string RateSetText(const Monitor& m, uint16_t word);
 std::string CardKindText(const Monitor& m, uint16_t word);
@@ -31,7 +32,7 @@ std::string ComponentName(unsigned id);
 std::string IdentityCode(const IdentityRecord& identity);
 // format takes the six bytes as six unsigned conversions.
 std::string FormatMac(const char* format, const Mac& bytes);
-std::string FormatTime(const Monitor& m, int64_t unixSeconds);
+std::string FormatTime(const MonitorHost& host, int64_t unixSeconds);
 // Formats of the exchangeable resource library: format when its conversions
 // are exactly shipped's, in order, else shipped.
 inline constexpr const char* kShippedTimeFormat = "%04d/%02d/%02d-%02d:%02d";

@@ -80,7 +80,6 @@ class Monitor {
     std::string programFolder;
     // The program's base name: the caption of its message boxes.
     std::string appName;
-    bool demoMode = false;
     // The list GetpOemCis handed out; its leading DeviceIdList is used.
     const char* const* oemIdentityTable = nullptr;
     DeviceIds deviceIds() const;

@@ -41,16 +41,16 @@ void MonitorWindows::DestroyStatusWindow() {
 }
 
 void MonitorWindows::Cdiagsheet() {
-    RunCardCheck(m_, stations_.linkTest());
+    RunCardCheck(toolSheetHost_, stations_.linkTest());
 }
 
 void MonitorWindows::Clinksheet() {
-    monitor::Clinksheet sheet(m_, stations_.linkTest(), nullptr);
+    monitor::Clinksheet sheet(toolSheetHost_, stations_.linkTest(), nullptr);
     sheet.doModal();
 }
 
 void MonitorWindows::Cmonsheet() {
-    SiteContext site{m_, stations_.scanView(), stations_.names(), stations_.linkTest()};
+    SiteContext site{toolSheetHost_, stations_.scanView(), stations_.names(), stations_.linkTest()};
     monitor::Cmonsheet sheet(site, status_ ? status_->hwnd() : m_.mainWindow);
     siteMonitor_ = &sheet;
     sheet.doModal();

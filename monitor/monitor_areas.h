@@ -56,6 +56,8 @@ class MonitorWindows final : public WindowsArea {
     MonitorStatusHost statusHost_{m_};
     MonitorCertHost certHost_{m_};
     MonitorVersionHost versionHost_{m_};
+    // The tool sheets' view, shared by the three sheets.
+    MonitorToolSheetHost toolSheetHost_{m_};
 };
 
 class MonitorAreas : public AreaSet {

@@ -26,6 +26,11 @@ class SessionView {
     virtual int level() const = 0;
     // The driver serves another program: the monitor keeps its hands off.
     virtual bool driverInUse() const = 0;
+    // Whether a block was sent that no unblock has lifted yet.
+    virtual bool blockSent() const = 0;
+    // The record put straight through to an attached driver, its result not
+    // looked at: the card state stays as it is.
+    virtual void PutInfoUnmapped(std::span<const uint16_t> record) = 0;
 
     template <size_t N>
     uint32_t GetInfo(uint16_t rid, std::array<uint16_t, N>& record) {

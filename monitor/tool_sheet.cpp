@@ -4,7 +4,6 @@
 #include <array>
 
 #include "monitor/main_window.h"
-#include "monitor/resources.h"
 #include "monitor/texts.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/user32.h"
@@ -36,8 +35,13 @@ void moveTo(win32::HWND w, int x, int y) {
 
 }  // namespace
 
-CStelSheet::CStelSheet(Monitor& m, unsigned captionId, win32::HWND parent, int firstPage)
-    : ui::PropertySheet(LoadText(m, captionId).c_str(), parent, firstPage), m_(m) {
+CStelSheet::CStelSheet(const MonitorHost& host, unsigned captionId, win32::HWND parent,
+                       int firstPage)
+    : ui::PropertySheet(host.Text(captionId).c_str(), parent, firstPage),
+      okText_(host.Text(kOkText)),
+      cancelText_(host.Text(kCancelText)),
+      helpText_(host.Text(kHelpText)),
+      applyText_(host.Text(kApplyText)) {
     addHeaderFlags(win32::PSH_HASHELP);
 }
 
@@ -67,10 +71,10 @@ win32::BOOL CStelSheet::onInitDialog() {
     moveTo(cancel, applyRect.left, cancelRect.top + kExtraHeight);
     moveTo(help, helpRect.left, helpRect.top + kExtraHeight);
 
-    win32::SetWindowText(cancel, LoadText(m_, kCancelText).c_str());
-    win32::SetWindowText(help, LoadText(m_, kHelpText).c_str());
-    win32::SetWindowText(ok, LoadText(m_, kOkText).c_str());
-    win32::SetWindowText(apply, LoadText(m_, kApplyText).c_str());
+    win32::SetWindowText(cancel, cancelText_.c_str());
+    win32::SetWindowText(help, helpText_.c_str());
+    win32::SetWindowText(ok, okText_.c_str());
+    win32::SetWindowText(apply, applyText_.c_str());
     for (win32::HWND b : {cancel, help, ok, apply}) win32::InvalidateRect(b, nullptr, win32::TRUE);
     return result;
 }
@@ -103,36 +107,37 @@ void PlaceToolPage(ui::PropertyPage& page) {
                         win32::SWP_NOSIZE | win32::SWP_NOZORDER);
 }
 
-win32::UINT_PTR StartToolTimer(const Monitor& m, win32::HWND window, win32::UINT_PTR id,
+win32::UINT_PTR StartToolTimer(const MonitorHost& host, win32::HWND window, win32::UINT_PTR id,
                                win32::UINT elapse) {
     const win32::UINT_PTR timer = win32::SetTimer(window, id, elapse, nullptr);
     if (timer) return timer;
-    win32::MessageBox(window, LoadText(m, sid::ResourceFailed).c_str(), m.appName.c_str(),
+    win32::MessageBox(window, host.Text(sid::ResourceFailed).c_str(), host.appName().c_str(),
                       win32::MB_OK | win32::MB_ICONSTOP);
     win32::PostQuitMessage(1);
     return 0;
 }
 
-std::string ToolSheetTitle(const Monitor& m, const std::string& toolName) {
-    std::string vendor = LoadText(m, sid::Vendor);
-    if (vendor.empty()) vendor = LoadText(m, sid::ProductName);
-    return LoadText(m, sid::TipPrefix) + " " + vendor + " - " + toolName;
+std::string ToolSheetTitle(const MonitorHost& host, const std::string& toolName) {
+    std::string vendor = host.Text(sid::Vendor);
+    if (vendor.empty()) vendor = host.Text(sid::ProductName);
+    return host.Text(sid::TipPrefix) + " " + vendor + " - " + toolName;
 }
 
-void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId) {
-    if (auto* tray = MainWindow::of(m)) tray->OpenHelp(topic, contextId);
+void OpenToolHelp(const MonitorHost& host, const char* topic, win32::UINT contextId) {
+    if (auto* tray = host.mainWindow()) tray->OpenHelp(topic, contextId);
 }
 
-std::optional<std::string> AskSaveFileName(const Monitor& m, win32::HWND owner, unsigned titleText,
-                                           unsigned filesText, const std::string& extension) {
+std::optional<std::string> AskSaveFileName(const MonitorHost& host, win32::HWND owner,
+                                           unsigned titleText, unsigned filesText,
+                                           const std::string& extension) {
     constexpr unsigned kAllFiles = 2599;
     constexpr size_t kPathChars = 260;
     // The platform's form of the filter: pairs of zero-ended texts.
     const std::string pattern = "*." + extension;
-    std::string filter = LoadText(m, filesText) + " (" + pattern + ") | " + pattern + " | " +
-                         LoadText(m, kAllFiles) + " (*.*) | *.* ||";
+    std::string filter = host.Text(filesText) + " (" + pattern + ") | " + pattern + " | " +
+                         host.Text(kAllFiles) + " (*.*) | *.* ||";
     std::replace(filter.begin(), filter.end(), '|', '\0');
-    const std::string title = LoadText(m, titleText);
+    const std::string title = host.Text(titleText);
     char path[kPathChars] = {};
     pattern.copy(path, kPathChars - 1);
     win32::OPENFILENAMEA ofn;

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "monitor/monitor.h"
+#include "monitor/monitor_host.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -27,8 +27,9 @@ inline constexpr int kToolPageX = 12, kToolPageY = 65;
 
 class CStelSheet : public ui::PropertySheet {
   public:
-    // The caption is text captionId of the resource library.
-    CStelSheet(Monitor& m, unsigned captionId, win32::HWND parent, int firstPage);
+    // The caption is text captionId of the resource library; the buttons'
+    // texts are read with it.
+    CStelSheet(const MonitorHost& host, unsigned captionId, win32::HWND parent, int firstPage);
 
     // Shows (true) or hides the child control; it is enabled either way.
     void ShowItem(int id, bool show);
@@ -39,7 +40,8 @@ class CStelSheet : public ui::PropertySheet {
   protected:
     win32::BOOL onInitDialog() override;
 
-    Monitor& m_;
+  private:
+    std::string okText_, cancelText_, helpText_, applyText_;
 };
 
 // The sheet's action button as the pages of a logging tool sheet press it:
@@ -53,8 +55,8 @@ class LogButton {
 // A page of a logging tool sheet: its Apply is the sheet's log button.
 class LoggingToolPage : public ui::PropertyPage {
   public:
-    LoggingToolPage(win32::WORD dialogId, const Monitor& m, LogButton& button)
-        : ui::PropertyPage(dialogId, m.resourceLibrary), button_(button) {}
+    LoggingToolPage(win32::WORD dialogId, const MonitorHost& host, LogButton& button)
+        : ui::PropertyPage(dialogId, host.resourceLibrary()), button_(button) {}
 
   protected:
     win32::BOOL onApply() final;
@@ -68,21 +70,22 @@ void PlaceToolPage(ui::PropertyPage& page);
 
 // SetTimer on the window; 0 only after the failure was shown and the quit
 // posted.
-win32::UINT_PTR StartToolTimer(const Monitor& m, win32::HWND window, win32::UINT_PTR id,
+win32::UINT_PTR StartToolTimer(const MonitorHost& host, win32::HWND window, win32::UINT_PTR id,
                                win32::UINT elapse);
 
 // A tool sheet's title: text 1501, the vendor (text 1500, else the product
 // text 1490), then " - " and the tool's name.
-std::string ToolSheetTitle(const Monitor& m, const std::string& toolName);
+std::string ToolSheetTitle(const MonitorHost& host, const std::string& toolName);
 
 // A tool's Save As dialog over owner, titled with text titleText: files of
 // one extension (text filesText) or all files, "*.<extension>" proposed and
 // the extension added to a name without one. The chosen path, nothing when
 // the user cancelled.
-std::optional<std::string> AskSaveFileName(const Monitor& m, win32::HWND owner, unsigned titleText,
-                                           unsigned filesText, const std::string& extension);
+std::optional<std::string> AskSaveFileName(const MonitorHost& host, win32::HWND owner,
+                                           unsigned titleText, unsigned filesText,
+                                           const std::string& extension);
 
 // Help through the main window's launcher (a topic and a context number).
-void OpenToolHelp(Monitor& m, const char* topic, win32::UINT contextId);
+void OpenToolHelp(const MonitorHost& host, const char* topic, win32::UINT contextId);
 
 }  // namespace monitor

@@ -31,7 +31,8 @@ TEST_P(LinkSheetOnMachine, ConnectedItOpensOnTheResultsAndTestsTheAccessPointAtO
     EXPECT_EQ(sheetText(2000), "Kanal :");
     EXPECT_EQ(sheetText(2003), "3");
     EXPECT_EQ(sheetText(2005), "Tarnet-AP-1");
-    EXPECT_EQ(sheetText(2006), monitor::QualityClassText(mon(), ap.overallClass));
+    EXPECT_EQ(sheetText(2006), monitor::QualityClassText(
+                                   monitor::HostOf<monitor::MonitorHost>(mon()), ap.overallClass));
     EXPECT_FALSE(sheetText(2006).empty());
     EXPECT_EQ(text(res, 1026), "02-54-4E-AA-00-01");
     EXPECT_EQ(text(res, 1013),

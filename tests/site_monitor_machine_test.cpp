@@ -193,7 +193,8 @@ TEST(SiteMonitor, ColumnsLayOutAndComeBackWhileSortFreezeAndResetWorkTheTable) {
     t.closeSheet();
     for (int c = 0; c < 7; ++c) {
         const uint32_t expected[] = {1, 3, 6, 4, 2, 0, 0};
-        EXPECT_EQ(monitor::GetRegDword(*t.parts.monitor(), "Colomn" + std::to_string(c + 1), 99),
+        EXPECT_EQ(monitor::GetRegDword(monitor::HostOf<monitor::MonitorHost>(*t.parts.monitor()),
+                                       "Colomn" + std::to_string(c + 1), 99),
                   expected[c]);
     }
     t.openSheet(seconds(1));
@@ -332,7 +333,9 @@ TEST(SiteMonitor, AutomaticLoggingFromTheLogPageWritesTheSelectedNetworkOnly) {
     EXPECT_NE(log.find(",02544EAA0003,   6,"), std::string::npos);
     EXPECT_EQ(log.find("02544EAA0010"), std::string::npos);  // the office network's
     EXPECT_EQ(log.rfind("\r\nEnd Monitor Log Session\r\n"), log.size() - 45);
-    EXPECT_EQ(monitor::GetRegDword(*t.parts.monitor(), "Loginterval_M", 0), 1u);
+    EXPECT_EQ(monitor::GetRegDword(monitor::HostOf<monitor::MonitorHost>(*t.parts.monitor()),
+                                   "Loginterval_M", 0),
+              1u);
 }
 
 TEST(SiteMonitor, EachPageHasItsHelpContextFromTheButtonAndF1) {

@@ -4,9 +4,6 @@
 #include <array>
 
 #include "adapter/shared/uil_codes.h"
-#include "monitor/poll.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/time.h"
@@ -80,11 +77,11 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-CPgDiag::CPgDiag(Monitor& m, LinkEngine& test)
-    : ui::PropertyPage(104, m.resourceLibrary), m_(m), test_(test) {
+CPgDiag::CPgDiag(ToolSheetHost& host, LinkEngine& test)
+    : ui::PropertyPage(104, host.resourceLibrary()), host_(host), test_(test) {
     onCommand(CheckNow, win32::BN_CLICKED, [this] { OnCheckNow(); });
     onCommand(Tips, win32::BN_CLICKED, [this] { OnTips(); });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(m_, kHelpTopic, kSheetHelp); });
+    onCommand(ui::kIdHelp, [this] { OpenToolHelp(host_, kHelpTopic, kSheetHelp); });
     onMessage(win32::WM_TIMER, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         OnCheckTimer();
         return 0;
@@ -98,7 +95,7 @@ CPgDiag::CPgDiag(Monitor& m, LinkEngine& test)
 }
 
 void CPgDiag::setField(int id, unsigned textId) {
-    win32::SetDlgItemText(hwnd_, id, LoadText(m_, textId).c_str());
+    win32::SetDlgItemText(hwnd_, id, host_.Text(textId).c_str());
 }
 
 win32::BOOL CPgDiag::onInitDialog() {
@@ -120,11 +117,12 @@ win32::BOOL CPgDiag::onApply() {
 uint8_t CPgDiag::RefreshCheckResults() {
     for (int id : kResultFields) setField(id, txt::NotTested);
     win32::SetDlgItemText(hwnd_, Description, "");
-    OpenSession(m_);
-    PollCardStatus(m_);
-    CloseSession(m_);
+    SessionView& session = host_.session();
+    session.OpenSession();
+    host_.PollCardStatus();
+    session.CloseSession();
 
-    const CardStatus& c = m_.card;
+    const CardStatus& c = host_.card();
     const StateRow& row = rowOf(c.state);
     for (int id : row.ok)
         if (id) setField(id, txt::Ok);
@@ -134,8 +132,8 @@ uint8_t CPgDiag::RefreshCheckResults() {
         win32::SetDlgItemText(hwnd_, Description, c.detailText.c_str());
         return 0;
     }
-    if (!m_.stations.accessPoint().nameReceived) {
-        win32::SetDlgItemText(hwnd_, Description, m_.stations.accessPoint().note.c_str());
+    if (const AccessPointState& ap = host_.accessPoint(); !ap.nameReceived) {
+        win32::SetDlgItemText(hwnd_, Description, ap.note.c_str());
         SetHelpContext(kNoApNameHelp);
     } else {
         win32::SetDlgItemText(hwnd_, Description, c.detailText.c_str());
@@ -159,14 +157,15 @@ void CPgDiag::SetHelpContext(uint32_t n) {
 }
 
 void CPgDiag::OnTips() {
-    OpenToolHelp(m_, "", helpContext_);
+    OpenToolHelp(host_, "", helpContext_);
 }
 
 void CPgDiag::OnCheckNow() {
     if (!RefreshCheckResults()) return;
     win32::EnableWindow(item(CheckNow), win32::FALSE);
     win32::EnableWindow(item(Tips), win32::FALSE);
-    OpenSession(m_);
+    SessionView& session = host_.session();
+    session.OpenSession();
     test_.SetTestState(Diagnosing);
     // The engine ends the test when its record comes or after its own limit;
     // a wait of our own bounds it when the reads fail or the clock stalls.
@@ -176,27 +175,28 @@ void CPgDiag::OnCheckNow() {
         if (test_.GetTestState() != Done) win32::Sleep(kCheckPollMs);
     }
     if (test_.GetTestState() != Done) test_.SetTestState(Done);
-    CloseSession(m_);
+    session.CloseSession();
     StartCheckTimer();
 }
 
 void CPgDiag::StartCheckTimer() {
-    timerId_ = StartToolTimer(m_, hwnd_, kCheckTimer, kCheckTimerMs);
+    timerId_ = StartToolTimer(host_, hwnd_, kCheckTimer, kCheckTimerMs);
 }
 
 void CPgDiag::OnCheckTimer() {
     win32::KillTimer(hwnd_, timerId_);
     timerId_ = 0;
-    OpenSession(m_);
-    PollCardStatus(m_);
+    SessionView& session = host_.session();
+    session.OpenSession();
+    host_.PollCardStatus();
     test_.ReadMessageQueue();
-    CloseSession(m_);
+    session.CloseSession();
     if (test_.GetTestState() != Done) {
         StartCheckTimer();
         return;
     }
     test_.SetTestState(Idle);
-    win32::SetDlgItemText(hwnd_, Description, m_.card.detailText.c_str());
+    win32::SetDlgItemText(hwnd_, Description, host_.card().detailText.c_str());
     showIntegrity();
     win32::EnableWindow(item(CheckNow), win32::TRUE);
     // Tips was off only while the test ran.
@@ -205,19 +205,19 @@ void CPgDiag::OnCheckTimer() {
 
 void CPgDiag::showIntegrity() {
     const std::string& result = test_.diagnoseText();
-    if (result == LoadText(m_, txt::NoErrors)) {
+    if (result == host_.Text(txt::NoErrors)) {
         setField(Hardware, txt::Ok);
         setField(Firmware, txt::Ok);
-        if (!m_.stations.accessPoint().nameReceived) {
-            win32::SetDlgItemText(hwnd_, Description, m_.stations.accessPoint().note.c_str());
+        if (const AccessPointState& ap = host_.accessPoint(); !ap.nameReceived) {
+            win32::SetDlgItemText(hwnd_, Description, ap.note.c_str());
             SetHelpContext(kNoApNameHelp);
         } else {
             SetHelpContext(kPageHelp);
         }
-    } else if (startsWith(result, LoadText(m_, txt::HardwareError))) {
+    } else if (startsWith(result, host_.Text(txt::HardwareError))) {
         setField(Hardware, txt::NotOk);
         SetHelpContext(kHardwareHelp);
-    } else if (startsWith(result, LoadText(m_, txt::FirmwareError))) {
+    } else if (startsWith(result, host_.Text(txt::FirmwareError))) {
         setField(Hardware, txt::Ok);
         setField(Firmware, txt::NotOk);
         SetHelpContext(kFirmwareHelp);
@@ -227,11 +227,12 @@ void CPgDiag::showIntegrity() {
         // check's own session end has lifted its block already.)
         setField(Hardware, txt::NotOk);
         setField(Firmware, txt::NotOk);
-        win32::SetDlgItemText(hwnd_, Description, LoadText(m_, txt::CheckTimedOut).c_str());
-        OpenSession(m_);
-        if (m_.session.blockSent) Action(m_, UIL_ACT_UNBLOCK);
-        Action(m_, UIL_ACT_APPLY);
-        CloseSession(m_);
+        win32::SetDlgItemText(hwnd_, Description, host_.Text(txt::CheckTimedOut).c_str());
+        SessionView& session = host_.session();
+        session.OpenSession();
+        if (session.blockSent()) session.Action(UIL_ACT_UNBLOCK);
+        session.Action(UIL_ACT_APPLY);
+        session.CloseSession();
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "monitor/link_engine.h"
-#include "monitor/monitor.h"
+#include "monitor/tool_sheet_host.h"
 #include "platform/ui/framework.h"
 
 namespace monitor {
@@ -30,7 +30,7 @@ inline constexpr const char* kHelpTopic = "cs_stat.htm";
 
 class CPgDiag : public ui::PropertyPage {
   public:
-    CPgDiag(Monitor& m, LinkEngine& test);
+    CPgDiag(ToolSheetHost& host, LinkEngine& test);
 
     // Fills the result fields from a fresh status poll; the card check's
     // permission, or 0 when the state allows none.
@@ -52,7 +52,7 @@ class CPgDiag : public ui::PropertyPage {
     void showIntegrity();
     void setField(int id, unsigned textId);
 
-    Monitor& m_;
+    ToolSheetHost& host_;
     LinkEngine& test_;
     win32::UINT_PTR timerId_ = 0;
     uint32_t helpContext_ = diag::kPageHelp;

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "monitor/display.h"
-#include "monitor/resources.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
@@ -35,12 +34,12 @@ std::string format(const char* pattern, Args... args) {
     return out;
 }
 
-std::string componentLine(const Monitor& m, unsigned label, const IdentityRecord& id) {
-    if (!identityPresent(id)) return LoadText(m, label) + " " + LoadText(m, txt::NoData) + kCrLf;
+std::string componentLine(const MonitorHost& host, unsigned label, const IdentityRecord& id) {
+    if (!identityPresent(id)) return host.Text(label) + " " + host.Text(txt::NoData) + kCrLf;
     // The label names the component only when there is no data: a present
     // one is named by its identifier at the end of the line.
-    return format("%s %d, %s %d.%02d of %s", LoadText(m, txt::Variant).c_str(), id[3],
-                  LoadText(m, txt::Version).c_str(), id[4], id[5], ComponentName(id[2]).c_str()) +
+    return format("%s %d, %s %d.%02d of %s", host.Text(txt::Variant).c_str(), id[3],
+                  host.Text(txt::Version).c_str(), id[4], id[5], ComponentName(id[2]).c_str()) +
            kCrLf;
 }
 
@@ -69,14 +68,14 @@ std::string SystemName(const win32::OSVERSIONINFO& v) {
     }
 }
 
-std::string ReportHead(const Monitor& m, const std::tm& now, const win32::OSVERSIONINFO& v) {
-    std::string head = LoadText(m, txt::Header) + kCrLf;
+std::string ReportHead(const MonitorHost& host, const std::tm& now, const win32::OSVERSIONINFO& v) {
+    std::string head = host.Text(txt::Header) + kCrLf;
     char date[64] = {};
     std::strftime(date, sizeof date, "Date: %Y/%m/%d %H:%M:%S", &now);
     head += date;
     head += "\r\n\r\n";
     head += "OS: " + SystemName(v);
-    head += format(" %s %d.%02d.%d  ", LoadText(m, txt::Version).c_str(),
+    head += format(" %s %d.%02d.%d  ", host.Text(txt::Version).c_str(),
                    static_cast<int>(v.dwMajorVersion), static_cast<int>(v.dwMinorVersion),
                    static_cast<int>(v.dwBuildNumber));
     head += v.szCSDVersion;
@@ -84,27 +83,27 @@ std::string ReportHead(const Monitor& m, const std::tm& now, const win32::OSVERS
     return head;
 }
 
-std::string ReportBody(const Monitor& m, const std::string& diagnoseText) {
-    const CardStatus& c = m.card;
+std::string ReportBody(ToolSheetHost& host, const std::string& diagnoseText) {
+    const CardStatus& c = host.card();
     const bool usb = identityPresent(c.drvIdentity) && c.drvIdentity[2] == kUsbDriverComponent;
-    std::string body = componentLine(m, txt::Utility, m.own.identity);
-    body += componentLine(m, txt::Driver, c.drvIdentity);
-    if (usb) body += componentLine(m, txt::UsbBoard, c.usbBoardIdentity);
-    body += componentLine(m, txt::Nic, c.nicIdentity);
+    std::string body = componentLine(host, txt::Utility, host.ownIdentity());
+    body += componentLine(host, txt::Driver, c.drvIdentity);
+    if (usb) body += componentLine(host, txt::UsbBoard, c.usbBoardIdentity);
+    body += componentLine(host, txt::Nic, c.nicIdentity);
     if (identityPresent(c.nicIdentity)) {
         body += format("\t%s\r\n\t%s\r\n\t%s\r\n", c.cardKindText.c_str(),
                        c.encryptionClassText.c_str(), c.rateSetText.c_str());
         body += format("\t%s\r\n", c.nicSerial.c_str());
         body += format("\tIO base:%04X\r\n\tIRQ number:%d\r\n", c.drvInfoWord7, c.drvInfoWord9);
     }
-    if (usb) body += componentLine(m, txt::UsbLoader, c.usbLoaderIdentity);
-    body += componentLine(m, txt::Primary, c.priIdentity);
-    body += componentLine(m, txt::Station, c.staIdentity);
-    const std::string& modemText = m.modem.statusText();
-    const std::string& apNote = m.stations.accessPoint().note;
+    if (usb) body += componentLine(host, txt::UsbLoader, c.usbLoaderIdentity);
+    body += componentLine(host, txt::Primary, c.priIdentity);
+    body += componentLine(host, txt::Station, c.staIdentity);
+    const std::string& modemText = host.modemStatusText();
+    const std::string& apNote = host.accessPoint().note;
     for (const std::string* text : {&c.detailText, &diagnoseText, &modemText, &apNote})
         if (!text->empty()) body += kCrLf + *text + kCrLf;
-    body += LoadText(m, txt::Footer);
+    body += host.Text(txt::Footer);
     return body;
 }
 
@@ -116,20 +115,21 @@ std::string ReportPath(std::string chosen) {
     return chosen;
 }
 
-void WriteDiagnosticReport(const Monitor& m, win32::HWND owner, const std::string& diagnoseText) {
+void WriteDiagnosticReport(ToolSheetHost& host, win32::HWND owner,
+                           const std::string& diagnoseText) {
     win32::OSVERSIONINFO version{};
     version.dwOSVersionInfoSize = sizeof version;
     win32::GetVersionEx(&version);
-    const std::string head = ReportHead(m, win32::crtLocalTime(win32::crtTime()), version);
+    const std::string head = ReportHead(host, win32::crtLocalTime(win32::crtTime()), version);
 
     const std::optional<std::string> file =
-        AskSaveFileName(m, owner, txt::DialogTitle, txt::TextFiles, "txt");
+        AskSaveFileName(host, owner, txt::DialogTitle, txt::TextFiles, "txt");
     if (!file) return;
 
     const std::string path = ReportPath(*file);
     FILE* out = win32::openCrtFile(path.c_str(), "wb");
     if (!out) return;
-    const std::string report = head + ReportBody(m, diagnoseText);
+    const std::string report = head + ReportBody(host, diagnoseText);
     std::fwrite(report.data(), 1, report.size(), out);
     std::fclose(out);
 

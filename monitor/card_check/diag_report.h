@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "monitor/monitor.h"
+#include "monitor/tool_sheet_host.h"
 #include "platform/win32/version.h"
 
 namespace monitor {
@@ -14,16 +14,17 @@ namespace monitor {
 // The system's name by platform and version; empty when none matches.
 std::string SystemName(const win32::OSVERSIONINFO& version);
 // The head: the library's header block, the date line and the system line.
-std::string ReportHead(const Monitor& m, const std::tm& now, const win32::OSVERSIONINFO& version);
+std::string ReportHead(const MonitorHost& host, const std::tm& now,
+                       const win32::OSVERSIONINFO& version);
 // What follows the head: the component lines, the state's texts and the
 // closing rule.
-std::string ReportBody(const Monitor& m, const std::string& diagnoseText);
+std::string ReportBody(ToolSheetHost& host, const std::string& diagnoseText);
 // The chosen path with every ".txt.txt" made ".txt".
 std::string ReportPath(std::string chosen);
 
 // Asks for the file, writes head and body into it and opens it in the
 // Windows folder's Notepad. A cancel or a file that cannot be created ends
 // it silently.
-void WriteDiagnosticReport(const Monitor& m, win32::HWND owner, const std::string& diagnoseText);
+void WriteDiagnosticReport(ToolSheetHost& host, win32::HWND owner, const std::string& diagnoseText);
 
 }  // namespace monitor

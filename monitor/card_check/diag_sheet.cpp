@@ -2,9 +2,7 @@
 
 #include "monitor/card_check/diag_report.h"
 #include "monitor/display.h"
-#include "monitor/poll.h"
 #include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/user32.h"
 
@@ -24,16 +22,17 @@ constexpr int kLabelHeight = 15;
 
 }  // namespace
 
-Cdiagsheet::Cdiagsheet(Monitor& m, LinkEngine& test, win32::HWND parent)
-    : CStelSheet(m, txt::Caption, parent, 0), test_(test), page_(m, test) {
-    icon_ = LoadIconRes(m, kSheetIcon);
-    OpenSession(m);
-    PollCardStatus(m);
-    ReadConfigSnapshot(m);
-    CloseSession(m);
+Cdiagsheet::Cdiagsheet(ToolSheetHost& host, LinkEngine& test, win32::HWND parent)
+    : CStelSheet(host, txt::Caption, parent, 0), host_(host), test_(test), page_(host, test) {
+    icon_ = host.Icon(kSheetIcon);
+    SessionView& session = host.session();
+    session.OpenSession();
+    host.PollCardStatus();
+    host.ReadConfigSnapshot();
+    session.CloseSession();
     addPage(&page_);
     onMessage(win32::WM_HELP, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
-        if (activePage() == &page_) OpenToolHelp(m_, diag::kHelpTopic, diag::kSheetHelp);
+        if (activePage() == &page_) OpenToolHelp(host_, diag::kHelpTopic, diag::kSheetHelp);
         return win32::TRUE;
     });
 }
@@ -51,23 +50,23 @@ win32::BOOL Cdiagsheet::onInitDialog() {
 
     char caption[256] = {};
     win32::GetWindowText(hwnd_, caption, sizeof caption);
-    win32::SetWindowText(hwnd_, ToolSheetTitle(m_, caption).c_str());
+    win32::SetWindowText(hwnd_, ToolSheetTitle(host_, caption).c_str());
 
     font_ = reinterpret_cast<win32::HFONT>(send(win32::WM_GETFONT));
     ShowItem(win32::IDOK, false);
     ShowItem(win32::ID_APPLY_NOW, true);
-    SetItemText(win32::ID_APPLY_NOW, LoadText(m_, txt::Report));
+    SetItemText(win32::ID_APPLY_NOW, host_.Text(txt::Report));
     SetItemWidth(win32::ID_APPLY_NOW, kReportButtonWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
 
-    const std::string notAvailable = LoadText(m_, txt::NotAvailable);
-    createLabel(kNameLabel, 10, 3, 120, LoadText(m_, txt::StationName) + " :");
+    const std::string notAvailable = host_.Text(txt::NotAvailable);
+    createLabel(kNameLabel, 10, 3, 120, host_.Text(txt::StationName) + " :");
     createLabel(kNameValue, 120, 3, 200, notAvailable);
-    createLabel(kMacLabel, 10, 18, 120, LoadText(m_, txt::MacAddress) + " :");
+    createLabel(kMacLabel, 10, 18, 120, host_.Text(txt::MacAddress) + " :");
     createLabel(kMacValue, 120, 18, 200, notAvailable);
 
-    const CardStatus& c = m_.card;
-    if (c.state != 0 && c.state != 1 && c.state != 3 && RadioEnabled(m_.card)) {
+    const CardStatus& c = host_.card();
+    if (c.state != 0 && c.state != 1 && c.state != 3 && RadioEnabled(c)) {
         win32::SetWindowText(item(kNameValue), c.ownName.c_str());
         SetMacText(item(kMacValue), "%02X%02X%02X%02X%02X%02X", c.ownMac);
     }
@@ -75,11 +74,11 @@ win32::BOOL Cdiagsheet::onInitDialog() {
 }
 
 void Cdiagsheet::WriteDiagnosticReport() {
-    monitor::WriteDiagnosticReport(m_, hwnd_, test_.diagnoseText());
+    monitor::WriteDiagnosticReport(host_, hwnd_, test_.diagnoseText());
 }
 
-void RunCardCheck(Monitor& m, LinkEngine& test) {
-    Cdiagsheet sheet(m, test, nullptr);
+void RunCardCheck(ToolSheetHost& host, LinkEngine& test) {
+    Cdiagsheet sheet(host, test, nullptr);
     sheet.doModal();
 }
 

@@ -10,7 +10,7 @@ namespace monitor {
 class Cdiagsheet : public CStelSheet, public CardCheckReport {
   public:
     // Reads the card's status once, so that name and address are current.
-    Cdiagsheet(Monitor& m, LinkEngine& test, win32::HWND parent);
+    Cdiagsheet(ToolSheetHost& host, LinkEngine& test, win32::HWND parent);
 
     void WriteDiagnosticReport() override;
     CPgDiag& page() { return page_; }
@@ -21,6 +21,7 @@ class Cdiagsheet : public CStelSheet, public CardCheckReport {
   private:
     void createLabel(int id, int x, int y, int width, const std::string& text);
 
+    ToolSheetHost& host_;
     LinkEngine& test_;
     CPgDiag page_;
     win32::HFONT font_ = nullptr;
@@ -28,6 +29,6 @@ class Cdiagsheet : public CStelSheet, public CardCheckReport {
 };
 
 // Runs the sheet modally, as the status window's menu does.
-void RunCardCheck(Monitor& m, LinkEngine& test);
+void RunCardCheck(ToolSheetHost& host, LinkEngine& test);
 
 }  // namespace monitor

@@ -5,7 +5,6 @@
 
 #include "monitor/display.h"
 #include "monitor/link_sheet/link_sheet_view.h"
-#include "monitor/resources.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -32,7 +31,7 @@ std::string clockText(int64_t seconds) {
 }  // namespace
 
 CPgHistory::CPgHistory(LinkSheetView& sheet)
-    : LoggingToolPage(162, sheet.monitor(), sheet), sheet_(sheet) {
+    : LoggingToolPage(162, sheet.host(), sheet), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;
         win32::BeginPaint(hwnd_, &ps);
@@ -88,7 +87,6 @@ void CPgHistory::OnTimeFrame() {
 }
 
 void CPgHistory::DrawHistory() {
-    Monitor& m = sheet_.monitor();
     const int64_t now = win32::crtTime();
     const std::string nowText = clockText(now);
     const std::string fromText = clockText(now - static_cast<int64_t>(ticksPerSample_ / 4) * 60);
@@ -105,7 +103,7 @@ void CPgHistory::DrawHistory() {
         win32::SetWindowText(item(kLocalScale + i), label);
         win32::SetWindowText(item(kRemoteScale + i), label);
     }
-    const std::string unit = LoadText(m, levels ? kTextDbm : kTextDb);
+    const std::string unit = sheet_.host().Text(levels ? kTextDbm : kTextDb);
     win32::SetWindowText(item(kLocalUnit), unit.c_str());
     win32::SetWindowText(item(kRemoteUnit), unit.c_str());
 

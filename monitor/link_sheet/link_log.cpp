@@ -3,8 +3,8 @@
 #include "monitor/link_engine.h"
 #include "monitor/link_sheet/link_log_record.h"
 #include "monitor/log/log_file.h"
-#include "monitor/monitor.h"
 #include "monitor/texts.h"
+#include "monitor/tool_sheet_host.h"
 #include "platform/win32/time.h"
 
 namespace monitor {
@@ -45,40 +45,40 @@ void LinkLog::WriteSessionHeader() {
     LogFile file;
     const OpenResult opened = file.OpenLogFile(s_.fileName);
     if (opened == OpenResult::Failed) return;
-    const std::string ownName = LogSafe(m_.card.ownName);
+    const std::string ownName = LogSafe(host_.card().ownName);
     LogText t;
-    WriteLogHeaderStart(t, m_, test_.testStart(), opened == OpenResult::Empty);
-    t.WriteText(m_, kSessionTitle, field::Line);
+    WriteLogHeaderStart(t, host_, test_.testStart(), opened == OpenResult::Empty);
+    t.WriteText(host_, kSessionTitle, field::Line);
     t.WriteField("Run on Station:", field::Blank);
     t.WriteField(ownName, field::Blank);
     t.WriteField("- address:", field::Blank);
-    t.WriteMac(m_.card.ownMac, field::Blank);
+    t.WriteMac(host_.card().ownMac, field::Blank);
     t.WriteField("(", field::Plain);
-    t.WriteText(m_, kThisStation, field::Plain);
+    t.WriteText(host_, kThisStation, field::Plain);
     t.WriteField(")", field::Line);
     for (const char* line : kAcronyms) t.WriteField(line, field::Line);
     file.Write(t.bytes());
 }
 
 void LinkLog::WriteSessionEnd() {
-    monitor::WriteSessionEnd(m_, kLinkLogKind, s_.fileName);
+    monitor::WriteSessionEnd(host_, kLinkLogKind, s_.fileName);
 }
 
 std::string LinkLog::ModeBlock() const {
     LogText t;
     t.EndLine();
-    t.WriteText(m_, modeTitle(s_), field::Line);
-    t.WriteText(m_, kThisStation, field::Plain);
+    t.WriteText(host_, modeTitle(s_), field::Line);
+    t.WriteText(host_, kThisStation, field::Plain);
     t.WriteField("=", field::Plain);
-    t.WriteField(LogSafe(m_.card.ownName), field::Blank);
+    t.WriteField(LogSafe(host_.card().ownName), field::Blank);
     t.WriteField("address=", field::Plain);
-    t.WriteMac(m_.card.ownMac, field::Line);
+    t.WriteMac(host_.card().ownMac, field::Line);
     if (s_.mode == ManualLog && s_.comments && !s_.comment.empty())
         t.WriteField(LogSafe(s_.comment), field::Line);
     t.WriteField(",,", field::Plain);
-    t.WriteText(m_, kGroupHeading, field::Line);
+    t.WriteText(host_, kGroupHeading, field::Line);
     t.WriteField(",,", field::Plain);
-    t.WriteText(m_, kColumnHeading, field::Line);
+    t.WriteText(host_, kColumnHeading, field::Line);
     return t.bytes();
 }
 
@@ -86,15 +86,15 @@ void LinkLog::WriteLinkRecord() {
     const int64_t now = win32::crtTime();
     LinkRecordFields r;
     r.start = test_.testStart();
-    r.channel = m_.card.channel;
-    r.bssid = m_.card.currentBssid;
+    r.channel = host_.card().channel;
+    r.bssid = host_.card().currentBssid;
     if (s_.mode == PermanentLog) {
         r.statChannel = s_.perMinute ? 2 : 1;
         r.duration = s_.perMinute ? 60 : 1;
     } else {
         r.duration = static_cast<long>(now - r.start);
     }
-    const std::string line = LinkRecordLine(LinkRecordFormats::of(m_), r, test_.current());
+    const std::string line = LinkRecordLine(LinkRecordFormats::of(host_), r, test_.current());
     test_.setTestStart(now);
     if (s_.mode == ManualLog || s_.mode == AutomaticLog) test_.ResetLinkTest();
     if (s_.mode == ManualLog && s_.comments && prompt_) s_.comment = prompt_();

@@ -12,12 +12,13 @@
 namespace monitor {
 
 class LinkEngine;
-class Monitor;
+class ToolSheetHost;
 
 class LinkLog {
   public:
-    LinkLog(Monitor& m, LinkEngine& test, LogSettings& settings, CommentPrompt prompt)
-        : m_(m), test_(test), s_(settings), prompt_(std::move(prompt)) {}
+    LinkLog(const ToolSheetHost& host, LinkEngine& test, LogSettings& settings,
+            CommentPrompt prompt)
+        : host_(host), test_(test), s_(settings), prompt_(std::move(prompt)) {}
 
     // The pending header, end and statistics reset; run on every
     // tick, whether or not logging is started.
@@ -36,7 +37,7 @@ class LinkLog {
   private:
     std::string ModeBlock() const;
 
-    Monitor& m_;
+    const ToolSheetHost& host_;
     LinkEngine& test_;
     LogSettings& s_;
     CommentPrompt prompt_;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "monitor/log/log_file.h"
-#include "monitor/resources.h"
+#include "monitor/monitor_host.h"
 
 namespace monitor {
 
@@ -37,8 +37,8 @@ LinkRecordFormats LinkRecordFormats::checked(const std::string& timeText,
             CheckedFormat(valuesText, kShippedLinkValuesFormat)};
 }
 
-LinkRecordFormats LinkRecordFormats::of(const Monitor& m) {
-    return checked(LoadText(m, kTimeText), LoadText(m, kValuesText));
+LinkRecordFormats LinkRecordFormats::of(const MonitorHost& host) {
+    return checked(host.Text(kTimeText), host.Text(kValuesText));
 }
 
 std::string LinkRecordLine(const LinkRecordFormats& f, const LinkRecordFields& r,

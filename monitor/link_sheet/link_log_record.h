@@ -10,7 +10,7 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
 
 inline constexpr const char* kShippedLinkValuesFormat =
     ",%8ld,%6ld,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d,%4d";
@@ -22,7 +22,7 @@ struct LinkRecordFormats {
     // Texts 4200 and 1615 as given, each kept only when its conversions
     // are the shipped ones.
     static LinkRecordFormats checked(const std::string& timeText, const std::string& valuesText);
-    static LinkRecordFormats of(const Monitor& m);
+    static LinkRecordFormats of(const MonitorHost& host);
 };
 
 struct LinkRecordFields {

@@ -6,7 +6,6 @@
 
 #include "monitor/display.h"
 #include "monitor/link_sheet/link_sheet_view.h"
-#include "monitor/resources.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -51,7 +50,7 @@ struct Clinkres::Side {
 };
 
 Clinkres::Clinkres(LinkSheetView& sheet)
-    : LoggingToolPage(105, sheet.monitor(), sheet), sheet_(sheet) {
+    : LoggingToolPage(105, sheet.host(), sheet), sheet_(sheet) {
     onMessage(win32::WM_PAINT, [this](win32::WPARAM, win32::LPARAM) -> win32::LRESULT {
         win32::PAINTSTRUCT ps;
         win32::BeginPaint(hwnd_, &ps);
@@ -82,14 +81,14 @@ void Clinkres::onReset() {
 
 void Clinkres::ToggleFrozen() {
     frozen_ = !frozen_;
-    const std::string text = LoadText(sheet_.monitor(), frozen_ ? kTextUnfreeze : kTextFreeze);
+    const std::string text = sheet_.host().Text(frozen_ ? kTextUnfreeze : kTextFreeze);
     win32::SetWindowText(item(kFreeze), text.c_str());
 }
 
 void Clinkres::SetRateLabels() {
-    const Monitor& m = sheet_.monitor();
-    const CardStatus& c = m.card;
-    const std::string mbps = LoadText(m, kTextMbps);
+    const ToolSheetHost& host = sheet_.host();
+    const CardStatus& c = host.card();
+    const std::string mbps = host.Text(kTextMbps);
     const unsigned own = c.cardProfile[4];
     const bool partnerKnown =
         (c.portStatus == 3 || c.portStatus == 4 || c.portStatus == 5) && c.remoteRateMask != 0;
@@ -113,8 +112,7 @@ void Clinkres::SetRateLabels() {
 
 void Clinkres::RefreshSide(const Side& side, unsigned signal, unsigned noise, unsigned snr,
                            int qualityClass) {
-    Monitor& m = sheet_.monitor();
-    const DisplayThresholds& t = m.display;
+    const DisplayThresholds& t = sheet_.host().display();
     const struct {
         int text, bar;
     } rows[] = {{side.snrText, side.snrBar},
@@ -137,7 +135,7 @@ void Clinkres::RefreshSide(const Side& side, unsigned signal, unsigned noise, un
 
 void Clinkres::RefreshResults(bool replying) {
     if (frozen_) return;
-    Monitor& m = sheet_.monitor();
+    const ToolSheetHost& host = sheet_.host();
     const LinkTestStation& s = sheet_.test().current();
     SetNumberText(item(kSent), "%ld", static_cast<long>(s.sent));
     SetNumberText(item(kReceived), "%ld", static_cast<long>(s.received));
@@ -160,9 +158,9 @@ void Clinkres::RefreshResults(bool replying) {
         }
     };
     rows(kLocalRows, s.localRates);
-    if (m.card.portStatus == 3) {
+    if (host.card().portStatus == 3) {
         // A peer's rates show only by what it sent.
-        const std::string mbps = LoadText(m, kTextMbps);
+        const std::string mbps = host.Text(kTextMbps);
         auto relabel = [&](const char* lower, const char* upper) {
             if (!SetTextIfChanged(item(kRemoteRows.label[1]), lower + mbps)) return;
             win32::SetWindowText(item(kRemoteRows.label[0]), (upper + mbps).c_str());
@@ -174,7 +172,7 @@ void Clinkres::RefreshResults(bool replying) {
     rows(kRemoteRows, s.remoteRates);
 
     SetMacText(item(kTestAddress), kMacForm, s.mac);
-    SetMacText(item(kOwnAddress), kMacForm, m.card.ownMac);
+    SetMacText(item(kOwnAddress), kMacForm, host.card().ownMac);
 }
 
 win32::UINT LinkTipsContext(bool replySeen, const LinkTestStation& s) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "monitor/link_sheet/link_sheet_view.h"
-#include "monitor/resources.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
 
@@ -26,7 +25,7 @@ std::string snrText(const LinkStat& signal, const LinkStat& noise) {
 }  // namespace
 
 Clinksel::Clinksel(LinkSheetView& sheet)
-    : LoggingToolPage(153, sheet.monitor(), sheet), sheet_(sheet) {
+    : LoggingToolPage(153, sheet.host(), sheet), sheet_(sheet) {
     onCommand(kSearch, win32::BN_CLICKED, [this] { StartSearch(); });
     onCommand(ui::kIdHelp, [this] { sheet_.OpenHelp("cs_stat.htm", kHelpContext); });
     onNotify(kList, win32::NM_DBLCLK, [this](win32::NMHDR*) -> win32::LRESULT {
@@ -51,11 +50,11 @@ Clinksel::Clinksel(LinkSheetView& sheet)
 }
 
 win32::BOOL Clinksel::onInitDialog() {
-    const Monitor& m = sheet_.monitor();
-    const std::string snr = LoadText(m, kTextSnr);
-    const std::string columns[] = {LoadText(m, kTextName), LoadText(m, kTextMac),
-                                   snr + " " + LoadText(m, kTextOwn),
-                                   snr + " " + LoadText(m, kTextTest)};
+    const ToolSheetHost& host = sheet_.host();
+    const std::string snr = host.Text(kTextSnr);
+    const std::string columns[] = {host.Text(kTextName), host.Text(kTextMac),
+                                   snr + " " + host.Text(kTextOwn),
+                                   snr + " " + host.Text(kTextTest)};
     const int formats[] = {win32::LVCFMT_LEFT, win32::LVCFMT_RIGHT, win32::LVCFMT_RIGHT,
                            win32::LVCFMT_CENTER};
     const int widths[] = {140, 90, 90, 95};

@@ -2,12 +2,8 @@
 
 #include <string>
 
-#include "monitor/area_hosts.h"
 #include "monitor/display.h"
 #include "monitor/log/log_info_dlg.h"
-#include "monitor/poll.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/texts.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
@@ -41,31 +37,33 @@ constexpr StatusControl kStatusControls[] = {
 
 }  // namespace
 
-Clinksheet::Clinksheet(Monitor& m, LinkEngine& test, win32::HWND parent)
-    : CStelSheet(m, kCaption, parent, 0),
+Clinksheet::Clinksheet(ToolSheetHost& host, LinkEngine& test, win32::HWND parent)
+    : CStelSheet(host, kCaption, parent, 0),
+      host_(host),
       test_(test),
       selection_(*this),
       results_(*this),
-      log_(m, settings_),
+      log_(host_, settings_),
       history_(*this),
-      settings_(InitialLogSettings(m, kLinkLogKind)),
-      linkLog_(m, test, settings_, [this] { return PromptLogComment(m_, hwnd_); }) {
+      settings_(InitialLogSettings(host_, kLinkLogKind)),
+      linkLog_(host_, test, settings_, [this] { return PromptLogComment(host_, hwnd_); }) {
     addHeaderFlags(win32::PSH_HASHELP);
-    icon_ = LoadIconRes(m, kSheetIcon);
+    icon_ = host_.Icon(kSheetIcon);
     log_.SetPosition(kToolPageX, kToolPageY);
     log_.UpdateLogButton();
-    OpenSession(m_);
-    PollCardStatus(m_);
-    ReadConfigSnapshot(m_);
-    CloseSession(m_);
-    const uint16_t port = m_.card.portStatus;
+    SessionView& session = host_.session();
+    session.OpenSession();
+    host_.PollCardStatus();
+    host_.ReadConfigSnapshot();
+    session.CloseSession();
+    const uint16_t port = host_.card().portStatus;
     if (port == 2 || port == 3) {
         addPage(&selection_);
         test_.SetTestState(Idle);
     } else {
         AddTestPages();
         test_.setCurrentStation(0);
-        test_.station(0).mac = partner_ = m_.card.currentBssid;
+        test_.station(0).mac = partner_ = host_.card().currentBssid;
         test_.SetTestState(TestRunning);
     }
 }
@@ -92,13 +90,13 @@ void Clinksheet::ToggleLogButton() {
 win32::BOOL Clinksheet::onInitDialog() {
     const win32::BOOL result = CStelSheet::onInitDialog();
     ShowItem(win32::IDOK, false);
-    SetItemText(win32::ID_APPLY_NOW, LoadText(m_, kActionText));
+    SetItemText(win32::ID_APPLY_NOW, host_.Text(kActionText));
     SetItemWidth(win32::ID_APPLY_NOW, kActionWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
-    win32::SetWindowText(hwnd_, ToolSheetTitle(m_, LoadText(m_, kTitleCaption)).c_str());
+    win32::SetWindowText(hwnd_, ToolSheetTitle(host_, host_.Text(kTitleCaption)).c_str());
     CreateStatusControls();
     anim_.AttachIcons(hwnd_, 2015, 2016, 2017, 3);
-    SetDisplayThresholds(m_.display, 15, 25);
+    SetDisplayThresholds(host_.display(), 15, 25);
     StartLinkTimer();
     return result;
 }
@@ -112,16 +110,16 @@ void Clinksheet::CreateStatusControls() {
             nullptr);
         win32::SendMessage(h, win32::WM_SETFONT, reinterpret_cast<win32::WPARAM>(font_), 0);
     }
-    win32::SetWindowText(item(2000), (LoadText(m_, sid::Channel) + " :").c_str());
-    win32::SetWindowText(item(2001), (LoadText(m_, sid::ThisStation) + ":").c_str());
-    win32::SetWindowText(item(2002), (LoadText(m_, sid::TestStation) + ":").c_str());
-    SetNumberText(item(kChannelValue), "%ld", m_.card.channel);
-    win32::SetWindowText(item(2004), m_.card.ownName.c_str());
+    win32::SetWindowText(item(2000), (host_.Text(sid::Channel) + " :").c_str());
+    win32::SetWindowText(item(2001), (host_.Text(sid::ThisStation) + ":").c_str());
+    win32::SetWindowText(item(2002), (host_.Text(sid::TestStation) + ":").c_str());
+    SetNumberText(item(kChannelValue), "%ld", host_.card().channel);
+    win32::SetWindowText(item(2004), host_.card().ownName.c_str());
     win32::SetWindowText(item(kTestName), test_.current().name.data());
 }
 
 void Clinksheet::StartLinkTimer() {
-    timerId_ = static_cast<win32::UINT>(StartToolTimer(m_, hwnd_, kLinkTimer, timerPeriod_));
+    timerId_ = static_cast<win32::UINT>(StartToolTimer(host_, hwnd_, kLinkTimer, timerPeriod_));
 }
 
 win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
@@ -136,7 +134,7 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
         case win32::WM_DESTROY: {
             const win32::LRESULT r = CStelSheet::windowProc(message, wParam, lParam);
             win32::KillTimer(hwnd_, timerId_);
-            LogSheetClosing(m_, settings_);
+            LogSheetClosing(host_, settings_);
             return r;
         }
         case win32::WM_HELP: {
@@ -160,15 +158,16 @@ win32::LRESULT Clinksheet::windowProc(win32::UINT message, win32::WPARAM wParam,
 void Clinksheet::Tick() {
     // No tick runs inside another: the timer is set again at the end.
     win32::KillTimer(hwnd_, timerId_);
-    OpenSession(m_);
-    PollCardStatus(m_);
-    ReadConfigSnapshot(m_);
+    SessionView& session = host_.session();
+    session.OpenSession();
+    host_.PollCardStatus();
+    host_.ReadConfigSnapshot();
     test_.ReadMessageQueue();
     // The log's pending header, end or reset comes first, logging or not.
     linkLog_.ProcessPending();
     // A record for the old partner at once.
-    if (m_.stations.accessPoint().stationChanged) {
-        m_.stations.accessPoint().stationChanged = false;
+    if (AccessPointState& ap = host_.accessPoint(); ap.stationChanged) {
+        ap.stationChanged = false;
         if (settings_.started) {
             autoLogCounter_ = uint64_t{4} * settings_.interval;
             linkLog_.LinkLogTick(ticks_, autoLogCounter_);
@@ -198,10 +197,9 @@ void Clinksheet::Tick() {
             EverySecond();
         }
     }
-    CloseSession(m_);
+    session.CloseSession();
     // Also after a failed test frame, so the sheet keeps testing.
-    anim_.Animate(HostOf<MonitorHost>(m_), m_.stations.accessPoint(), m_.card.trayKind,
-                  test_.current().overallClass);
+    anim_.Animate(host_, host_.accessPoint(), host_.card().trayKind, test_.current().overallClass);
     log_.ApplyLogButton(item(win32::ID_APPLY_NOW), test_.GetTestState() == TestRunning);
     log_.UpdateLogIcon(item(kLogIcon));
     if (activePage() == &selection_) selection_.TakeFocus();
@@ -210,26 +208,28 @@ void Clinksheet::Tick() {
 
 void Clinksheet::EverySecond() {
     LinkTestStation& s = test_.current();
-    const uint16_t port = m_.card.portStatus;
+    const uint16_t port = host_.card().portStatus;
     // The status poll writes the BSSID into slot 0 on every tick, so the
     // change shows against the address tested at the last check.
     if (partnerSlot_ != test_.currentStation()) {
         partnerSlot_ = test_.currentStation();
         partner_ = s.mac;
     }
-    if (partner_ != m_.card.currentBssid && (port == 4 || port == 5)) {
+    if (partner_ != host_.card().currentBssid && (port == 4 || port == 5)) {
         // The access point changed: a record for the old one.
         if (settings_.started) {
             settings_.blink = true;
             linkLog_.WriteLinkRecord();
         }
-        if (m_.card.currentBssid != kPlaceholderBssid) s.mac = partner_ = m_.card.currentBssid;
+        if (host_.card().currentBssid != kPlaceholderBssid)
+            s.mac = partner_ = host_.card().currentBssid;
     }
     SetTextIfChanged(item(kTestName), s.name.data());
-    SetNumberText(item(kChannelValue), "%ld", m_.card.channel);
+    SetNumberText(item(kChannelValue), "%ld", host_.card().channel);
     if (activePage() == &results_) results_.RefreshResults(test_.replySeen());
     const bool showQuality = test_.replySeen() && s.overallClass != 0;
-    SetTextIfChanged(item(kQualityText), showQuality ? QualityClassText(m_, s.overallClass) : "");
+    SetTextIfChanged(item(kQualityText),
+                     showQuality ? QualityClassText(host_, s.overallClass) : "");
 }
 
 }  // namespace monitor

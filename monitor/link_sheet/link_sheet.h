@@ -20,10 +20,10 @@ namespace monitor {
 
 class Clinksheet : public CStelSheet, public LinkSheetView {
   public:
-    Clinksheet(Monitor& m, LinkEngine& test, win32::HWND parent);
+    Clinksheet(ToolSheetHost& host, LinkEngine& test, win32::HWND parent);
     ~Clinksheet() override;
 
-    Monitor& monitor() override { return m_; }
+    ToolSheetHost& host() override { return host_; }
     LinkEngine& test() override { return test_; }
     Clinksel& selectionPage() { return selection_; }
     Clinkres& resultsPage() { return results_; }
@@ -36,7 +36,7 @@ class Clinksheet : public CStelSheet, public LinkSheetView {
     void AddTestPages() override;
     void RemoveTestPages() override;
     void OpenHelp(const char* topic, win32::UINT context) override {
-        OpenToolHelp(m_, topic, context);
+        OpenToolHelp(host_, topic, context);
     }
 
   protected:
@@ -50,6 +50,7 @@ class Clinksheet : public CStelSheet, public LinkSheetView {
     void StartLinkTimer();
     void CreateStatusControls();
 
+    ToolSheetHost& host_;
     LinkEngine& test_;
     Clinksel selection_;
     Clinkres results_;

@@ -6,9 +6,8 @@
 #include "monitor/display.h"
 #include "monitor/link_engine.h"
 #include "monitor/log/log_settings.h"
-#include "monitor/monitor.h"
-#include "monitor/resources.h"
 #include "monitor/texts.h"
+#include "monitor/tool_sheet_host.h"
 #include "platform/win32/files.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/time.h"
@@ -59,8 +58,8 @@ void LogText::WriteNumber(const char* format, int value, int kind) {
     WriteField(std::string_view(out.data(), static_cast<size_t>(n)), kind);
 }
 
-void LogText::WriteText(const Monitor& m, unsigned id, int kind) {
-    WriteField(LoadText(m, id), kind);
+void LogText::WriteText(const MonitorHost& host, unsigned id, int kind) {
+    WriteField(host.Text(id), kind);
 }
 
 void LogText::WriteMac(const Mac& bytes, int kind) {
@@ -130,33 +129,33 @@ bool LogFile::Append(const std::string& name, std::string_view bytes) {
     return f.Write(bytes);
 }
 
-void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name) {
+void WriteSessionEnd(const MonitorHost& host, uint32_t kind, const std::string& name) {
     for (const EndLine& e : kEndLines) {
         if (e.kind != kind) continue;
         LogText t;
         t.EndLine();
         t.WriteField(e.text, field::Line);
-        t.WriteField(FormatTime(m, win32::crtTime()), field::Line);
+        t.WriteField(FormatTime(host, win32::crtTime()), field::Line);
         LogFile::Append(name, t.bytes());
     }
 }
 
-void WriteLogHeaderStart(LogText& t, const Monitor& m, int64_t testStart, bool emptyFile) {
+void WriteLogHeaderStart(LogText& t, const ToolSheetHost& host, int64_t testStart, bool emptyFile) {
     constexpr unsigned kLogTitle = 1600, kVariant = 2559, kVersion = 2558;
-    const IdentityRecord& own = m.own.identity;
+    const IdentityRecord& own = host.ownIdentity();
     if (emptyFile) {
-        t.WriteText(m, sid::TipPrefix, field::Blank);
-        t.WriteText(m, sid::ProductName, field::Blank);
-        t.WriteText(m, kLogTitle, field::Line);
+        t.WriteText(host, sid::TipPrefix, field::Blank);
+        t.WriteText(host, sid::ProductName, field::Blank);
+        t.WriteText(host, kLogTitle, field::Line);
     }
     t.EndLine();
-    t.WriteText(m, sid::ProductName, field::Blank);
-    t.WriteText(m, kVariant, field::Blank);
+    t.WriteText(host, sid::ProductName, field::Blank);
+    t.WriteText(host, kVariant, field::Blank);
     t.WriteNumber("%d", own[3], field::Blank);
-    t.WriteText(m, kVersion, field::Blank);
+    t.WriteText(host, kVersion, field::Blank);
     t.WriteNumber("%d.", own[4], field::Plain);
     t.WriteNumber("%02d", own[5], field::Line);
-    t.WriteField(FormatTime(m, testStart), field::Line);
+    t.WriteField(FormatTime(host, testStart), field::Line);
 }
 
 }  // namespace monitor

@@ -11,7 +11,8 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
+class ToolSheetHost;
 
 // Field kinds of the writers: a trailing blank, a line end, quotes, a comma.
 namespace field {
@@ -28,7 +29,7 @@ class LogText {
     void WriteField(std::string_view text, int kind);
     // format takes one int.
     void WriteNumber(const char* format, int value, int kind);
-    void WriteText(const Monitor& m, unsigned id, int kind);
+    void WriteText(const MonitorHost& host, unsigned id, int kind);
     void WriteMac(const Mac& bytes, int kind);
     void EndLine() { bytes_ += "\r\n"; }
 
@@ -72,11 +73,11 @@ class LogFile {
 
 // The end block of a session of a log of this kind (empty line, the end
 // line, the time), appended to name at once.
-void WriteSessionEnd(const Monitor& m, uint32_t kind, const std::string& name);
+void WriteSessionEnd(const MonitorHost& host, uint32_t kind, const std::string& name);
 
 // The opening lines both logs' session headers share: the title line (into
 // an empty file only), an empty line, the monitor's product and version,
 // and the time the session counts from.
-void WriteLogHeaderStart(LogText& t, const Monitor& m, int64_t testStart, bool emptyFile);
+void WriteLogHeaderStart(LogText& t, const ToolSheetHost& host, int64_t testStart, bool emptyFile);
 
 }  // namespace monitor

@@ -1,6 +1,6 @@
 #include "monitor/log/log_info_dlg.h"
 
-#include "monitor/monitor.h"
+#include "monitor/monitor_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
 
@@ -13,7 +13,8 @@ constexpr win32::WPARAM kEditLimit = 40;
 
 }  // namespace
 
-CLogInfoDlg::CLogInfoDlg(const Monitor& m) : ui::Dialog(kInfoDialogId, m.resourceLibrary) {}
+CLogInfoDlg::CLogInfoDlg(const MonitorHost& host)
+    : ui::Dialog(kInfoDialogId, host.resourceLibrary()) {}
 
 win32::BOOL CLogInfoDlg::onInitDialog() {
     win32::HWND edit = item(kCommentEdit);
@@ -29,8 +30,8 @@ void CLogInfoDlg::onOK() {
     endDialog(win32::IDOK);
 }
 
-std::string PromptLogComment(const Monitor& m, win32::HWND owner) {
-    CLogInfoDlg dialog(m);
+std::string PromptLogComment(const MonitorHost& host, win32::HWND owner) {
+    CLogInfoDlg dialog(host);
     dialog.doModal(owner);
     return dialog.comment();
 }

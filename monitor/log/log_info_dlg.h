@@ -9,13 +9,13 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
 
 class CLogInfoDlg : public ui::Dialog {
   public:
     static constexpr size_t kCommentChars = 39;
 
-    explicit CLogInfoDlg(const Monitor& m);
+    explicit CLogInfoDlg(const MonitorHost& host);
     const std::string& comment() const { return comment_; }
 
   protected:
@@ -30,6 +30,6 @@ class CLogInfoDlg : public ui::Dialog {
 using CommentPrompt = std::function<std::string()>;
 
 // Runs the prompt over owner; the comment the user gave, empty when none.
-std::string PromptLogComment(const Monitor& m, win32::HWND owner);
+std::string PromptLogComment(const MonitorHost& host, win32::HWND owner);
 
 }  // namespace monitor

@@ -1,6 +1,6 @@
 #include "monitor/log/log_message_dlg.h"
 
-#include "monitor/monitor.h"
+#include "monitor/monitor_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/user32.h"
 
@@ -16,7 +16,8 @@ bool validButton(int button) {
 
 }  // namespace
 
-CMessageDlg::CMessageDlg(const Monitor& m) : ui::Dialog(kMessageDialogId, m.resourceLibrary) {
+CMessageDlg::CMessageDlg(const MonitorHost& host)
+    : ui::Dialog(kMessageDialogId, host.resourceLibrary()) {
     for (int i = 0; i < 3; ++i) {
         onCommand(kButtons[i], win32::BN_CLICKED, [this, i] {
             result_ = i + 1;

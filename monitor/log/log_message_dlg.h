@@ -9,14 +9,14 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
 
 class CMessageDlg : public ui::Dialog {
   public:
     enum Icon { Exclamation = 0, Stop = 1 };
     static constexpr win32::WORD kButtons[3] = {1041, 1047, 1048};
 
-    explicit CMessageDlg(const Monitor& m);
+    explicit CMessageDlg(const MonitorHost& host);
 
     void SetCaption(std::string caption) { caption_ = std::move(caption); }
     void SetText(std::string text) { text_ = std::move(text); }

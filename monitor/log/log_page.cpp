@@ -5,7 +5,7 @@
 
 #include "monitor/log/log_file.h"
 #include "monitor/log/log_message_dlg.h"
-#include "monitor/resources.h"
+#include "monitor/monitor_host.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
@@ -42,9 +42,9 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-CPgLog::CPgLog(Monitor& m, LogSettings& settings)
-    : ui::PropertyPage(kDialogId, m.resourceLibrary), m_(m), s_(settings) {
-    for (size_t i = 0; i < icons_.size(); ++i) icons_[i] = LoadIconRes(m_, kIconIds[i]);
+CPgLog::CPgLog(const MonitorHost& host, LogSettings& settings)
+    : ui::PropertyPage(kDialogId, host.resourceLibrary()), host_(host), s_(settings) {
+    for (size_t i = 0; i < icons_.size(); ++i) icons_[i] = host_.Icon(kIconIds[i]);
     onCommand(id::NoLog, win32::BN_CLICKED, [this] { SetLogMode(NoLog); });
     onCommand(id::Automatic, win32::BN_CLICKED, [this] { SetLogMode(AutomaticLog); });
     onCommand(id::Manual, win32::BN_CLICKED, [this] { SetLogMode(ManualLog); });
@@ -54,7 +54,7 @@ CPgLog::CPgLog(Monitor& m, LogSettings& settings)
         s_.interval = win32::GetDlgItemInt(hwnd_, id::Interval, nullptr, win32::FALSE);
     });
     onCommand(id::Browse, win32::BN_CLICKED, [this] { BrowseLogFile(); });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(m_, kHelpTopic, kHelpContext); });
+    onCommand(ui::kIdHelp, [this] { OpenToolHelp(host_, kHelpTopic, kHelpContext); });
 }
 
 win32::BOOL CPgLog::onInitDialog() {
@@ -140,7 +140,7 @@ int CPgLog::ValidateLogSettings() {
         // The old session ends in its own file, before the new one begins;
         // a session whose header is still to come never began.
         if (!s_.openFileName.empty() && !(s_.pending & pending::Header))
-            WriteSessionEnd(m_, s_.kind, s_.openFileName);
+            WriteSessionEnd(host_, s_.kind, s_.openFileName);
         s_.openFileName.clear();
         s_.fileName = name;
         if (!CheckLogFile()) {
@@ -163,19 +163,19 @@ int CPgLog::CheckLogFile() {
     LogFile file;
     const OpenResult opened = file.OpenLogFile(s_.fileName);
     if (opened == OpenResult::Failed) {
-        win32::MessageBox(hwnd_, LoadText(m_, kOpenFailed).c_str(), m_.appName.c_str(),
+        win32::MessageBox(hwnd_, host_.Text(kOpenFailed).c_str(), host_.appName().c_str(),
                           win32::MB_OK | win32::MB_ICONSTOP);
         return 0;
     }
     file.CloseLogFile();
     if (opened == OpenResult::Empty) return 1;
-    CMessageDlg ask(m_);
-    ask.SetCaption(LoadText(m_, kFileCaption));
-    ask.SetText(LoadText(m_, kOverwriteOrAppend));
+    CMessageDlg ask(host_);
+    ask.SetCaption(host_.Text(kFileCaption));
+    ask.SetText(host_.Text(kOverwriteOrAppend));
     ask.SetIconKind(CMessageDlg::Exclamation);
-    ask.SetButtonText(1, LoadText(m_, kCancelText));
-    ask.SetButtonText(2, LoadText(m_, kOverwriteText));
-    ask.SetButtonText(3, LoadText(m_, kAppendText));
+    ask.SetButtonText(1, host_.Text(kCancelText));
+    ask.SetButtonText(2, host_.Text(kOverwriteText));
+    ask.SetButtonText(3, host_.Text(kAppendText));
     switch (ask.DoModal(hwnd_)) {
         case 1:
             return 0;
@@ -203,12 +203,12 @@ void CPgLog::UpdateLogButton() {
     }
     s_.buttonEnabled = true;
     if (s_.mode == ManualLog) {
-        s_.buttonText = LoadText(m_, kOnceText);
+        s_.buttonText = host_.Text(kOnceText);
     } else if (s_.started) {
-        s_.buttonText = LoadText(m_, kStopText);
+        s_.buttonText = host_.Text(kStopText);
         s_.pending |= pending::ResetStatistics;
     } else {
-        s_.buttonText = LoadText(m_, kStartText);
+        s_.buttonText = host_.Text(kStartText);
     }
 }
 
@@ -237,7 +237,8 @@ void CPgLog::UpdateLogIcon(win32::HWND iconControl) {
 }
 
 void CPgLog::BrowseLogFile() {
-    std::optional<std::string> picked = AskSaveFileName(m_, hwnd_, kBrowseTitle, kLogFiles, "log");
+    std::optional<std::string> picked =
+        AskSaveFileName(host_, hwnd_, kBrowseTitle, kLogFiles, "log");
     if (!picked) return;
     std::string chosen = *picked;
     replaceAll(chosen, ".log.log", ".log");

@@ -12,13 +12,13 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
 
 class CPgLog : public ui::PropertyPage {
   public:
     static constexpr win32::WORD kDialogId = 154;
 
-    CPgLog(Monitor& m, LogSettings& settings);
+    CPgLog(const MonitorHost& host, LogSettings& settings);
 
     // Where the sheet puts the page when it is shown.
     void SetPosition(int x, int y) {
@@ -49,7 +49,7 @@ class CPgLog : public ui::PropertyPage {
     void addName(const std::string& name);
     void setIcon(win32::HWND control, size_t icon);
 
-    Monitor& m_;
+    const MonitorHost& host_;
     LogSettings& s_;
     int x_ = kToolPageX, y_ = kToolPageY;
     // Logging off, on, and a record just written.

@@ -2,7 +2,7 @@
 
 #include "monitor/log/log_file.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/resources.h"
+#include "monitor/monitor_host.h"
 
 namespace monitor {
 
@@ -31,25 +31,25 @@ const KindDefaults* defaultsOf(uint32_t kind) {
 
 }  // namespace
 
-LogSettings InitialLogSettings(const Monitor& m, uint32_t kind) {
+LogSettings InitialLogSettings(const MonitorHost& host, uint32_t kind) {
     LogSettings s;
     s.kind = kind;
     if (const KindDefaults* d = defaultsOf(kind)) {
-        s.interval = GetRegDword(m, d->intervalValue, kDefaultInterval);
-        s.fileName = LoadText(m, d->fileText);
+        s.interval = GetRegDword(host, d->intervalValue, kDefaultInterval);
+        s.fileName = host.Text(d->fileText);
         s.comment = d->comment;
-        s.buttonText = LoadText(m, kStartText);
+        s.buttonText = host.Text(kStartText);
     }
     return s;
 }
 
-void SaveLogInterval(const Monitor& m, const LogSettings& s) {
-    if (const KindDefaults* d = defaultsOf(s.kind)) SetRegDword(m, d->intervalValue, s.interval);
+void SaveLogInterval(const MonitorHost& host, const LogSettings& s) {
+    if (const KindDefaults* d = defaultsOf(s.kind)) SetRegDword(host, d->intervalValue, s.interval);
 }
 
-void LogSheetClosing(const Monitor& m, const LogSettings& s) {
-    if (s.mode != NoLog) WriteSessionEnd(m, s.kind, s.fileName);
-    SaveLogInterval(m, s);
+void LogSheetClosing(const MonitorHost& host, const LogSettings& s) {
+    if (s.mode != NoLog) WriteSessionEnd(host, s.kind, s.fileName);
+    SaveLogInterval(host, s);
 }
 
 }  // namespace monitor

@@ -7,7 +7,7 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
 
 // Work for the next logging step.
 namespace pending {
@@ -45,11 +45,11 @@ struct LogSettings {
 // The settings a sheet of this kind starts with: its file name, comment and
 // button text, the interval from the registry (25 when absent). Kinds other
 // than the link test's and the site monitor's get kind alone.
-LogSettings InitialLogSettings(const Monitor& m, uint32_t kind);
+LogSettings InitialLogSettings(const MonitorHost& host, uint32_t kind);
 // The interval back to the registry, when the sheet goes.
-void SaveLogInterval(const Monitor& m, const LogSettings& s);
+void SaveLogInterval(const MonitorHost& host, const LogSettings& s);
 // What a sheet's closing writes: the session end line when a mode is set,
 // and the interval back to the registry.
-void LogSheetClosing(const Monitor& m, const LogSettings& s);
+void LogSheetClosing(const MonitorHost& host, const LogSettings& s);
 
 }  // namespace monitor

@@ -7,11 +7,11 @@
 
 namespace monitor {
 
-class Monitor;
+class MonitorHost;
 
 // The value, or fallback when it is missing, unreadable or 0xFFFFFFFF.
-uint32_t GetRegDword(const Monitor& m, std::string_view name, uint32_t fallback);
+uint32_t GetRegDword(const MonitorHost& host, std::string_view name, uint32_t fallback);
 // 1 when written, else 0.
-int SetRegDword(const Monitor& m, std::string_view name, uint32_t value);
+int SetRegDword(const MonitorHost& host, std::string_view name, uint32_t value);
 
 }  // namespace monitor

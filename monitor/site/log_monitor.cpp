@@ -43,16 +43,16 @@ void MonitorLog::WriteSessionHeader() {
     LogFile file;
     const OpenResult opened = file.OpenLogFile(s_.fileName);
     if (opened == OpenResult::Failed) return;
-    const Monitor& m = c_.m;
+    const ToolSheetHost& host = c_.host;
     LogText t;
-    WriteLogHeaderStart(t, m, c_.engine.testStart(), opened == OpenResult::Empty);
-    t.WriteText(m, kSessionTitle, field::Line);
+    WriteLogHeaderStart(t, host, c_.engine.testStart(), opened == OpenResult::Empty);
+    t.WriteText(host, kSessionTitle, field::Line);
     t.WriteField("Run on Station:", field::Blank);
-    t.WriteField(LogSafe(m.card.ownName), field::Blank);
+    t.WriteField(LogSafe(host.card().ownName), field::Blank);
     t.WriteField("address:", field::Blank);
-    t.WriteMac(m.card.ownMac, field::Blank);
+    t.WriteMac(host.card().ownMac, field::Blank);
     t.WriteField("(", field::Plain);
-    t.WriteText(m, kThisStation, field::Plain);
+    t.WriteText(host, kThisStation, field::Plain);
     t.WriteField(")", field::Line);
     t.WriteField("Selected SSID:", field::Blank);
     t.WriteField(LogSafe(c_.table.SelectedNetwork()), field::Line);
@@ -64,8 +64,8 @@ void MonitorLog::writeModeBlockIfChanged() {
     if (!s_.modeChanged) return;
     LogText t;
     t.EndLine();
-    t.WriteText(c_.m, modeTitle(s_.mode), field::Line);
-    t.WriteText(c_.m, kColumnHeading, field::Line);
+    t.WriteText(c_.host, modeTitle(s_.mode), field::Line);
+    t.WriteText(c_.host, kColumnHeading, field::Line);
     LogFile::Append(s_.fileName, t.bytes());
 }
 
@@ -80,9 +80,9 @@ void MonitorLog::WriteRecordBlock() {
 }
 
 void MonitorLog::writeRecords() {
-    const Monitor& m = c_.m;
     const int64_t now = win32::crtTime();
-    const std::string start = FormatTime(m, c_.engine.testStart()), end = FormatTime(m, now);
+    const std::string start = FormatTime(c_.host, c_.engine.testStart()),
+                      end = FormatTime(c_.host, now);
     const std::string selected = c_.table.SelectedNetwork();
     LogText t;
     int32_t i = c_.table.scanHead();
@@ -108,7 +108,7 @@ void MonitorLog::writeRecords() {
 
 void MonitorLog::MonitorLogTick(uint64_t& automaticCounter) {
     if (s_.pending & pending::Header) WriteSessionHeader();
-    if (s_.pending & pending::End) WriteSessionEnd(c_.m, s_.kind, s_.fileName);
+    if (s_.pending & pending::End) WriteSessionEnd(c_.host, s_.kind, s_.fileName);
     s_.pending = 0;
     if (!s_.started) return;
     switch (s_.mode) {

@@ -1,7 +1,6 @@
 #include "monitor/site/site_context.h"
 
 #include "monitor/display.h"
-#include "monitor/resources.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/texts.h"
 #include "platform/ui/controls.h"
@@ -15,16 +14,16 @@ void SelectNetworkOf(SiteContext& c, int32_t i) {
 
 std::string NetworkText(const SiteContext& c) {
     const std::string selected = c.table.SelectedNetwork();
-    if (!selected.empty() && selected == c.m.card.networkName) return selected;
-    return LoadText(c.m, site::Other);
+    if (!selected.empty() && selected == c.host.card().networkName) return selected;
+    return c.host.Text(site::Other);
 }
 
 std::string ApDisplayName(const SiteContext& c, const Mac& bssid) {
-    return c.names.Lookup(bssid, LoadText(c.m, sid::Unknown));
+    return c.names.Lookup(bssid, c.host.Text(sid::Unknown));
 }
 
 std::string ShownAddress(const SiteContext& c, const ScanTableEntry& e) {
-    if (c.m.card.networkName != e.ssid.data()) return site::kOtherAddress;
+    if (c.host.card().networkName != e.ssid.data()) return site::kOtherAddress;
     return FormatMac(site::kMacFormat, e.bssid);
 }
 

@@ -1,4 +1,5 @@
-// What the site monitor's sheet and pages share: the monitor, the program's
+// What the site monitor's sheet and pages share: the tool sheets' view of
+// the monitor, the program's
 // scan table, the access points' names and the link-test engine (whose
 // start time the selected network restarts), and the sheet's own services.
 #pragma once
@@ -8,14 +9,14 @@
 
 #include "monitor/ap_names.h"
 #include "monitor/link_engine.h"
-#include "monitor/monitor.h"
 #include "monitor/scan_view.h"
 #include "monitor/tool_sheet.h"
+#include "monitor/tool_sheet_host.h"
 
 namespace monitor {
 
 struct SiteContext {
-    Monitor& m;
+    ToolSheetHost& host;
     ScanView& table;
     ApNames& names;
     LinkEngine& engine;

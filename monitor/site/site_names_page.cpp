@@ -4,7 +4,6 @@
 #include <cctype>
 #include <optional>
 
-#include "monitor/resources.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/texts.h"
 #include "monitor/tool_sheet.h"
@@ -39,13 +38,13 @@ std::optional<Mac> parseAddress(const std::string& text) {
 
 }  // namespace
 
-Cmonatb::Cmonatb(SiteContext& c) : PropertyPage(kDialogId, c.m.resourceLibrary), c_(c) {
+Cmonatb::Cmonatb(SiteContext& c) : PropertyPage(kDialogId, c.host.resourceLibrary()), c_(c) {
     onCommand(kAdd, win32::BN_CLICKED, [this] { AddApName(); });
     onNotify(kList, win32::NM_DBLCLK, [this](win32::NMHDR* h) -> win32::LRESULT {
         PickApName(reinterpret_cast<win32::NMITEMACTIVATE*>(h)->iItem);
         return 0;
     });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.m, site::kHelpFile, site::kNamesHelp); });
+    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.host, site::kHelpFile, site::kNamesHelp); });
 }
 
 win32::BOOL Cmonatb::onInitDialog() {
@@ -53,8 +52,8 @@ win32::BOOL Cmonatb::onInitDialog() {
     win32::SendMessage(item(kName), win32::EM_LIMITTEXT, kNameChars, 0);
     win32::EnableWindow(item(kAdd), win32::TRUE);
     const win32::HWND list = item(kList);
-    AddListColumn(list, 0, LoadText(c_.m, site::AddressesColumn), win32::LVCFMT_LEFT, 140);
-    AddListColumn(list, 1, LoadText(c_.m, site::NamesColumn), win32::LVCFMT_RIGHT, 200);
+    AddListColumn(list, 0, c_.host.Text(site::AddressesColumn), win32::LVCFMT_LEFT, 140);
+    AddListColumn(list, 1, c_.host.Text(site::NamesColumn), win32::LVCFMT_RIGHT, 200);
     return win32::TRUE;
 }
 
@@ -70,7 +69,7 @@ void Cmonatb::FillApList() {
     const auto& filtered = c_.table.filteredEntries();
     for (size_t k = 0; filtered[k] >= 0; ++k) {
         const ScanTableEntry& e = c_.table.entry(filtered[k]);
-        const bool ours = c_.m.card.networkName == e.ssid.data();
+        const bool ours = c_.host.card().networkName == e.ssid.data();
         std::string address = ShownAddress(c_, e);
         win32::LVITEMA it;
         it.mask = win32::LVIF_TEXT | win32::LVIF_PARAM;
@@ -110,7 +109,7 @@ void Cmonatb::PickApName(int picked) {
     win32::ListView_GetItemText(list, row, 0, address, sizeof address);
     win32::ListView_GetItemText(list, row, 1, name, sizeof name);
     win32::SetDlgItemText(hwnd(), kAddress, address);
-    const bool unknown = LoadText(c_.m, sid::Unknown) == name;
+    const bool unknown = c_.host.Text(sid::Unknown) == name;
     win32::SetDlgItemText(hwnd(), kName, unknown ? "" : name);
 }
 

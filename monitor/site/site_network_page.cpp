@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "monitor/resources.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
@@ -29,7 +28,7 @@ std::string channelList(uint32_t mask) {
 }  // namespace
 
 Cmondet::Cmondet(SiteContext& c, SiteSheetLink& sheet)
-    : LoggingToolPage(kDialogId, c.m, sheet), c_(c), sheet_(sheet) {
+    : LoggingToolPage(kDialogId, c.host, sheet), c_(c), sheet_(sheet) {
     onCommand(kScanNow, win32::BN_CLICKED, [this] {
         win32::EnableWindow(item(kScanNow), win32::FALSE);
         c_.table.RequestTableReset();
@@ -46,15 +45,15 @@ Cmondet::Cmondet(SiteContext& c, SiteSheetLink& sheet)
         selectRemembered();
         return 0;
     });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.m, site::kHelpFile, site::kNetworkHelp); });
+    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.host, site::kHelpFile, site::kNetworkHelp); });
 }
 
 win32::BOOL Cmondet::onInitDialog() {
     const win32::HWND list = item(kList);
-    AddListColumn(list, 0, LoadText(c_.m, site::NetworksColumn), win32::LVCFMT_LEFT, 200);
-    AddListColumn(list, 1, LoadText(c_.m, site::TypeColumn), win32::LVCFMT_RIGHT, 80);
-    AddListColumn(list, 2, LoadText(c_.m, site::CountColumn), win32::LVCFMT_RIGHT, 70);
-    AddListColumn(list, 3, LoadText(c_.m, site::ChannelsColumn), win32::LVCFMT_RIGHT, 120);
+    AddListColumn(list, 0, c_.host.Text(site::NetworksColumn), win32::LVCFMT_LEFT, 200);
+    AddListColumn(list, 1, c_.host.Text(site::TypeColumn), win32::LVCFMT_RIGHT, 80);
+    AddListColumn(list, 2, c_.host.Text(site::CountColumn), win32::LVCFMT_RIGHT, 70);
+    AddListColumn(list, 3, c_.host.Text(site::ChannelsColumn), win32::LVCFMT_RIGHT, 120);
     return win32::TRUE;
 }
 
@@ -81,13 +80,13 @@ void Cmondet::FillNetworkList() {
     const win32::HWND list = item(kList);
     win32::ListView_DeleteAllItems(list);
     networks_ = c_.table.Networks();
-    const std::string& connected = c_.m.card.networkName;
+    const std::string& connected = c_.host.card().networkName;
     for (size_t pos = 0; pos < networks_.size(); ++pos) {
         const NetworkGroup& g = networks_[pos];
         const ScanTableEntry& e = c_.table.entry(g.first);
         const std::string ssid = e.ssid.data();
         const bool named = !ssid.empty() && ssid == connected;
-        std::string text = named ? ssid : LoadText(c_.m, site::Other);
+        std::string text = named ? ssid : c_.host.Text(site::Other);
         win32::LVITEMA it;
         it.mask = win32::LVIF_TEXT | win32::LVIF_PARAM;
         it.iItem = static_cast<int>(pos);
@@ -101,10 +100,10 @@ void Cmondet::FillNetworkList() {
         }
         std::string type, count;
         if (e.capability & kCapPeerToPeer) {
-            type = LoadText(c_.m, site::PeerToPeer);
-            count = LoadText(c_.m, site::NotApplicable);
+            type = c_.host.Text(site::PeerToPeer);
+            count = c_.host.Text(site::NotApplicable);
         } else if (e.capability & kCapInfrastructure) {
-            type = LoadText(c_.m, site::Infrastructure);
+            type = c_.host.Text(site::Infrastructure);
             count = std::to_string(g.count);
         }
         win32::ListView_SetItemText(list, row, 1, type.c_str());
@@ -141,7 +140,7 @@ int Cmondet::CheckNetworkChoice() {
     selectPosition_ = selected;
     if (entry < 0 || entry >= ScanView::kEntries) return 0;
     if (c_.table.entry(entry).capability & kCapPeerToPeer) {
-        win32::MessageBox(hwnd(), LoadText(c_.m, site::PeerWarning).c_str(), site::kPeerCaption,
+        win32::MessageBox(hwnd(), c_.host.Text(site::PeerWarning).c_str(), site::kPeerCaption,
                           win32::MB_OK | win32::MB_ICONEXCLAMATION);
         return 0;
     }

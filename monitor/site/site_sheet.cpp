@@ -5,11 +5,7 @@
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/uil_codes.h"
 #include "base/words.h"
-#include "monitor/area_hosts.h"
 #include "monitor/display.h"
-#include "monitor/poll.h"
-#include "monitor/resources.h"
-#include "monitor/session.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/texts.h"
 #include "platform/ui/controls.h"
@@ -34,31 +30,32 @@ constexpr uint16_t kScanSsidLength = 18;
 }  // namespace
 
 Cmonsheet::Cmonsheet(SiteContext& c, win32::HWND parent)
-    : CStelSheet(c.m, site::Caption, parent, 0),
+    : CStelSheet(c.host, site::Caption, parent, 0),
       c_(c),
-      log_(InitialLogSettings(c.m, kMonitorLogKind)),
+      log_(InitialLogSettings(c.host, kMonitorLogKind)),
       network_(c, *this),
       table_(c, *this),
-      logPage_(c.m, log_),
+      logPage_(c.host, log_),
       names_(c),
-      monitorLog_(c, log_, [this] { return PromptLogComment(c_.m, hwnd_); }) {
+      monitorLog_(c, log_, [this] { return PromptLogComment(c_.host, hwnd_); }) {
     c_.table.setScanCountdown(kAtStart);
     c_.table.RequestTableReset();
     c_.table.ClearFiltered();
     logPage_.SetPosition(kToolPageX, kToolPageY);
     logPage_.UpdateLogButton();
-    OpenSession(c_.m);
-    PollCardStatus(c_.m);
-    CloseSession(c_.m);
+    SessionView& session = c_.host.session();
+    session.OpenSession();
+    c_.host.PollCardStatus();
+    session.CloseSession();
     addPage(&network_);
     addPage(&table_);
-    if (c_.m.card.portStatus != kPeerToPeerPort) {
-        c_.table.SetSelectedNetwork(c_.m.card.networkName);
+    if (c_.host.card().portStatus != kPeerToPeerPort) {
+        c_.table.SetSelectedNetwork(c_.host.card().networkName);
         setActivePage(&table_);
     }
     addPage(&logPage_);
     addPage(&names_);
-    icon_ = win32::LoadIcon(c_.m.resourceLibrary, win32::MAKEINTRESOURCE(kSheetIcon));
+    icon_ = win32::LoadIcon(c_.host.resourceLibrary(), win32::MAKEINTRESOURCE(kSheetIcon));
 
     onMessage(win32::WM_TIMER, [this](win32::WPARAM id, win32::LPARAM) -> win32::LRESULT {
         if (id == kTimer) Tick();
@@ -67,7 +64,7 @@ Cmonsheet::Cmonsheet(SiteContext& c, win32::HWND parent)
     onMessage(win32::WM_HELP, [this](win32::WPARAM, win32::LPARAM) { return onHelp(); });
     onMessage(win32::WM_DESTROY, [this](win32::WPARAM w, win32::LPARAM l) -> win32::LRESULT {
         const win32::LRESULT r = defaultProc(win32::WM_DESTROY, w, l);
-        LogSheetClosing(c_.m, log_);
+        LogSheetClosing(c_.host, log_);
         return r;
     });
 }
@@ -86,11 +83,11 @@ win32::BOOL Cmonsheet::onInitDialog() {
     ShowItem(win32::IDOK, false);
     SetItemWidth(win32::ID_APPLY_NOW, kApplyWidth);
     send(win32::WM_SETICON, win32::ICON_BIG, reinterpret_cast<win32::LPARAM>(icon_));
-    win32::SetWindowText(hwnd_, ToolSheetTitle(c_.m, LoadText(c_.m, site::TitlePiece)).c_str());
+    win32::SetWindowText(hwnd_, ToolSheetTitle(c_.host, c_.host.Text(site::TitlePiece)).c_str());
 
     font_ = reinterpret_cast<win32::HFONT>(send(win32::WM_GETFONT));
     createStatic(kNetworkLabel, 10, 3, 120, 15, win32::SS_LEFT,
-                 LoadText(c_.m, site::NetworkLabel) + " :");
+                 c_.host.Text(site::NetworkLabel) + " :");
     createStatic(kNetworkValue, 140, 3, 220, 15, win32::SS_LEFT, "");
     createStatic(kAnimLeft, 525, 11, 32, 32, win32::SS_ICON, "");
     createStatic(kAnimMiddle, 557, 11, 32, 32, win32::SS_ICON, "");
@@ -100,16 +97,17 @@ win32::BOOL Cmonsheet::onInitDialog() {
 
     c_.table.RequestTableReset();
     c_.table.InitScanTable();
-    OpenSession(c_.m);
-    PollCardStatus(c_.m);
-    ReadConfigSnapshot(c_.m);
+    SessionView& session = c_.host.session();
+    session.OpenSession();
+    c_.host.PollCardStatus();
+    c_.host.ReadConfigSnapshot();
     c_.engine.SendProbeFrame();
-    CloseSession(c_.m);
-    const auto& scale = c_.m.card.scaleThreshold;
-    SetDisplayThresholds(c_.m.display, scale[2 + 4], scale[2 + 3]);
-    SetClassThresholds(c_.m.display, scale[2 + 4], scale[2 + 3]);
+    session.CloseSession();
+    const auto& scale = c_.host.card().scaleThreshold;
+    SetDisplayThresholds(c_.host.display(), scale[2 + 4], scale[2 + 3]);
+    SetClassThresholds(c_.host.display(), scale[2 + 4], scale[2 + 3]);
     ShowNetworkText();
-    StartToolTimer(c_.m, hwnd_, kTimer, kTickMs);
+    StartToolTimer(c_.host, hwnd_, kTimer, kTickMs);
     return result;
 }
 
@@ -135,29 +133,30 @@ win32::LRESULT Cmonsheet::onHelp() {
         context = site::kNetworkHelp;
     else if (active == &names_)
         context = site::kNamesHelp;
-    OpenToolHelp(c_.m, site::kHelpFile, context);
+    OpenToolHelp(c_.host, site::kHelpFile, context);
     return win32::TRUE;
 }
 
 void Cmonsheet::requestScan() {
-    Monitor& m = c_.m;
-    if (m.session.osType == OS_WINXP && !m.demoMode && m.session.sessionLevel >= 2) {
+    SessionView& session = c_.host.session();
+    if (c_.host.osType() == OS_WINXP) {
         // The name to look for goes in as the driver reports it, cut to the field.
         std::array<uint16_t, 2 + 1 + kScanNameBytes / 2> record{kScanSsidLength, RID_SCAN_SSID};
-        const std::string& name = m.card.desiredName;
+        const std::string& name = c_.host.card().desiredName;
         const size_t n = std::min(name.size(), kScanNameBytes);
         record[2] = static_cast<uint16_t>(n);
         bytes::packText(std::string_view(name).substr(0, n), std::span(record).subspan(3));
-        m.seam().putInfo(record);
+        session.PutInfoUnmapped(record);
     }
-    c_.table.setScanCountdown(Action(m, UIL_ACT_SCAN) == UIL_SUCCESS ? kAfterRequest
-                                                                     : kAfterFailure);
+    c_.table.setScanCountdown(session.Action(UIL_ACT_SCAN) == UIL_SUCCESS ? kAfterRequest
+                                                                          : kAfterFailure);
 }
 
 void Cmonsheet::Tick() {
     win32::KillTimer(hwnd_, kTimer);
-    OpenSession(c_.m);
-    PollCardStatus(c_.m);
+    SessionView& session = c_.host.session();
+    session.OpenSession();
+    c_.host.PollCardStatus();
     if (const int32_t left = c_.table.scanCountdown(); left > 0) {
         c_.table.setScanCountdown(left - 1);
         if (left == 1) requestScan();
@@ -168,12 +167,12 @@ void Cmonsheet::Tick() {
     c_.table.FilterScanTable();
     if (active == &table_) table_.RefreshTable();
     if (active == &network_) network_.FillNetworkList();
-    CloseSession(c_.m);
+    session.CloseSession();
     monitorLog_.MonitorLogTick(automaticCounter_);
     logPage_.ApplyLogButton(item(win32::ID_APPLY_NOW), true);
     logPage_.UpdateLogIcon(item(kLogIcon));
-    anim_.Animate(HostOf<MonitorHost>(c_.m), c_.m.stations.accessPoint(), c_.m.card.trayKind, 0);
-    StartToolTimer(c_.m, hwnd_, kTimer, kTickMs);
+    anim_.Animate(c_.host, c_.host.accessPoint(), c_.host.card().trayKind, 0);
+    StartToolTimer(c_.host, hwnd_, kTimer, kTickMs);
 }
 
 }  // namespace monitor

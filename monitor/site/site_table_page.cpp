@@ -4,7 +4,6 @@
 
 #include "monitor/display.h"
 #include "monitor/log/reg_dword.h"
-#include "monitor/resources.h"
 #include "monitor/site/site_texts.h"
 #include "monitor/tool_sheet.h"
 #include "platform/ui/controls.h"
@@ -31,24 +30,24 @@ int comboSelection(win32::HWND combo) {
 }  // namespace
 
 Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
-    : LoggingToolPage(kDialogId, c.m, sheet), c_(c) {
-    const Monitor& m = c.m;
-    const std::string snr = LoadText(m, site::Snr), signal = LoadText(m, site::Signal),
-                      noise = LoadText(m, site::Noise), db = LoadText(m, site::Db),
-                      dbm = LoadText(m, site::Dbm);
-    kindTable_ = {{{80, LoadText(m, site::Off), 0},
-                   {90, LoadText(m, site::MacAddress), 1},
-                   {200, LoadText(m, site::ApName), 2},
+    : LoggingToolPage(kDialogId, c.host, sheet), c_(c) {
+    const ToolSheetHost& host = c.host;
+    const std::string snr = host.Text(site::Snr), signal = host.Text(site::Signal),
+                      noise = host.Text(site::Noise), db = host.Text(site::Db),
+                      dbm = host.Text(site::Dbm);
+    kindTable_ = {{{80, host.Text(site::Off), 0},
+                   {90, host.Text(site::MacAddress), 1},
+                   {200, host.Text(site::ApName), 2},
                    {80, snr, 3},
                    {80, signal, 4},
                    {80, noise, 5},
                    {80, snr + "(" + db + ")", 6},
                    {80, signal + "(" + dbm + ")", 7},
                    {80, noise + "(" + dbm + ")", 8},
-                   {80, LoadText(m, site::Channel), 9}}};
+                   {80, host.Text(site::Channel), 9}}};
     for (int col = 0; col < kColumns; ++col) {
         comboIds_[col] = kFirstCombo + col;
-        const uint32_t v = GetRegDword(m, site::kColumnValues[col], site::kColumnDefaults[col]);
+        const uint32_t v = GetRegDword(host, site::kColumnValues[col], site::kColumnDefaults[col]);
         kinds_[col] = v < kKinds ? static_cast<int>(v) : 0;
         onCommand(static_cast<win32::WORD>(comboIds_[col]), win32::CBN_SELENDOK,
                   [this] { LayoutColumns(); });
@@ -58,7 +57,7 @@ Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
     onCommand(kFreeze, win32::BN_CLICKED, [this] {
         frozen_ = !frozen_;
         win32::SetWindowText(item(kFreeze),
-                             LoadText(c_.m, frozen_ ? site::Unfreeze : site::Freeze).c_str());
+                             c_.host.Text(frozen_ ? site::Unfreeze : site::Freeze).c_str());
     });
     onMessage(win32::WM_VSCROLL, [this](win32::WPARAM w, win32::LPARAM l) -> win32::LRESULT {
         if (reinterpret_cast<win32::HWND>(l) == item(kScrollBar))
@@ -69,7 +68,7 @@ Cmontst::Cmontst(SiteContext& c, SiteSheetLink& sheet)
         saveColumns();
         return 0;
     });
-    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.m, site::kHelpFile, site::kTableHelp); });
+    onCommand(ui::kIdHelp, [this] { OpenToolHelp(c_.host, site::kHelpFile, site::kTableHelp); });
 }
 
 win32::BOOL Cmontst::onInitDialog() {
@@ -108,7 +107,7 @@ win32::BOOL Cmontst::onSetActive() {
 
 void Cmontst::saveColumns() const {
     for (int col = 0; col < kColumns; ++col)
-        SetRegDword(c_.m, site::kColumnValues[col], static_cast<uint32_t>(kinds_[col]));
+        SetRegDword(c_.host, site::kColumnValues[col], static_cast<uint32_t>(kinds_[col]));
 }
 
 void Cmontst::LayoutColumns() {
@@ -148,8 +147,8 @@ void Cmontst::LayoutColumns() {
             win32::SendMessage(combo, win32::CB_SETCURSEL, 0, 0);
             show(combo, false);
             for (win32::HWND cell : cells_[col]) show(cell, false);
-            win32::MessageBox(hwnd(), LoadText(c_.m, site::DoesNotFit).c_str(),
-                              c_.m.appName.c_str(), win32::MB_OK);
+            win32::MessageBox(hwnd(), c_.host.Text(site::DoesNotFit).c_str(),
+                              c_.host.appName().c_str(), win32::MB_OK);
             continue;
         }
         win32::SendMessage(combo, win32::CB_SETCURSEL, 0, 0);
@@ -198,8 +197,8 @@ void Cmontst::paintCell(win32::HWND cell, int kind, const ScanTableEntry* e) {
     if (kind == 0) return;
     const int difference = e->signal - e->noise;
     const int s = difference > 0 ? difference & 0xFF : 0;
-    const auto& scale = c_.m.card.scaleThreshold;
-    DisplayThresholds& t = c_.m.display;
+    const auto& scale = c_.host.card().scaleThreshold;
+    DisplayThresholds& t = c_.host.display();
     SetClassThresholds(t, scale[2 + 4], scale[2 + 3]);
     switch (kind) {
         case 1:

@@ -29,6 +29,8 @@ class LogFixture : public DeskFixture {
   protected:
     testing::CoreAreas parts;
     Monitor m{seam, parts};
+    // What the tool sheets see of m.
+    MonitorToolSheetHost toolHost{m};
     LogSettings s;
     std::filesystem::path work = machine.root() / "work";
 
@@ -46,7 +48,7 @@ class LogFixture : public DeskFixture {
         m.card.currentBssid = kApMac;
         std::filesystem::create_directories(work / "log");
         std::filesystem::current_path(work);
-        s = InitialLogSettings(m, kLinkLogKind);
+        s = InitialLogSettings(toolHost, kLinkLogKind);
     }
     ~LogFixture() override {
         closeDesk();

@@ -18,8 +18,8 @@ inline constexpr const char* kLog = "log\\link.log";
 
 class LogSheet : public CStelSheet {
   public:
-    LogSheet(Monitor& m, LogSettings& s)
-        : CStelSheet(m, 2562, nullptr, 0), log(m, s), other(104, m.resourceLibrary) {
+    LogSheet(const MonitorHost& host, LogSettings& s)
+        : CStelSheet(host, 2562, nullptr, 0), log(host, s), other(104, host.resourceLibrary()) {
         addHeaderFlags(win32::PSH_HASHELP);
         log.SetPosition(kToolPageX, kToolPageY);
         addPage(&log);
@@ -36,7 +36,7 @@ class LogPage : public testing::LogFixture {
 
     ~LogPage() override { closeDesk(); }
     void open() {
-        sheet = std::make_unique<LogSheet>(m, s);
+        sheet = std::make_unique<LogSheet>(toolHost, s);
         onCpu([this] { sheet->doModal(); });
         sheetWindow = desk.activeModal();
         ASSERT_TRUE(sheetWindow);

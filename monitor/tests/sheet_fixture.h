@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "monitor/area_hosts.h"
 #include "monitor/monitor.h"
 #include "monitor/resources.h"
 #include "monitor/tests/desk_fixture.h"
@@ -19,6 +20,8 @@ class SheetFixture : public DeskFixture {
   protected:
     testing::InertAreas later;
     Monitor m{seam, later};
+    // What the tool sheets see of m.
+    MonitorToolSheetHost toolHost{m};
 
     void SetUp() override {
         ASSERT_TRUE(LoadResourceLibrary(m, kResourceLibrary));

@@ -31,8 +31,8 @@ class PlacedPage : public ui::PropertyPage {
 
 class TestSheet : public CStelSheet {
   public:
-    TestSheet(Monitor& m, win32::DWORD extraFlags)
-        : CStelSheet(m, 2561, nullptr, 0), page(m.resourceLibrary) {
+    TestSheet(const MonitorHost& host, win32::DWORD extraFlags)
+        : CStelSheet(host, 2561, nullptr, 0), page(host.resourceLibrary()) {
         addHeaderFlags(extraFlags);
         addPage(&page);
     }
@@ -76,7 +76,7 @@ TEST_F(ToolSheet, IsTallerCentredAndReadsApplyOkCancelHelp) {
     user.clickButton(reference.hwnd(), win32::IDCANCEL);
     cpu.runFor(ms(5));
 
-    TestSheet tool(m, 0);
+    TestSheet tool(toolHost, 0);
     cpu.spawn([&] { tool.doModal(); }, {"ui"});
     cpu.runFor(ms(5));
     const win32::HWND sheet = tool.hwnd();
@@ -109,7 +109,7 @@ TEST_F(ToolSheet, IsTallerCentredAndReadsApplyOkCancelHelp) {
 }
 
 TEST_F(ToolSheet, WithoutAnApplyButtonTheRowKeepsThePlatformsOrderAndTexts) {
-    TestSheet sheet(m, win32::PSH_NOAPPLYNOW);
+    TestSheet sheet(toolHost, win32::PSH_NOAPPLYNOW);
     cpu.spawn([&] { sheet.doModal(); }, {"ui"});
     cpu.runFor(ms(5));
     ASSERT_TRUE(sheet.hwnd());
@@ -123,7 +123,7 @@ TEST_F(ToolSheet, WithoutAnApplyButtonTheRowKeepsThePlatformsOrderAndTexts) {
 }
 
 TEST_F(ToolSheet, ItemHelpersShowHideRetextAndNarrowFromTheLeft) {
-    TestSheet sheet(m, 0);
+    TestSheet sheet(toolHost, 0);
     cpu.spawn([&] { sheet.doModal(); }, {"ui"});
     cpu.runFor(ms(5));
     const win32::HWND ok = sheet.item(win32::IDOK), apply = sheet.item(win32::ID_APPLY_NOW);
@@ -152,7 +152,7 @@ TEST_F(ToolSheet, ItemHelpersShowHideRetextAndNarrowFromTheLeft) {
 }
 
 TEST_F(ToolSheet, APageTimerThatCannotBeSetStopsTheProgramThroughEveryLoop) {
-    TestSheet sheet(m, 0);
+    TestSheet sheet(toolHost, 0);
     win32::UINT_PTR timer = 99;
     bool outerEnded = false;
     cpu.spawn(
@@ -170,7 +170,7 @@ TEST_F(ToolSheet, APageTimerThatCannotBeSetStopsTheProgramThroughEveryLoop) {
     cpu.spawn([&] { result = sheet.doModal(); }, {"ui"});
     cpu.runFor(ms(5));
     desk.setTimersFail(true);
-    cpu.spawn([&] { timer = StartToolTimer(m, sheet.page.hwnd(), 1, 250); }, {"ui"});
+    cpu.spawn([&] { timer = StartToolTimer(toolHost, sheet.page.hwnd(), 1, 250); }, {"ui"});
     cpu.runFor(ms(50));
     EXPECT_EQ(timer, 0u);
     ASSERT_FALSE(desk.messageBoxes().empty());

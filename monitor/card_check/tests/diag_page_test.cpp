@@ -37,7 +37,7 @@ class DiagPage : public testing::SheetFixture {
     void open() {
         cpu.spawn(
             [this] {
-                sheet = std::make_unique<Cdiagsheet>(m, test, nullptr);
+                sheet = std::make_unique<Cdiagsheet>(toolHost, test, nullptr);
                 sheet->doModal();
             },
             {"ui"});

@@ -72,7 +72,7 @@ TEST_F(DiagReport, HeadOfAnUnknownSystemHasNoNameAndTheBuildSigned) {
     at.tm_hour = 3;
     at.tm_min = 4;
     at.tm_sec = 5;
-    const std::string head = ReportHead(m, at, version(3, 6, 2, 0xFFFFFFFF, "SP"));
+    const std::string head = ReportHead(toolHost, at, version(3, 6, 2, 0xFFFFFFFF, "SP"));
     const std::string header = LoadText(m, 1715);
     ASSERT_FALSE(header.empty());
     EXPECT_EQ(head,
@@ -81,7 +81,7 @@ TEST_F(DiagReport, HeadOfAnUnknownSystemHasNoNameAndTheBuildSigned) {
 
 TEST_F(DiagReport, ConverterBoardAndLoaderOnlyBehindTheUsbDriver) {
     usbSetup();
-    const std::string usb = ReportBody(m, "");
+    const std::string usb = ReportBody(toolHost, "");
     // A present component is named by its identifier; "Variante" leads its line.
     const auto line = [](const char* numbers, unsigned component) {
         return std::string("Variante ") + numbers + " of " + ComponentName(component) + "\r\n";
@@ -99,11 +99,11 @@ TEST_F(DiagReport, ConverterBoardAndLoaderOnlyBehindTheUsbDriver) {
         std::string::npos);
 
     m.card.drvIdentity[2] = 50;  // a PC-card driver
-    const std::string pcCard = ReportBody(m, "");
+    const std::string pcCard = ReportBody(toolHost, "");
     EXPECT_FALSE(has(pcCard, "USB-Converter-Board"));
     EXPECT_FALSE(has(pcCard, "USB-Bootloader"));
     m.card.drvIdentity = {};  // no driver answer at all
-    const std::string none = ReportBody(m, "");
+    const std::string none = ReportBody(toolHost, "");
     EXPECT_TRUE(has(none, win32::ansi<"Treiber Keine Daten verfügbar\r\n">));
     EXPECT_FALSE(has(none, "USB-Converter-Board"));
 }
@@ -114,7 +114,7 @@ TEST_F(DiagReport, WithoutACardOnlyItsLabelLineAndTheStateTextsFollowInOrder) {
     m.card.detailText = "detail";
     later.inertModem().line = "modem";
     m.stations.accessPoint().note = "note";
-    const std::string body = ReportBody(m, "diagnose");
+    const std::string body = ReportBody(toolHost, "diagnose");
     EXPECT_TRUE(has(body, win32::ansi<"NIC Keine Daten verfügbar\r\n">));
     EXPECT_FALSE(has(body, "\t"));
     const std::string tail =
@@ -123,7 +123,7 @@ TEST_F(DiagReport, WithoutACardOnlyItsLabelLineAndTheStateTextsFollowInOrder) {
     m.card.detailText.clear();
     m.stations.accessPoint().note.clear();
     later.inertModem().line.clear();
-    const std::string quiet = ReportBody(m, "");
+    const std::string quiet = ReportBody(toolHost, "");
     const std::string station = "Variante 2, Version 8.42 of " + ComponentName(31) + "\r\n";
     EXPECT_EQ(quiet.substr(quiet.find(station)), station + LoadText(m, 1716));
 }

@@ -13,7 +13,7 @@ using testing::kLog;
 using testing::LogPage;
 
 TEST_F(LogPage, ANewFileNameEndsTheOldSessionInItsOwnFileFirst) {
-    LinkLog log(m, parts.linkTest(), s, {});
+    LinkLog log(toolHost, parts.linkTest(), s, {});
     open();
     click(1240);
     apply();

@@ -53,7 +53,7 @@ class LinkLogTest : public testing::LogFixture {
   protected:
     LinkEngine& test = parts.linkTest();
     std::vector<std::string> comments;
-    LinkLog log{m, test, s, [this] {
+    LinkLog log{toolHost, test, s, [this] {
                     const std::string c = comments.empty() ? "" : comments.front();
                     if (!comments.empty()) comments.erase(comments.begin());
                     return c;
@@ -177,11 +177,11 @@ TEST_F(LinkLogTest, ClosingWithAModeSetEndsTheSessionAndSavesTheInterval) {
         s.mode = c.mode;
         s.started = c.started;
         s.interval = 40 + c.mode;
-        onCpu([this] { LogSheetClosing(m, s); });
+        onCpu([this] { LogSheetClosing(toolHost, s); });
         EXPECT_EQ(file(kLog),
                   c.endLine ? "\r\nEnd Link Test Log Session\r\n2026/03/14-09:26\r\n" : "")
             << c.mode;
-        EXPECT_EQ(GetRegDword(m, "Loginterval_L", 0), 40 + c.mode);
+        EXPECT_EQ(GetRegDword(toolHost, "Loginterval_L", 0), 40 + c.mode);
     }
 }
 

@@ -28,7 +28,7 @@ class LinkSheet : public testing::LogFixture {
     void open() {
         cpu.spawn(
             [this] {
-                sheet = std::make_unique<Clinksheet>(m, parts.linkTest(), nullptr);
+                sheet = std::make_unique<Clinksheet>(toolHost, parts.linkTest(), nullptr);
                 sheet->doModal();
             },
             {"ui"});
@@ -80,7 +80,7 @@ TEST_F(LinkSheet, WithoutATimerItSaysSoAndTheProgramEnds) {
     bool ended = false;
     cpu.spawn(
         [&] {
-            sheet = std::make_unique<Clinksheet>(m, parts.linkTest(), nullptr);
+            sheet = std::make_unique<Clinksheet>(toolHost, parts.linkTest(), nullptr);
             sheet->doModal();
             ended = true;
         },

@@ -43,8 +43,8 @@ TEST_F(LogPage, ANewSheetShowsItsKindsDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + std::string(" ") + c.interval);
-        if (c.stored) SetRegDword(m, c.value, *c.stored);
-        s = InitialLogSettings(m, c.kind);
+        if (c.stored) SetRegDword(toolHost, c.value, *c.stored);
+        s = InitialLogSettings(toolHost, c.kind);
         open();
         EXPECT_TRUE(checked(1239));
         EXPECT_TRUE(checked(1243));
@@ -118,7 +118,7 @@ TEST_F(LogPage, AFileWithContentAsksToOverwriteAppendOrCancel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         put(kLog, "alt\r\n");
-        s = InitialLogSettings(m, kLinkLogKind);
+        s = InitialLogSettings(toolHost, kLinkLogKind);
         open();
         click(1240);
         leave();
@@ -257,7 +257,7 @@ TEST_F(LogPage, TheLogIconShowsAWrittenRecordForThreeTicks) {
 
 TEST_F(LogPage, TheCommentPromptKeepsThirtyNineCharacters) {
     std::string comment = "unset";
-    onCpu([&] { comment = PromptLogComment(m, nullptr); });
+    onCpu([&] { comment = PromptLogComment(toolHost, nullptr); });
     const win32::HWND prompt = desk.activeModal();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(text(prompt), "Protokollinformation");

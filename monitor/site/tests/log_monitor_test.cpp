@@ -39,7 +39,7 @@ std::vector<uint16_t> scanRecord(const std::vector<Seen>& seen) {
 class MonitorLogTest : public testing::LogFixture {
   protected:
     std::vector<std::string> comments;
-    SiteContext site{m, parts.scanView(), parts.names(), parts.linkTest()};
+    SiteContext site{toolHost, parts.scanView(), parts.names(), parts.linkTest()};
     MonitorLog log{site, s, [this] {
                        const std::string c = comments.empty() ? "" : comments.front();
                        if (!comments.empty()) comments.erase(comments.begin());
@@ -49,7 +49,7 @@ class MonitorLogTest : public testing::LogFixture {
 
     void SetUp() override {
         LogFixture::SetUp();
-        s = InitialLogSettings(m, kMonitorLogKind);
+        s = InitialLogSettings(toolHost, kMonitorLogKind);
         m.card.networkName = "tarnet";
         // An access point of another network sits between ours in the table.
         scan({{0x01, "tarnet", 3, 120, 45},
@@ -115,9 +115,9 @@ TEST_F(MonitorLogTest, ClosingWithAModeSetEndsTheSessionNeverStartedAndSavesTheI
     start(AutomaticLog);
     s.started = false;
     tick(2);  // the header only
-    onCpu([this] { LogSheetClosing(m, s); });
+    onCpu([this] { LogSheetClosing(toolHost, s); });
     expectGolden(kLog, "monitor_close.log");
-    EXPECT_EQ(GetRegDword(m, "Loginterval_M", 0), 30u);
+    EXPECT_EQ(GetRegDword(toolHost, "Loginterval_M", 0), 30u);
 }
 
 TEST_F(MonitorLogTest, PermanentModeIsNotSupportedForTheSiteMonitor) {

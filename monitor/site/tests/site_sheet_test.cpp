@@ -1,8 +1,9 @@
 // The site monitor sheet's scan requests on a scripted seam: when the next
 // is asked for after a request the adapter took, one it refused, and
-// results; on XP the name put before each.
+// results; on XP the name put before each, its result not looked at.
 #include "monitor/site/site_sheet.h"
 
+#include "adapter/shared/uil_codes.h"
 #include "monitor/tests/log_fixture.h"
 #include "platform/ui/user.h"
 
@@ -87,6 +88,16 @@ TEST_F(SiteSheetTest, OnXpTheDesiredNamePrecedesEachScan) {
         EXPECT_EQ(put[2], c.count);
         for (size_t w = 0; w < 16; ++w) EXPECT_EQ(put[3 + w], w < c.count / 2u ? 0x4E4E : 0) << w;
     }
+}
+
+TEST_F(SiteSheetTest, ARefusedNameLeavesTheCardStateAndTheScanStillGoesOut) {
+    const int state = m.card.state;
+    seam.putResult = UIL_ERR_NO_DRV;
+    seam.actionResult = UIL_SUCCESS;
+    scanTicks(2);
+    EXPECT_EQ(seam.puts.size(), 1u);
+    EXPECT_EQ(seam.count("action 6"), 1u);
+    EXPECT_EQ(m.card.state, state);
 }
 
 }  // namespace
