@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "monitor/display.h"
+#include "monitor/monitor.h"
 #include "monitor/poll.h"
 #include "monitor/resources.h"
 #include "monitor/texts.h"

@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "monitor/monitor.h"
+#include "monitor/card_status.h"
 
 namespace monitor {
+
+class Monitor;
 
 // Non-zero when the poll ran through, 0 when it stopped at a state.
 int PollCardStatus(Monitor& m);

@@ -1,6 +1,7 @@
 #include "monitor/resources.h"
 
 #include "adapter/lib/product_version.h"
+#include "monitor/monitor.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/files.h"
 #include "platform/win32/modules.h"

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "monitor/monitor.h"
+#include "monitor/card_status.h"
 #include "platform/ui/types.h"
 
 namespace monitor {
+
+class Monitor;
 
 // Loads the library by its full path; on success it is the resource source.
 win32::HMODULE LoadResourceLibrary(Monitor& m, const std::string& path);
