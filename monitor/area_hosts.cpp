@@ -42,9 +42,7 @@ uint32_t MonitorSession::SendDiagMsg(std::span<const uint8_t> frame) {
 }
 
 void MonitorSession::PutInfoUnmapped(std::span<const uint16_t> record) {
-    if (m_.session.sessionLevel < 2) return;
-    std::vector<uint16_t> copy(record.begin(), record.end());
-    m_.seam().putInfo(copy);
+    monitor::PutInfoUnmapped(m_, record);
 }
 
 void MonitorTrayHost::PollCardStatus() {

@@ -3,6 +3,9 @@
 // put together.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "monitor/cert_host.h"
 #include "monitor/launcher_host.h"
 #include "monitor/main_window.h"
@@ -107,16 +110,6 @@ class MonitorTrayHost final : public HostOf<TrayHost> {
     MonitorSession session_{m_};
 };
 
-class MonitorCertHost final : public HostOf<CertHost> {
-  public:
-    using HostOf::HostOf;
-    SessionView& session() override { return session_; }
-    const CardStatus& card() const override { return m_.card; }
-
-  private:
-    MonitorSession session_{m_};
-};
-
 class MonitorVersionHost final : public HostOf<VersionHost> {
   public:
     using HostOf::HostOf;
@@ -171,7 +164,10 @@ class MonitorToolSheetHost final : public HostOf<ToolSheetHost> {
     void PollCardStatus() override;
     void ReadConfigSnapshot() override;
     const CardStatus& card() const override { return m_.card; }
-    AccessPointState& accessPoint() override { return m_.stations.accessPoint(); }
+    const AccessPointState& accessPoint() const override { return m_.stations.accessPoint(); }
+    bool TakeStationChanged() override {
+        return std::exchange(m_.stations.accessPoint().stationChanged, false);
+    }
     DisplayThresholds& display() override { return m_.display; }
     const IdentityRecord& ownIdentity() const override { return m_.own.identity; }
     const std::string& modemStatusText() const override { return m_.modem.statusText(); }

@@ -58,7 +58,7 @@ void MonitorWindows::Cmonsheet() {
 }
 
 void MonitorWindows::CCertDlg() {
-    RunCertification(certHost_, stations_.linkTest(), cert_);
+    RunCertification(toolSheetHost_, stations_.linkTest(), cert_);
 }
 
 void MonitorWindows::ShowVersionDialog() {

@@ -54,7 +54,6 @@ class MonitorWindows final : public WindowsArea {
     class Cmonsheet* siteMonitor_ = nullptr;
     CertState cert_;
     MonitorStatusHost statusHost_{m_};
-    MonitorCertHost certHost_{m_};
     MonitorVersionHost versionHost_{m_};
     // The tool sheets' view, shared by the three sheets.
     MonitorToolSheetHost toolSheetHost_{m_};

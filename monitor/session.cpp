@@ -198,6 +198,12 @@ uint32_t PutInfo(Monitor& m, std::span<const uint16_t> record) {
     return MapRequestResult(m, m.seam().putInfo(copy), text::PutInfo);
 }
 
+void PutInfoUnmapped(Monitor& m, std::span<const uint16_t> record) {
+    if (m.session.sessionLevel < 2) return;
+    std::vector<uint16_t> copy(record.begin(), record.end());
+    m.seam().putInfo(copy);
+}
+
 uint32_t SendDiagMsg(Monitor& m, std::span<const uint8_t> frame) {
     const Session& s = m.session;
     if (s.driverInUse || s.sessionLevel < 2) return UIL_SUCCESS;

@@ -26,6 +26,8 @@ uint32_t GetInfo(Monitor& m, uint16_t rid, std::array<uint16_t, N>& record) {
     return GetInfo(m, rid, record, N * 2);
 }
 uint32_t PutInfo(Monitor& m, std::span<const uint16_t> record);
+// The record put straight to an attached driver, its result not looked at.
+void PutInfoUnmapped(Monitor& m, std::span<const uint16_t> record);
 uint32_t SendDiagMsg(Monitor& m, std::span<const uint8_t> frame);
 
 uint32_t MapRequestResult(Monitor& m, uint32_t result, const std::string& requestName);

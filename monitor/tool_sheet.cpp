@@ -37,11 +37,7 @@ void moveTo(win32::HWND w, int x, int y) {
 
 CStelSheet::CStelSheet(const MonitorHost& host, unsigned captionId, win32::HWND parent,
                        int firstPage)
-    : ui::PropertySheet(host.Text(captionId).c_str(), parent, firstPage),
-      okText_(host.Text(kOkText)),
-      cancelText_(host.Text(kCancelText)),
-      helpText_(host.Text(kHelpText)),
-      applyText_(host.Text(kApplyText)) {
+    : ui::PropertySheet(host.Text(captionId).c_str(), parent, firstPage), texts_(host) {
     addHeaderFlags(win32::PSH_HASHELP);
 }
 
@@ -71,10 +67,10 @@ win32::BOOL CStelSheet::onInitDialog() {
     moveTo(cancel, applyRect.left, cancelRect.top + kExtraHeight);
     moveTo(help, helpRect.left, helpRect.top + kExtraHeight);
 
-    win32::SetWindowText(cancel, cancelText_.c_str());
-    win32::SetWindowText(help, helpText_.c_str());
-    win32::SetWindowText(ok, okText_.c_str());
-    win32::SetWindowText(apply, applyText_.c_str());
+    win32::SetWindowText(cancel, texts_.Text(kCancelText).c_str());
+    win32::SetWindowText(help, texts_.Text(kHelpText).c_str());
+    win32::SetWindowText(ok, texts_.Text(kOkText).c_str());
+    win32::SetWindowText(apply, texts_.Text(kApplyText).c_str());
     for (win32::HWND b : {cancel, help, ok, apply}) win32::InvalidateRect(b, nullptr, win32::TRUE);
     return result;
 }

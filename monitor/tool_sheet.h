@@ -41,7 +41,7 @@ class CStelSheet : public ui::PropertySheet {
     win32::BOOL onInitDialog() override;
 
   private:
-    std::string okText_, cancelText_, helpText_, applyText_;
+    const MonitorHost& texts_;  // the button texts, read when the sheet opens
 };
 
 // The sheet's action button as the pages of a logging tool sheet press it:

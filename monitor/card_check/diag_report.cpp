@@ -83,7 +83,7 @@ std::string ReportHead(const MonitorHost& host, const std::tm& now, const win32:
     return head;
 }
 
-std::string ReportBody(ToolSheetHost& host, const std::string& diagnoseText) {
+std::string ReportBody(const ToolSheetHost& host, const std::string& diagnoseText) {
     const CardStatus& c = host.card();
     const bool usb = identityPresent(c.drvIdentity) && c.drvIdentity[2] == kUsbDriverComponent;
     std::string body = componentLine(host, txt::Utility, host.ownIdentity());
@@ -115,7 +115,7 @@ std::string ReportPath(std::string chosen) {
     return chosen;
 }
 
-void WriteDiagnosticReport(ToolSheetHost& host, win32::HWND owner,
+void WriteDiagnosticReport(const ToolSheetHost& host, win32::HWND owner,
                            const std::string& diagnoseText) {
     win32::OSVERSIONINFO version{};
     version.dwOSVersionInfoSize = sizeof version;

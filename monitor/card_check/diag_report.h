@@ -18,13 +18,14 @@ std::string ReportHead(const MonitorHost& host, const std::tm& now,
                        const win32::OSVERSIONINFO& version);
 // What follows the head: the component lines, the state's texts and the
 // closing rule.
-std::string ReportBody(ToolSheetHost& host, const std::string& diagnoseText);
+std::string ReportBody(const ToolSheetHost& host, const std::string& diagnoseText);
 // The chosen path with every ".txt.txt" made ".txt".
 std::string ReportPath(std::string chosen);
 
 // Asks for the file, writes head and body into it and opens it in the
 // Windows folder's Notepad. A cancel or a file that cannot be created ends
 // it silently.
-void WriteDiagnosticReport(ToolSheetHost& host, win32::HWND owner, const std::string& diagnoseText);
+void WriteDiagnosticReport(const ToolSheetHost& host, win32::HWND owner,
+                           const std::string& diagnoseText);
 
 }  // namespace monitor

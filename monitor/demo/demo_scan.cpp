@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 
+#include "base/hex_digits.h"
+
 namespace monitor::demo {
 namespace {
 
@@ -11,13 +13,7 @@ bool isBlank(char c) {
 }
 
 int digitValue(char c, int base) {
-    int v = -1;
-    if (c >= '0' && c <= '9')
-        v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
+    const int v = bytes::hexDigitValue(c);
     return v < base ? v : -1;
 }
 

@@ -1,8 +1,8 @@
 #include "monitor/link_sheet/link_log_record.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "base/fixed_text.h"
 #include "monitor/log/log_file.h"
 #include "monitor/monitor_host.h"
 
@@ -47,7 +47,7 @@ std::string LinkRecordLine(const LinkRecordFormats& f, const LinkRecordFields& r
     std::string line = ",," + FormatTimeWith(f.time, r.start);
     line += print(",%8ld", r.duration);
     line += print(",%2d", r.channel);
-    const std::string name(s.name.data(), strnlen(s.name.data(), s.name.size()));
+    const std::string name(textOf(s.name));
     if (name.empty())
         line += "," + MacDigits(r.bssid);
     else

@@ -166,8 +166,7 @@ void Clinksheet::Tick() {
     // The log's pending header, end or reset comes first, logging or not.
     linkLog_.ProcessPending();
     // A record for the old partner at once.
-    if (AccessPointState& ap = host_.accessPoint(); ap.stationChanged) {
-        ap.stationChanged = false;
+    if (host_.TakeStationChanged()) {
         if (settings_.started) {
             autoLogCounter_ = uint64_t{4} * settings_.interval;
             linkLog_.LinkLogTick(ticks_, autoLogCounter_);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "platform/win32/crt_file.h"
 #include "platform/win32/time.h"
 
@@ -66,8 +67,7 @@ int CApInfoCache::QueryTick(const Mac& bssid) {
 void CApInfoCache::StoreName(const Mac& mac, const std::string& name, int value) {
     FindOrAdd(mac);
     ApInfoRecord& r = records_[current_];
-    r.name = {};
-    std::memcpy(r.name.data(), name.data(), std::min(name.size(), r.name.size() - 1));
+    setText(r.name, name);
     r.answer = value;
     r.pending = 0;
     r.known = 1;
@@ -76,7 +76,7 @@ void CApInfoCache::StoreName(const Mac& mac, const std::string& name, int value)
 
 std::string CApInfoCache::DisplayName() const {
     const ApInfoRecord& r = records_[current_];
-    const std::string name(r.name.data(), strnlen(r.name.data(), r.name.size()));
+    const std::string name(textOf(r.name));
     if (r.pending == 1) return counter_ < kNameTicks ? name : macText(r.mac);
     return r.known == 1 ? name : macText(r.mac);
 }

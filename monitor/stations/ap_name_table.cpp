@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/fixed_text.h"
 #include "base/hex_digits.h"
 #include "platform/win32/crt_file.h"
 
@@ -17,10 +18,6 @@ constexpr size_t kLineBytes = 100;  // 99 characters and the zero
 
 bool isFree(const ApNameEntry& e) {
     return std::all_of(e.mac.begin(), e.mac.end(), [](uint8_t b) { return b == 0; });
-}
-
-std::string nameText(const std::array<char, 32>& name) {
-    return std::string(name.data(), strnlen(name.data(), name.size()));
 }
 
 // "aabbccddeeff": exactly twelve hexadecimal digits, else nothing.
@@ -111,7 +108,7 @@ void CApNameTable::SaveNames() {
         if (isFree(e)) break;
         const Mac& m = e.mac;
         std::fprintf(f, "%02x%02x%02x%02x%02x%02x,%-32s,\n", m[0], m[1], m[2], m[3], m[4], m[5],
-                     nameText(e.name).c_str());
+                     std::string(textOf(e.name)).c_str());
     }
     std::fclose(f);
 }
@@ -120,9 +117,9 @@ std::string CApNameTable::Lookup(const Mac& mac, const std::string& defaultText)
     // An empty name would make the access point's table entry look free.
     auto named = [&](const ApNameEntry& e) { return !isFree(e) && e.mac == mac && e.name[0]; };
     for (const ApNameEntry& e : reported_)
-        if (named(e)) return "*" + nameText(e.name);
+        if (named(e)) return "*" + std::string(textOf(e.name));
     for (const ApNameEntry& e : user_)
-        if (named(e)) return nameText(e.name);
+        if (named(e)) return std::string(textOf(e.name));
     return defaultText;
 }
 
@@ -160,7 +157,7 @@ void CApNameTable::SetUserName(const Mac& mac, const std::string& name) {
 }
 
 void CApNameTable::SetEntry(const ApNameEntry& entry, int reported) {
-    SetName(entry.mac, entry.ip, nameText(entry.name), reported);
+    SetName(entry.mac, entry.ip, std::string(textOf(entry.name)), reported);
 }
 
 }  // namespace monitor
