@@ -1,8 +1,11 @@
-# tarnet_test(NAME SOURCES... LIBS ...): a GoogleTest program run by CTest.
+# tarnet_test(NAME SOURCES... LIBS ... [COST seconds]): a GoogleTest program
+# run by CTest. COST, for a program whose cases take seconds each, is what
+# CTest expects of each before it has timed them: such cases start first, so
+# that a parallel run does not end waiting on one begun last.
 # In the fuzz build the test programs are defined (so that other lines may
 # refer to them) but neither built by default nor run.
 function(tarnet_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "COST" "SOURCES;LIBS" ${ARGN})
   if(TARNET_FUZZ)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -13,8 +16,12 @@ function(tarnet_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Cases are named by their name generators, never by the bytes of their
   # values, which change from build to build.
+  set(cost)
+  if(T_COST)
+    set(cost COST ${T_COST})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TARNET_BIN_DIR=${TARNET_BIN_DIR}")
+    PROPERTIES ENVIRONMENT "TARNET_BIN_DIR=${TARNET_BIN_DIR}" ${cost})
 endfunction()
 
 # tarnet_fuzz(NAME SOURCES... LIBS ... CORPUS dir): a libFuzzer target when

@@ -2,6 +2,8 @@
 // machine) whose air changes over time, starts its host, shows what a tool
 // reads of the adapter through the access library, runs the status monitor
 // and prints each tip of its tray icon, and stops the host again.
+#include "machine/demo_command.h"
+
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -45,6 +47,10 @@ void printStartReport(const std::string& report, std::ostream& out) {
 
 int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     if (args.size() > 1) return usageError(err, "demo takes no arguments");
+    return runDemo(monitorDemoTimeline(), out, err);
+}
+
+int runDemo(const MonitorDemoTimeline& timeline, std::ostream& out, std::ostream& err) {
     const auto dir = win32::MachineEnv::defaultDir();
     if (auto pid = win32::host::runningHostPid(dir))
         return failure(err, "a host runs for the machine in " + dir.string() + " (pid " +
@@ -56,7 +62,7 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     const CreateResult result = createMachine(dir, o);
     if (!result.ok) return failure(err, result.error);
     out << "created a " << layoutOf(o.edition).title << " machine in " << dir.string() << '\n';
-    if (!sim::air::writeScenario(dir, monitorDemoScenario()))
+    if (!sim::air::writeScenario(dir, timeline.scenario))
         return failure(err, "cannot write the radio scenario in " + dir.string());
 
     std::ostringstream started;
@@ -70,7 +76,8 @@ int demoCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
     for (const std::string& line : describeReadout(readout)) out << "  " << line << '\n';
 
     std::vector<std::string> tips;
-    const bool monitorEnded = startCode == kExitOk && runMonitorDemo(hostStart, tips, out, err);
+    const bool monitorEnded =
+        startCode == kExitOk && runMonitorDemo(hostStart, timeline.quitAfter, tips, out, err);
     const bool tipsRan = tipsRanSequence(tips);
     if (monitorEnded && !tipsRan)
         err << "the tips did not run Hervorragend, Noch akzeptabel, Nicht mehr in Reic, "

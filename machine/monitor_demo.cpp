@@ -20,8 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kQuitAfter = 15s;
-constexpr auto kLastChance = 30s;  // SMKIV /q did not end it
+// After the quit: SMKIV /q did not end it.
+constexpr auto kLastChance = 15s;
 constexpr const char* kTipField = " tip=";
 
 bool hasDisplay() {
@@ -40,14 +40,22 @@ int waitExit(pid_t pid) {
 
 }  // namespace
 
-sim::air::Scenario monitorDemoScenario() {
+MonitorDemoTimeline monitorDemoTimeline(const MonitorDemoChanges& changes,
+                                        std::chrono::seconds quitAfter) {
     using K = sim::air::Event::Kind;
-    sim::air::Scenario s = sim::air::defaultScenario();
-    s.timeline = {{5'000'000'000, "Tarnet-AP-1", K::Signal, 60},
-                  {8'000'000'000, "Tarnet-AP-1", K::OutOfRange, 0},
-                  {11'000'000'000, "Tarnet-AP-1", K::InRange, 0},
-                  {13'000'000'000, "Tarnet-AP-1", K::Signal, 120}};
-    return s;
+    const auto at = [](std::chrono::milliseconds t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t).count();
+    };
+    MonitorDemoTimeline t{sim::air::defaultScenario(), quitAfter};
+    t.scenario.timeline = {{at(changes.fade), "Tarnet-AP-1", K::Signal, 60},
+                           {at(changes.outOfRange), "Tarnet-AP-1", K::OutOfRange, 0},
+                           {at(changes.inRange), "Tarnet-AP-1", K::InRange, 0},
+                           {at(changes.strong), "Tarnet-AP-1", K::Signal, 120}};
+    return t;
+}
+
+MonitorDemoTimeline monitorDemoTimeline() {
+    return monitorDemoTimeline({5s, 8s, 11s, 13s}, 15s);
 }
 
 bool tipsRanSequence(const std::vector<std::string>& tips) {
@@ -58,8 +66,8 @@ bool tipsRanSequence(const std::vector<std::string>& tips) {
     return next == kDemoTipSequence.size();
 }
 
-bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector<std::string>& tips,
-                    std::ostream& out, std::ostream& err) {
+bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::chrono::seconds quitAfter,
+                    std::vector<std::string>& tips, std::ostream& out, std::ostream& err) {
     const std::string smkiv = (win32::binDir() / "SMKIV").string();
     const bool display = hasDisplay();
     std::vector<std::string> env = {"TARNET_UI_TRACE=-", "TARNET_UI_TRAY=window"};
@@ -79,8 +87,8 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
     }
     out << (display ? "SMKIV /m runs with its status window open; its icon is in the window "
                       "\"Infobereich\" until you choose \"Beenden\"\n"
-                    : "SMKIV /m runs offscreen with its status window open; \"SMKIV /q\" ends it "
-                      "15 s after the host started\n");
+                    : "SMKIV /m runs offscreen with its status window open; \"SMKIV /q\" ends it " +
+                          std::to_string(quitAfter.count()) + " s after the host started\n");
     // Without a display the pictures show what a user would have seen.
     std::optional<TipShots> shots;
     if (!display) shots.emplace(win32::MachineEnv::current().path("demo-shots"));
@@ -115,7 +123,7 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
         }
         printShots();
         const auto elapsed = std::chrono::steady_clock::now() - hostStart;
-        if (!display && !quitSent && elapsed >= kQuitAfter) {
+        if (!display && !quitSent && elapsed >= quitAfter) {
             quitSent = true;
             const int quiet = ::open("/dev/null", O_WRONLY);
             const pid_t quit =
@@ -124,7 +132,7 @@ bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector
             const int code = quit < 0 ? -1 : waitExit(quit);
             out << "SMKIV /q: exit " << code << '\n';
         }
-        if (!display && elapsed >= kLastChance) {
+        if (!display && elapsed >= quitAfter + kLastChance) {
             ::kill(pid, SIGTERM);
             break;
         }

@@ -12,9 +12,23 @@
 
 namespace machine {
 
-// The demo's air: the default scenario, Tarnet-AP-1 fading at 5 s, out of
-// range at 8 s, back at 11 s and strong again at 13 s.
-sim::air::Scenario monitorDemoScenario();
+// The demo's air and how long the status monitor runs against it.
+struct MonitorDemoTimeline {
+    sim::air::Scenario scenario;
+    std::chrono::seconds quitAfter;  // from the host's start to "SMKIV /q"
+};
+
+// What the air does, at times from the host's start: Tarnet-AP-1 fades,
+// goes out of range, comes back and is strong again.
+struct MonitorDemoChanges {
+    std::chrono::milliseconds fade, outOfRange, inRange, strong;
+};
+
+// The default scenario with those changes, and the quit.
+MonitorDemoTimeline monitorDemoTimeline(const MonitorDemoChanges& changes,
+                                        std::chrono::seconds quitAfter);
+// The demo a user runs: the changes at 5, 8, 11 and 13 s, the quit at 15 s.
+MonitorDemoTimeline monitorDemoTimeline();
 
 // The tips' link words in the order the demo expects them.
 inline const std::vector<std::string> kDemoTipSequence = {"Hervorragend", "Noch akzeptabel",
@@ -23,11 +37,11 @@ inline const std::vector<std::string> kDemoTipSequence = {"Hervorragend", "Noch 
 bool tipsRanSequence(const std::vector<std::string>& tips);
 
 // Runs SMKIV until it ends: without a display offscreen, ended by "SMKIV /q"
-// 15 s after hostStart; with one, in the view's window until the user ends
-// it. Prints "tip: <text>" for each new tip, and without a display
+// quitAfter after hostStart; with one, in the view's window until the user
+// ends it. Prints "tip: <text>" for each new tip, and without a display
 // "shot: <file>" for the pictures taken of it (the machine's demo-shots
 // folder); false when SMKIV could not run or did not end with 0.
-bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::vector<std::string>& tips,
-                    std::ostream& out, std::ostream& err);
+bool runMonitorDemo(std::chrono::steady_clock::time_point hostStart, std::chrono::seconds quitAfter,
+                    std::vector<std::string>& tips, std::ostream& out, std::ostream& err);
 
 }  // namespace machine

@@ -3,11 +3,15 @@
 // (access-tool, tarnet-machine demo) reaches it through the access library
 // over the host's socket.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "machine/create_machine.h"
+#include "machine/demo_command.h"
 #include "machine/monitor_demo.h"
 #include "tests/cross_machine.h"
 
@@ -43,15 +47,37 @@ TEST(AccessProcess, ToolProcessRunsItsSessionAgainstTheStartedHost) {
     EXPECT_TRUE(holds(after.output, "connect 5 ")) << after.output;
 }
 
-// What a demo run prints; it follows the demo's timeline on the real clock.
+// The demo's own run in this process, on a timeline that makes the air's
+// changes close together: its host, SMKIV and SMKIV /q are processes of
+// their own, with the machine's environment.
+struct DemoRun {
+    int exit;
+    std::string output;
+};
+
+DemoRun runShortDemo(const CrossMachine& m) {
+    for (const std::string& variable : m.env) {
+        const size_t eq = variable.find('=');
+        ::setenv(variable.substr(0, eq).c_str(), variable.substr(eq + 1).c_str(), 1);
+    }
+    const machine::MonitorDemoTimeline timeline = machine::monitorDemoTimeline(
+        {std::chrono::milliseconds(2000), std::chrono::milliseconds(3500),
+         std::chrono::milliseconds(5000), std::chrono::milliseconds(6000)},
+        std::chrono::seconds(8));
+    std::ostringstream out, err;
+    const int exit = machine::runDemo(timeline, out, err);
+    return {exit, out.str() + err.str()};
+}
+
+// What a demo run prints.
 void expectDemoRuns(const CrossMachine& m) {
-    const ProgramRun demo = m.tool({"demo"});
+    const DemoRun demo = runShortDemo(m);
     ASSERT_EQ(demo.exit, 0) << demo.output;
     for (const char* line :
          {"created a Windows XP machine in ", "adapter 1 through the access library:\n",
           "  MAC address  02:54:4E:06:30:01\n",
           "  driver       component 51, variant 2, version 7.64\n",
-          "  link         joined \"tarnet",
+          "  link         joined \"tarnet", "\"SMKIV /q\" ends it 8 s after the host started\n",
           "tip: norvex wireless networking - Funkverbindung: Nicht mehr in Reic\n",
           "SMKIV /q: exit 0\n", "SMKIV: exit 0\n", "the host has stopped\n"})
         EXPECT_TRUE(holds(demo.output, line)) << line << "\nin\n" << demo.output;
@@ -84,7 +110,7 @@ TEST(AccessProcess, DemoReplacesItsOwnMachine) {
     o.demo = true;
     const machine::CreateResult made = machine::createMachine(dir, o);
     ASSERT_TRUE(made.ok) << made.error;
-    ASSERT_TRUE(sim::air::writeScenario(dir, machine::monitorDemoScenario()));
+    ASSERT_TRUE(sim::air::writeScenario(dir, machine::monitorDemoTimeline().scenario));
     ASSERT_EQ(m.tool({"start"}).exit, 0);
     ASSERT_EQ(m.tool({"stop"}).exit, 0);
     expectDemoRuns(m);

@@ -5,6 +5,7 @@
 #include "adapter/lib/driver_connection.h"
 #include "adapter/lib/os_type.h"
 #include "adapter/shared/identifiers.h"
+#include "platform/win32/registry.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ uint32_t connectGlobal(std::string_view productCode, DeviceIds ids) {
     }
     s.connectingProductCode = productCode;
     s.globalConnectStatus = UIL_SUCCESS;
+    // The walk reads many keys, and a monitor connects again each second.
+    const win32::RegistryReadScope reads;
     EnumAdapterKeys(uil_connect_callback, ids, productCode);
     if (!s.globalConnection) return UIL_ERR_NO_NIC;
     if (const uint32_t result = s.globalConnection->openResult) return result;

@@ -154,3 +154,39 @@ TEST_F(RegistryMachine, ThreadsAndTasksShareTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another process of the machine sets the value, and ends.
+void otherProcessWrites(DWORD value) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "v", value) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+// A scope's reads see one state of the registry; this process's write ends
+// that state, and once the scope is over another process's write is seen.
+TEST_F(RegistryMachine, ReadsInAScopeShareOneStateThatAWriteOrTheScopesEndRenews) {
+    ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "v", 1), 0);
+    {
+        const RegistryReadScope reads;
+        EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v"), 1u);
+        otherProcessWrites(2);
+        {
+            const RegistryReadScope nested;
+            EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v"), 1u);
+        }
+        EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v"), 1u);
+        ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "w", 7), 0);
+        EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v"), 2u);
+        EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "w"), 7u);
+        otherProcessWrites(3);
+    }
+    EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v"), 3u);
+}

@@ -1,7 +1,10 @@
 #include "platform/win32/devices.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
@@ -76,12 +79,23 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, void* in, DWORD inSize, void* ou
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::vector<BYTE> input(static_cast<const BYTE*>(in),
-                                  static_cast<const BYTE*>(in) + (in ? inSize : 0));
+    // The input is the caller's as it was before the call, even where it
+    // shares memory with the output; a small one is kept without the heap.
+    const auto* from = static_cast<const BYTE*>(in);
+    const size_t inBytes = in ? inSize : 0;
+    std::array<BYTE, 64> small;
+    std::vector<BYTE> large;
+    std::span<const BYTE> input;
+    if (inBytes <= small.size()) {
+        std::copy_n(from, inBytes, small.begin());
+        input = std::span<const BYTE>(small).first(inBytes);
+    } else {
+        large.assign(from, from + inBytes);
+        input = large;
+    }
     DWORD returned = 0;
     const LONG error = device->device().ioControl(
-        code, std::span<const BYTE>(input),
-        std::span<BYTE>(static_cast<BYTE*>(out), out ? outSize : 0), returned);
+        code, input, std::span<BYTE>(static_cast<BYTE*>(out), out ? outSize : 0), returned);
     if (bytesReturned) *bytesReturned = returned > outSize ? outSize : returned;
     if (error) {
         SetLastError(static_cast<DWORD>(error));

@@ -254,4 +254,12 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* res
     return putData(v, type, data, dataSize);
 }
 
+RegistryReadScope::RegistryReadScope() {
+    regstore::enterReadScope();
+}
+
+RegistryReadScope::~RegistryReadScope() {
+    regstore::leaveReadScope();
+}
+
 }  // namespace win32

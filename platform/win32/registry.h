@@ -33,9 +33,10 @@
 //   for writing where writes are denied fails with 5 at once, and a call the
 //   handle's access does not cover fails with 5. Windows 95, 98 and ME have
 //   no access checks on handles (only the denial above).
-// - Each call is one transaction: nothing is torn when processes write at
-//   once. The calls do not block on the scheduler (they are quick; another
-//   process holding the write lock is waited for in real time).
+// - Each call is one transaction (reads in a RegistryReadScope share one):
+//   nothing is torn when processes write at once. The calls do not block on
+//   the scheduler (they are quick; another process holding the write lock is
+//   waited for in real time).
 #pragma once
 
 #include "platform/win32/errors.h"
@@ -116,6 +117,19 @@ class ScopedKey {
 
   private:
     HKEY key_ = nullptr;
+};
+
+// Not a Win32 call: while one lives, this process's registry reads share one
+// transaction, so that a walk over many keys sees one state of the registry
+// and costs one. Any write ends the shared one first and works as always;
+// reads after the last scope see every change made meanwhile, by this
+// process or another.
+class RegistryReadScope {
+  public:
+    RegistryReadScope();
+    ~RegistryReadScope();
+    RegistryReadScope(const RegistryReadScope&) = delete;
+    RegistryReadScope& operator=(const RegistryReadScope&) = delete;
 };
 
 }  // namespace win32

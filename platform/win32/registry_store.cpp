@@ -67,12 +67,14 @@ struct Connection {
     uint64_t generation = 0;
     pid_t pid = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
+    bool sharedRead = false;  // the read scopes' transaction is open
 
     void close() {
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         statements.clear();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
+        sharedRead = false;
     }
 };
 
@@ -80,6 +82,7 @@ namespace {
 
 std::mutex storeMutex;
 Connection connection;
+int readScopes = 0;  // ReadScope objects alive in this process
 std::atomic<uint64_t> workSteps{0};
 
 LONG mapError(int code, bool write) {
@@ -217,6 +220,7 @@ LONG openConnection(Connection& c) {
         // alone (neither closed nor used) and this process opens its own.
         c.statements.clear();
         c.db = nullptr;
+        c.sharedRead = false;
     }
     if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
     c.close();
@@ -720,15 +724,37 @@ int runKept(Connection& c, const char* sql) {
 
 }  // namespace
 
+namespace {
+
+// Ends the read scopes' transaction, if one is open: what comes next sees
+// the store as it is now.
+void endSharedRead(Connection& c) {
+    if (!c.sharedRead) return;
+    c.sharedRead = false;
+    if (runKept(c, kCommit) != SQLITE_OK) runKept(c, kRollback);
+}
+
+}  // namespace
+
 LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
+    // A write sees the store as it is and makes its changes at once.
+    if (write) endSharedRead(connection);
+    const bool shared = !write && readScopes > 0;
     Tx tx(connection, write);
     tx.generation_ = connection.generation;
-    int rc = runKept(connection, write ? kBeginWrite : kBegin);
-    if (rc != SQLITE_OK) return mapError(rc, write);
+    if (!connection.sharedRead) {
+        const int rc = runKept(connection, write ? kBeginWrite : kBegin);
+        if (rc != SQLITE_OK) return mapError(rc, write);
+        connection.sharedRead = shared;
+    }
     LONG result = body(tx);
     if (tx.failed_) result = tx.failed_;
+    // The scope's end commits it; a read that failed ends it at once.
+    if (shared && !tx.failed_) return result;
+    connection.sharedRead = false;
+    int rc = SQLITE_OK;
     if (write && result != ERROR_SUCCESS) {
         runKept(connection, kRollback);
     } else if ((rc = runKept(connection, kCommit)) != SQLITE_OK) {
@@ -738,6 +764,17 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     // A damaged file may have been replaced by the time of the next call.
     if (result == ERROR_BADDB) connection.close();
     return result;
+}
+
+void enterReadScope() {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    ++readScopes;
+}
+
+void leaveReadScope() {
+    std::lock_guard<std::mutex> lock(storeMutex);
+    // A connection inherited across fork is the parent's to end.
+    if (--readScopes == 0 && connection.db && connection.pid == getpid()) endSharedRead(connection);
 }
 
 namespace {
@@ -755,6 +792,7 @@ LONG backup(sqlite3* from, sqlite3* to) {
 LONG copyStore(std::shared_ptr<sqlite3>& copy) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
+    endSharedRead(connection);
     sqlite3* memory = nullptr;
     if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
         sqlite3_close(memory);
@@ -767,6 +805,7 @@ LONG copyStore(std::shared_ptr<sqlite3>& copy) {
 LONG restoreStore(sqlite3* copy) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
+    endSharedRead(connection);
     return backup(copy, connection.db);
 }
 

@@ -152,6 +152,15 @@ inline LONG writeTx(const std::function<LONG(Tx&)>& body) {
     return transact(true, body);
 }
 
+// Between enterReadScope and its leaveReadScope, this process's read
+// transactions are one: the reads of a walk over many keys see one state of
+// the store and pay for one transaction. A write, from anywhere in the
+// process, ends it first, so that it sees and makes changes as always; a
+// read after it begins anew. Once the last scope is left, the next read sees
+// every change made meanwhile. Scopes nest; any thread or task may enter one.
+void enterReadScope();
+void leaveReadScope();
+
 // The whole store of the current machine copied into a database in memory,
 // and such a copy put back in one step (for the test hooks).
 LONG copyStore(std::shared_ptr<sqlite3>& copy);
