@@ -17,6 +17,7 @@
 #include "applet/variant.h"
 #include "platform/ui/user32.h"
 #include "platform/win32/modules.h"
+#include "platform/win32/registry.h"
 
 #define APPLET_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -28,6 +29,9 @@ namespace {
 class EntryList {
   public:
     EntryList() {
+        // The list and the import read hundreds of values: one read
+        // transaction between writes, not one each.
+        const win32::RegistryReadScope reads;
         AppletState& s = appletState();
         ProfileStore& store = appletAreas().store;
         s.adapterCount = store.buildAdapterList(kProfileStoreKey, kProductCode);
