@@ -55,7 +55,7 @@ demo: build
 # The targets side by side, one a core, each logging to build-fuzz/fuzz-logs.
 fuzz: deps
 	$(call cached,build-fuzz) cmake --preset fuzz >/dev/null
-	$(call cached,build-fuzz) cmake --build build-fuzz -j $(JOBS)
+	$(call cached,build-fuzz) cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	@mkdir -p build-fuzz/fuzz-logs; \
 	find build-fuzz/fuzz -maxdepth 1 -type f -perm -u+x -printf '%f\n' | sort | \
 	xargs -P $(JOBS) -I{} sh -c ' \
