@@ -190,3 +190,52 @@ TEST_F(RegistryMachine, ReadsInAScopeShareOneStateThatAWriteOrTheScopesEndRenews
     }
     EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v"), 3u);
 }
+
+namespace {
+
+bool keyOpens(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool makeKey(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                       &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+}  // namespace
+
+// Keys looked up in a scope: one this process makes or deletes is found or
+// missing at once, one made again is a new key, and one another process
+// makes is found once the scope is over.
+TEST_F(RegistryMachine, KeysLookedUpInAScopeFollowThisProcessAtOnceAndOthersAfterIt) {
+    const std::string sub = std::string(kShared) + "\\Sub",
+                      other = std::string(kShared) + "\\Other";
+    ASSERT_TRUE(makeKey(kShared));
+    {
+        const RegistryReadScope reads;
+        EXPECT_FALSE(keyOpens(sub));
+        ASSERT_TRUE(makeKey(sub));
+        EXPECT_TRUE(keyOpens(sub));
+        ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, sub.c_str()), ERROR_SUCCESS);
+        EXPECT_FALSE(keyOpens(sub));
+        ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, sub, "again", 5), 0);
+        EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, sub, "again"), 5u);
+        EXPECT_FALSE(keyOpens(other));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) _exit(makeKey(other) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(keyOpens(other));
+    }
+    EXPECT_TRUE(keyOpens(other));
+}

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,13 +69,21 @@ struct Connection {
     pid_t pid = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
     bool sharedRead = false;  // the read scopes' transaction is open
+    // The subkeys looked up in that transaction, 0 for a missing one: no
+    // write runs inside it, so its snapshot cannot change under them.
+    std::map<std::pair<KeyId, std::string>, KeyId> sharedChildren;
+
+    void endShared() {
+        sharedRead = false;
+        sharedChildren.clear();
+    }
 
     void close() {
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         statements.clear();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
-        sharedRead = false;
+        endShared();
     }
 };
 
@@ -220,7 +229,7 @@ LONG openConnection(Connection& c) {
         // alone (neither closed nor used) and this process opens its own.
         c.statements.clear();
         c.db = nullptr;
-        c.sharedRead = false;
+        c.endShared();
     }
     if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
     c.close();
@@ -455,10 +464,23 @@ LONG Tx::pathOf(KeyId key, KeyId& root, std::string& path) {
 }
 
 LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
+    std::pair<KeyId, std::string> lookup{parent, foldName(name)};
+    const bool shared = conn_.sharedRead;
+    if (shared) {
+        if (const auto kept = conn_.sharedChildren.find(lookup);
+            kept != conn_.sharedChildren.end()) {
+            if (!kept->second) return ERROR_FILE_NOT_FOUND;
+            out = kept->second;
+            return ERROR_SUCCESS;
+        }
+    }
     Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
-    if (!s.bind(parent).bindText(foldName(name)).step())
-        return failed_ ? failed_ : ERROR_FILE_NOT_FOUND;
-    out = s.integer(0);
+    const bool found = s.bind(parent).bindText(lookup.second).step();
+    if (!found && failed_) return failed_;
+    const KeyId id = found ? s.integer(0) : 0;
+    if (shared && !failed_) conn_.sharedChildren.emplace(std::move(lookup), id);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    out = id;
     return ERROR_SUCCESS;
 }
 
@@ -730,7 +752,7 @@ namespace {
 // the store as it is now.
 void endSharedRead(Connection& c) {
     if (!c.sharedRead) return;
-    c.sharedRead = false;
+    c.endShared();
     if (runKept(c, kCommit) != SQLITE_OK) runKept(c, kRollback);
 }
 
@@ -753,7 +775,7 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     if (tx.failed_) result = tx.failed_;
     // The scope's end commits it; a read that failed ends it at once.
     if (shared && !tx.failed_) return result;
-    connection.sharedRead = false;
+    connection.endShared();
     int rc = SQLITE_OK;
     if (write && result != ERROR_SUCCESS) {
         runKept(connection, kRollback);
