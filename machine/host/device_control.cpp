@@ -120,7 +120,9 @@ IoResult DeviceControl::ioctl(uint32_t handle, uint32_t code, std::span<const ui
                               std::span<uint8_t> out) {
     auto it = handles_.find(handle);
     if (it == handles_.end()) return fail(win32::ERROR_INVALID_HANDLE);
-    const Open o = it->second;  // the handle may close while the call waits
+    // Read only before the call waits (the handle may close meanwhile): a
+    // copy would cost each request its device name's allocation.
+    const Open& o = it->second;
     if (!requestLog_) return forward(o, code, in, out);
     const std::vector<uint8_t> sent(out.begin(), out.end());
     const IoResult r = forward(o, code, in, out);

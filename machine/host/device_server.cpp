@@ -37,7 +37,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
     uint32_t handle = 0;         // the open device
     // The request being served; kept, so that its buffers serve the next.
     host::Request request;
-    bool busy = false;  // a task serves its request
+    bool busy = false;    // a task serves its request
+    bool paused = false;  // its watch, while busy, as more came meanwhile
     bool ended = false;
 };
 
@@ -216,7 +217,15 @@ void DeviceServer::State::armStall(Connection& c) {
 }
 
 void DeviceServer::State::readReady(Connection& c) {
-    if (c.busy || c.ended) return;
+    if (c.ended) return;
+    if (c.busy) {
+        // More came while the request is served: the watch rests until the
+        // reply, so that the wait does not spin. Only then, as a tool sends
+        // its next request after the reply.
+        c.paused = true;
+        sched->setWatchEvents(c.watch, 0);
+        return;
+    }
     switch (c.reader.readAvailable(c.fd.get(), scratch)) {
         case FrameReader::Status::More:
             if (c.reader.inFrame()) armStall(c);
@@ -241,7 +250,6 @@ void DeviceServer::State::readReady(Connection& c) {
         return;
     }
     c.busy = true;
-    sched->setWatchEvents(c.watch, 0);
     sched->spawn([self = shared_from_this(), c = c.shared_from_this()] { self->serveOne(c); },
                  {"tool requests", sched::Level::Passive});
 }
@@ -318,7 +326,7 @@ void DeviceServer::State::afterReply(const std::shared_ptr<Connection>& c, bool 
     c->busy = false;
     c->idleSince = sched->now();
     if (!written || closing || c->ended) return end(*c);
-    sched->setWatchEvents(c->watch, Scheduler::kReadable);
+    if (std::exchange(c->paused, false)) sched->setWatchEvents(c->watch, Scheduler::kReadable);
     // The next frame came with the last: the socket will not tell of it.
     if (c->reader.holdsMore()) readReady(*c);
 }

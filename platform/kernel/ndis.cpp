@@ -311,16 +311,22 @@ NdisAdapter::~NdisAdapter() = default;
 
 NDIS_STATUS NdisAdapter::request(bool query, NDIS_OID oid, void* buffer, ULONG length,
                                  ULONG* bytesDone, ULONG* bytesNeeded) {
-    sched::Event done(sched::Event::Kind::Manual);
-    NDIS_STATUS result = NDIS_STATUS_PENDING;
-    queueRequest({query, oid, buffer, length, 0, 0, [&](NDIS_STATUS s, ULONG d, ULONG n) {
-                      result = s;
-                      if (bytesDone) *bytesDone = d;
-                      if (bytesNeeded) *bytesNeeded = n;
-                      done.set();
+    // The completion reaches all it writes through one pointer, which the
+    // request's callable holds without an allocation.
+    struct Waiting {
+        sched::Event done{sched::Event::Kind::Manual};
+        NDIS_STATUS result = NDIS_STATUS_PENDING;
+        ULONG* bytesDone;
+        ULONG* bytesNeeded;
+    } w{.bytesDone = bytesDone, .bytesNeeded = bytesNeeded};
+    queueRequest({query, oid, buffer, length, 0, 0, [&w](NDIS_STATUS s, ULONG d, ULONG n) {
+                      w.result = s;
+                      if (w.bytesDone) *w.bytesDone = d;
+                      if (w.bytesNeeded) *w.bytesNeeded = n;
+                      w.done.set();
                   }});
-    done.wait();
-    return result;
+    w.done.wait();
+    return w.result;
 }
 
 void NdisAdapter::queueRequest(Request r) {

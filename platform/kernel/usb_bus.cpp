@@ -15,9 +15,14 @@ struct UsbPort::Pipe {
 };
 
 struct UsbPort::PendingTransfer : usb::Transfer {
-    PendingTransfer(UsbPort* p, IRP* i, URB* u, Pipe* pp, std::span<const uint8_t> out,
-                    size_t capacity)
-        : port(p), irp(i), urb(u), pipe(pp) {
+    // Also for a record kept from an earlier transfer.
+    void start(UsbPort* p, IRP* i, URB* u, Pipe* pp, std::span<const uint8_t> out,
+               size_t capacity) {
+        port = p;
+        irp = i;
+        urb = u;
+        pipe = pp;
+        done = false;
         endpoint_ = pp->info.EndpointAddress;
         out_ = out;
         capacity_ = capacity;
@@ -25,12 +30,18 @@ struct UsbPort::PendingTransfer : usb::Transfer {
     void complete(usb::Handshake handshake, std::span<const uint8_t> inData) override {
         port->transferDone(this, handshake, inData);
     }
-    UsbPort* port;
-    IRP* irp;
-    URB* urb;
-    Pipe* pipe;
+    UsbPort* port = nullptr;
+    IRP* irp = nullptr;
+    URB* urb = nullptr;
+    Pipe* pipe = nullptr;
     bool done = false;
 };
+
+namespace {
+// Finished transfers' records kept for the next: a device has a few in
+// flight, and every request makes two.
+constexpr size_t kKeptTransfers = 8;
+}  // namespace
 
 UsbBus::UsbBus() = default;
 UsbBus::~UsbBus() = default;
@@ -49,6 +60,14 @@ UsbPort::UsbPort(int number)
 
 UsbPort::~UsbPort() {
     for (PendingTransfer* t : pending_) delete t;
+    for (PendingTransfer* t : spareTransfers_) delete t;
+}
+
+void UsbPort::keepForNext(PendingTransfer* t) {
+    if (spareTransfers_.size() < kKeptTransfers)
+        spareTransfers_.push_back(t);
+    else
+        delete t;
 }
 
 void UsbPort::plug(usb::Device* device) {
@@ -365,7 +384,14 @@ NTSTATUS UsbPort::transfer(IRP* irp, URB* urb) {
     if (!in)
         out = std::span<const uint8_t>(static_cast<const uint8_t*>(r.TransferBuffer),
                                        r.TransferBufferLength);
-    auto* t = new PendingTransfer(this, irp, urb, pipe, out, in ? r.TransferBufferLength : 0);
+    PendingTransfer* t;
+    if (spareTransfers_.empty()) {
+        t = new PendingTransfer;
+    } else {
+        t = spareTransfers_.back();
+        spareTransfers_.pop_back();
+    }
+    t->start(this, irp, urb, pipe, out, in ? r.TransferBufferLength : 0);
     pending_.push_back(t);
     ++transfersSubmitted_;
     void*& watchSlot = sched::Scheduler::taskPointer(&kSubmitWatchKey);
@@ -408,7 +434,7 @@ void UsbPort::transferDone(PendingTransfer* t, usb::Handshake handshake,
     URB* urb = t->urb;
     SubmitWatch* watch = submitWatch();
     const bool watched = watch && watch->transfer == t;
-    delete t;
+    keepForNext(t);
     const NTSTATUS result = finish(irp, urb, usbd, nt, watched);
     if (watched) watch->result = result;
 }

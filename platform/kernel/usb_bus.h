@@ -100,7 +100,9 @@ class UsbPort : private DEVICE_OBJECT::Handler {
     uint64_t generation_ = 0;  // changes at every plug and unplug
     Completion completion_ = Completion::Deferred;
     std::vector<std::unique_ptr<Pipe>> pipes_;
-    std::vector<PendingTransfer*> pending_;  // a few at most: erased from in place
+    std::vector<PendingTransfer*> pending_;         // a few at most: erased from in place
+    std::vector<PendingTransfer*> spareTransfers_;  // finished, kept for the next
+    void keepForNext(PendingTransfer* t);
     struct Injected {
         uint8_t endpoint;
         USBD_STATUS usbd;

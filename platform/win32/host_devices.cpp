@@ -201,27 +201,36 @@ class HostDevice : public DeviceObject {
         const std::span<const uint8_t> frame[] = {parts.head, in, parts.middle, out.first(outSent)};
         const bool sent = awaitingReply(fd, frame, [&](bool readable) {
             std::array<uint8_t, host::kControlReplyHead> head{};
-            std::optional<size_t> back;
-            bool refused = false;
+            // What the head tells, reached through one pointer, which the
+            // callable holds without an allocation.
+            struct Told {
+                std::optional<size_t> back;
+                bool refused = false;
+                size_t outSize;
+                LONG& error;
+                DWORD& returned;
+            } told{
+                .back = std::nullopt, .outSize = out.size(), .error = error, .returned = returned};
             const auto read = host::readFrameInto(
                 fd, head, out,
-                [&](std::span<const uint8_t> h) {
-                    back = host::readControlReplyHead(h.first<host::kControlReplyHead>(),
-                                                      out.size(), error, returned);
-                    refused = !back;
-                    return back;
+                [&told](std::span<const uint8_t> h) {
+                    told.back = host::readControlReplyHead(h.first<host::kControlReplyHead>(),
+                                                           told.outSize, told.error, told.returned);
+                    told.refused = !told.back;
+                    return told.back;
                 },
                 readable);
             if (read == host::ReadStatus::Frame) {
+                const size_t back = *told.back;
                 // The bytes sent end before the zero tail: one that ends in
                 // a zero is a second form the host never writes.
-                if (*back > 0 && out[*back - 1] == 0) return void(e = Exchange::Garbled);
+                if (back > 0 && out[back - 1] == 0) return void(e = Exchange::Garbled);
                 // Past what went out and what came back, out is zero already.
-                std::fill(out.begin() + std::ptrdiff_t(*back),
-                          out.begin() + std::ptrdiff_t(std::max(*back, outSent)), BYTE(0));
+                std::fill(out.begin() + std::ptrdiff_t(back),
+                          out.begin() + std::ptrdiff_t(std::max(back, outSent)), BYTE(0));
                 e = Exchange::Answered;
             }
-            if (refused) e = Exchange::Garbled;
+            if (told.refused) e = Exchange::Garbled;
             if (const auto n = host::noticeIn(head)) e = noticed(*n);
         });
         return sent ? e : refused(fd);
