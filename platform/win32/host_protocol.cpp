@@ -1,10 +1,7 @@
 #include "platform/win32/host_protocol.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -260,62 +257,24 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     return p;
 }
 
-namespace {
-
-// The bytes before the all-zero blocks of 128 bytes at the end: a request's
-// tail is most of its 8 KiB, and every get scans two such buffers. Wide
-// loads where the processor has them, plain SSE2 otherwise.
-constexpr size_t kZeroBlock = 128;
-
-[[gnu::target("avx2")]] size_t beforeZeroBlocksWide(const uint8_t* p, size_t n) {
-    for (; n >= kZeroBlock; n -= kZeroBlock) {
-        const uint8_t* at = p + n - kZeroBlock;
-        const auto* v = reinterpret_cast<const __m256i*>(at);
-        const __m256i any =
-            _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
-                            _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
-        if (!_mm256_testz_si256(any, any)) break;
-    }
-    return n;
-}
-
-size_t beforeZeroBlocksNarrow(const uint8_t* p, size_t n) {
-    for (; n >= kZeroBlock; n -= kZeroBlock) {
-        const uint8_t* at = p + n - kZeroBlock;
-        __m128i any = _mm_setzero_si128();
-        for (size_t i = 0; i < kZeroBlock; i += 16)
-            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) break;
-    }
-    return n;
-}
-
-}  // namespace
-
-bool wideZeroTailScan() {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return wide;
-}
-
 size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer) {
-    return bytesBeforeZeroTail(buffer, wideZeroTailScan());
-}
-
-size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer, bool wide) {
     const uint8_t* p = buffer.data();
-    size_t n =
-        wide ? beforeZeroBlocksWide(p, buffer.size()) : beforeZeroBlocksNarrow(p, buffer.size());
-    // Then by words: the last byte that is not zero is the highest one of
-    // the last word that is not zero.
-    static_assert(std::endian::native == std::endian::little);
-    for (; n >= 8; n -= 8) {
+    size_t n = buffer.size();
+    const auto word = [p](size_t at) {
         uint64_t w;
-        std::memcpy(&w, p + n - 8, sizeof w);
-        if (w) return n - 8 + size_t(63 - std::countl_zero(w)) / 8 + 1;
+        std::memcpy(&w, p + at, sizeof w);
+        return w;
+    };
+    // A block of 128 bytes at a time while it is all zero: a request's tail
+    // is most of its 8 KiB, and every get scans two such buffers.
+    constexpr size_t kBlock = 128;
+    for (; n >= kBlock; n -= kBlock) {
+        uint64_t any = 0;
+        for (size_t at = n - kBlock; at < n; at += sizeof any) any |= word(at);
+        if (any) break;
     }
+    // Then by words, and the last bytes of the last word that is not zero.
+    while (n >= 8 && word(n - 8) == 0) n -= 8;
     while (n > 0 && p[n - 1] == 0) --n;
     return n;
 }
