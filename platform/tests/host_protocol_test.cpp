@@ -191,18 +191,23 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
 
 // The scan goes by blocks from the end, then by words: a last byte anywhere,
 // on either side of a block's or a word's edge, in buffers whose sizes are
-// and are not whole blocks.
+// and are not whole blocks; by both scans where the processor has both.
 TEST(HostProtocol, TheZeroTailEndsAtTheLastByteThatIsNotZero) {
-    for (const size_t size :
-         {size_t(0), size_t(1), size_t(7), size_t(127), size_t(128), size_t(129), size_t(8204)}) {
-        std::vector<uint8_t> buffer(size, 0);
-        EXPECT_EQ(bytesBeforeZeroTail(buffer), 0u) << size;
-        for (size_t last = 0; last < size; ++last) {
-            std::fill(buffer.begin(), buffer.end(), 0);
-            buffer[0] = 7;  // a byte before the last does not end the scan
-            for (const uint8_t value : {uint8_t(0x80), uint8_t(0x01)}) {
-                buffer[last] = value;
-                ASSERT_EQ(bytesBeforeZeroTail(buffer), last + 1) << size << " " << last;
+    for (const bool wide : {false, true}) {
+        if (wide && !wideZeroTailScan()) continue;
+        for (const size_t size : {size_t(0), size_t(1), size_t(7), size_t(127), size_t(128),
+                                  size_t(129), size_t(8204)}) {
+            std::vector<uint8_t> buffer(size, 0);
+            EXPECT_EQ(bytesBeforeZeroTail(buffer, wide), 0u) << size;
+            for (size_t last = 0; last < size; ++last) {
+                std::fill(buffer.begin(), buffer.end(), 0);
+                buffer[0] = 7;  // a byte before the last does not end the scan
+                buffer[last] = 0x80;
+                ASSERT_EQ(bytesBeforeZeroTail(buffer, wide), last + 1)
+                    << wide << " " << size << " " << last;
+                buffer[last] = 0x01;
+                ASSERT_EQ(bytesBeforeZeroTail(buffer, wide), last + 1)
+                    << wide << " " << size << " " << last;
             }
         }
     }

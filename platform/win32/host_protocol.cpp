@@ -1,5 +1,9 @@
 #include "platform/win32/host_protocol.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -257,24 +261,69 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body) {
     return p;
 }
 
-size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer) {
-    const uint8_t* p = buffer.data();
-    size_t n = buffer.size();
-    const auto word = [p](size_t at) {
-        uint64_t w;
-        std::memcpy(&w, p + at, sizeof w);
-        return w;
-    };
-    // A block of 128 bytes at a time while it is all zero: a request's tail
-    // is most of its 8 KiB, and every get scans two such buffers.
-    constexpr size_t kBlock = 128;
-    for (; n >= kBlock; n -= kBlock) {
+namespace {
+
+// A request's tail is most of its 8 KiB, and every get scans two such
+// buffers: they are passed over in all-zero blocks of 128 bytes from the end,
+// by 256-bit loads where the processor has them.
+constexpr size_t kZeroBlock = 128;
+
+uint64_t wordAt(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+size_t beforeZeroBlocksByWords(const uint8_t* p, size_t n) {
+    for (; n >= kZeroBlock; n -= kZeroBlock) {
         uint64_t any = 0;
-        for (size_t at = n - kBlock; at < n; at += sizeof any) any |= word(at);
+        for (size_t at = n - kZeroBlock; at < n; at += sizeof any) any |= wordAt(p + at);
         if (any) break;
     }
+    return n;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] size_t beforeZeroBlocksWide(const uint8_t* p, size_t n) {
+    for (; n >= kZeroBlock; n -= kZeroBlock) {
+        const auto* v = reinterpret_cast<const __m256i*>(p + n - kZeroBlock);
+        const __m256i any =
+            _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                            _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+        if (!_mm256_testz_si256(any, any)) break;
+    }
+    return n;
+}
+#endif
+
+}  // namespace
+
+bool wideZeroTailScan() {
+#if defined(__x86_64__)
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+#else
+    return false;
+#endif
+}
+
+size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer) {
+    return bytesBeforeZeroTail(buffer, wideZeroTailScan());
+}
+
+size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer, [[maybe_unused]] bool wide) {
+    const uint8_t* p = buffer.data();
+#if defined(__x86_64__)
+    size_t n =
+        wide ? beforeZeroBlocksWide(p, buffer.size()) : beforeZeroBlocksByWords(p, buffer.size());
+#else
+    size_t n = beforeZeroBlocksByWords(p, buffer.size());
+#endif
     // Then by words, and the last bytes of the last word that is not zero.
-    while (n >= 8 && word(n - 8) == 0) n -= 8;
+    while (n >= 8 && wordAt(p + n - 8) == 0) n -= 8;
     while (n > 0 && p[n - 1] == 0) --n;
     return n;
 }

@@ -96,6 +96,10 @@ std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 // How many of a zero-tailed buffer's bytes cross the socket: all up to
 // its last byte that is not zero.
 size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer);
+// The same by the wide (AVX2) or the narrow scan, which the first picks by
+// what the processor has; wide only where wideZeroTailScan().
+size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer, bool wide);
+bool wideZeroTailScan();
 
 // The body of the reply to a Control request whose out buffer sends this
 // many bytes (bytesBeforeZeroTail).
