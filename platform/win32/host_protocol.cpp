@@ -268,7 +268,7 @@ namespace {
 // by 256-bit loads where the processor has them.
 constexpr size_t kZeroBlock = 128;
 
-uint64_t wordAt(const uint8_t* p) {
+uint64_t load64(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
@@ -277,7 +277,7 @@ uint64_t wordAt(const uint8_t* p) {
 size_t beforeZeroBlocksByWords(const uint8_t* p, size_t n) {
     for (; n >= kZeroBlock; n -= kZeroBlock) {
         uint64_t any = 0;
-        for (size_t at = n - kZeroBlock; at < n; at += sizeof any) any |= wordAt(p + at);
+        for (size_t at = n - kZeroBlock; at < n; at += sizeof any) any |= load64(p + at);
         if (any) break;
     }
     return n;
@@ -323,7 +323,7 @@ size_t bytesBeforeZeroTail(std::span<const uint8_t> buffer, [[maybe_unused]] boo
     size_t n = beforeZeroBlocksByWords(p, buffer.size());
 #endif
     // Then by words, and the last bytes of the last word that is not zero.
-    while (n >= 8 && wordAt(p + n - 8) == 0) n -= 8;
+    while (n >= 8 && load64(p + n - 8) == 0) n -= 8;
     while (n > 0 && p[n - 1] == 0) --n;
     return n;
 }
