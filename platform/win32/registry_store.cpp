@@ -744,10 +744,6 @@ int runKept(Connection& c, const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-}  // namespace
-
-namespace {
-
 // Ends the read scopes' transaction, if one is open: what comes next sees
 // the store as it is now.
 void endSharedRead(Connection& c) {
