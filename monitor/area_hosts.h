@@ -35,7 +35,6 @@ class MonitorSession final : public SessionView {
     using SessionView::GetInfo;
     int level() const override { return m_.session.sessionLevel; }
     bool driverInUse() const override { return m_.session.driverInUse; }
-
     bool blockSent() const override { return m_.session.blockSent; }
     void PutInfoUnmapped(std::span<const uint16_t> record) override;
 
