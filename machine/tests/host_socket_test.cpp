@@ -4,6 +4,7 @@
 #include "platform/win32/host_socket.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -497,6 +498,32 @@ TEST(HostSocket, FolderIsMadePrivateALinkIsRefusedAStaleSocketReplaced) {
     fs::create_directory_symlink(open / "host", linked / "host");
     EXPECT_FALSE(host::listenHost(linked, error));
     EXPECT_EQ(error, (linked / "host").string() + " is not a folder of this user");
+}
+
+// A connect that would wait for the host to take it says so at once, tells
+// a full queue from no host, and what it makes is a blocking socket.
+TEST(HostSocket, AConnectWithoutWaitingTellsAFullQueueFromNoHost) {
+    TempDir t;
+    host::Fd fd;
+    EXPECT_EQ(host::connectHostWithoutWaiting(t.path, fd), host::Connect::NoHost);
+    std::string error;
+    auto listener = host::listenHost(t.path, error);
+    ASSERT_TRUE(listener) << error;
+    std::vector<host::Fd> waiting;
+    host::Connect c = host::Connect::Connected;
+    // Nobody takes them: the queue fills.
+    for (int i = 0; i < 1000 && c == host::Connect::Connected; ++i) {
+        c = host::connectHostWithoutWaiting(t.path, fd);
+        if (c == host::Connect::Connected) {
+            EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+            waiting.push_back(std::move(fd));
+        }
+    }
+    EXPECT_EQ(c, host::Connect::Busy);
+    EXPECT_FALSE(waiting.empty());
+    host::Fd taken(::accept(listener->socket.get(), nullptr, nullptr));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(host::connectHostWithoutWaiting(t.path, fd), host::Connect::Connected);
 }
 
 TEST(HostSocket, MachinePathsTooLongForASocketAddressStillWork) {

@@ -91,11 +91,15 @@ TEST_F(Modules, MissingModulesAndExportsFailAsOnWindows) {
     HMODULE m = LoadLibrary("C:\\WINDOWS\\system32\\W32TEST.DLL");
     ASSERT_NE(m, nullptr);
     // Only what the module itself exports: not the runtime's getenv it uses.
-    for (const char* name : {"W32TestMissing", "getenv", "malloc"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(GetProcAddress(m, name), nullptr);
-        EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
-    }
+    // Asked again, each stays missing with the same error.
+    for (int ask = 0; ask < 2; ++ask)
+        for (const char* name : {"W32TestMissing", "getenv", "malloc"}) {
+            SCOPED_TRACE(name);
+            SetLastError(0);
+            EXPECT_EQ(GetProcAddress(m, name), nullptr);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
+        }
+    EXPECT_EQ(add(m, 2, 2), 4);
     EXPECT_EQ(GetProcAddress(m, reinterpret_cast<const char*>(3)), nullptr);  // an ordinal
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
     EXPECT_EQ(GetModuleHandle("NOSUCH.DLL"), nullptr);

@@ -85,8 +85,16 @@ Exchange exchange(int fd, const host::Request& request, host::Reply& reply) {
 }
 
 std::optional<host::Fd> connectToHost() {
-    std::optional<host::Fd> fd;
     const auto dir = MachineEnv::current().dir();
+    // A connect the host has room for is made at once; only one that would
+    // wait for room is handed off the CPU.
+    if (sched::Scheduler::inTask()) {
+        host::Fd fd;
+        const host::Connect c = host::connectHostWithoutWaiting(dir, fd);
+        if (c == host::Connect::Connected) return fd;
+        if (c == host::Connect::NoHost) return std::nullopt;
+    }
+    std::optional<host::Fd> fd;
     blocking([&] { fd = host::connectHost(dir); });
     return fd;
 }

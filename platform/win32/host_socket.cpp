@@ -124,18 +124,40 @@ bool peerIsOwner(int fd) {
     return cred.uid == ::geteuid();
 }
 
-std::optional<Fd> connectHost(const fs::path& machineDir) {
-    Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!s) return std::nullopt;
+namespace {
+
+// flags SOCK_NONBLOCK: a full queue gives Busy at once instead of a wait.
+Connect connectSocket(const fs::path& machineDir, int flags, Fd& out) {
+    Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0));
+    if (!s) return Connect::NoHost;
+    int failure = 0;
     const bool connected = withAddress(socketPath(machineDir), [&](const sockaddr_un& a) {
         for (;;) {
             if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
                 return true;
-            if (errno != EINTR) return false;
+            if (errno != EINTR) {
+                failure = errno;
+                return false;
+            }
         }
     });
-    if (!connected || !peerIsOwner(s.get())) return std::nullopt;
+    if (!connected) return failure == EAGAIN ? Connect::Busy : Connect::NoHost;
+    if ((flags & SOCK_NONBLOCK) && ::fcntl(s.get(), F_SETFL, 0) != 0) return Connect::NoHost;
+    if (!peerIsOwner(s.get())) return Connect::NoHost;
+    out = std::move(s);
+    return Connect::Connected;
+}
+
+}  // namespace
+
+std::optional<Fd> connectHost(const fs::path& machineDir) {
+    Fd s;
+    if (connectSocket(machineDir, 0, s) != Connect::Connected) return std::nullopt;
     return s;
+}
+
+Connect connectHostWithoutWaiting(const fs::path& machineDir, Fd& out) {
+    return connectSocket(machineDir, SOCK_NONBLOCK, out);
 }
 
 std::optional<Listener> listenHost(const fs::path& machineDir, std::string& error) {

@@ -54,6 +54,11 @@ class Fd {
 // Connects to the host serving the machine directory. No host (nothing
 // there, nobody listening, or a peer of another user): nullopt.
 std::optional<Fd> connectHost(const std::filesystem::path& machineDir);
+// The same without waiting for room: Busy when as many connections wait for
+// the host to take them as it allows, where connectHost would wait. The
+// socket made is blocking, as connectHost's.
+enum class Connect { Connected, Busy, NoHost };
+Connect connectHostWithoutWaiting(const std::filesystem::path& machineDir, Fd& out);
 
 struct Listener {
     Fd socket;

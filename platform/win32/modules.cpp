@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "platform/win32/ansi_case.h"
 #include "platform/win32/errors.h"
@@ -21,18 +23,32 @@ constexpr uintptr_t kProgramToken = 0x00400000;
 constexpr uintptr_t kFirstModuleToken = 0x10000000;
 constexpr uintptr_t kModuleTokenStep = 0x10000;
 
+// Symbols looked up in a module, found or not: a loaded object's symbols do
+// not change, and the resource table is asked for at every text loaded.
+using Symbols = std::map<std::string, void*, std::less<>>;
+
 struct Module {
     void* object = nullptr;
     unsigned references = 0;
     std::string path;  // the Windows path it was loaded by
+    Symbols symbols;
 };
 
 struct Loader {
     std::mutex mutex;
-    std::map<uintptr_t, Module> modules;
+    std::map<uintptr_t, Module> modules;  // a token is never given twice
     uintptr_t next = kFirstModuleToken;
     std::string lastError;
+    Symbols programSymbols;
 };
+
+// The symbols known of the module, nullptr when it is not loaded; with
+// the loader's lock held.
+Symbols* symbolsOf(Loader& l, uintptr_t token) {
+    if (token == kProgramToken) return &l.programSymbols;
+    auto it = l.modules.find(token);
+    return it == l.modules.end() ? nullptr : &it->second.symbols;
+}
 
 Loader& loader() {
     static Loader* l = new Loader;  // outlives every static object that might free a module
@@ -97,7 +113,7 @@ HMODULE LoadLibrary(const char* path) {
         while (l.modules.count(l.next)) l.next += kModuleTokenStep;
         token = l.next;
         l.next += kModuleTokenStep;
-        l.modules.emplace(token, Module{object, 1, r.path.windows});
+        l.modules.emplace(token, Module{object, 1, r.path.windows, {}});
     }
     if (auto entry = reinterpret_cast<DllMainProc>(ownSymbol(object, "DllMain"))) {
         if (!entry(moduleOf(token), DLL_PROCESS_ATTACH, nullptr)) {
@@ -138,20 +154,30 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
+    Loader& l = loader();
+    const uintptr_t token = tokenOf(module);
+    std::optional<void*> known;
     void* object = nullptr;
-    if (tokenOf(module) == kProgramToken) {
-        object = programObject();
-    } else {
-        Loader& l = loader();
+    {
         std::lock_guard<std::mutex> lock(l.mutex);
-        auto it = l.modules.find(tokenOf(module));
-        if (it != l.modules.end()) object = it->second.object;
+        if (Symbols* symbols = symbolsOf(l, token)) {
+            auto it = symbols->find(std::string_view(name));
+            if (it != symbols->end()) known = it->second;
+            object = token == kProgramToken ? programObject() : l.modules[token].object;
+        }
     }
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* symbol = ownSymbol(object, name);
+    void* symbol = known ? *known : nullptr;
+    if (!known) {
+        // Looked up without the lock: the system's loader has a lock of its
+        // own, which a library's start may hold while it calls us.
+        symbol = ownSymbol(object, name);
+        std::lock_guard<std::mutex> lock(l.mutex);
+        if (Symbols* symbols = symbolsOf(l, token)) symbols->emplace(name, symbol);
+    }
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
