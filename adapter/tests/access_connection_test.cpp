@@ -2,6 +2,7 @@
 // requests on a caller-held connection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "adapter/lib/driver_connection.h"
@@ -218,6 +219,32 @@ TEST_F(Connection, LengthAnswerStillCopiesAndAnUntouchedBufferIsNoSuccess) {
         std::vector<uint16_t> put{2, 0xFC03, 11};
         EXPECT_EQ(uil_conn_put_info(c, put), UIL_ERR_NSTL);
         driver_->faults.untouched = false;
+    });
+}
+
+// A driver that answers in place and then fails the call leaves the
+// request as the tool had it, whole or cut to a shorter buffer, but for the
+// status that says the driver did not answer.
+TEST_F(Connection, AFailedCallLeavesTheRequestAsItWas) {
+    driver_->records[0x0825] = std::vector<uint16_t>(14, 7);
+    withConnection([&](DriverConnection* c) {
+        driver_->faults.failAfterAnswer = true;
+        for (const DWORD size : {DWORD(kUilRequestBytes), DWORD(40)}) {
+            SCOPED_TRACE(size);
+            UilRequest r;
+            r.handle = driver_->handle();
+            r.function = UIL_FUNC_GET_INFO;
+            r.length = 16;
+            r.type = 0x0825;
+            r.data[3] = 0x5A;
+            r.data[100] = 0x11;  // past the shorter buffer: not sent, kept
+            UilRequest before = r;
+            before.status = UIL_ERR_NSTL;
+            DWORD bufferSize = size;
+            EXPECT_EQ(uil_send_request(c, bufferSize, r), UIL_ERR_NO_DRV);
+            EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+        }
+        driver_->faults.failAfterAnswer = false;
     });
 }
 

@@ -36,7 +36,7 @@ uint32_t TestDriver::query(std::span<uint8_t> buffer, uint32_t& written) {
     written += kUilWrittenBase;
     writeUilRequest(*request, buffer,
                     std::min<size_t>(buffer.size() - kUilDataOffset, kUilDataBytes));
-    return kNdisSuccess;
+    return faults.failAfterAnswer ? kNdisInvalidLength : kNdisSuccess;
 }
 
 void TestDriver::serve(UilRequest& r, uint32_t& written) {

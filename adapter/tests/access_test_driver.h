@@ -22,10 +22,11 @@ using fakedriver::ScopedDevices;
 class TestDriver : public fakedriver::Driver {
   public:
     struct Faults {
-        int inUseConnects = 0;    // this many connects answer 68 as if another tool held it
-        bool failCalls = false;   // every request fails at the device-control level
-        bool zeroHandle = false;  // connect answers success without a handle
-        bool untouched = false;   // requests come back as they went
+        int inUseConnects = 0;         // this many connects answer 68 as if another tool held it
+        bool failCalls = false;        // every request fails at the device-control level
+        bool zeroHandle = false;       // connect answers success without a handle
+        bool untouched = false;        // requests come back as they went
+        bool failAfterAnswer = false;  // a request is answered in place, then the query fails
         std::optional<uint16_t> getStatus;  // status of every get not of 0x0827
         uint16_t variant = 51;              // the supplier range answered for 0x0827
         uint16_t bottom = 7;

@@ -37,6 +37,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
     uint32_t handle = 0;         // the open device
     // The request being served; kept, so that its buffers serve the next.
     host::Request request;
+    // How much of the kept request's out may not be zero: the reply's bytes
+    // before its zero tail, as it went out.
+    size_t outDirty = host::kUnknownDirty;
     bool busy = false;    // a task serves its request
     bool paused = false;  // its watch, while busy, as more came meanwhile
     bool ended = false;
@@ -242,7 +245,8 @@ void DeviceServer::State::readReady(Connection& c) {
             break;
     }
     c.stall.cancel();
-    const bool decoded = host::decodeRequest(c.reader.body(), c.request);
+    const bool decoded = host::decodeRequest(c.reader.body(), c.request,
+                                             std::exchange(c.outDirty, host::kUnknownDirty));
     c.reader.next();
     if (!decoded) {
         ++dropped;
@@ -297,6 +301,7 @@ bool DeviceServer::State::writeReply(Connection& c, const host::Reply& reply) {
     std::array<std::span<const uint8_t>, 2> parts;
     if (reply.op == host::Op::Control && reply.out.size() <= host::kMaxBuffer) {
         const size_t sent = host::bytesBeforeZeroTail(reply.out);
+        c.outDirty = sent;
         head = host::controlReplyHead(reply.error, reply.returned, reply.out.size(), sent);
         parts = {head, std::span(reply.out).first(sent)};
     } else {

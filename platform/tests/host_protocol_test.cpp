@@ -189,6 +189,30 @@ TEST(HostProtocol, BodiesThatDoNotAddUpAreRefused) {
     EXPECT_FALSE(decodeReply(manyNames.take()));
 }
 
+// A kept out buffer whose bytes past a mark are known to be zero: only what
+// lies before the mark is cleared, and the request reads as a fresh one,
+// whether the buffer keeps its size, shrinks or grows, and whether the mark
+// lies before, inside or past what is sent.
+TEST(HostProtocol, AKeptBufferWithAKnownZeroTailDecodesAsAFreshOne) {
+    for (const size_t kept : {size_t(8204), size_t(64)}) {
+        for (const size_t dirty : {size_t(0), size_t(2), size_t(40), kept}) {
+            for (const size_t size : {size_t(8204), size_t(30)}) {
+                SCOPED_TRACE(testing::Message() << kept << " " << dirty << " " << size);
+                Request r = request(Op::Control);
+                r.code = 0x170002;
+                r.out.assign(size, 0);
+                r.out[0] = 0x11;
+                r.out[4] = 0x22;
+                Request into = request(Op::Control);
+                into.out.assign(kept, 0);
+                std::fill_n(into.out.begin(), std::min(dirty, kept), uint8_t(0xEE));
+                ASSERT_TRUE(decodeRequest(encodeRequest(r), into, dirty));
+                EXPECT_TRUE(same(into, r));
+            }
+        }
+    }
+}
+
 // The scan goes by blocks from the end, then by words: a last byte anywhere,
 // on either side of a block's or a word's edge, in buffers whose sizes are
 // and are not whole blocks; by both scans where the processor has both.

@@ -51,16 +51,25 @@ void bufferInto(bytes::Reader& r, std::vector<uint8_t>& into) {
 }
 
 // A count beyond the size, or bytes sent that end in a zero (a second form
-// of the same buffer), are malformed.
-void zeroTailedInto(bytes::Reader& r, std::vector<uint8_t>& into) {
+// of the same buffer), are malformed. Of what into holds, bytes past dirty
+// are zero already: an 8 KiB buffer that comes back with a short record is
+// then not cleared whole for the next.
+void zeroTailedInto(bytes::Reader& r, std::vector<uint8_t>& into, size_t dirty = kUnknownDirty) {
     const uint32_t size = r.u32();
     const uint32_t sent = r.u32();
     if (size > kMaxBuffer || sent > size) r.fail();
     auto s = r.take(r.ok() ? sent : 0);
     if (!s.empty() && s.back() == 0) r.fail();
     if (!r.ok()) return;
-    into.assign(s.begin(), s.end());
+    if (dirty >= into.size()) {
+        into.assign(s.begin(), s.end());
+        into.resize(size, 0);
+        return;
+    }
     into.resize(size, 0);
+    std::copy(s.begin(), s.end(), into.begin());
+    if (dirty > sent)
+        std::fill(into.begin() + sent, into.begin() + std::min<size_t>(dirty, size), 0);
 }
 
 std::vector<uint8_t> buffer(bytes::Reader& r) {
@@ -183,18 +192,19 @@ std::vector<uint8_t> encodeReplyFrame(const Reply& r) {
     return replyBytes(r, true);
 }
 
-bool decodeRequest(std::span<const uint8_t> body, Request& q) {
+bool decodeRequest(std::span<const uint8_t> body, Request& q, size_t outDirty) {
     bytes::Reader r(body);
     const auto op = opOf(r.u8());
     if (!op) return false;
-    // A fresh request that keeps the buffers' room.
+    // A fresh request that keeps the buffers' room (and out its contents,
+    // which a Control request writes over).
     std::vector<uint8_t> in = std::move(q.in), out = std::move(q.out);
     q = Request{};
     q.op = *op;
     q.in = std::move(in);
     q.out = std::move(out);
     q.in.clear();
-    q.out.clear();
+    if (q.op != Op::Control) q.out.clear();
     switch (q.op) {
         case Op::Open:
             q.access = r.u32();
@@ -204,7 +214,7 @@ bool decodeRequest(std::span<const uint8_t> body, Request& q) {
         case Op::Control:
             q.code = r.u32();
             bufferInto(r, q.in);
-            zeroTailedInto(r, q.out);
+            zeroTailedInto(r, q.out, outDirty);
             break;
         case Op::Define:
             q.flags = r.u32();

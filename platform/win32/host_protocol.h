@@ -89,8 +89,11 @@ std::vector<uint8_t> encodeRequestFrame(const Request& r);
 std::vector<uint8_t> encodeReplyFrame(const Reply& r);
 std::optional<Request> decodeRequest(std::span<const uint8_t> body);
 // The same into a request kept for the next, whose buffers are reused; false
-// (and into left unspecified) when the body is malformed.
-bool decodeRequest(std::span<const uint8_t> body, Request& into);
+// (and into left unspecified) when the body is malformed. outDirty: how many
+// of into.out's first bytes may be other than zero, all past them being zero
+// (a kept buffer's zero tail), so that only those are cleared.
+inline constexpr size_t kUnknownDirty = SIZE_MAX;
+bool decodeRequest(std::span<const uint8_t> body, Request& into, size_t outDirty = kUnknownDirty);
 std::optional<Reply> decodeReply(std::span<const uint8_t> body);
 
 // How many of a zero-tailed buffer's bytes cross the socket: all up to

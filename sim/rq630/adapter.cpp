@@ -243,7 +243,7 @@ void Rq630::submit(kern::usb::Transfer& t) {
     if (ep == kEpBulkOut) {
         std::vector<uint8_t> bytes(t.outData().begin(), t.outData().end());
         t.complete(Handshake::Ack);
-        bridge_.received(bytes);
+        bridge_.received(std::move(bytes));
     } else if (ep == kEpBulkIn) {
         bridge_.postRead(t);
     } else {

@@ -79,9 +79,8 @@ void Bridge::setPowerSave(bool on) {
 
 // ---- Host to adapter
 
-void Bridge::received(std::span<const uint8_t> wire) {
+void Bridge::received(std::vector<uint8_t> msg) {
     if (!running_) return;
-    std::vector<uint8_t> msg(wire.begin(), wire.end());
     if (faults_.roll(MessageFault::Drop, Direction::Out)) return;
     if (faults_.roll(MessageFault::Corrupt, Direction::Out) && msg.size() > 8)
         msg[8 + faults_.draw(2)] ^= 0x40;
@@ -221,8 +220,8 @@ void Bridge::enqueue(Outgoing m) {
         heldForReorder_ = std::move(m);
         return;
     }
-    out_.push_back(m);
     if (dup) out_.push_back(m);
+    out_.push_back(std::move(m));
     if (heldForReorder_) {
         out_.push_back(std::move(*heldForReorder_));
         heldForReorder_.reset();

@@ -29,8 +29,9 @@ class Bridge : public RecordSink {
     void stop();   // back to the boot loader: every pending transfer is left to the host
     bool running() const { return running_; }
 
-    // A bulk OUT transfer's bytes, already acknowledged on the wire.
-    void received(std::span<const uint8_t> wire);
+    // A bulk OUT transfer's bytes, already acknowledged on the wire, taken
+    // over by the bridge.
+    void received(std::vector<uint8_t> msg);
     void postRead(kern::usb::Transfer& t);
     void postInterrupt(kern::usb::Transfer& t);
     bool cancel(kern::usb::Transfer& t);
