@@ -182,8 +182,9 @@ uint32_t GetInfo(Monitor& m, uint16_t rid, std::span<uint16_t> buffer, size_t by
     work[0] = lengthAsked;
     work[1] = rid;
     const uint32_t r = m.seam().getInfo(work);
-    char name[32];
-    std::snprintf(name, sizeof name, text::GetInfo, rid);
+    // The request's name goes only into what a failed answer shows.
+    char name[32] = "";
+    if (r != UIL_SUCCESS) std::snprintf(name, sizeof name, text::GetInfo, rid);
     const uint32_t mapped = MapRequestResult(m, r, name);
     if (mapped != UIL_SUCCESS) return mapped;
     std::copy_n(work.begin(), bytes / 2, buffer.begin());

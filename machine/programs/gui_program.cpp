@@ -64,10 +64,10 @@ void logHelpCalls(const ui::Desktop& desk, size_t& logged) {
 }
 
 // The desktop's top-level windows for `tarnet-machine windows`, a line each.
-std::string windowLines(const ui::Desktop& desk, const ui::Snapshot& s) {
+std::string windowLines(const ui::Desktop& desk) {
     const auto modal = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desk.activeModal()));
     std::ostringstream out;
-    for (const ui::SnapWindow& w : s.windows)
+    for (const ui::WindowOutline& w : desk.topLevelOutlines())
         out << textOf(w.text) << '\t' << w.className << '\t' << (w.visible ? "visible" : "hidden")
             << '\t' << (w.handle == modal ? "modal" : "-") << '\t' << w.rect.left << ' '
             << w.rect.top << ' ' << w.rect.right << ' ' << w.rect.bottom << '\n';
@@ -181,7 +181,7 @@ void publishDesktop(ui::Desktop& desk, const std::shared_ptr<PublisherWake>& wak
         if (asked) deliverPower(desk);
         if (desk.version() != version) {
             version = desk.version();
-            std::string lines = windowLines(desk, desk.snapshot());
+            std::string lines = windowLines(desk);
             if (lines != written && base::writeWholeFile(file, lines)) written = std::move(lines);
         }
         if (asked) deliverShot(desk);

@@ -99,6 +99,7 @@ struct FileReply {
 };
 
 struct Snapshot;
+struct WindowOutline;
 
 class Desktop {
   public:
@@ -157,6 +158,8 @@ class Desktop {
     Snapshot snapshot() const;
     // What snapshot().version would say, without the picture.
     uint64_t version() const;
+    // The top-level windows of snapshot(), bottom to top, in outline.
+    std::vector<WindowOutline> topLevelOutlines() const;
     void setChangeListener(std::function<void()> listener);
     // Beside the view's listener, another callback after every change, for
     // as long as the desktop lives (called on the CPU; keep it short).

@@ -174,6 +174,19 @@ SnapWindow snap(const Window& w) {
     return s;
 }
 
+// The top-level windows a picture shows, bottom to top: not one being
+// destroyed, nor a menu's tracker.
+template <class F>
+void forEachShownTopLevel(const Desktop::Impl& m, F&& f) {
+    for (HWND h : m.topLevel) {
+        auto it = m.windows.find(tokenOf(h));
+        if (it == m.windows.end() || it->second->destroying ||
+            it->second->kind == Builtin::MenuTracker)
+            continue;
+        f(*it->second);
+    }
+}
+
 const SnapWindow* findIn(const std::vector<SnapWindow>& list, uint32_t h) {
     for (const SnapWindow& w : list) {
         if (w.handle == h) return &w;
@@ -197,6 +210,15 @@ uint64_t Desktop::version() const {
     return impl_->version;
 }
 
+std::vector<WindowOutline> Desktop::topLevelOutlines() const {
+    std::vector<WindowOutline> out;
+    forEachShownTopLevel(*impl_, [&](const Window& w) {
+        out.push_back(WindowOutline{tokenOf(w.handle), w.text, w.className,
+                                    (w.style & WS_VISIBLE) != 0, w.rect});
+    });
+    return out;
+}
+
 Snapshot Desktop::snapshot() const {
     Snapshot s;
     const Impl& m = *impl_;
@@ -205,13 +227,7 @@ Snapshot Desktop::snapshot() const {
     s.version = m.version;
     s.active = tokenOf(m.active);
     s.focus = tokenOf(m.focus);
-    for (HWND h : m.topLevel) {
-        auto it = m.windows.find(tokenOf(h));
-        if (it == m.windows.end() || it->second->destroying ||
-            it->second->kind == Builtin::MenuTracker)
-            continue;
-        s.windows.push_back(snap(*it->second));
-    }
+    forEachShownTopLevel(m, [&](const Window& w) { s.windows.push_back(snap(w)); });
     for (const TrayIcon& t : m.tray)
         s.tray.push_back(SnapTrayIcon{tokenOf(t.owner), t.id, t.tip, imageOf(t.icon)});
     if (m.tracking) {

@@ -101,6 +101,16 @@ struct SnapWindow : SnapWindowState {
     bool operator==(const SnapWindow&) const = default;
 };
 
+// A top-level window as a list of windows names it: far less than its
+// picture, which holds its children and images.
+struct WindowOutline {
+    uint32_t handle = 0;
+    std::string text;
+    std::string className;
+    bool visible = false;
+    win32::RECT rect{};  // on the screen
+};
+
 struct SnapTrayIcon {
     uint32_t owner = 0;
     uint32_t id = 0;
