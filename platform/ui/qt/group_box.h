@@ -2,8 +2,8 @@
 // repaints the group box beneath it (its pixels are not all opaque), and
 // the style measures the title and looks up the frame's picture on every
 // paint, wherever it paints: here the frame is drawn once for the box's
-// look and copied for a paint that lies away from the title, and the style
-// paints the rest as it always does.
+// look and copied for a paint that lies within its fill, clear of its edges
+// and title, and the style paints the rest as it always does.
 #pragma once
 
 #include <QGroupBox>
@@ -39,7 +39,7 @@ class GroupBoxWidget : public QGroupBox {
 
     Look look_;
     QImage frame_;  // the frame alone, over transparent pixels
-    QRect title_;   // where the style's title (and what goes with it) may paint
+    QRect inside_;  // where the frame is its fill alone, the title apart
 };
 
 }  // namespace ui::qt

@@ -335,16 +335,17 @@ TEST_F(ViewControls, AChangedControlShowsItsChangeAndOnlyItRepaints) {
 // window as it paints whole, the group box's frame and title included.
 TEST_F(ViewControls, ANewIconInAGroupBoxShowsOnScreenAsTheWholeWindowPaints) {
     static const DialogControl kStatus[] = {
-        {WC_BUTTON, "Status", 1060, BS_GROUPBOX, 0, 4, 4, 120, 44},
-        {WC_STATIC, "", 1061, SS_ICON, 0, 12, 16, 20, 20},
+        {WC_BUTTON, "Status", 1060, BS_GROUPBOX, 0, 4, 4, 120, 56},
+        {WC_STATIC, "", 1061, SS_ICON, 0, 12, 26, 20, 20},
         {WC_STATIC, "", 1062, SS_ICON, 0, 12, 2, 20, 20},
+        {WC_STATIC, "", 1063, SS_ICON, 0, 60, 10, 20, 20},
     };
-    HWND top = open(dialogOf(kStatus, 130, 52, "Status"));
+    HWND top = open(dialogOf(kStatus, 130, 64, "Status"));
     QWidget* frame = view.frameOf(top);
     ASSERT_NE(frame, nullptr);
     // The first icon lies inside the group box, the second across its
-    // title and top edge.
-    for (int id : {1061, 1062, 1061})
+    // title and top edge, the third across its top edge alone.
+    for (int id : {1061, 1062, 1063, 1061})
         for (const char* icon : {IDI_EXCLAMATION, IDI_HAND}) {
             SCOPED_TRACE(id);
             cpu.runTask([&] {
