@@ -169,6 +169,9 @@ SnapWindow snap(const Window& w) {
             s.raster.argb.push_back(0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) |
                                     (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c));
     }
+    // Reserved: a window's picture is large, and a growing list would move
+    // those made so far each time it grows.
+    s.children.reserve(w.children.size());
     for (HWND c : w.children)
         if (Window* cw = m.window(c); cw && !cw->destroying) s.children.push_back(snap(*cw));
     return s;
@@ -205,6 +208,7 @@ Snapshot Desktop::snapshot() const {
     s.version = m.version;
     s.active = tokenOf(m.active);
     s.focus = tokenOf(m.focus);
+    s.windows.reserve(m.topLevel.size());
     for (HWND h : m.topLevel) {
         auto it = m.windows.find(tokenOf(h));
         if (it == m.windows.end() || it->second->destroying ||
