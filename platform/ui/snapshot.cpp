@@ -169,6 +169,9 @@ SnapWindow snap(const Window& w) {
             s.raster.argb.push_back(0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) |
                                     (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c));
     }
+    // Reserved: a window's picture is large, and a growing list would move
+    // those made so far each time it grows.
+    s.children.reserve(w.children.size());
     for (HWND c : w.children)
         if (Window* cw = m.window(c); cw && !cw->destroying) s.children.push_back(snap(*cw));
     return s;
@@ -227,6 +230,7 @@ Snapshot Desktop::snapshot() const {
     s.version = m.version;
     s.active = tokenOf(m.active);
     s.focus = tokenOf(m.focus);
+    s.windows.reserve(m.topLevel.size());
     forEachShownTopLevel(m, [&](const Window& w) { s.windows.push_back(snap(w)); });
     for (const TrayIcon& t : m.tray)
         s.tray.push_back(SnapTrayIcon{tokenOf(t.owner), t.id, t.tip, imageOf(t.icon)});

@@ -25,6 +25,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/focus_mark.h"
 #include "platform/ui/qt/frame.h"
+#include "platform/ui/qt/group_box.h"
 #include "platform/ui/qt/keys.h"
 #include "platform/ui/qt/static_widget.h"
 #include "platform/ui/qt/view_style.h"
@@ -364,7 +365,7 @@ QWidget* Mirror::make(const SnapWindow& s, QWidget* parent, uint32_t topHandle) 
         }
         case SnapKind::GroupBox: {
             // Windows' hit test passes through a group box to the controls in it.
-            auto* g = new QGroupBox(parent);
+            auto* g = new GroupBoxWidget(parent);
             g->setAttribute(Qt::WA_TransparentForMouseEvents);
             return g;
         }

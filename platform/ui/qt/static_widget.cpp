@@ -20,8 +20,10 @@ void StaticWidget::mirror(const SnapWindow& s) {
     alignment_ = s.alignment == 1   ? Qt::AlignHCenter
                  : s.alignment == 2 ? Qt::AlignRight
                                     : Qt::AlignLeft;
-    setFrameStyle(s.sunken || s.kind == SnapKind::Frame ? (QFrame::Panel | QFrame::Sunken)
-                                                        : QFrame::NoFrame);
+    // A frame style set again lays the control out anew: only a new one is set.
+    const int frame =
+        s.sunken || s.kind == SnapKind::Frame ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame;
+    if (frameStyle() != frame) setFrameStyle(frame);
     // What was drawn on the whole control covers it (its pixels are all
     // opaque): a new picture repaints the control alone, not what lies below.
     setAttribute(Qt::WA_OpaquePaintEvent, drawn && s.raster.width >= s.rect.right - s.rect.left &&

@@ -68,24 +68,34 @@ std::function<void(User&)> trayClick(uint32_t ownerToken, uint32_t id, bool righ
 }  // namespace
 
 // What the CPU's side shares with the view: it may outlive the view, since
-// tasks posted to the CPU run whenever the CPU gets to them.
+// the desktop keeps its listener and tasks run whenever the CPU gets to them.
 struct Shared {
     Desktop* desk = nullptr;
-    std::atomic<bool> dirty{true};
-    std::mutex mailboxMu;
-    std::optional<Snapshot> mailbox;
-    // The view's timer, started again from the CPU when the model changes.
-    std::mutex timerMu;
-    QTimer* timer = nullptr;
-    void wake() {
-        std::lock_guard<std::mutex> lock(timerMu);
-        if (timer)
-            QMetaObject::invokeMethod(
-                timer,
-                [t = timer] {
-                    if (!t->isActive()) t->start();
-                },
-                Qt::QueuedConnection);
+    bool dirty = false;  // a picture is due; on the CPU only
+    // A burst of changes makes one picture, taken this long after its first.
+    sched::Timer settle;
+    // Where pictures go on the Qt thread, null once the view is gone.
+    std::mutex receiverMu;
+    QObject* receiver = nullptr;
+    std::function<void(Snapshot)> deliver;
+
+    // On the CPU: the picture after the changes of the coming moments.
+    void changed() {
+        if (std::exchange(dirty, true)) return;
+        settle.set(
+            sched::ms(30),
+            [this] {
+                dirty = false;
+                send(desk->snapshot());
+            },
+            sched::Level::Passive, 0, "view snapshot");
+    }
+    void send(Snapshot s) {
+        std::lock_guard<std::mutex> lock(receiverMu);
+        if (!receiver) return;
+        QMetaObject::invokeMethod(
+            receiver, [this, s = std::move(s)]() mutable { deliver(std::move(s)); },
+            Qt::QueuedConnection);
     }
 };
 
@@ -94,8 +104,9 @@ struct View::Impl {
     Desktop& desk;
     Mirror mirror;
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-    QTimer poll;
+    QObject mailbox;                // where the CPU's pictures arrive
     std::optional<Snapshot> shown;  // the picture last mirrored
+    uint64_t newest = 0;            // the version of the newest picture shown
     std::map<std::pair<uint32_t, uint32_t>, QSystemTrayIcon*> trayIcons;
     std::map<std::pair<uint32_t, uint32_t>, TrayButton*> trayButtons;
     std::map<std::pair<uint32_t, uint32_t>, SnapTrayIcon> trayShown;  // as last shown
@@ -217,52 +228,34 @@ View::View(sched::Scheduler& cpu, Desktop& desk) : impl_(std::make_unique<Impl>(
     Impl* impl = impl_.get();
     std::shared_ptr<Shared> shared = impl->shared;
     shared->desk = &desk;
-    // The listener runs on the CPU: it only marks the picture stale, and
-    // wakes the view's timer, which stops when a tick finds nothing new.
-    shared->timer = &impl->poll;
-    cpu.post([shared] {
-        shared->desk->setChangeListener([shared] {
-            if (!shared->dirty.exchange(true)) shared->wake();
-        });
-    });
     View* self = this;
-    QObject::connect(&impl->poll, &QTimer::timeout, [impl, self, shared] {
-        const bool stale = shared->dirty.exchange(false);
-        if (stale)
-            impl->cpu.post([shared] {
-                Snapshot s = shared->desk->snapshot();
-                {
-                    std::lock_guard<std::mutex> lock(shared->mailboxMu);
-                    shared->mailbox = std::move(s);
-                }
-                shared->wake();
-            });
-        std::optional<Snapshot> s;
-        {
-            std::lock_guard<std::mutex> lock(shared->mailboxMu);
-            s.swap(shared->mailbox);
-        }
-        // A change that leaves the picture as it was costs no painting.
-        if (s && !(impl->shown && s->showsTheSame(*impl->shown))) {
-            self->show(*s);
-            impl->shown = std::move(s);
-        }
-        if (!stale && !s) impl->poll.stop();
+    shared->receiver = &impl->mailbox;
+    shared->deliver = [impl, self](Snapshot s) {
+        // One taken before a picture shown since, or one that looks as the
+        // last one did, costs no painting.
+        if (s.version < impl->newest || (impl->shown && s.showsTheSame(*impl->shown))) return;
+        self->show(s);
+        impl->shown = std::move(s);
+    };
+    // The listener runs on the CPU, and so does the picture it asks for: the
+    // view's thread wakes only when one arrives.
+    cpu.post([shared] {
+        shared->desk->setChangeListener([shared] { shared->changed(); });
+        shared->changed();
     });
-    impl->poll.start(30);
 }
 
 View::~View() {
     {
-        std::lock_guard<std::mutex> lock(impl_->shared->timerMu);
-        impl_->shared->timer = nullptr;
+        std::lock_guard<std::mutex> lock(impl_->shared->receiverMu);
+        impl_->shared->receiver = nullptr;
     }
-    impl_->poll.stop();
     for (auto& [k, t] : impl_->trayIcons) delete t;
     delete impl_->popup;
 }
 
 void View::show(const Snapshot& s) {
+    impl_->newest = std::max(impl_->newest, s.version);
     std::set<uint32_t> alive;
     std::function<void(const SnapWindow&)> collect = [&](const SnapWindow& w) {
         alive.insert(w.handle);

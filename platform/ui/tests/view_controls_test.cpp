@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -327,6 +328,40 @@ TEST_F(ViewControls, AChangedControlShowsItsChangeAndOnlyItRepaints) {
         const QColor shown = picture->grab().toImage().pixelColor(picture->width() / 2, 2);
         EXPECT_EQ(shown, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
     }
+}
+
+// An icon in a group box that shows a new picture, with the group box
+// beneath it painted again only there: what is on the screen is the
+// window as it paints whole, the group box's frame and title included.
+TEST_F(ViewControls, ANewIconInAGroupBoxShowsOnScreenAsTheWholeWindowPaints) {
+    static const DialogControl kStatus[] = {
+        {WC_BUTTON, "Status", 1060, BS_GROUPBOX, 0, 4, 4, 120, 56},
+        {WC_STATIC, "", 1061, SS_ICON, 0, 12, 26, 20, 20},
+        {WC_STATIC, "", 1062, SS_ICON, 0, 12, 2, 20, 20},
+        {WC_STATIC, "", 1063, SS_ICON, 0, 60, 10, 20, 20},
+    };
+    HWND top = open(dialogOf(kStatus, 130, 64, "Status"));
+    QWidget* frame = view.frameOf(top);
+    ASSERT_NE(frame, nullptr);
+    // The first icon lies inside the group box, the second across its
+    // title and top edge, the third across its top edge alone.
+    for (int id : {1061, 1062, 1063, 1061})
+        for (const char* icon : {IDI_EXCLAMATION, IDI_HAND}) {
+            SCOPED_TRACE(id);
+            cpu.runTask([&] {
+                SendDlgItemMessage(top, id, STM_SETICON,
+                                   reinterpret_cast<WPARAM>(LoadIcon(nullptr, icon)), 0);
+            });
+            view.settle();
+            QApplication::processEvents();
+            const QImage onScreen = QGuiApplication::primaryScreen()
+                                        ->grabWindow(frame->winId())
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage whole = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(onScreen.size(), whole.size());
+            EXPECT_TRUE(onScreen == whole);
+        }
 }
 
 // A check box the user clicks shows what the model made of the click: a

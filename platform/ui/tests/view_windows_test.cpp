@@ -147,6 +147,29 @@ struct TrayOwner {
 };
 constexpr UINT kTrayMessage = WM_USER + 5;
 
+// The view's own picture of the model comes a moment after a change; one
+// taken before a picture shown since arrives late and shows nothing old.
+TEST_F(ViewWindows, APictureTakenBeforeTheOneShownArrivesWithoutTakingItsPlace) {
+    HWND w = nullptr;
+    runUi([&] { w = overlapped("Alt", 40, 40); });
+    sync();
+    ASSERT_NE(frameOf(w), nullptr);
+    cpu.runTask([&] { SetWindowText(w, "Neu"); });
+    settle(sched::ms(100));  // the view's picture of "Neu" taken, not yet shown
+    cpu.runTask([&] { SetWindowText(w, "Zuletzt"); });
+    view_.show(desk.snapshot());
+    QApplication::processEvents();
+    QWidget* shown = topLevelTitled("Zuletzt");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(topLevelTitled("Neu"), nullptr);
+    // The view's own picture of the last change shows it too.
+    cpu.runTask([&] { SetWindowText(w, "Selbst"); });
+    settle(sched::ms(100));
+    QApplication::processEvents();
+    EXPECT_EQ(shown->windowTitle(), QString("Selbst"));
+    DestroyWindow(w);
+}
+
 TEST_F(ViewWindows, TheTrayWindowSitsInTheCornerItsMenuAtTheClickAndItsTipOnHover) {
     ui::qt::takeScreenSize(desk);
     ::setenv("TARNET_UI_TRAY", "window", 1);
