@@ -1,5 +1,6 @@
 #include "platform/win32/registry_store.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -9,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/win32/machine_env.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_kept_reads.h"
 
 namespace win32::regstore {
 
@@ -64,26 +65,22 @@ INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES
 
 struct Connection {
     sqlite3* db = nullptr;
-    std::filesystem::path path;
     uint64_t generation = 0;
     pid_t pid = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
     bool sharedRead = false;  // the read scopes' transaction is open
-    // The subkeys looked up in that transaction, 0 for a missing one: no
-    // write runs inside it, so its snapshot cannot change under them.
-    std::map<std::pair<KeyId, std::string>, KeyId> sharedChildren;
-
-    void endShared() {
-        sharedRead = false;
-        sharedChildren.clear();
-    }
+    // What reads found, for as long as nothing has changed: this is the
+    // process's one connection to the store, so its own writes all pass
+    // here and drop it.
+    KeptReads kept;
 
     void close() {
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         statements.clear();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
-        endShared();
+        sharedRead = false;
+        kept.clear();
     }
 };
 
@@ -221,19 +218,39 @@ LONG reportDamaged(const std::filesystem::path& path, const std::string& why) {
     return ERROR_BADDB;
 }
 
+// This process's id, without a system call at every registry call: it
+// changes only in the child of a fork.
+std::atomic<pid_t> ownPid{0};
+
+void learnOwnPid() {
+    ownPid.store(getpid(), std::memory_order_relaxed);
+}
+
+pid_t processId() {
+    static const bool followed = [] {
+        learnOwnPid();
+        pthread_atfork(nullptr, nullptr, learnOwnPid);
+        return true;
+    }();
+    (void)followed;
+    return ownPid.load(std::memory_order_relaxed);
+}
+
 LONG openConnection(Connection& c) {
     const uint64_t generation = MachineEnv::generation();
-    const auto path = MachineEnv::current().path(kDatabaseFile);
-    if (c.db && c.pid != getpid()) {
+    if (c.db && c.pid != processId()) {
         // Inherited across fork: the parent still uses it, so it is left
         // alone (neither closed nor used) and this process opens its own.
         c.statements.clear();
         c.db = nullptr;
-        c.endShared();
+        c.sharedRead = false;
+        c.kept.clear();
     }
-    if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
+    // The machine's folder changes only with a switch, which counts.
+    if (c.db && c.generation == generation) return ERROR_SUCCESS;
     c.close();
 
+    const auto path = MachineEnv::current().path(kDatabaseFile);
     // A database that is there but empty lost its contents: it is damaged,
     // not new. A new one is made for its owner before SQLite opens it, so
     // that its journal files take its mode.
@@ -271,9 +288,8 @@ LONG openConnection(Connection& c) {
         return result;
     }
     c.db = db;
-    c.path = path;
     c.generation = generation;
-    c.pid = getpid();
+    c.pid = processId();
     return ERROR_SUCCESS;
 }
 
@@ -432,9 +448,14 @@ std::string foldName(std::string_view name) {
 // ---- keys -------------------------------------------------------------------
 
 LONG Tx::exists(KeyId key) {
-    Statement s(*this, "SELECT 1 FROM keys WHERE id = ?");
-    const bool found = s.bind(key).step();
-    if (failed_) return failed_;
+    const bool* kept = kept_ ? kept_->exists(key) : nullptr;
+    bool found = kept && *kept;
+    if (!kept) {
+        Statement s(*this, "SELECT 1 FROM keys WHERE id = ?");
+        found = s.bind(key).step();
+        if (failed_) return failed_;
+        if (kept_) kept_->keepExists(key, found);
+    }
     return found ? ERROR_SUCCESS : ERROR_BADKEY;
 }
 
@@ -464,22 +485,16 @@ LONG Tx::pathOf(KeyId key, KeyId& root, std::string& path) {
 }
 
 LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
-    std::pair<KeyId, std::string> lookup{parent, foldName(name)};
-    const bool shared = conn_.sharedRead;
-    if (shared) {
-        if (const auto kept = conn_.sharedChildren.find(lookup);
-            kept != conn_.sharedChildren.end()) {
-            if (!kept->second) return ERROR_FILE_NOT_FOUND;
-            out = kept->second;
-            return ERROR_SUCCESS;
-        }
+    const std::string fold = foldName(name);
+    const KeyId* kept = kept_ ? kept_->child(parent, fold) : nullptr;
+    KeyId id = kept ? *kept : 0;
+    if (!kept) {
+        Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+        if (s.bind(parent).bindText(fold).step()) id = s.integer(0);
+        if (failed_) return failed_;
+        if (kept_) kept_->keepChild(parent, fold, id);
     }
-    Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
-    const bool found = s.bind(parent).bindText(lookup.second).step();
-    if (!found && failed_) return failed_;
-    const KeyId id = found ? s.integer(0) : 0;
-    if (shared && !failed_) conn_.sharedChildren.emplace(std::move(lookup), id);
-    if (!found) return ERROR_FILE_NOT_FOUND;
+    if (!id) return ERROR_FILE_NOT_FOUND;
     out = id;
     return ERROR_SUCCESS;
 }
@@ -492,9 +507,21 @@ LONG Tx::addChild(KeyId parent, std::string_view name, KeyId& out) {
 }
 
 LONG Tx::childAt(KeyId parent, DWORD index, Child& out) {
-    Statement s(*this, "SELECT id, name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
-    if (!s.bind(parent).bind(index).step()) return failed_ ? failed_ : ERROR_NO_MORE_ITEMS;
-    out = {s.integer(0), s.text(1)};
+    if (const auto* kept = kept_ ? kept_->childAt(parent, index) : nullptr) {
+        if (!*kept) return ERROR_NO_MORE_ITEMS;
+        out = **kept;
+        return ERROR_SUCCESS;
+    }
+    std::optional<Child> found;
+    {
+        Statement s(*this,
+                    "SELECT id, name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
+        if (s.bind(parent).bind(index).step()) found = Child{s.integer(0), s.text(1)};
+    }
+    if (failed_) return failed_;
+    if (kept_) kept_->keepChildAt(parent, index, found);
+    if (!found) return ERROR_NO_MORE_ITEMS;
+    out = std::move(*found);
     return ERROR_SUCCESS;
 }
 
@@ -631,10 +658,22 @@ LONG Tx::removeTree(KeyId key) {
 // ---- values -----------------------------------------------------------------
 
 LONG Tx::value(KeyId key, std::string_view name, Value& out) {
-    Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
-    if (!s.bind(key).bindText(foldName(name)).step())
-        return failed_ ? failed_ : ERROR_FILE_NOT_FOUND;
-    out = {s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
+    const std::string fold = foldName(name);
+    if (const auto* kept = kept_ ? kept_->value(key, fold) : nullptr) {
+        if (!*kept) return ERROR_FILE_NOT_FOUND;
+        out = **kept;
+        return ERROR_SUCCESS;
+    }
+    std::optional<Value> found;
+    {
+        Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+        if (s.bind(key).bindText(fold).step())
+            found = Value{s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
+    }
+    if (failed_) return failed_;
+    if (kept_) kept_->keepValue(key, fold, found);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    out = std::move(*found);
     return ERROR_SUCCESS;
 }
 
@@ -734,6 +773,9 @@ constexpr char kBegin[] = "BEGIN";
 constexpr char kBeginWrite[] = "BEGIN IMMEDIATE";
 constexpr char kCommit[] = "COMMIT";
 constexpr char kRollback[] = "ROLLBACK";
+// Moves whenever another connection, of this process or another, has
+// committed since this one last read.
+constexpr char kDataVersion[] = "PRAGMA data_version";
 
 int runKept(Connection& c, const char* sql) {
     int rc = SQLITE_OK;
@@ -744,11 +786,26 @@ int runKept(Connection& c, const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Starts the read a transaction just begun, and keeps what earlier reads
+// found only if the store has not changed since.
+int followStore(Connection& c) {
+    int rc = SQLITE_OK;
+    sqlite3_stmt* stmt = keptStatement(c, kDataVersion, rc);
+    if (!stmt) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        c.kept.follow(sqlite3_column_int64(stmt, 0));
+        rc = SQLITE_OK;
+    }
+    sqlite3_reset(stmt);
+    return rc;
+}
+
 // Ends the read scopes' transaction, if one is open: what comes next sees
 // the store as it is now.
 void endSharedRead(Connection& c) {
     if (!c.sharedRead) return;
-    c.endShared();
+    c.sharedRead = false;
     if (runKept(c, kCommit) != SQLITE_OK) runKept(c, kRollback);
 }
 
@@ -757,21 +814,34 @@ void endSharedRead(Connection& c) {
 LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
-    // A write sees the store as it is and makes its changes at once.
-    if (write) endSharedRead(connection);
+    // A write sees the store as it is and makes its changes at once; what
+    // reads found before it may no longer hold.
+    if (write) {
+        endSharedRead(connection);
+        connection.kept.clear();
+    }
     const bool shared = !write && readScopes > 0;
     Tx tx(connection, write);
     tx.generation_ = connection.generation;
+    if (!write) tx.kept_ = &connection.kept;
     if (!connection.sharedRead) {
-        const int rc = runKept(connection, write ? kBeginWrite : kBegin);
-        if (rc != SQLITE_OK) return mapError(rc, write);
+        int rc = runKept(connection, write ? kBeginWrite : kBegin);
+        if (rc == SQLITE_OK && !write && (rc = followStore(connection)) != SQLITE_OK)
+            runKept(connection, kRollback);
+        if (rc != SQLITE_OK) {
+            connection.kept.clear();
+            return mapError(rc, write);
+        }
         connection.sharedRead = shared;
     }
     LONG result = body(tx);
-    if (tx.failed_) result = tx.failed_;
+    if (tx.failed_) {
+        result = tx.failed_;
+        connection.kept.clear();
+    }
     // The scope's end commits it; a read that failed ends it at once.
     if (shared && !tx.failed_) return result;
-    connection.endShared();
+    connection.sharedRead = false;
     int rc = SQLITE_OK;
     if (write && result != ERROR_SUCCESS) {
         runKept(connection, kRollback);
@@ -792,7 +862,8 @@ void enterReadScope() {
 void leaveReadScope() {
     std::lock_guard<std::mutex> lock(storeMutex);
     // A connection inherited across fork is the parent's to end.
-    if (--readScopes == 0 && connection.db && connection.pid == getpid()) endSharedRead(connection);
+    if (--readScopes == 0 && connection.db && connection.pid == processId())
+        endSharedRead(connection);
 }
 
 namespace {
@@ -824,6 +895,8 @@ LONG restoreStore(sqlite3* copy) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
     endSharedRead(connection);
+    // Written through this connection, which its data version does not count.
+    connection.kept.clear();
     return backup(copy, connection.db);
 }
 
@@ -833,7 +906,7 @@ uint64_t workDone() {
 
 void closeStore() {
     std::lock_guard<std::mutex> lock(storeMutex);
-    if (connection.pid == getpid()) connection.close();
+    if (connection.pid == processId()) connection.close();
     connection.statements.clear();
     connection.db = nullptr;
 }

@@ -1,0 +1,75 @@
+// What this process's registry reads found, kept while the store stays as
+// it was: a program that reads the same keys again and again (the monitor,
+// once a second) then finds them without asking the database. Part of the
+// store (registry_store.cpp), guarded by its mutex.
+//
+// Rules:
+// - Filled only by read transactions, which see one committed state.
+// - follow() at the start of every read transaction with the store's data
+//   version (SQLite's, which moves when another connection commits) drops
+//   everything kept under another version.
+// - This process's own writes go through its one connection, which that
+//   version does not count: the store drops everything before each write.
+// - Bounded: past kKeptBytes everything is dropped and kept anew; a value
+//   larger than kLargestKept is read from the store each time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/win32/registry_store.h"
+
+namespace win32::regstore {
+
+class KeptReads {
+  public:
+    // Roughly what the maps may hold, names and data counted.
+    static constexpr size_t kKeptBytes = size_t{1} << 20;
+    static constexpr size_t kLargestKept = kKeptBytes / 16;
+
+    void follow(int64_t dataVersion);
+    void clear();
+
+    // Null when nothing is kept; otherwise whether the key exists.
+    const bool* exists(KeyId key) const;
+    void keepExists(KeyId key, bool found);
+    // Null when nothing is kept; otherwise the subkey's id, 0 for a missing one.
+    const KeyId* child(KeyId parent, std::string_view fold) const;
+    void keepChild(KeyId parent, std::string_view fold, KeyId id);
+    // Null when nothing is kept; otherwise the subkey at the index, or none
+    // past the end.
+    const std::optional<Child>* childAt(KeyId parent, DWORD index) const;
+    void keepChildAt(KeyId parent, DWORD index, const std::optional<Child>& child);
+    // Null when nothing is kept; otherwise the value, or none when missing.
+    const std::optional<Value>* value(KeyId key, std::string_view fold) const;
+    void keepValue(KeyId key, std::string_view fold, const std::optional<Value>& value);
+
+  private:
+    // Names looked up by their folded text without building a key of it.
+    struct ByName {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.first != b.first ? a.first < b.first
+                                      : std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
+    using NameKey = std::pair<KeyId, std::string>;
+
+    // False when an entry of this size is not kept at all.
+    bool spend(size_t bytes);
+
+    std::optional<int64_t> version_;
+    size_t bytes_ = 0;
+    std::unordered_map<KeyId, bool> exists_;
+    std::map<NameKey, KeyId, ByName> children_;
+    std::map<std::pair<KeyId, DWORD>, std::optional<Child>> childAt_;
+    std::map<NameKey, std::optional<Value>, ByName> values_;
+};
+
+}  // namespace win32::regstore
