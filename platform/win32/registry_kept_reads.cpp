@@ -56,7 +56,8 @@ const std::optional<Child>* KeptReads::childAt(KeyId parent, DWORD index) const 
 }
 
 void KeptReads::keepChildAt(KeyId parent, DWORD index, const std::optional<Child>& child) {
-    if (spend(kEntryBytes + (child ? child->name.size() : 0))) childAt_.insert_or_assign({parent, index}, child);
+    if (spend(kEntryBytes + (child ? child->name.size() : 0)))
+        childAt_.insert_or_assign({parent, index}, child);
 }
 
 const std::optional<Value>* KeptReads::value(KeyId key, std::string_view fold) const {
@@ -66,6 +67,16 @@ const std::optional<Value>* KeptReads::value(KeyId key, std::string_view fold) c
 void KeptReads::keepValue(KeyId key, std::string_view fold, const std::optional<Value>& value) {
     if (spend(kEntryBytes + fold.size() + (value ? value->name.size() + value->data.size() : 0)))
         values_.insert_or_assign(NameKey{key, fold}, value);
+}
+
+void KeptReads::forgetValue(KeyId key, std::string_view fold) {
+    if (const auto it = values_.find(std::pair{key, fold}); it != values_.end()) values_.erase(it);
+}
+
+void KeptReads::forgetChild(KeyId parent, std::string_view fold) {
+    if (const auto it = children_.find(std::pair{parent, fold}); it != children_.end())
+        children_.erase(it);
+    childAt_.erase(childAt_.lower_bound({parent, 0}), childAt_.lower_bound({parent + 1, 0}));
 }
 
 }  // namespace win32::regstore

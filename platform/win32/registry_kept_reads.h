@@ -4,12 +4,13 @@
 // store (registry_store.cpp), guarded by its mutex.
 //
 // Rules:
-// - Filled only by read transactions, which see one committed state.
-// - follow() at the start of every read transaction with the store's data
+// - follow() at the start of every transaction with the store's data
 //   version (SQLite's, which moves when another connection commits) drops
 //   everything kept under another version.
 // - This process's own writes go through its one connection, which that
-//   version does not count: the store drops everything before each write.
+//   version does not count: each change forgets what it makes untrue as it
+//   is made, and a write that is rolled back after changing anything drops
+//   everything (what it read meanwhile saw its changes).
 // - Bounded: past kKeptBytes everything is dropped and kept anew; a value
 //   larger than kLargestKept is read from the store each time.
 #pragma once
@@ -48,6 +49,11 @@ class KeptReads {
     // Null when nothing is kept; otherwise the value, or none when missing.
     const std::optional<Value>* value(KeyId key, std::string_view fold) const;
     void keepValue(KeyId key, std::string_view fold, const std::optional<Value>& value);
+
+    // A value set or removed.
+    void forgetValue(KeyId key, std::string_view fold);
+    // A subkey added: its lookup and the parent's subkeys by index.
+    void forgetChild(KeyId parent, std::string_view fold);
 
   private:
     // Names looked up by their folded text without building a key of it.

@@ -448,13 +448,13 @@ std::string foldName(std::string_view name) {
 // ---- keys -------------------------------------------------------------------
 
 LONG Tx::exists(KeyId key) {
-    const bool* kept = kept_ ? kept_->exists(key) : nullptr;
+    const bool* kept = conn_.kept.exists(key);
     bool found = kept && *kept;
     if (!kept) {
         Statement s(*this, "SELECT 1 FROM keys WHERE id = ?");
         found = s.bind(key).step();
         if (failed_) return failed_;
-        if (kept_) kept_->keepExists(key, found);
+        conn_.kept.keepExists(key, found);
     }
     return found ? ERROR_SUCCESS : ERROR_BADKEY;
 }
@@ -486,13 +486,13 @@ LONG Tx::pathOf(KeyId key, KeyId& root, std::string& path) {
 
 LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
     const std::string fold = foldName(name);
-    const KeyId* kept = kept_ ? kept_->child(parent, fold) : nullptr;
+    const KeyId* kept = conn_.kept.child(parent, fold);
     KeyId id = kept ? *kept : 0;
     if (!kept) {
         Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
         if (s.bind(parent).bindText(fold).step()) id = s.integer(0);
         if (failed_) return failed_;
-        if (kept_) kept_->keepChild(parent, fold, id);
+        conn_.kept.keepChild(parent, fold, id);
     }
     if (!id) return ERROR_FILE_NOT_FOUND;
     out = id;
@@ -500,14 +500,16 @@ LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
 }
 
 LONG Tx::addChild(KeyId parent, std::string_view name, KeyId& out) {
+    const std::string fold = foldName(name);
     Statement s(*this, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
-    if (LONG rc = s.bind(parent).bindText(name).bindText(foldName(name)).run()) return rc;
+    if (LONG rc = s.bind(parent).bindText(name).bindText(fold).run()) return rc;
+    conn_.kept.forgetChild(parent, fold);
     out = sqlite3_last_insert_rowid(conn_.db);
     return ERROR_SUCCESS;
 }
 
 LONG Tx::childAt(KeyId parent, DWORD index, Child& out) {
-    if (const auto* kept = kept_ ? kept_->childAt(parent, index) : nullptr) {
+    if (const auto* kept = conn_.kept.childAt(parent, index)) {
         if (!*kept) return ERROR_NO_MORE_ITEMS;
         out = **kept;
         return ERROR_SUCCESS;
@@ -519,7 +521,7 @@ LONG Tx::childAt(KeyId parent, DWORD index, Child& out) {
         if (s.bind(parent).bind(index).step()) found = Child{s.integer(0), s.text(1)};
     }
     if (failed_) return failed_;
-    if (kept_) kept_->keepChildAt(parent, index, found);
+    conn_.kept.keepChildAt(parent, index, found);
     if (!found) return ERROR_NO_MORE_ITEMS;
     out = std::move(*found);
     return ERROR_SUCCESS;
@@ -608,6 +610,8 @@ LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
 LONG Tx::removeKey(KeyId key) {
     if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
     if (LONG rc = exists(key)) return rc;
+    // Rare: everything found below and beside it goes.
+    conn_.kept.clear();
     {
         Statement s(*this, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
         if (s.bind(key).step()) return ERROR_ACCESS_DENIED;
@@ -642,6 +646,7 @@ LONG Tx::subtreeOf(KeyId key, std::vector<KeyId>& tree) {
 LONG Tx::removeTree(KeyId key) {
     if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
     if (LONG rc = exists(key)) return rc;
+    conn_.kept.clear();
     std::vector<KeyId> tree;
     if (LONG rc = subtreeOf(key, tree)) return rc;
     for (KeyId id : tree) {
@@ -659,7 +664,7 @@ LONG Tx::removeTree(KeyId key) {
 
 LONG Tx::value(KeyId key, std::string_view name, Value& out) {
     const std::string fold = foldName(name);
-    if (const auto* kept = kept_ ? kept_->value(key, fold) : nullptr) {
+    if (const auto* kept = conn_.kept.value(key, fold)) {
         if (!*kept) return ERROR_FILE_NOT_FOUND;
         out = **kept;
         return ERROR_SUCCESS;
@@ -671,7 +676,7 @@ LONG Tx::value(KeyId key, std::string_view name, Value& out) {
             found = Value{s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
     }
     if (failed_) return failed_;
-    if (kept_) kept_->keepValue(key, fold, found);
+    conn_.kept.keepValue(key, fold, found);
     if (!found) return ERROR_FILE_NOT_FOUND;
     out = std::move(*found);
     return ERROR_SUCCESS;
@@ -703,16 +708,20 @@ LONG Tx::setValue(KeyId key, std::string_view name, DWORD type, std::span<const 
         text.push_back(0);
         data = text;
     }
+    const std::string fold = foldName(name);
     Statement s(*this,
                 "INSERT INTO vals(key, seq, name, fold, type, data) VALUES "
                 "(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
                 "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    return s.bind(key).bindText(name).bindText(foldName(name)).bind(type).bindBytes(data).run();
+    conn_.kept.forgetValue(key, fold);
+    return s.bind(key).bindText(name).bindText(fold).bind(type).bindBytes(data).run();
 }
 
 LONG Tx::removeValue(KeyId key, std::string_view name) {
+    const std::string fold = foldName(name);
     Statement s(*this, "DELETE FROM vals WHERE key = ? AND fold = ?");
-    if (LONG rc = s.bind(key).bindText(foldName(name)).run()) return rc;
+    conn_.kept.forgetValue(key, fold);
+    if (LONG rc = s.bind(key).bindText(fold).run()) return rc;
     return sqlite3_changes(conn_.db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -814,19 +823,14 @@ void endSharedRead(Connection& c) {
 LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
-    // A write sees the store as it is and makes its changes at once; what
-    // reads found before it may no longer hold.
-    if (write) {
-        endSharedRead(connection);
-        connection.kept.clear();
-    }
+    // A write sees the store as it is and makes its changes at once.
+    if (write) endSharedRead(connection);
     const bool shared = !write && readScopes > 0;
     Tx tx(connection, write);
     tx.generation_ = connection.generation;
-    if (!write) tx.kept_ = &connection.kept;
     if (!connection.sharedRead) {
         int rc = runKept(connection, write ? kBeginWrite : kBegin);
-        if (rc == SQLITE_OK && !write && (rc = followStore(connection)) != SQLITE_OK)
+        if (rc == SQLITE_OK && (rc = followStore(connection)) != SQLITE_OK)
             runKept(connection, kRollback);
         if (rc != SQLITE_OK) {
             connection.kept.clear();
@@ -834,6 +838,7 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
         }
         connection.sharedRead = shared;
     }
+    const int64_t changesBefore = sqlite3_total_changes64(connection.db);
     LONG result = body(tx);
     if (tx.failed_) {
         result = tx.failed_;
@@ -843,12 +848,17 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     if (shared && !tx.failed_) return result;
     connection.sharedRead = false;
     int rc = SQLITE_OK;
+    bool undone = false;
     if (write && result != ERROR_SUCCESS) {
         runKept(connection, kRollback);
+        undone = true;
     } else if ((rc = runKept(connection, kCommit)) != SQLITE_OK) {
         runKept(connection, kRollback);
+        undone = true;
         if (result == ERROR_SUCCESS) result = mapError(rc, write);
     }
+    // What the transaction read after its own changes is no longer so.
+    if (undone && sqlite3_total_changes64(connection.db) != changesBefore) connection.kept.clear();
     // A damaged file may have been replaced by the time of the next call.
     if (result == ERROR_BADDB) connection.close();
     return result;

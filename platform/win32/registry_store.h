@@ -73,7 +73,6 @@ struct Value {
 };
 
 struct Connection;
-class KeptReads;
 
 class Tx {
   public:
@@ -137,7 +136,6 @@ class Tx {
 
     Connection& conn_;
     bool write_;
-    KeptReads* kept_ = nullptr;  // a read's: what earlier reads found
     uint64_t generation_ = 0;
     LONG failed_ = ERROR_SUCCESS;
 };
