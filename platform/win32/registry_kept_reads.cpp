@@ -25,6 +25,7 @@ void KeptReads::clear() {
     children_.clear();
     childAt_.clear();
     values_.clear();
+    access_.clear();
     bytes_ = 0;
 }
 
@@ -67,6 +68,18 @@ const std::optional<Value>* KeptReads::value(KeyId key, std::string_view fold) c
 void KeptReads::keepValue(KeyId key, std::string_view fold, const std::optional<Value>& value) {
     if (spend(kEntryBytes + fold.size() + (value ? value->name.size() + value->data.size() : 0)))
         values_.insert_or_assign(NameKey{key, fold}, value);
+}
+
+const KeyAccess* KeptReads::access(KeyId key) const {
+    return find(access_, key);
+}
+
+void KeptReads::keepAccess(KeyId key, const KeyAccess& access) {
+    if (spend(kEntryBytes)) access_.insert_or_assign(key, access);
+}
+
+void KeptReads::forgetAccess() {
+    access_.clear();
 }
 
 void KeptReads::forgetValue(KeyId key, std::string_view fold) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@
 #include "platform/win32/registry_store.h"
 
 namespace win32::regstore {
+
+// What a walk up from a key learns: its root, and whether it or a key above
+// it is protected.
+struct KeyAccess {
+    KeyId root = 0;
+    bool held = false;
+};
 
 class KeptReads {
   public:
@@ -49,23 +57,37 @@ class KeptReads {
     // Null when nothing is kept; otherwise the value, or none when missing.
     const std::optional<Value>* value(KeyId key, std::string_view fold) const;
     void keepValue(KeyId key, std::string_view fold, const std::optional<Value>& value);
+    // Null when nothing is kept.
+    const KeyAccess* access(KeyId key) const;
+    void keepAccess(KeyId key, const KeyAccess& access);
 
     // A value set or removed.
     void forgetValue(KeyId key, std::string_view fold);
     // A subkey added: its lookup and the parent's subkeys by index.
     void forgetChild(KeyId parent, std::string_view fold);
+    // A key protected or no longer: what was learnt of every key's access.
+    void forgetAccess();
 
   private:
     // Names looked up by their folded text without building a key of it.
-    struct ByName {
+    using NameKey = std::pair<KeyId, std::string>;
+    struct NameHash {
+        using is_transparent = void;
+        template <class Name>
+        size_t operator()(const std::pair<KeyId, Name>& k) const {
+            return std::hash<std::string_view>{}(k.second) ^
+                   std::hash<KeyId>{}(k.first) * 0x9E3779B97F4A7C15u;
+        }
+    };
+    struct SameName {
         using is_transparent = void;
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
-            return a.first != b.first ? a.first < b.first
-                                      : std::string_view(a.second) < std::string_view(b.second);
+            return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
         }
     };
-    using NameKey = std::pair<KeyId, std::string>;
+    template <class T>
+    using ByName = std::unordered_map<NameKey, T, NameHash, SameName>;
 
     // False when an entry of this size is not kept at all.
     bool spend(size_t bytes);
@@ -73,9 +95,11 @@ class KeptReads {
     std::optional<int64_t> version_;
     size_t bytes_ = 0;
     std::unordered_map<KeyId, bool> exists_;
-    std::map<NameKey, KeyId, ByName> children_;
+    ByName<KeyId> children_;
+    // Ordered, so that one parent's subkeys by index go together.
     std::map<std::pair<KeyId, DWORD>, std::optional<Child>> childAt_;
-    std::map<NameKey, std::optional<Value>, ByName> values_;
+    ByName<std::optional<Value>> values_;
+    std::unordered_map<KeyId, KeyAccess> access_;
 };
 
 }  // namespace win32::regstore

@@ -426,22 +426,51 @@ bool splitFullPath(std::string_view full, KeyId& root, std::string_view& rest) {
     return root != 0;
 }
 
+namespace {
+
+char foldChar(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    unsigned char u = c;
+    if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 0x20);
+    // Windows-1252: à..þ but ÷, and the four letters whose capitals lie
+    // in 0x80..0x9F (š œ ž ÿ).
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        u = static_cast<unsigned char>(c - 0x20);
+    else if (c == 0x9A || c == 0x9C || c == 0x9E)
+        u = static_cast<unsigned char>(c - 0x10);
+    else if (c == 0xFF)
+        u = 0x9F;
+    return static_cast<char>(u);
+}
+
+// A name in the form in which names compare, on the stack when it is short:
+// every lookup folds its name.
+class FoldedName {
+  public:
+    explicit FoldedName(std::string_view name) {
+        char* out = small_;
+        if (name.size() > sizeof small_) {
+            large_.resize(name.size());
+            out = large_.data();
+        }
+        std::transform(name.begin(), name.end(), out, foldChar);
+        view_ = {out, name.size()};
+    }
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+    operator std::string_view() const { return view_; }
+
+  private:
+    char small_[64];
+    std::string large_;
+    std::string_view view_;
+};
+
+}  // namespace
+
 std::string foldName(std::string_view name) {
     std::string out(name);
-    for (char& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        unsigned char u = c;
-        if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 0x20);
-        // Windows-1252: à..þ but ÷, and the four letters whose capitals lie
-        // in 0x80..0x9F (š œ ž ÿ).
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            u = static_cast<unsigned char>(c - 0x20);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E)
-            u = static_cast<unsigned char>(c - 0x10);
-        else if (c == 0xFF)
-            u = 0x9F;
-        ch = static_cast<char>(u);
-    }
+    std::transform(out.begin(), out.end(), out.begin(), foldChar);
     return out;
 }
 
@@ -485,7 +514,7 @@ LONG Tx::pathOf(KeyId key, KeyId& root, std::string& path) {
 }
 
 LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
-    const std::string fold = foldName(name);
+    const FoldedName fold(name);
     const KeyId* kept = conn_.kept.child(parent, fold);
     KeyId id = kept ? *kept : 0;
     if (!kept) {
@@ -500,7 +529,7 @@ LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
 }
 
 LONG Tx::addChild(KeyId parent, std::string_view name, KeyId& out) {
-    const std::string fold = foldName(name);
+    const FoldedName fold(name);
     Statement s(*this, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
     if (LONG rc = s.bind(parent).bindText(name).bindText(fold).run()) return rc;
     conn_.kept.forgetChild(parent, fold);
@@ -537,33 +566,50 @@ LONG Tx::children(KeyId parent, std::vector<Child>& out) {
 
 namespace {
 
-// Splits "a\b\c" into its names. One trailing backslash is tolerated; an
-// empty name anywhere else is a bad path.
-LONG splitPath(std::string_view path, std::vector<std::string_view>& names) {
-    names.clear();
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    if (path.empty()) return ERROR_SUCCESS;
-    size_t start = 0;
-    while (true) {
-        const size_t end = path.find('\\', start);
-        const auto name =
-            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
-        if (name.empty()) return ERROR_BAD_PATHNAME;
-        if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
-        names.push_back(name);
-        if (end == std::string_view::npos) return ERROR_SUCCESS;
-        start = end + 1;
+// The names of "a\b\c" one at a time, without a list of them: every
+// registry call walks a path. One trailing backslash is tolerated; an empty
+// name anywhere else is a bad path.
+class PathNames {
+  public:
+    explicit PathNames(std::string_view path) : rest_(path) {
+        if (!rest_.empty() && rest_.back() == '\\') rest_.remove_suffix(1);
+        done_ = rest_.empty();
     }
-}
+    // The whole path checked before any of it is used, and its length.
+    LONG check(size_t& count) const {
+        count = 0;
+        PathNames names = *this;
+        for (std::string_view name; names.next(name); ++count) {
+            if (name.empty()) return ERROR_BAD_PATHNAME;
+            if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+        }
+        return ERROR_SUCCESS;
+    }
+    bool next(std::string_view& name) {
+        if (done_) return false;
+        const size_t end = rest_.find('\\');
+        name = rest_.substr(0, end);
+        if (end == std::string_view::npos)
+            done_ = true;
+        else
+            rest_.remove_prefix(end + 1);
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+    bool done_ = false;
+};
 
 }  // namespace
 
 LONG Tx::open(KeyId base, std::string_view path, KeyId& out) {
-    std::vector<std::string_view> names;
-    if (LONG rc = splitPath(path, names)) return rc;
+    PathNames names(path);
+    size_t count = 0;
+    if (LONG rc = names.check(count)) return rc;
     if (LONG rc = exists(base)) return rc;
     KeyId at = base;
-    for (auto name : names)
+    for (std::string_view name; names.next(name);)
         if (LONG rc = child(at, name, at)) return rc;
     out = at;
     return ERROR_SUCCESS;
@@ -583,15 +629,16 @@ LONG Tx::depthOf(KeyId key, size_t& depth) {
 
 LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
     created = false;
-    std::vector<std::string_view> names;
-    if (LONG rc = splitPath(path, names)) return rc;
+    PathNames names(path);
+    size_t count = 0;
+    if (LONG rc = names.check(count)) return rc;
     if (LONG rc = exists(base)) return rc;
     size_t depth = 0;
     if (base > kLastRoot)
         if (LONG rc = depthOf(base, depth)) return rc;
-    if (depth + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
+    if (depth + count > kMaxDepth) return ERROR_INVALID_PARAMETER;
     KeyId at = base;
-    for (auto name : names) {
+    for (std::string_view name; names.next(name);) {
         LONG rc = created ? ERROR_FILE_NOT_FOUND : child(at, name, at);
         if (rc == ERROR_FILE_NOT_FOUND) {
             // Below a key made here nothing is protected and the root is the
@@ -663,7 +710,7 @@ LONG Tx::removeTree(KeyId key) {
 // ---- values -----------------------------------------------------------------
 
 LONG Tx::value(KeyId key, std::string_view name, Value& out) {
-    const std::string fold = foldName(name);
+    const FoldedName fold(name);
     if (const auto* kept = conn_.kept.value(key, fold)) {
         if (!*kept) return ERROR_FILE_NOT_FOUND;
         out = **kept;
@@ -708,7 +755,7 @@ LONG Tx::setValue(KeyId key, std::string_view name, DWORD type, std::span<const 
         text.push_back(0);
         data = text;
     }
-    const std::string fold = foldName(name);
+    const FoldedName fold(name);
     Statement s(*this,
                 "INSERT INTO vals(key, seq, name, fold, type, data) VALUES "
                 "(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
@@ -718,7 +765,7 @@ LONG Tx::setValue(KeyId key, std::string_view name, DWORD type, std::span<const 
 }
 
 LONG Tx::removeValue(KeyId key, std::string_view name) {
-    const std::string fold = foldName(name);
+    const FoldedName fold(name);
     Statement s(*this, "DELETE FROM vals WHERE key = ? AND fold = ?");
     conn_.kept.forgetValue(key, fold);
     if (LONG rc = s.bind(key).bindText(fold).run()) return rc;
@@ -727,28 +774,40 @@ LONG Tx::removeValue(KeyId key, std::string_view name) {
 
 // ---- access -----------------------------------------------------------------
 
-LONG Tx::mayWrite(KeyId key, bool subtree) {
+LONG Tx::accessOf(KeyId key, KeyAccess& out) {
+    if (const KeyAccess* kept = conn_.kept.access(key)) {
+        out = *kept;
+        return ERROR_SUCCESS;
+    }
     // Up to the root one key at a time, with whether it or a key above it is
     // protected: a plain lookup per level, where a recursive query would
     // build and free temporary tables at every call.
-    KeyId root = 0;
-    bool held = false;
+    KeyAccess access;
     KeyId at = key;
-    for (size_t walked = 0; root == 0; ++walked) {
+    for (size_t walked = 0; access.root == 0; ++walked) {
         // Only a loop in a damaged database walks this far.
         if (walked > kLongestChain) return ERROR_BADDB;
         Statement up(*this,
                      "SELECT parent, EXISTS(SELECT 1 FROM protected WHERE key = ?1) FROM keys "
                      "WHERE id = ?1");
         if (!up.bind(at).step()) return failed_ ? failed_ : walked ? ERROR_BADDB : ERROR_BADKEY;
-        held = held || up.integer(1) != 0;
+        access.held = access.held || up.integer(1) != 0;
         if (at <= kLastRoot)
-            root = at;
+            access.root = at;
         else
             at = up.integer(0);
     }
-    if (root != kCurrentUser && !MachineEnv::current().settings().admin) return ERROR_ACCESS_DENIED;
-    if (held) return ERROR_ACCESS_DENIED;
+    conn_.kept.keepAccess(key, access);
+    out = access;
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::mayWrite(KeyId key, bool subtree) {
+    KeyAccess access;
+    if (LONG rc = accessOf(key, access)) return rc;
+    if (access.root != kCurrentUser && !MachineEnv::current().settings().admin)
+        return ERROR_ACCESS_DENIED;
+    if (access.held) return ERROR_ACCESS_DENIED;
     if (subtree) {
         // Most registries protect nothing: then no key below needs a look.
         Statement any(*this, "SELECT EXISTS(SELECT 1 FROM protected)");
@@ -768,6 +827,7 @@ LONG Tx::mayWrite(KeyId key, bool subtree) {
 LONG Tx::setProtected(KeyId key, bool on) {
     Statement s(*this, on ? "INSERT OR IGNORE INTO protected(key) VALUES (?)"
                           : "DELETE FROM protected WHERE key = ?");
+    conn_.kept.forgetAccess();
     return s.bind(key).run();
 }
 
