@@ -9,8 +9,9 @@
 //   everything kept under another version.
 // - This process's own writes go through its one connection, which that
 //   version does not count: each change forgets what it makes untrue as it
-//   is made, and a write that is rolled back after changing anything drops
-//   everything (what it read meanwhile saw its changes).
+//   is made (deleting a key, everything), and a write that is rolled back
+//   after changing anything drops everything (what it read meanwhile saw
+//   its changes).
 // - Bounded: past kKeptBytes everything is dropped and kept anew; a value
 //   larger than kLargestKept is read from the store each time.
 #pragma once
