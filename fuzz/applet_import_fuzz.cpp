@@ -5,11 +5,12 @@
 // and the key is gone afterwards. Each input starts from the registry as the
 // installation left it.
 //
-// Speed: far below 1,000 inputs a second (about 60 under the sanitizers).
+// Speed: far below 1,000 inputs a second (about 150 under the sanitizers).
 // An input runs the applet's whole import, which reads every field of every
 // numbered profile it looks for: some 480 registry reads and 100 writes on
-// the machine's database, each write a transaction of its own. Nothing of
-// that is the target's to cut.
+// the machine's database, each write a transaction of its own (the reads
+// mostly find what the registry kept of earlier ones). Nothing of that is
+// the target's to cut.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>

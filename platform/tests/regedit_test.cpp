@@ -300,21 +300,26 @@ TEST_F(RegeditText, ExportIsWrittenAsTheTreeIsWalked) {
     EXPECT_EQ(regeditExport("HKEY_LOCAL_MACHINE\\Software\\Wide", closed).error, ERROR_CANTWRITE);
 }
 
+// A refused import applies nothing: later reads do not find what it made
+// before the refusal either, though the import looked that up again.
 TEST_F(RegeditText, DeniedImportAppliesNothing) {
     const std::string text =
         "REGEDIT4\n"
         "[HKEY_CURRENT_USER\\Software\\Mine]\n"
         "\"ok\"=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\Software\\Mine\\Sub]\n"
         "[HKEY_LOCAL_MACHINE\\Software\\Tarnet]\n"
         "\"no\"=dword:00000001\n";
     const std::string before = exported("");
     setUser(false);
     RegeditResult r = regeditImport(text);
     EXPECT_EQ(r.error, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(r.line, 4u);
+    EXPECT_EQ(r.line, 5u);
     EXPECT_NE(r.message.find("HKEY_LOCAL_MACHINE\\Software\\Tarnet"), std::string::npos)
         << r.message;
     EXPECT_EQ(exported(""), before);
+    EXPECT_FALSE(reg::keyExists(HKEY_CURRENT_USER, "Software\\Mine"));
+    EXPECT_FALSE(reg::readDword(HKEY_CURRENT_USER, "Software\\Mine", "ok"));
 
     setUser(true);
     ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, "Software\\Tarnet\\Locked\\In", "x", 1), 0);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,15 +158,21 @@ TEST_F(RegistryMachine, ThreadsAndTasksShareTheStore) {
 
 namespace {
 
-// Another process of the machine sets the value, and ends.
-void otherProcessWrites(DWORD value) {
+// Another process of the machine runs work, which must succeed, and ends.
+void inAnotherProcess(const std::function<bool()>& work) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) _exit(reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "v", value) == 0 ? 0 : 1);
+    if (pid == 0) _exit(work() ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Another process of the machine sets the value, and ends.
+void otherProcessWrites(DWORD value) {
+    inAnotherProcess(
+        [value] { return reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "v", value) == 0; });
 }
 
 }  // namespace
@@ -229,13 +236,82 @@ TEST_F(RegistryMachine, KeysLookedUpInAScopeFollowThisProcessAtOnceAndOthersAfte
         ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, sub, "again", 5), 0);
         EXPECT_EQ(reg::readDword(HKEY_LOCAL_MACHINE, sub, "again"), 5u);
         EXPECT_FALSE(keyOpens(other));
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) _exit(makeKey(other) ? 0 : 1);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+        inAnotherProcess([&] { return makeKey(other); });
         EXPECT_FALSE(keyOpens(other));
     }
     EXPECT_TRUE(keyOpens(other));
 }
+
+namespace {
+
+// What a reader learns of kShared: its value, whether Shared\\New opens, its
+// second subkey, and what a handle opened to Shared\\Gone reads.
+struct SharedSeen {
+    std::optional<DWORD> value;
+    bool newOpens = false;
+    std::string second;
+    LONG goneRead = ERROR_SUCCESS;
+};
+
+SharedSeen readShared(HKEY gone) {
+    SharedSeen seen;
+    seen.value = reg::readDword(HKEY_LOCAL_MACHINE, kShared, "v");
+    seen.newOpens = keyOpens(std::string(kShared) + "\\New");
+    HKEY shared = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kShared, 0, KEY_READ, &shared) == ERROR_SUCCESS) {
+        char name[64];
+        DWORD size = sizeof name;
+        if (RegEnumKeyEx(shared, 1, name, &size, nullptr, nullptr, nullptr, nullptr) == 0)
+            seen.second.assign(name, size);
+        RegCloseKey(shared);
+    }
+    DWORD data = 0, size = sizeof data;
+    seen.goneRead =
+        RegQueryValueEx(gone, "g", nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+    return seen;
+}
+
+SharedSeen readSharedIn(bool scope, HKEY gone) {
+    if (!scope) return readShared(gone);
+    const RegistryReadScope reads;
+    return readShared(gone);
+}
+
+class RegistryRereads : public RegistryMachine, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Reads of a registry that has not changed are answered from what earlier
+// ones found; another process's change (a value, a key made, a key deleted)
+// is seen by the first read after it, in a scope or not.
+TEST_P(RegistryRereads, AnotherProcesssChangeBetweenReadsIsSeenByTheNextOne) {
+    const bool scope = GetParam();
+    const std::string gonePath = std::string(kShared) + "\\Gone";
+    ASSERT_TRUE(makeKey(std::string(kShared) + "\\A"));
+    ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, gonePath, "g", 9), 0);
+    ASSERT_EQ(reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "v", 1), 0);
+    HKEY gone = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, gonePath.c_str(), 0, KEY_READ, &gone), 0);
+
+    for (int twice = 0; twice < 2; ++twice) {
+        const SharedSeen before = readSharedIn(scope, gone);
+        EXPECT_EQ(before.value, 1u);
+        EXPECT_FALSE(before.newOpens);
+        EXPECT_EQ(before.second, "Gone");
+        EXPECT_EQ(before.goneRead, ERROR_SUCCESS);
+    }
+    inAnotherProcess([&] {
+        return reg::writeDword(HKEY_LOCAL_MACHINE, kShared, "v", 2) == 0 &&
+               reg::deleteTree(HKEY_LOCAL_MACHINE, gonePath) == 0 &&
+               makeKey(std::string(kShared) + "\\New");
+    });
+    const SharedSeen after = readSharedIn(scope, gone);
+    EXPECT_EQ(after.value, 2u);
+    EXPECT_TRUE(after.newOpens);
+    EXPECT_EQ(after.second, "New");
+    EXPECT_EQ(after.goneRead, ERROR_BADKEY);
+    RegCloseKey(gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(InAScopeOrNot, RegistryRereads, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InAScope" : "Plain"; });

@@ -1,5 +1,6 @@
 #include "platform/win32/registry_store.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -9,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/win32/machine_env.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_kept_reads.h"
 
 namespace win32::regstore {
 
@@ -64,26 +65,22 @@ INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES
 
 struct Connection {
     sqlite3* db = nullptr;
-    std::filesystem::path path;
     uint64_t generation = 0;
     pid_t pid = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
     bool sharedRead = false;  // the read scopes' transaction is open
-    // The subkeys looked up in that transaction, 0 for a missing one: no
-    // write runs inside it, so its snapshot cannot change under them.
-    std::map<std::pair<KeyId, std::string>, KeyId> sharedChildren;
-
-    void endShared() {
-        sharedRead = false;
-        sharedChildren.clear();
-    }
+    // What reads found, for as long as nothing has changed: this is the
+    // process's one connection to the store, so its own writes all pass
+    // here and drop it.
+    KeptReads kept;
 
     void close() {
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         statements.clear();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
-        endShared();
+        sharedRead = false;
+        kept.clear();
     }
 };
 
@@ -221,19 +218,39 @@ LONG reportDamaged(const std::filesystem::path& path, const std::string& why) {
     return ERROR_BADDB;
 }
 
+// This process's id, without a system call at every registry call: it
+// changes only in the child of a fork.
+std::atomic<pid_t> ownPid{0};
+
+void learnOwnPid() {
+    ownPid.store(getpid(), std::memory_order_relaxed);
+}
+
+pid_t processId() {
+    static const bool followed = [] {
+        learnOwnPid();
+        pthread_atfork(nullptr, nullptr, learnOwnPid);
+        return true;
+    }();
+    (void)followed;
+    return ownPid.load(std::memory_order_relaxed);
+}
+
 LONG openConnection(Connection& c) {
     const uint64_t generation = MachineEnv::generation();
-    const auto path = MachineEnv::current().path(kDatabaseFile);
-    if (c.db && c.pid != getpid()) {
+    if (c.db && c.pid != processId()) {
         // Inherited across fork: the parent still uses it, so it is left
         // alone (neither closed nor used) and this process opens its own.
         c.statements.clear();
         c.db = nullptr;
-        c.endShared();
+        c.sharedRead = false;
+        c.kept.clear();
     }
-    if (c.db && c.generation == generation && c.path == path) return ERROR_SUCCESS;
+    // The machine's folder changes only with a switch, which counts.
+    if (c.db && c.generation == generation) return ERROR_SUCCESS;
     c.close();
 
+    const auto path = MachineEnv::current().path(kDatabaseFile);
     // A database that is there but empty lost its contents: it is damaged,
     // not new. A new one is made for its owner before SQLite opens it, so
     // that its journal files take its mode.
@@ -271,9 +288,8 @@ LONG openConnection(Connection& c) {
         return result;
     }
     c.db = db;
-    c.path = path;
     c.generation = generation;
-    c.pid = getpid();
+    c.pid = processId();
     return ERROR_SUCCESS;
 }
 
@@ -410,31 +426,65 @@ bool splitFullPath(std::string_view full, KeyId& root, std::string_view& rest) {
     return root != 0;
 }
 
+namespace {
+
+char foldChar(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    unsigned char u = c;
+    if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 0x20);
+    // Windows-1252: à..þ but ÷, and the four letters whose capitals lie
+    // in 0x80..0x9F (š œ ž ÿ).
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        u = static_cast<unsigned char>(c - 0x20);
+    else if (c == 0x9A || c == 0x9C || c == 0x9E)
+        u = static_cast<unsigned char>(c - 0x10);
+    else if (c == 0xFF)
+        u = 0x9F;
+    return static_cast<char>(u);
+}
+
+// A name in the form in which names compare, on the stack when it is short:
+// every lookup folds its name.
+class FoldedName {
+  public:
+    explicit FoldedName(std::string_view name) {
+        char* out = small_;
+        if (name.size() > sizeof small_) {
+            large_.resize(name.size());
+            out = large_.data();
+        }
+        std::transform(name.begin(), name.end(), out, foldChar);
+        view_ = {out, name.size()};
+    }
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+    operator std::string_view() const { return view_; }
+
+  private:
+    char small_[64];
+    std::string large_;
+    std::string_view view_;
+};
+
+}  // namespace
+
 std::string foldName(std::string_view name) {
     std::string out(name);
-    for (char& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        unsigned char u = c;
-        if (c >= 'a' && c <= 'z') u = static_cast<unsigned char>(c - 0x20);
-        // Windows-1252: à..þ but ÷, and the four letters whose capitals lie
-        // in 0x80..0x9F (š œ ž ÿ).
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            u = static_cast<unsigned char>(c - 0x20);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E)
-            u = static_cast<unsigned char>(c - 0x10);
-        else if (c == 0xFF)
-            u = 0x9F;
-        ch = static_cast<char>(u);
-    }
+    std::transform(out.begin(), out.end(), out.begin(), foldChar);
     return out;
 }
 
 // ---- keys -------------------------------------------------------------------
 
 LONG Tx::exists(KeyId key) {
-    Statement s(*this, "SELECT 1 FROM keys WHERE id = ?");
-    const bool found = s.bind(key).step();
-    if (failed_) return failed_;
+    const bool* kept = conn_.kept.exists(key);
+    bool found = kept && *kept;
+    if (!kept) {
+        Statement s(*this, "SELECT 1 FROM keys WHERE id = ?");
+        found = s.bind(key).step();
+        if (failed_) return failed_;
+        conn_.kept.keepExists(key, found);
+    }
     return found ? ERROR_SUCCESS : ERROR_BADKEY;
 }
 
@@ -464,37 +514,45 @@ LONG Tx::pathOf(KeyId key, KeyId& root, std::string& path) {
 }
 
 LONG Tx::child(KeyId parent, std::string_view name, KeyId& out) {
-    std::pair<KeyId, std::string> lookup{parent, foldName(name)};
-    const bool shared = conn_.sharedRead;
-    if (shared) {
-        if (const auto kept = conn_.sharedChildren.find(lookup);
-            kept != conn_.sharedChildren.end()) {
-            if (!kept->second) return ERROR_FILE_NOT_FOUND;
-            out = kept->second;
-            return ERROR_SUCCESS;
-        }
+    const FoldedName fold(name);
+    const KeyId* kept = conn_.kept.child(parent, fold);
+    KeyId id = kept ? *kept : 0;
+    if (!kept) {
+        Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+        if (s.bind(parent).bindText(fold).step()) id = s.integer(0);
+        if (failed_) return failed_;
+        conn_.kept.keepChild(parent, fold, id);
     }
-    Statement s(*this, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
-    const bool found = s.bind(parent).bindText(lookup.second).step();
-    if (!found && failed_) return failed_;
-    const KeyId id = found ? s.integer(0) : 0;
-    if (shared && !failed_) conn_.sharedChildren.emplace(std::move(lookup), id);
-    if (!found) return ERROR_FILE_NOT_FOUND;
+    if (!id) return ERROR_FILE_NOT_FOUND;
     out = id;
     return ERROR_SUCCESS;
 }
 
 LONG Tx::addChild(KeyId parent, std::string_view name, KeyId& out) {
+    const FoldedName fold(name);
     Statement s(*this, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
-    if (LONG rc = s.bind(parent).bindText(name).bindText(foldName(name)).run()) return rc;
+    if (LONG rc = s.bind(parent).bindText(name).bindText(fold).run()) return rc;
+    conn_.kept.forgetChild(parent, fold);
     out = sqlite3_last_insert_rowid(conn_.db);
     return ERROR_SUCCESS;
 }
 
 LONG Tx::childAt(KeyId parent, DWORD index, Child& out) {
-    Statement s(*this, "SELECT id, name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
-    if (!s.bind(parent).bind(index).step()) return failed_ ? failed_ : ERROR_NO_MORE_ITEMS;
-    out = {s.integer(0), s.text(1)};
+    if (const auto* kept = conn_.kept.childAt(parent, index)) {
+        if (!*kept) return ERROR_NO_MORE_ITEMS;
+        out = **kept;
+        return ERROR_SUCCESS;
+    }
+    std::optional<Child> found;
+    {
+        Statement s(*this,
+                    "SELECT id, name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
+        if (s.bind(parent).bind(index).step()) found = Child{s.integer(0), s.text(1)};
+    }
+    if (failed_) return failed_;
+    conn_.kept.keepChildAt(parent, index, found);
+    if (!found) return ERROR_NO_MORE_ITEMS;
+    out = std::move(*found);
     return ERROR_SUCCESS;
 }
 
@@ -508,33 +566,50 @@ LONG Tx::children(KeyId parent, std::vector<Child>& out) {
 
 namespace {
 
-// Splits "a\b\c" into its names. One trailing backslash is tolerated; an
-// empty name anywhere else is a bad path.
-LONG splitPath(std::string_view path, std::vector<std::string_view>& names) {
-    names.clear();
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    if (path.empty()) return ERROR_SUCCESS;
-    size_t start = 0;
-    while (true) {
-        const size_t end = path.find('\\', start);
-        const auto name =
-            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
-        if (name.empty()) return ERROR_BAD_PATHNAME;
-        if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
-        names.push_back(name);
-        if (end == std::string_view::npos) return ERROR_SUCCESS;
-        start = end + 1;
+// The names of "a\b\c" one at a time, without a list of them: every
+// registry call walks a path. One trailing backslash is tolerated; an empty
+// name anywhere else is a bad path.
+class PathNames {
+  public:
+    explicit PathNames(std::string_view path) : rest_(path) {
+        if (!rest_.empty() && rest_.back() == '\\') rest_.remove_suffix(1);
+        done_ = rest_.empty();
     }
-}
+    // The whole path checked before any of it is used, and its length.
+    LONG check(size_t& count) const {
+        count = 0;
+        PathNames names = *this;
+        for (std::string_view name; names.next(name); ++count) {
+            if (name.empty()) return ERROR_BAD_PATHNAME;
+            if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+        }
+        return ERROR_SUCCESS;
+    }
+    bool next(std::string_view& name) {
+        if (done_) return false;
+        const size_t end = rest_.find('\\');
+        name = rest_.substr(0, end);
+        if (end == std::string_view::npos)
+            done_ = true;
+        else
+            rest_.remove_prefix(end + 1);
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+    bool done_ = false;
+};
 
 }  // namespace
 
 LONG Tx::open(KeyId base, std::string_view path, KeyId& out) {
-    std::vector<std::string_view> names;
-    if (LONG rc = splitPath(path, names)) return rc;
+    PathNames names(path);
+    size_t count = 0;
+    if (LONG rc = names.check(count)) return rc;
     if (LONG rc = exists(base)) return rc;
     KeyId at = base;
-    for (auto name : names)
+    for (std::string_view name; names.next(name);)
         if (LONG rc = child(at, name, at)) return rc;
     out = at;
     return ERROR_SUCCESS;
@@ -554,15 +629,16 @@ LONG Tx::depthOf(KeyId key, size_t& depth) {
 
 LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
     created = false;
-    std::vector<std::string_view> names;
-    if (LONG rc = splitPath(path, names)) return rc;
+    PathNames names(path);
+    size_t count = 0;
+    if (LONG rc = names.check(count)) return rc;
     if (LONG rc = exists(base)) return rc;
     size_t depth = 0;
     if (base > kLastRoot)
         if (LONG rc = depthOf(base, depth)) return rc;
-    if (depth + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
+    if (depth + count > kMaxDepth) return ERROR_INVALID_PARAMETER;
     KeyId at = base;
-    for (auto name : names) {
+    for (std::string_view name; names.next(name);) {
         LONG rc = created ? ERROR_FILE_NOT_FOUND : child(at, name, at);
         if (rc == ERROR_FILE_NOT_FOUND) {
             // Below a key made here nothing is protected and the root is the
@@ -581,6 +657,8 @@ LONG Tx::create(KeyId base, std::string_view path, KeyId& out, bool& created) {
 LONG Tx::removeKey(KeyId key) {
     if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
     if (LONG rc = exists(key)) return rc;
+    // Rare: everything found below and beside it goes.
+    conn_.kept.clear();
     {
         Statement s(*this, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
         if (s.bind(key).step()) return ERROR_ACCESS_DENIED;
@@ -615,6 +693,7 @@ LONG Tx::subtreeOf(KeyId key, std::vector<KeyId>& tree) {
 LONG Tx::removeTree(KeyId key) {
     if (key <= kLastRoot) return ERROR_ACCESS_DENIED;
     if (LONG rc = exists(key)) return rc;
+    conn_.kept.clear();
     std::vector<KeyId> tree;
     if (LONG rc = subtreeOf(key, tree)) return rc;
     for (KeyId id : tree) {
@@ -631,10 +710,22 @@ LONG Tx::removeTree(KeyId key) {
 // ---- values -----------------------------------------------------------------
 
 LONG Tx::value(KeyId key, std::string_view name, Value& out) {
-    Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
-    if (!s.bind(key).bindText(foldName(name)).step())
-        return failed_ ? failed_ : ERROR_FILE_NOT_FOUND;
-    out = {s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
+    const FoldedName fold(name);
+    if (const auto* kept = conn_.kept.value(key, fold)) {
+        if (!*kept) return ERROR_FILE_NOT_FOUND;
+        out = **kept;
+        return ERROR_SUCCESS;
+    }
+    std::optional<Value> found;
+    {
+        Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+        if (s.bind(key).bindText(fold).step())
+            found = Value{s.text(0), static_cast<DWORD>(s.integer(1)), s.bytes(2)};
+    }
+    if (failed_) return failed_;
+    conn_.kept.keepValue(key, fold, found);
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    out = std::move(*found);
     return ERROR_SUCCESS;
 }
 
@@ -664,43 +755,59 @@ LONG Tx::setValue(KeyId key, std::string_view name, DWORD type, std::span<const 
         text.push_back(0);
         data = text;
     }
+    const FoldedName fold(name);
     Statement s(*this,
                 "INSERT INTO vals(key, seq, name, fold, type, data) VALUES "
                 "(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
                 "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    return s.bind(key).bindText(name).bindText(foldName(name)).bind(type).bindBytes(data).run();
+    conn_.kept.forgetValue(key, fold);
+    return s.bind(key).bindText(name).bindText(fold).bind(type).bindBytes(data).run();
 }
 
 LONG Tx::removeValue(KeyId key, std::string_view name) {
+    const FoldedName fold(name);
     Statement s(*this, "DELETE FROM vals WHERE key = ? AND fold = ?");
-    if (LONG rc = s.bind(key).bindText(foldName(name)).run()) return rc;
+    conn_.kept.forgetValue(key, fold);
+    if (LONG rc = s.bind(key).bindText(fold).run()) return rc;
     return sqlite3_changes(conn_.db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 // ---- access -----------------------------------------------------------------
 
-LONG Tx::mayWrite(KeyId key, bool subtree) {
+LONG Tx::accessOf(KeyId key, KeyAccess& out) {
+    if (const KeyAccess* kept = conn_.kept.access(key)) {
+        out = *kept;
+        return ERROR_SUCCESS;
+    }
     // Up to the root one key at a time, with whether it or a key above it is
     // protected: a plain lookup per level, where a recursive query would
     // build and free temporary tables at every call.
-    KeyId root = 0;
-    bool held = false;
+    KeyAccess access;
     KeyId at = key;
-    for (size_t walked = 0; root == 0; ++walked) {
+    for (size_t walked = 0; access.root == 0; ++walked) {
         // Only a loop in a damaged database walks this far.
         if (walked > kLongestChain) return ERROR_BADDB;
         Statement up(*this,
                      "SELECT parent, EXISTS(SELECT 1 FROM protected WHERE key = ?1) FROM keys "
                      "WHERE id = ?1");
         if (!up.bind(at).step()) return failed_ ? failed_ : walked ? ERROR_BADDB : ERROR_BADKEY;
-        held = held || up.integer(1) != 0;
+        access.held = access.held || up.integer(1) != 0;
         if (at <= kLastRoot)
-            root = at;
+            access.root = at;
         else
             at = up.integer(0);
     }
-    if (root != kCurrentUser && !MachineEnv::current().settings().admin) return ERROR_ACCESS_DENIED;
-    if (held) return ERROR_ACCESS_DENIED;
+    conn_.kept.keepAccess(key, access);
+    out = access;
+    return ERROR_SUCCESS;
+}
+
+LONG Tx::mayWrite(KeyId key, bool subtree) {
+    KeyAccess access;
+    if (LONG rc = accessOf(key, access)) return rc;
+    if (access.root != kCurrentUser && !MachineEnv::current().settings().admin)
+        return ERROR_ACCESS_DENIED;
+    if (access.held) return ERROR_ACCESS_DENIED;
     if (subtree) {
         // Most registries protect nothing: then no key below needs a look.
         Statement any(*this, "SELECT EXISTS(SELECT 1 FROM protected)");
@@ -720,6 +827,7 @@ LONG Tx::mayWrite(KeyId key, bool subtree) {
 LONG Tx::setProtected(KeyId key, bool on) {
     Statement s(*this, on ? "INSERT OR IGNORE INTO protected(key) VALUES (?)"
                           : "DELETE FROM protected WHERE key = ?");
+    conn_.kept.forgetAccess();
     return s.bind(key).run();
 }
 
@@ -734,6 +842,9 @@ constexpr char kBegin[] = "BEGIN";
 constexpr char kBeginWrite[] = "BEGIN IMMEDIATE";
 constexpr char kCommit[] = "COMMIT";
 constexpr char kRollback[] = "ROLLBACK";
+// Moves whenever another connection, of this process or another, has
+// committed since this one last read.
+constexpr char kDataVersion[] = "PRAGMA data_version";
 
 int runKept(Connection& c, const char* sql) {
     int rc = SQLITE_OK;
@@ -744,11 +855,26 @@ int runKept(Connection& c, const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Starts the read a transaction just begun, and keeps what earlier reads
+// found only if the store has not changed since.
+int followStore(Connection& c) {
+    int rc = SQLITE_OK;
+    sqlite3_stmt* stmt = keptStatement(c, kDataVersion, rc);
+    if (!stmt) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        c.kept.follow(sqlite3_column_int64(stmt, 0));
+        rc = SQLITE_OK;
+    }
+    sqlite3_reset(stmt);
+    return rc;
+}
+
 // Ends the read scopes' transaction, if one is open: what comes next sees
 // the store as it is now.
 void endSharedRead(Connection& c) {
     if (!c.sharedRead) return;
-    c.endShared();
+    c.sharedRead = false;
     if (runKept(c, kCommit) != SQLITE_OK) runKept(c, kRollback);
 }
 
@@ -763,22 +889,36 @@ LONG transact(bool write, const std::function<LONG(Tx&)>& body) {
     Tx tx(connection, write);
     tx.generation_ = connection.generation;
     if (!connection.sharedRead) {
-        const int rc = runKept(connection, write ? kBeginWrite : kBegin);
-        if (rc != SQLITE_OK) return mapError(rc, write);
+        int rc = runKept(connection, write ? kBeginWrite : kBegin);
+        if (rc == SQLITE_OK && (rc = followStore(connection)) != SQLITE_OK)
+            runKept(connection, kRollback);
+        if (rc != SQLITE_OK) {
+            connection.kept.clear();
+            return mapError(rc, write);
+        }
         connection.sharedRead = shared;
     }
+    const int64_t changesBefore = sqlite3_total_changes64(connection.db);
     LONG result = body(tx);
-    if (tx.failed_) result = tx.failed_;
+    if (tx.failed_) {
+        result = tx.failed_;
+        connection.kept.clear();
+    }
     // The scope's end commits it; a read that failed ends it at once.
     if (shared && !tx.failed_) return result;
-    connection.endShared();
+    connection.sharedRead = false;
     int rc = SQLITE_OK;
+    bool undone = false;
     if (write && result != ERROR_SUCCESS) {
         runKept(connection, kRollback);
+        undone = true;
     } else if ((rc = runKept(connection, kCommit)) != SQLITE_OK) {
         runKept(connection, kRollback);
+        undone = true;
         if (result == ERROR_SUCCESS) result = mapError(rc, write);
     }
+    // What the transaction read after its own changes is no longer so.
+    if (undone && sqlite3_total_changes64(connection.db) != changesBefore) connection.kept.clear();
     // A damaged file may have been replaced by the time of the next call.
     if (result == ERROR_BADDB) connection.close();
     return result;
@@ -792,7 +932,8 @@ void enterReadScope() {
 void leaveReadScope() {
     std::lock_guard<std::mutex> lock(storeMutex);
     // A connection inherited across fork is the parent's to end.
-    if (--readScopes == 0 && connection.db && connection.pid == getpid()) endSharedRead(connection);
+    if (--readScopes == 0 && connection.db && connection.pid == processId())
+        endSharedRead(connection);
 }
 
 namespace {
@@ -824,6 +965,8 @@ LONG restoreStore(sqlite3* copy) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (LONG rc = openConnection(connection)) return rc;
     endSharedRead(connection);
+    // Written through this connection, which its data version does not count.
+    connection.kept.clear();
     return backup(copy, connection.db);
 }
 
@@ -833,7 +976,7 @@ uint64_t workDone() {
 
 void closeStore() {
     std::lock_guard<std::mutex> lock(storeMutex);
-    if (connection.pid == getpid()) connection.close();
+    if (connection.pid == processId()) connection.close();
     connection.statements.clear();
     connection.db = nullptr;
 }

@@ -73,6 +73,7 @@ struct Value {
 };
 
 struct Connection;
+struct KeyAccess;
 
 class Tx {
   public:
@@ -129,6 +130,8 @@ class Tx {
     friend class Statement;
     // The key and every key below it, parents before their subkeys.
     LONG subtreeOf(KeyId key, std::vector<KeyId>& tree);
+    // The key's root, and whether it or a key above it is protected.
+    LONG accessOf(KeyId key, KeyAccess& out);
     friend LONG transact(bool write, const std::function<LONG(Tx&)>& body);
     Tx(Connection& c, bool write) : conn_(c), write_(write) {}
     LONG fail(int sqliteCode);
