@@ -61,15 +61,11 @@ void zeroTailedInto(bytes::Reader& r, std::vector<uint8_t>& into, size_t dirty =
     auto s = r.take(r.ok() ? sent : 0);
     if (!s.empty() && s.back() == 0) r.fail();
     if (!r.ok()) return;
-    if (dirty >= into.size()) {
-        into.assign(s.begin(), s.end());
-        into.resize(size, 0);
-        return;
-    }
+    // Past the old size the bytes the resize adds are zero too.
+    const size_t dirtyEnd = std::min({dirty, into.size(), size_t{size}});
     into.resize(size, 0);
     std::copy(s.begin(), s.end(), into.begin());
-    if (dirty > sent)
-        std::fill(into.begin() + sent, into.begin() + std::min<size_t>(dirty, size), 0);
+    if (dirtyEnd > sent) std::fill(into.begin() + sent, into.begin() + dirtyEnd, 0);
 }
 
 std::vector<uint8_t> buffer(bytes::Reader& r) {
