@@ -163,7 +163,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         if (Symbols* symbols = symbolsOf(l, token)) {
             auto it = symbols->find(std::string_view(name));
             if (it != symbols->end()) known = it->second;
-            object = token == kProgramToken ? programObject() : l.modules[token].object;
+            object = token == kProgramToken ? programObject() : l.modules.at(token).object;
         }
     }
     if (!object) {
